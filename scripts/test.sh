@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Builds and runs every test headless: no display and no sound card are needed.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD_DIR=${BUILD_DIR:-build}
+bash scripts/build.sh "$@"
+export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+ctest --test-dir "$BUILD_DIR" -j "$(nproc)" --output-on-failure
