@@ -1,0 +1,18 @@
+#pragma once
+
+// The one path for errors the program cannot continue from.
+
+// Longest fatal text; longer texts are cut.
+constexpr int kFatalTextSize = 6000;
+
+// Formats the text, shows it once through the message-box path, deletes the application and ends
+// the process. Never returns. A fatal error raised while one is in progress ends the process at
+// once. When a hook is installed (tests), the hook receives the formatted text first and is
+// expected not to return (it throws).
+[[noreturn]] void FatalErrorf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+using FatalErrorHook = void (*)(const char* text);
+
+// Installs the hook that sees every fatal text before the real path; null removes it.
+// Returns the previous hook.
+FatalErrorHook SetFatalErrorHook(FatalErrorHook hook);
