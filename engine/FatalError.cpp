@@ -2,7 +2,12 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
+
+#include "engine/DebugLog.h"
+#include "engine/EngineGlobals.h"
+#include "engine/GEngine.h"
+#include "platform/MessageBox.h"
+#include "platform/Process.h"
 
 namespace {
 FatalErrorHook gFatalHook = nullptr;
@@ -20,10 +25,54 @@ void FatalErrorf(const char* format, ...)
     char text[kFatalTextSize];
     va_list args;
     va_start(args, format);
-    vsnprintf(text, sizeof text, format, args);
+    std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
     if (gFatalHook)
         gFatalHook(text);
-    std::fprintf(stderr, "%s\n", text);
-    std::exit(0);
+    GEngine* application = EngineGlobals::mApplication;
+    if (!application) {
+        // Before the application exists (or after it is gone) the caller cannot go on either.
+        GetMessageBoxes().Show(nullptr, text, "");
+        EndProcess(1);
+    }
+    application->FatalError(text);
+    // Only a fatal error raised while another one is in progress (or during shutdown) comes back
+    // here: the first one ends the program anyway.
+    EndProcess(0);
 }
+
+void MessageBoxf(const char* format, ...)
+{
+    GEngine* application = EngineGlobals::mApplication;
+    if (!application)
+        return;
+    char text[kFatalTextSize];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    application->MessageBox(text);
+}
+
+void GEngine::FatalError(const char* text)
+{
+    GEngine* application = EngineGlobals::mApplication;
+    if (!application)
+        return;
+    int wasInError = mInError;
+    mInError = 1;
+    DebugLog("%s", text);
+    if (wasInError)
+        return;
+    try {
+        // GAP(display): end the rasteriser's open frame and switch to the GDI surface first.
+        MessageBox(text);
+    } catch (...) {
+        // The application is deleted and the program ends whatever the box did.
+    }
+    delete application;
+    EngineGlobals::mApplication = nullptr;
+    EndProcess(0);
+}
+
+void GEngine::OnOutOfMemory() { FatalErrorf("Out of memory"); }

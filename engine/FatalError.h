@@ -16,3 +16,8 @@ using FatalErrorHook = void (*)(const char* text);
 // Installs the hook that sees every fatal text before the real path; null removes it.
 // Returns the previous hook.
 FatalErrorHook SetFatalErrorHook(FatalErrorHook hook);
+
+// The engine's message box: formats the text (at most kFatalTextSize - 1 characters) and shows it
+// through the application's MessageBox, which pauses the display while the box is open. Does
+// nothing while no application exists.
+void MessageBoxf(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -1,0 +1,3 @@
+#include "engine/DebugLog.h"
+
+void DebugLog(const char*, ...) {}

@@ -1,0 +1,324 @@
+#include "engine/GEngine.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "engine/DebugLog.h"
+#include "engine/EngineGlobals.h"
+#include "engine/FatalError.h"
+#include "engine/FileManager.h"
+#include "engine/ObjectRegistry.h"
+#include "engine/SoundManager.h"
+#include "platform/Clock.h"
+#include "platform/Input.h"
+#include "platform/MessageBox.h"
+#include "platform/WindowSystem.h"
+
+namespace {
+
+constexpr int kFullPathSize = 300;
+
+char* CopyText(const char* text)
+{
+    if (!text)
+        return nullptr;
+    std::size_t length = std::strlen(text) + 1;
+    char* copy = new char[length];
+    std::memcpy(copy, text, length);
+    return copy;
+}
+
+}  // namespace
+
+// The managers and the display-mode list are built as members, in member order; COM needs no
+// initialisation here.
+GEngine::GEngine() = default;
+
+GEngine::~GEngine()
+{
+    uint32_t start = GetClock().GetTime();
+    mInError = 1;
+    // GAP(display): restore the desktop display mode when a display device exists.
+    // GAP(camera): delete the camera once it has a class.
+    delete[] mRowOffsets;
+    mRowOffsets = nullptr;
+    delete[] mPrimaryAdapterName;
+    delete[] mSecondaryAdapterName;
+    mPrimaryAdapterName = nullptr;
+    mSecondaryAdapterName = nullptr;
+    mDisplayModes.DeleteAll(1);
+    DebugLog("After deleting misc.: %8dms", static_cast<int>(GetClock().GetTime() - start));
+
+    // Sounds go before the sound manager, their data after it.
+    ResourceManager* const managers[] = {&mSkins, &mSkinDefs, &mSkeletons, &mAnims, &mScenes,
+                                         &mSprites, &mTextures, &mSounds, &mMovies};
+    for (ResourceManager* manager : managers)
+        manager->DeleteAll();
+    delete mSoundManager;
+    mSoundManager = nullptr;
+    mSoundData.DeleteAll();
+    if (EngineGlobals::mApplication == this)
+        EngineGlobals::mApplication = nullptr;
+
+    // GAP(display): release the device interfaces, Direct3D device first, sound object last.
+    DebugLog("After deleting DirectX objects: %8dms", static_cast<int>(GetClock().GetTime() - start));
+    DebugLog("After CoUninitialize: %8dms", static_cast<int>(GetClock().GetTime() - start));
+
+    delete EngineGlobals::mFileManagers;
+    EngineGlobals::mFileManagers = nullptr;
+    // GAP(rasteriser): delete EngineGlobals::mRasterizer once it has a class.
+    DebugLog("Total shutdown time: %8dms", static_cast<int>(GetClock().GetTime() - start));
+}
+
+uint32_t GEngine::GetTime() { return GetClock().GetTime(); }
+
+void GEngine::MessageBox(const char* text)
+{
+    if (!EngineGlobals::mApplication)
+        return;
+    PauseDisplay();
+    GetMessageBoxes().Show(mWindow, text, "");
+    ResumeDisplay();
+}
+
+int GEngine::OnWindowMessage(uint32_t, WParam, LParam) { return 0; }
+
+void GEngine::OnLoadProgress(int, int) {}
+
+int GEngine::SetVideoMode(int, int, int, int)
+{
+    // Placeholder until the display set-up exists: no mode can be set.
+    return 0;
+}
+
+void GEngine::SpawnEntity(int, int, ParamList*) {}
+
+void GEngine::FrameTail()
+{
+    Tick(GetClock().GetTime());
+    Present();
+    if (mSoundManager)
+        mSoundManager->Update();
+    if (EngineGlobals::mObjectRegistry)
+        EngineGlobals::mObjectRegistry->DispatchMessages();
+}
+
+void GEngine::Init(WindowHandle window, void*)
+{
+    mWindow = window;
+    // Placeholder: the adapters and their display modes come with the display set-up.
+    InitSound();
+    DebugLog("GEngine initialization complete");
+    OnInit();
+}
+
+int GEngine::SelectRasterizer(int)
+{
+    // Placeholder until the rasterisers exist: no kind can be used.
+    return 0;
+}
+
+bool GEngine::HasDisplayMode(int width, int height, int want3D, int kind) const
+{
+    int adapter = kind == kRasterizer_Secondary ? DisplayMode::kAdapter_Secondary : DisplayMode::kAdapter_Primary;
+    for (int i = 0; i < mDisplayModes.GetCount(); ++i) {
+        const DisplayMode* mode = mDisplayModes.Get(i);
+        if (mode && mode->mWidth == width && mode->mHeight == height && mode->mAdapter == adapter &&
+            (mode->mIs3D || !want3D))
+            return true;
+    }
+    return false;
+}
+
+void GEngine::ProbeModes(int, const uint8_t*, int)
+{
+    // Placeholder until the display device exists: there are no modes to merge.
+}
+
+void GEngine::InitSound()
+{
+    // Placeholder for the sound device: only the (silent) sound manager is started.
+    if (!mSoundManager)
+        mSoundManager = new SoundManager;
+}
+
+bool GEngine::IsReady() const { return mDirectDraw && mWindow; }
+
+void GEngine::OnWindowMoved()
+{
+    if (EngineGlobals::mFullScreen || !mWindow)
+        return;
+    WindowSystem& windows = GetWindowSystem();
+    mClientRect = windows.GetClientRect(mWindow);
+    mClientOrigin = windows.ClientToScreen(mWindow, WindowPoint{0, 0});
+}
+
+void GEngine::KeepWindowOnScreen(WindowRect* rect)
+{
+    WindowSystem& windows = GetWindowSystem();
+    if (EngineGlobals::mFullScreen) {
+        if (mWindow)
+            *rect = windows.GetWindowRect(mWindow);
+        return;
+    }
+    ScreenSize screen = windows.GetScreenSize();
+    int width = rect->right - rect->left;
+    int height = rect->bottom - rect->top;
+    if (rect->left < 0) {
+        rect->left = 0;
+        rect->right = width;
+    }
+    if (rect->top < 0) {
+        rect->top = 0;
+        rect->bottom = height;
+    }
+    if (rect->right > screen.width) {
+        rect->right = screen.width;
+        rect->left = screen.width - width;
+    }
+    if (rect->bottom > screen.height) {
+        rect->bottom = screen.height;
+        rect->top = screen.height - height;
+    }
+}
+
+int GEngine::RestoreSurfaces()
+{
+    // Placeholder until surfaces exist: nothing to restore.
+    return 0;
+}
+
+void GEngine::Present()
+{
+    // Placeholder until surfaces exist: nothing to show.
+}
+
+int GEngine::ErrorOpening(const char* name)
+{
+    FatalErrorf("Error opening %s", name);
+    return 0;
+}
+
+int GEngine::ErrorReading(const char* name)
+{
+    char path[kFullPathSize] = {};
+    FileManagerList* files = EngineGlobals::mFileManagers;
+    bool found = files && files->Exists(name, path, kFullPathSize) && path[0];
+    FatalErrorf("Error reading %s", found ? path : name);
+    return 0;
+}
+
+void GEngine::AddDisplayMode(int width, int height, int adapter, int is3D)
+{
+    DisplayMode* mode = new DisplayMode;
+    mode->mWidth = width;
+    mode->mHeight = height;
+    mode->mIs3D = is3D;
+    mode->mAdapter = adapter;
+    mDisplayModes.Add(mode);
+}
+
+void GEngine::SetPrimaryAdapterName(const char* text)
+{
+    delete[] mPrimaryAdapterName;
+    mPrimaryAdapterName = CopyText(text);
+}
+
+void GEngine::SetSecondaryAdapterName(const char* text)
+{
+    delete[] mSecondaryAdapterName;
+    mSecondaryAdapterName = CopyText(text);
+}
+
+void GEngine::SetFileSystem(FileManagerList* list) { EngineGlobals::mFileManagers = list; }
+
+void ShowMouseCursor(int show)
+{
+    InputSystem& input = GetInput();
+    if (show) {
+        while (input.ShowCursor(true) < 0) {
+        }
+    } else {
+        while (input.ShowCursor(false) >= 0) {
+        }
+    }
+}
+
+void GEngine::PauseDisplay()
+{
+    if (!mDirectDraw || !mWindow || ++mPauseCount != 1)
+        return;
+    if (!mInError) {
+        PauseSounds();
+        PauseMovies();
+    }
+    ShowMouseCursor(1);
+    // GAP(display): full screen with a hardware rasteriser, switch to the GDI surface.
+    if (!mInError)
+        OnDisplayPaused();
+}
+
+void GEngine::ResumeDisplay()
+{
+    if (!mDirectDraw || !mWindow || mPauseCount < 1 || --mPauseCount != 0)
+        return;
+    ShowMouseCursor(0);
+    Present();
+    if (!mInError) {
+        ResumeSounds();
+        ResumeMovies();
+        OnDisplayResumed();
+    }
+}
+
+void GEngine::DrawStats(const char* extra)
+{
+    uint32_t now = GetClock().GetTime();
+    ++mStatsFrames;
+    if (!mStatsStarted) {
+        mStatsStarted = 1;
+        mStatsStart = now;
+    }
+    if (now - mStatsStart > kStatsIntervalMs)
+        RefreshStats(now, extra);
+    if (mStatsSprite) {
+        WindowPoint origin{0, 0};
+        WindowRect used{0, 0, EngineGlobals::mClientWidth, mStatsHeight};
+        BlitSprite(mScreenSprite, mStatsSprite, &origin, &used);
+    }
+}
+
+void GEngine::RefreshStats(uint32_t now, const char* extra)
+{
+    uint32_t elapsed = now - mStatsStart;
+    mStatsFps = static_cast<float>(mStatsFrames) * 1000.0f / static_cast<float>(elapsed);
+    mStatsFrames = 0;
+    mStatsStart = now;
+    if (!mStatsSprite) {
+        mStatsSprite = CreateSprite("__stats__", EngineGlobals::mClientWidth, kStatsSpriteHeight);
+        LockSprite(mStatsSprite);
+    }
+    // GAP(rasteriser): the counters come from the current rasteriser once it has a class.
+    int lightmapsRebuilt = 0;
+    int polysInPvs = 0;
+    int renderedClipped = 0;
+    int renderedUnclipped = 0;
+    int totalMapPolys = 0;
+    char line[kStatsLineSize];
+    std::snprintf(line, sizeof line,
+                  "fps=%.1f, lmaps rebuilt=%d, map polys in pvs=%d, rendered clipped=%d, rendered unclipped=%d, "
+                  "total rendered=%d",
+                  static_cast<double>(mStatsFps), lightmapsRebuilt, polysInPvs, renderedClipped, renderedUnclipped,
+                  renderedClipped + renderedUnclipped);
+    FillSprite(mStatsSprite, 0, nullptr, 0);
+    constexpr uint32_t kWhite = 0xFFFFFF;
+    constexpr uint32_t kBlack = 0;
+    DrawSpriteText(mStatsSprite, line, WindowPoint{0, 0}, kWhite, kBlack);
+    std::snprintf(line, sizeof line, "Total map polys=%d", totalMapPolys);
+    DrawSpriteText(mStatsSprite, line, WindowPoint{0, kStatsLineHeight}, kWhite, kBlack);
+    mStatsHeight = 2 * kStatsLineHeight;
+    if (extra) {
+        DrawSpriteText(mStatsSprite, extra, WindowPoint{0, 2 * kStatsLineHeight}, kWhite, kBlack);
+        mStatsHeight += kStatsLineHeight;
+    }
+}

@@ -1,0 +1,256 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/DisplayMode.h"
+#include "engine/PtrArray.h"
+#include "engine/Resource.h"
+#include "engine/UIObject.h"
+#include "platform/WindowMessages.h"
+
+class Camera;
+class FileManagerList;
+class ParamList;
+class SoundManager;
+class UIEvent;
+
+// The engine's application base. Exactly one object of a derived class (the game's GameApp)
+// exists while the program runs; EngineGlobals::mApplication holds it. It receives every window
+// input and the per-frame tick, and owns the resource managers, the display and sound devices and
+// the engine switches. The 28 virtual operations keep their order: the destructor and
+// HandleMessage first (from UIObject).
+class GEngine : public UIObject {
+public:
+    static constexpr int kManagerGrowBy = 20;
+    static constexpr int kDisplayModeGrowBy = 20;
+    static constexpr uint32_t kDefaultLightmapCacheSize = 2097152;
+    // Debug-flag bit with which the texture, sprite and movie loaders fall back to "default%s".
+    static constexpr uint32_t kDebugFlag_MissingFileFallback = 8;
+    static constexpr int kVideoMode_None = -1;
+    static constexpr int kVideoMode_2D = 0;
+    static constexpr int kVideoMode_3D = 1;
+    static constexpr int kRasterizer_Best = 0;
+    static constexpr int kRasterizer_Secondary = 1;
+    static constexpr int kRasterizer_Primary = 2;
+    static constexpr int kRasterizer_Software = 3;
+
+    GEngine();
+    // The timed shutdown: restores the display, unloads the managers, releases the devices and
+    // deletes the file managers and the rasteriser of EngineGlobals. Sets the in-error flag first,
+    // so nothing pauses, resumes or plays any more.
+    ~GEngine() override;
+
+    int HandleMessage(int code, void* data, int size) override = 0;
+    // Milliseconds of the multimedia timer.
+    virtual uint32_t GetTime();
+    // The fatal-error path (normally reached through FatalErrorf): the first call shows the text,
+    // deletes the application and ends the process with code 0; while a fatal error is in progress
+    // or the engine is being destroyed it returns at once.
+    virtual void FatalError(const char* text);
+    // No engine meaning; the game supplies an empty body.
+    virtual void Reserved() = 0;
+    // Called once, at the end of Init.
+    virtual void OnInit() = 0;
+    virtual void OnChar(int character, int keyData) = 0;
+    virtual void OnKeyDown(int key, int keyData) = 0;
+    virtual void OnKeyUp(int key, int keyData) = 0;
+    // The system-key operations return non-zero when they handled the key.
+    virtual int OnSysChar(int character, int keyData) = 0;
+    virtual int OnSysKeyDown(int key, int keyData) = 0;
+    virtual int OnSysKeyUp(int key, int keyData) = 0;
+    virtual void OnLButtonDown(WindowPoint point) = 0;
+    virtual void OnLButtonUp(WindowPoint point) = 0;
+    virtual void OnMButtonDown(WindowPoint point) = 0;
+    virtual void OnMButtonUp(WindowPoint point) = 0;
+    // A modal box with the text and one OK button; the display is paused while it is open.
+    // Does nothing while EngineGlobals holds no application.
+    virtual void MessageBox(const char* text);
+    // Once per frame from the runner with the polled cursor position.
+    virtual void OnMouseMove(WindowPoint point) = 0;
+    // Called by the allocator when the heap is exhausted: the fatal error "Out of memory".
+    virtual void OnOutOfMemory();
+    virtual void OnRButtonDown(WindowPoint point) = 0;
+    virtual void OnRButtonUp(WindowPoint point) = 0;
+    // Once per frame from FrameTail with the multimedia-timer time.
+    virtual void Tick(uint32_t timeMs) = 0;
+    // Offered every window message first; 1 means consumed. The engine consumes none.
+    virtual int OnWindowMessage(uint32_t message, WParam wParam, LParam lParam);
+    virtual void OnDisplayPaused() = 0;
+    virtual void OnDisplayResumed() = 0;
+    // Progress of a scene load; the engine ignores it.
+    virtual void OnLoadProgress(int done, int total);
+    // Changes the display to width x height, 2D (kind 0) or 3D (kind 1); the same mode again
+    // without force does nothing. Returns 1 on success, 0 on failure.
+    virtual int SetVideoMode(int width, int height, int kind, int force);
+    // One entity of a loaded scene (entity and light numbers + 1, its key/value list); the engine
+    // ignores it.
+    virtual void SpawnEntity(int entityNumber, int lightNumber, ParamList* params);
+
+    // The engine's part of one frame: Tick, Present, the sound update, the posted messages.
+    void FrameTail();
+    // Sets up the display adapters, modes and sound for the window; ends by calling OnInit.
+    void Init(WindowHandle window, void* instance);
+    // Chooses the adapter for the rasteriser kind (kRasterizer_*, Best for the best available) and
+    // creates the matching rasteriser. Returns 1 on success, 0 when the kind cannot be used.
+    int SelectRasterizer(int kind);
+    // True when the display-mode list holds a mode of that size on the kind's adapter (the
+    // software kind uses the primary adapter's) that is 3D-capable, or want3D is 0.
+    bool HasDisplayMode(int width, int height, int want3D, int kind) const;
+    // Merges the adapter's display modes into the list (guid null: the primary adapter); with
+    // test set, tries each new mode in 2D and 3D and keeps what works.
+    void ProbeModes(int adapter, const uint8_t* guid, int test);
+    // Starts the sound manager and the sound device; the last step of Init.
+    void InitSound();
+    // True when the display device and the window both exist; input is forwarded only then.
+    bool IsReady() const;
+    // Windowed: recomputes the client rectangle and its top-left corner on the screen.
+    void OnWindowMoved();
+    // Windowed: moves a dragged window rectangle back onto the screen; full screen: replaces it
+    // with the window's current rectangle.
+    void KeepWindowOnScreen(WindowRect* rect);
+    // Restores lost surfaces; returns non-zero when any was restored.
+    int RestoreSurfaces();
+    // Shows the back buffer; does nothing during a pause, after a fatal error or during shutdown.
+    void Present();
+
+    // Increments the display pause count; the step from 0 to 1 pauses sounds and movies, shows the
+    // cursor and calls OnDisplayPaused (sounds, movies and OnDisplayPaused not after a fatal error).
+    // No frame runs while the count is above 0. Needs the display device and the window.
+    void PauseDisplay();
+    // The counterpart: the step from 1 to 0 hides the cursor, presents once and, unless in error,
+    // resumes sounds and movies and calls OnDisplayResumed.
+    void ResumeDisplay();
+
+    // Fatal error "Error opening %s"; returns 0 when a test hook lets it return.
+    int ErrorOpening(const char* name);
+    // Fatal error "Error reading %s" with the full path the file managers give for the name, or
+    // the bare name when they give none.
+    int ErrorReading(const char* name);
+
+    // Appends {width, height, 16, 3D-capable 1, adapter} to the display-mode list.
+    void AddDisplayMode(int width, int height, int adapter, int is3D);
+    // Replaces the stored description by a copy of the text; null clears it.
+    void SetPrimaryAdapterName(const char* text);
+    void SetSecondaryAdapterName(const char* text);
+    // Stores the file manager list in EngineGlobals; the engine deletes it on destruction.
+    void SetFileSystem(FileManagerList* list);
+    // The statistics overlay, called every frame while statistics are on: the numbers (and the
+    // extra line when given) refresh when more than 2000 ms have passed since the last refresh
+    // (the first call starts the clock); the overlay is copied to the back buffer on every call.
+    void DrawStats(const char* extra);
+
+    // Sounds and movies by handle.
+    void StopAllSounds();
+    void PauseSounds();
+    void ResumeSounds();
+    void PauseMovies();
+    void ResumeMovies();
+    // Finds or creates the sound data of the name; loads it when load is set.
+    ResourceHandle LoadSoundRes(const char* name, int load);
+    // Finds or creates the playable sound of the name over the sound data; never loads.
+    ResourceHandle LoadSound(ResourceHandle soundRes, const char* name);
+    // Plays the sound, looping or once; the end message (owned from here on, may be null) is
+    // posted when a non-looping sound ends. Returns non-zero on success.
+    int PlaySound(ResourceHandle sound, int loop, UIEvent* endMessage);
+
+    // Sprites by handle.
+    ResourceHandle LoadSprite(const char* name, int load);
+    // Always a new sprite of that size, locked once.
+    ResourceHandle CreateSprite(const char* name, int width, int height);
+    int LockSprite(ResourceHandle sprite);
+    int UnlockSprite(ResourceHandle sprite);
+    // Copies the source rectangle (null: all) of the source to the point (null: 0, 0).
+    void BlitSprite(ResourceHandle destination, ResourceHandle source, const WindowPoint* point, const WindowRect* sourceRect);
+    int FillSprite(ResourceHandle sprite, uint32_t colour, const WindowRect* rect, int alpha);
+    int DrawSpriteText(ResourceHandle sprite, const char* text, WindowPoint point, uint32_t textColour, uint32_t backColour);
+
+    // The window (null until the runner created it).
+    WindowHandle mWindow = nullptr;
+    // The ten resource managers; the engine deletes their resources on destruction.
+    ResourceManager mSprites{kManagerGrowBy};
+    ResourceManager mTextures{kManagerGrowBy};
+    ResourceManager mSounds{kManagerGrowBy};
+    ResourceManager mSoundData{kManagerGrowBy};
+    ResourceManager mScenes{kManagerGrowBy};
+    ResourceManager mMovies{kManagerGrowBy};
+    ResourceManager mSkinDefs{kManagerGrowBy};
+    ResourceManager mSkins{kManagerGrowBy};
+    ResourceManager mSkeletons{kManagerGrowBy};
+    ResourceManager mAnims{kManagerGrowBy};
+    ResourceHandle mScreenSprite = 0;
+    ResourceHandle mPrimarySprite = 0;
+    ResourceHandle mZBufferSprite = 0;
+    Camera* mCamera = nullptr;
+    // Windowed only: the client rectangle (origin 0, 0) and its top-left corner on the screen.
+    WindowRect mClientRect;
+    WindowPoint mClientOrigin;
+    // Set by the first fatal error and by the destructor, never cleared.
+    int32_t mInError = 0;
+    WindowRect mViewport;
+    int32_t mPresentByFlip = 0;
+    int32_t mPauseCount = 0;
+    // Cleared while the application is deactivated.
+    int32_t mActive = 1;
+    int32_t mTextureMode = 3;
+    int32_t mRasterizerChoice = kRasterizer_Best;
+    // One byte offset per scan line of the screen.
+    int32_t* mRowOffsets = nullptr;
+    uint32_t mDebugFlags = 1;
+    // Set when a resource file was missing.
+    int32_t mResourceMissing = 0;
+    int32_t mTextureFormat = 0;
+    int32_t mMonoLightmaps = 0;
+    int32_t mMultiTexture = 1;
+    int32_t mMirrors = 1;
+    void* mShader = nullptr;
+    int32_t mLowResTextures = 0;
+    int32_t mDeviceCaps = 0;
+    SoundManager* mSoundManager = nullptr;
+    void* mSoundCodecs = nullptr;
+    void* mDebugLines = nullptr;
+    int32_t mDebugLineCount = 0;
+    int32_t mDebugLineStrip = 1;
+    // The game keeps the phase in [0, 1), advancing it by the game-time step times the rate.
+    float mCyclePhase = 0.0f;
+    float mCycleRate = 1.0f;
+    RecordArrayOf<DisplayMode> mDisplayModes{kDisplayModeGrowBy};
+    int32_t mVideoModeKind = kVideoMode_None;
+    // Descriptions of the 3D-capable adapters (null when that adapter cannot render 3D).
+    char* mPrimaryAdapterName = nullptr;
+    char* mSecondaryAdapterName = nullptr;
+    uint8_t mPrimaryAdapterGuid[16] = {};
+    uint8_t mSecondaryAdapterGuid[16] = {};
+    uint32_t mLightmapCacheSize = kDefaultLightmapCacheSize;
+    int32_t mTextureQuality = 0;
+    int32_t mTextureQualityDirty = 0;
+    // The display and sound devices, null until the display set-up and the sound start-up.
+    void* mDirectDraw = nullptr;
+    void* mDirect3D = nullptr;
+    void* mDirectSound = nullptr;
+    void* mPrimarySurface = nullptr;
+    void* mBackSurface = nullptr;
+    void* mZBufferSurface = nullptr;
+    void* mClipper = nullptr;
+    void* mViewport3D = nullptr;
+    void* mDevice3D = nullptr;
+    void* mPrimarySoundBuffer = nullptr;
+
+private:
+    static constexpr uint32_t kStatsIntervalMs = 2000;
+    static constexpr int kStatsSpriteHeight = 200;
+    static constexpr int kStatsLineHeight = 13;
+    static constexpr int kStatsLineSize = 256;
+
+    void RefreshStats(uint32_t now, const char* extra);
+
+    int32_t mStatsStarted = 0;
+    uint32_t mStatsFrames = 0;
+    uint32_t mStatsStart = 0;
+    ResourceHandle mStatsSprite = 0;
+    int32_t mStatsHeight = 0;
+    float mStatsFps = 0.0f;
+};
+
+// Shows (non-zero) or hides the cursor, repeating the system's call until its display count is
+// at least 0 (show) or below 0 (hide).
+void ShowMouseCursor(int show);

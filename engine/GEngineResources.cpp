@@ -1,0 +1,54 @@
+#include "engine/GEngine.h"
+
+#include "engine/SoundManager.h"
+#include "engine/UIEvent.h"
+
+// The engine's operations on resources by handle. Until the resource kinds exist, nothing can be
+// found or created: loads answer the handle 0 (no resource) and the rest does nothing.
+
+void GEngine::StopAllSounds()
+{
+    if (mSoundManager)
+        mSoundManager->StopAll();
+}
+
+void GEngine::PauseSounds()
+{
+    if (mSoundManager)
+        mSoundManager->PauseAll();
+}
+
+void GEngine::ResumeSounds()
+{
+    if (mSoundManager)
+        mSoundManager->ResumeAll();
+}
+
+void GEngine::PauseMovies() {}
+
+void GEngine::ResumeMovies() {}
+
+ResourceHandle GEngine::LoadSoundRes(const char*, int) { return 0; }
+
+ResourceHandle GEngine::LoadSound(ResourceHandle, const char*) { return 0; }
+
+int GEngine::PlaySound(ResourceHandle, int, UIEvent* endMessage)
+{
+    // The end message is owned from here on; without a sound it is never posted.
+    delete endMessage;
+    return 0;
+}
+
+ResourceHandle GEngine::LoadSprite(const char*, int) { return 0; }
+
+ResourceHandle GEngine::CreateSprite(const char*, int, int) { return 0; }
+
+int GEngine::LockSprite(ResourceHandle) { return 0; }
+
+int GEngine::UnlockSprite(ResourceHandle) { return 0; }
+
+void GEngine::BlitSprite(ResourceHandle, ResourceHandle, const WindowPoint*, const WindowRect*) {}
+
+int GEngine::FillSprite(ResourceHandle, uint32_t, const WindowRect*, int) { return 0; }
+
+int GEngine::DrawSpriteText(ResourceHandle, const char*, WindowPoint, uint32_t, uint32_t) { return 0; }

@@ -1,0 +1,3 @@
+#include "game/DebugTrace.h"
+
+void DebugTrace(const char*, ...) {}

@@ -1,0 +1,559 @@
+#include "game/GameApp.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "engine/DebugLog.h"
+#include "engine/EngineGlobals.h"
+#include "engine/FatalError.h"
+#include "engine/FileManager.h"
+#include "engine/SystemInfo.h"
+#include "engine/TextUtils.h"
+#include "game/Console.h"
+#include "game/DataTable.h"
+#include "game/DebugTrace.h"
+#include "game/GameServices.h"
+#include "game/LogWindow.h"
+#include "game/MathUtils.h"
+#include "game/NameTable.h"
+#include "game/StringDataTable.h"
+#include "menus/Career.h"
+#include "menus/MenuController.h"
+#include "objects/ClassRegistrations.h"
+#include "objects/Client.h"
+#include "objects/MessageTransport.h"
+#include "objects/PluginRegistry.h"
+#include "objects/Server.h"
+#include "platform/Clock.h"
+#include "platform/MessageBox.h"
+#include "platform/Process.h"
+#include "platform/WindowMessages.h"
+#include "platform/WindowSystem.h"
+#include "ui/LaunchSequence.h"
+#include "ui/MouseCursor.h"
+#include "ui/ScreenStack.h"
+
+namespace {
+
+constexpr const char* kBuildDate = "Dec  1 1999";
+constexpr uint32_t kFileExitCommand = 40016;
+constexpr uint32_t kSeedMask = 0x7FFF;
+constexpr uint32_t kMinLightmapCache = 2097152;
+
+StringDataTable* StringsSource() { return gGameApp ? gGameApp->GetStringTable() : nullptr; }
+StringDataTable* ConfigSource() { return gGameApp ? gGameApp->GetConfigTable() : nullptr; }
+
+// The value after a switch, or null when the switch is the last argument.
+const char* NextArgument(char** arguments, int count, int* i)
+{
+    if (*i + 1 >= count)
+        return nullptr;
+    return arguments[++*i];
+}
+
+} // namespace
+
+MemoryLimits ChooseMemoryLimits(uint32_t physicalMemory, uint32_t sprite2D, uint32_t sprite3D,
+                                uint32_t skelAnim, uint32_t lightmapCacheSize)
+{
+    uint32_t multiplier = 1;
+    uint32_t lightmapByMemory = kMinLightmapCache;
+    if (physicalMemory > 64000000u) {
+        multiplier = 4;
+        lightmapByMemory = 16777216;
+    } else if (physicalMemory > 32000000u) {
+        multiplier = 2;
+        lightmapByMemory = 8388608;
+    }
+    MemoryLimits limits;
+    limits.sprite2D = sprite2D * multiplier;
+    limits.sprite3D = sprite3D * multiplier;
+    limits.skelAnim = skelAnim * multiplier;
+    if (lightmapCacheSize == 0)
+        limits.lightmapCache = lightmapByMemory;
+    else
+        limits.lightmapCache = lightmapCacheSize < kMinLightmapCache ? kMinLightmapCache : lightmapCacheSize;
+    return limits;
+}
+
+GameApp::GameApp(char** arguments, int count)
+{
+    gGameApp = this;
+    RegisterAllClasses();
+    SetStringTableSources(&StringsSource, &ConfigSource);
+    ++mSocketRefCount; // POSIX sockets need no library start-up
+    mLastTickTime = GetClock().GetTime();
+    mTimeDivisor = 1.0f;
+    mViewSize = kMaxViewSize;
+    mAIEnabled = 1;
+    mSeed = -1;
+    mArguments = arguments;
+    mArgumentCount = count;
+    mTransports.SetOwnsElements(1);
+    mDataTables.ReleaseAll();
+    mPreferences.mWidth = mDefault3DWidth;
+    mPreferences.mHeight = mDefault3DHeight;
+    for (int i = 0; i < count; ++i) {
+        const char* word = arguments[i];
+        if (StrEqualNoCase(word, "-secondary"))
+            mAdapterSwitch = Preferences::kAdapter_Secondary;
+        else if (StrEqualNoCase(word, "-software"))
+            mAdapterSwitch = Preferences::kAdapter_Software;
+        else if (StrEqualNoCase(word, "-primary"))
+            mAdapterSwitch = Preferences::kAdapter_Primary;
+        else if (StrEqualNoCase(word, "-nomultitex"))
+            mMultiTexture = 0;
+        else if (StrEqualNoCase(word, "-noai"))
+            mAIEnabled = 0;
+    }
+    if (mAdapterSwitch == 0)
+        mPreferences.Read(GetPreferencesFileName().Text(), 1);
+}
+
+GameApp::~GameApp()
+{
+    delete mScreenStack;
+    delete mMenuController;
+    delete mClient;
+    delete mServer;
+    delete mConsole;
+    delete mCursor;
+    delete mLogWindow;
+    delete mStringTable;
+    delete mConfigTable;
+    delete mCareer;
+    delete mKeyNames;
+    delete mButtonNames;
+    delete mLaunchSequence;
+    mPreferences.Attach(nullptr, nullptr);
+    SetStringTableSources(nullptr, nullptr);
+    if (mSocketRefCount > 0)
+        --mSocketRefCount;
+    if (gGameApp == this)
+        gGameApp = nullptr;
+}
+
+String GameApp::GetPreferencesFileName() const
+{
+    return String::Concat(String(EngineGlobals::mWindowTitle), ".cfg");
+}
+
+// Stands in for the engine's rasteriser choice until the display set-up exists: the choice is
+// only recorded, best meaning the primary adapter.
+void GameApp::SelectRasterizer(int choice)
+{
+    mRasterizerChoice = choice == kRasterizer_Best ? kRasterizer_Primary : choice;
+}
+
+void GameApp::OnInit()
+{
+    SelectRasterizer(mAdapterSwitch ? mAdapterSwitch : mPreferences.mAdapter);
+    SetVideoMode(kScreenWidth2D, kScreenHeight2D, kVideoMode_2D, 1);
+    auto* files = new FileManagerList;
+    if (!files->AddPaths(kIniFileName)) {
+        delete files;
+        // Without data files nothing can run: say so and end with a failure code.
+        GetMessageBoxes().Show(mWindow, kNoFileManagersText, "");
+        EndProcess(kExitNoFileManagers);
+    }
+    SetFileSystem(files);
+    mKeyNames = new KeyNameTable;
+    mButtonNames = new ButtonNameTable;
+    CreateWindows();
+    mPreferences.Attach(mConsole, mButtonNames);
+    mPreferences.Read(GetPreferencesFileName().Text(), 0);
+    if (EngineGlobals::mFullScreen && mPreferences.mAdapter != Preferences::kAdapter_Software)
+        mPresentByFlip = 1;
+    mTextureMode = 4;
+    mDebugFlags = kDebugFlag_MissingFileFallback;
+    mConsole->Execute("run console.con");
+    ApplySwitches();
+    SetMemoryLimits();
+    if (mCurrentScreen == kScreen_None)
+        GoToScreen(kScreen_MainMenu);
+    mPreferences.Write();
+    SeedRandom(mSeed != -1 ? static_cast<uint32_t>(mSeed) : (GetClock().GetTime() & kSeedMask));
+}
+
+void GameApp::CreateWindows()
+{
+    int w = EngineGlobals::mClientWidth;
+    int h = EngineGlobals::mClientHeight;
+    mConsole = new Console(WindowRect{0, h - kConsoleHeight, w, h}, mKeyNames);
+    mConsole->Printf("*** Welcome to TROV:RZB build %s ***", kBuildDate);
+    mLogWindow = new LogWindow(LogWindow::kDefaultFileName);
+    mCursor = new MouseCursor;
+    mCursor->Show();
+    ShowMouseCursor(0);
+    mScreenStack = new ScreenStack;
+    mScreenStack->Hide();
+    mCareer = new Career;
+    mWindows.AddWindow(mCursor);
+    mWindows.AddWindow(mScreenStack);
+    mWindows.AddWindow(mConsole);
+}
+
+void GameApp::ApplySwitches()
+{
+    bool screenSizeGiven = false;
+    char command[kCommandSize];
+    for (int i = 0; i < mArgumentCount; ++i) {
+        const char* word = mArguments[i];
+        const char* value = nullptr;
+        if (StrEqualNoCase(word, "-map")) {
+            if ((value = NextArgument(mArguments, mArgumentCount, &i))) {
+                std::snprintf(command, sizeof command, "start single %s", value);
+                mConsole->Execute(command);
+                mCurrentScreen = mCurrentScreen == kScreen_None ? kScreen_Launch : mCurrentScreen;
+            }
+        } else if (StrEqualNoCase(word, "-script")) {
+            if ((value = NextArgument(mArguments, mArgumentCount, &i))) {
+                std::snprintf(command, sizeof command, "run %s", value);
+                mConsole->Execute(command);
+            }
+        } else if (StrEqualNoCase(word, "-ptfile")) {
+            if ((value = NextArgument(mArguments, mArgumentCount, &i))) {
+                std::snprintf(command, sizeof command, "ptfile %s", value);
+                mConsole->Execute(command);
+            }
+        } else if (StrEqualNoCase(word, "-blmaps")) {
+            mBuildLightmaps = 1;
+        } else if (StrEqualNoCase(word, "-lowrestex")) {
+            mLowResTextures = 1;
+        } else if (StrEqualNoCase(word, "-hirestex")) {
+            mLowResTextures = 0;
+        } else if (StrEqualNoCase(word, "-lineskip")) {
+            if (mRasterizerChoice == kRasterizer_Software)
+                EngineGlobals::mLineSkip = 1;
+        } else if (StrEqualNoCase(word, "-nomirrors")) {
+            mMirrors = 0;
+        } else if (StrEqualNoCase(word, "-monolmaps")) {
+            mMonoLightmaps = 1;
+        } else if (StrEqualNoCase(word, "-seed")) {
+            if ((value = NextArgument(mArguments, mArgumentCount, &i)))
+                mSeed = std::atoi(value);
+        } else if (StrEqualNoCase(word, "-verifyanims")) {
+            mVerifyAnims = 1;
+        } else if (StrEqualNoCase(word, "-screensize")) {
+            if (i + 2 < mArgumentCount) {
+                int w = std::atoi(mArguments[i + 1]);
+                int h = std::atoi(mArguments[i + 2]);
+                i += 2;
+                screenSizeGiven = screenSizeGiven || (w > 0 && h > 0);
+            }
+        } else {
+            DebugTrace("%s", word);
+        }
+    }
+    if (screenSizeGiven) {
+        mPreferences.mWidth = mDefault3DWidth;
+        mPreferences.mHeight = mDefault3DHeight;
+    }
+}
+
+void GameApp::SetMemoryLimits()
+{
+    uint32_t physical = EngineGlobals::mSystemInfo ? EngineGlobals::mSystemInfo->mPhysicalMemory : 0;
+    MemoryLimits limits = ChooseMemoryLimits(
+        physical, static_cast<uint32_t>(GetConfigInt("SpriteMemLimit2D", 24000000)),
+        static_cast<uint32_t>(GetConfigInt("SpriteMemLimit3D", 4000000)),
+        static_cast<uint32_t>(GetConfigInt("SkelAnimMemLimit", 4000000)),
+        static_cast<uint32_t>(GetConfigInt("LightmapCacheSize", 0)));
+    mSpriteMemLimit2D = limits.sprite2D;
+    mSpriteMemLimit3D = limits.sprite3D;
+    mSkelAnimMemLimit = limits.skelAnim;
+    mLightmapCacheSize = limits.lightmapCache;
+}
+
+StringDataTable* GameApp::LoadStringTable(StringDataTable** slot, const char* fileName)
+{
+    if (!*slot) {
+        auto* table = PluginRegistry::Global().CreateAs<DataTable>(kPluginType_DataTable, "StringDataTable", 0);
+        *slot = static_cast<StringDataTable*>(table);
+        if (table) {
+            table->SetFileName(fileName);
+            table->Load(fileName, 1);
+        }
+    }
+    return *slot;
+}
+
+StringDataTable* GameApp::GetStringTable() { return LoadStringTable(&mStringTable, "strings.dat"); }
+StringDataTable* GameApp::GetConfigTable() { return LoadStringTable(&mConfigTable, "config.dat"); }
+
+bool GameApp::HasDisplayMode(int width, int height, int kind) const
+{
+    int adapter = mRasterizerChoice == kRasterizer_Software ? kRasterizer_Primary : mRasterizerChoice;
+    for (int i = 0; i < mDisplayModes.GetCount(); ++i) {
+        const DisplayMode* mode = mDisplayModes.Get(i);
+        if (mode->mWidth == width && mode->mHeight == height && mode->mAdapter == adapter &&
+            (kind == kVideoMode_2D || mode->mIs3D))
+            return true;
+    }
+    return false;
+}
+
+int GameApp::SetVideoMode(int width, int height, int kind, int force)
+{
+    // Until the display set-up exists there is no device whose mode could be set.
+    if (!mDirectDraw)
+        return 1;
+    if (!force && !HasDisplayMode(width, height, kind)) {
+        width = kind == kVideoMode_2D ? 640 : kScreenWidth2D;
+        height = kind == kVideoMode_2D ? 480 : kScreenHeight2D;
+    }
+    int ok = GEngine::SetVideoMode(width, height, kind, force);
+    if (!ok && kind == kVideoMode_3D) {
+        width = 640;
+        height = 480;
+        ok = GEngine::SetVideoMode(width, height, kind, force);
+    }
+    if (!ok)
+        FatalErrorf("Unable to set %s video mode (%dx%d)", kind == kVideoMode_2D ? "2D" : "3D", width, height);
+    if (mPreferences.mDetail == 0)
+        mLowResTextures = 1;
+    UpdateViewport();
+    return 1;
+}
+
+void GameApp::Tick(uint32_t now)
+{
+    uint32_t elapsed = now - mLastTickTime;
+    if (mGamePauseCount == 0) {
+        float step = elapsed * 0.001f;
+        if (step > kMaxFrameStep)
+            step = kMaxFrameStep;
+        mPrevGameTime = mGameTime;
+        step = mTimeDivisor != 0.0f ? step / mTimeDivisor : 0.0f;
+        mGameTime += step;
+        mFrameStep = mGameTime - mPrevGameTime;
+        mLastTickTime = now;
+        float phase = mCyclePhase + mFrameStep * mCycleRate;
+        mCyclePhase = phase - static_cast<float>(static_cast<int>(phase));
+    } else {
+        mFrameStep = 0.0f;
+    }
+    mWindows.UpdateAll();
+    mWindows.DrawAll();
+    if (mStats)
+        DrawStats(nullptr);
+}
+
+void GameApp::Pause()
+{
+    if (++mGamePauseCount != 1)
+        return;
+    PauseSounds();
+    PauseMovies();
+}
+
+void GameApp::Resume()
+{
+    // A resume without a pause would freeze game time until the next pause.
+    if (mGamePauseCount <= 0)
+        return;
+    if (--mGamePauseCount == 0) {
+        ResumeSounds();
+        ResumeMovies();
+    }
+}
+
+void GameApp::Quit() { GetWindowSystem().PostQuitMessage(0); }
+
+int GameApp::HandleMessage(int code, void* data, int size) { return OnAppEvent(code, data, size); }
+
+int GameApp::OnAppEvent(int code, void* data, int)
+{
+    switch (code) {
+    case kAppEvent_MissionEnd: OnMissionEnd(); break;
+    case kAppEvent_Quit: Quit(); break;
+    case kAppEvent_Restart: RestartGame(); break;
+    case kAppEvent_StartMap:
+        StopGame();
+        StartGame(data ? static_cast<const char*>(data) : "");
+        break;
+    case kAppEvent_LostConnection:
+        MessageBoxf("Lost server connection");
+        OnMissionEnd();
+        break;
+    case 7: GoToScreen(9); break;
+    case 8: case 9: case 10: GoToScreen(kScreen_MainMenu); break;
+    case 11: case 12: GoToScreen(kScreen_Debriefing); break;
+    case 13: GoToScreen(5); break;
+    case 14: GoToScreen(4); break;
+    default: break;
+    }
+    return 0;
+}
+
+void GameApp::GoToScreen(int screen)
+{
+    if (screen == mCurrentScreen && screen != kScreen_GameRunning)
+        return;
+    if (mCurrentScreen == kScreen_MainMenu && (screen < 2 || screen > 5) && mMenuController) {
+        mWindows.RemoveWindow(mMenuController);
+        delete mMenuController;
+        mMenuController = nullptr;
+        mDataTables.Unload("ControlDataTable", "menu.dat");
+    } else if (mCurrentScreen == kScreen_GameRunning) {
+        StopGame();
+    } else if (mCurrentScreen == kScreen_Launch && mLaunchSequence) {
+        mWindows.RemoveWindow(mLaunchSequence);
+        delete mLaunchSequence;
+        mLaunchSequence = nullptr;
+    }
+    mCurrentScreen = screen;
+    if (screen == kScreen_MainMenu)
+        ShowMainMenu();
+    else if (screen >= kScreen_Debriefing && screen <= 5)
+        mCurrentScreen = kScreen_MainMenu;
+}
+
+void GameApp::ShowMainMenu()
+{
+    if (mMenuController)
+        return;
+    SetVideoMode(kScreenWidth2D, kScreenHeight2D, kVideoMode_2D, 0);
+    mMenuController = new MenuController("Menu.dat");
+    mMenuController->Show();
+    mWindows.AddWindow(mMenuController);
+}
+
+void GameApp::OnMissionEnd() { GoToScreen(kScreen_Debriefing); }
+
+void GameApp::StartGame(const char* mapName)
+{
+    std::string scene = std::string(mapName) + ".scn";
+    FileManagerList* files = EngineGlobals::mFileManagers;
+    if (!files || !files->Exists(scene.c_str(), nullptr, 0)) {
+        MessageBoxf("Map '%s' not found", scene.c_str());
+        return;
+    }
+    // The server, the client and the launch sequence of a game come with the world.
+    DebugTrace("Starting %s", mapName);
+}
+
+void GameApp::StopGame()
+{
+    DebugTrace("Stopping game");
+    delete mClient;
+    mClient = nullptr;
+    delete mServer;
+    mServer = nullptr;
+    mTransports.DeleteAll(1);
+    mMapName = "";
+    mMapFlags = 0;
+    ResetClientSlots();
+}
+
+void GameApp::ResetClientSlots()
+{
+    uint32_t now = GetClock().GetTime();
+    for (ClientSlot& slot : mClientSlots) {
+        int32_t started = slot.mStarted;
+        slot = ClientSlot();
+        slot.mStarted = started;
+        slot.mLastHeard = static_cast<int32_t>(now);
+    }
+}
+
+void GameApp::RestartGame()
+{
+    String map = mMapName;
+    StartGame(map.Text());
+}
+
+int GameApp::AddWindow(UIWindow* window) { return mWindows.AddWindow(window); }
+
+void GameApp::RemoveWindow(UIWindow* window)
+{
+    mWindows.RemoveWindow(window);
+    delete window;
+}
+
+void GameApp::ShowConsole()
+{
+    if (!mConsole || mConsole->IsVisible())
+        return;
+    mConsole->SetPosition(WindowPoint{0, EngineGlobals::mClientHeight - kConsoleHeight});
+    mConsole->Show();
+    UpdateViewport();
+}
+
+void GameApp::HideConsole()
+{
+    if (!mConsole || !mConsole->IsVisible())
+        return;
+    mConsole->Hide();
+    UpdateViewport();
+}
+
+void GameApp::UpdateViewport()
+{
+    int w = EngineGlobals::mClientWidth;
+    int h = EngineGlobals::mClientHeight;
+    int width = w * mViewSize / 100;
+    int height = h * mViewSize / 100;
+    WindowRect view{(w - width) / 2, (h - height) / 2, 0, 0};
+    view.right = view.left + width;
+    view.bottom = view.top + height;
+    if (mConsole && mConsole->IsVisible() && view.bottom > h - kConsoleHeight)
+        view.bottom = h - kConsoleHeight;
+    // The engine's viewport set-up (near 2.0, far 1400.0, 60 degrees) comes with the display.
+    mViewport = view;
+}
+
+void GameApp::LaunchStep(int a, int b)
+{
+    if (mLaunchSequence)
+        mLaunchSequence->LoadGameData(a, b);
+}
+
+void GameApp::OnLoadProgress(int done, int total)
+{
+    if (mLaunchSequence)
+        mLaunchSequence->SetProgress(done, total);
+}
+
+void GameApp::SpawnEntity(int, int, ParamList*)
+{
+    // Handed to the server once the server spawns scene entities.
+}
+
+void GameApp::OnOutOfMemory() { FatalErrorf("out of memory"); }
+
+int GameApp::OnWindowMessage(uint32_t message, WParam wParam, LParam)
+{
+    if (message != kWindowMessage_Command)
+        return 0;
+    if ((wParam & 0xFFFF) == kFileExitCommand)
+        Quit();
+    return 1;
+}
+
+void GameApp::OnMouseMove(WindowPoint point) { mWindows.DispatchFirst(point, &UIWindow::OnMouseMove); }
+void GameApp::OnLButtonDown(WindowPoint point) { mWindows.DispatchFirst(point, &UIWindow::OnLButtonDown); }
+void GameApp::OnLButtonUp(WindowPoint point) { mWindows.DispatchFirst(point, &UIWindow::OnLButtonUp); }
+void GameApp::OnMButtonDown(WindowPoint point) { mWindows.DispatchFirst(point, &UIWindow::OnMButtonDown); }
+void GameApp::OnMButtonUp(WindowPoint point) { mWindows.DispatchFirst(point, &UIWindow::OnMButtonUp); }
+void GameApp::OnRButtonDown(WindowPoint point) { mWindows.DispatchFirst(point, &UIWindow::OnRButtonDown); }
+void GameApp::OnRButtonUp(WindowPoint point) { mWindows.DispatchFirst(point, &UIWindow::OnRButtonUp); }
+
+void GameApp::OnKeyDown(int key, int keyData)
+{
+    if (key >= 96 && key <= 105)
+        key -= 96 - '0';
+    if (!mWindows.DispatchKeyDown(key, keyData) && !GetClient() && mConsole)
+        mConsole->RunKeyBinding(key, keyData, 1);
+}
+
+void GameApp::OnKeyUp(int key, int keyData)
+{
+    if (key >= 96 && key <= 105)
+        key -= 96 - '0';
+    if (!mWindows.DispatchKeyUp(key, keyData) && !GetClient() && mConsole)
+        mConsole->RunKeyBinding(key, keyData, 0);
+}
+
+void GameApp::OnChar(int character, int keyData) { mWindows.DispatchChar(character, keyData); }

@@ -1,0 +1,215 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/GEngine.h"
+#include "engine/PtrArray.h"
+#include "game/DataTableManager.h"
+#include "game/Preferences.h"
+#include "game/String.h"
+#include "objects/ClientSlot.h"
+#include "ui/WindowList.h"
+
+class ButtonNameTable;
+class Career;
+class Client;
+class Console;
+class DataTable;
+class KeyNameTable;
+class LaunchSequence;
+class LogWindow;
+class MenuController;
+class MessageTransport;
+class MouseCursor;
+class ScreenStack;
+class Server;
+class StringDataTable;
+class UIWindow;
+
+// The resource memory limits start-up derives from the machine's memory and "config.dat".
+struct MemoryLimits {
+    uint32_t sprite2D = 0;
+    uint32_t sprite3D = 0;
+    uint32_t skelAnim = 0;
+    uint32_t lightmapCache = 0;
+};
+
+// The limits for a machine with that much physical memory: the three configured limits times 4
+// (above 64,000,000 bytes), 2 (above 32,000,000) or 1, and the lightmap cache as configured but
+// at least 2,097,152 bytes, or by the memory class when configured as 0.
+MemoryLimits ChooseMemoryLimits(uint32_t physicalMemory, uint32_t sprite2D, uint32_t sprite3D,
+                                uint32_t skelAnim, uint32_t lightmapCacheSize);
+
+// The game's application: the one GEngine of the program. It owns the window list, the console,
+// the cursor, the screen stack, the menus, the tables, the preferences, the name tables and the
+// career for the whole run, and the server, client, transports and launch sequence of one game.
+class GameApp : public GEngine {
+public:
+    static constexpr int kScreenWidth2D = 800;
+    static constexpr int kScreenHeight2D = 600;
+    static constexpr int kDefault3DWidth = 640;
+    static constexpr int kDefault3DHeight = 480;
+    static constexpr int kMinScreenWidth = 320;
+    static constexpr int kMinScreenHeight = 240;
+    static constexpr int kClientSlotCount = 8;
+    static constexpr int kConsoleHeight = 200;
+    static constexpr int kTableGrowBy = 20;
+    static constexpr int kMaxViewSize = 100;
+    static constexpr int kMinViewSize = 10;
+    static constexpr int kViewSizeStep = 10;
+    static constexpr float kMaxFrameStep = 0.1f;
+    static constexpr uint32_t kCacheTrimGapMs = 5000;
+    static constexpr int kCommandSize = 300;
+    static constexpr int kTitleId = 1000;
+    static constexpr int kIconId = 223;
+    static constexpr const char* kWindowClassName = "Trov3DemoWindow";
+    static constexpr const char* kIniFileName = "vedidadu.ini";
+    static constexpr const char* kNoFileManagersText = "No file managers found.  Check VEDIDADU.INI";
+    // The exit code when the program cannot start for want of data files.
+    static constexpr int kExitNoFileManagers = 1;
+
+    // Application screens.
+    enum Screen {
+        kScreen_None = 0,
+        kScreen_MainMenu = 1,
+        kScreen_Debriefing = 2,
+        kScreen_Mission = 3,
+        kScreen_GameRunning = 6,
+        kScreen_Launch = 7,
+    };
+    // Application events (posted to the application).
+    enum AppEvent {
+        kAppEvent_MissionEnd = 1,
+        kAppEvent_Quit = 2,
+        kAppEvent_Restart = 3,
+        kAppEvent_StartMap = 4,
+        kAppEvent_LostConnection = 5,
+        kAppEvent_CloseScreen = 6,
+    };
+
+    // Process-wide values of the game, set before the entry runs or by it.
+    static inline int32_t mDefault3DWidth = kDefault3DWidth;
+    static inline int32_t mDefault3DHeight = kDefault3DHeight;
+    static inline int32_t mAdapterSwitch = 0;
+    static inline int32_t mVerifyAnims = 0;
+    static inline int32_t mBuildLightmaps = 0;
+    static inline int32_t mSocketRefCount = 0;
+    static inline float mGameTime = 0.0f;
+    static inline float mPrevGameTime = 0.0f;
+    static inline float mFrameStep = 0.0f;
+
+    // Takes the adapter switches and, without one, the adapter part of the preferences file.
+    GameApp(char** arguments, int count);
+    ~GameApp() override;
+
+    int HandleMessage(int code, void* data, int size) override;
+    void Reserved() override {}
+    // The start-up; ends the process (kExitNoFileManagers) when "vedidadu.ini" gives no data
+    // files.
+    void OnInit() override;
+    void OnChar(int character, int keyData) override;
+    void OnKeyDown(int key, int keyData) override;
+    void OnKeyUp(int key, int keyData) override;
+    int OnSysChar(int, int) override { return 0; }
+    int OnSysKeyDown(int, int) override { return 0; }
+    int OnSysKeyUp(int, int) override { return 0; }
+    void OnLButtonDown(WindowPoint point) override;
+    void OnLButtonUp(WindowPoint point) override;
+    void OnMButtonDown(WindowPoint point) override;
+    void OnMButtonUp(WindowPoint point) override;
+    void OnMouseMove(WindowPoint point) override;
+    void OnOutOfMemory() override;
+    void OnRButtonDown(WindowPoint point) override;
+    void OnRButtonUp(WindowPoint point) override;
+    void Tick(uint32_t now) override;
+    int OnWindowMessage(uint32_t message, WParam wParam, LParam lParam) override;
+    void OnDisplayPaused() override {}
+    void OnDisplayResumed() override {}
+    void OnLoadProgress(int done, int total) override;
+    // Falls back to 640x480 (2D) or 800x600 (3D) when the mode list lacks the size, and a failed
+    // 3D mode to 640x480 once; a mode that still fails is fatal. Returns 1.
+    int SetVideoMode(int width, int height, int kind, int force) override;
+    void SpawnEntity(int entityNumber, int lightNumber, ParamList* params) override;
+
+    // Application events 1 to 14.
+    int OnAppEvent(int code, void* data, int size);
+    void GoToScreen(int screen);
+    void ShowMainMenu();
+    void OnMissionEnd();
+    void StartGame(const char* mapName);
+    void StopGame();
+    void RestartGame();
+    // Posts the quit message; the runner then ends the loop.
+    void Quit();
+
+    // Pauses nest; game time runs only at a count of 0. Resume at a count of 0 does nothing.
+    void Pause();
+    void Resume();
+
+    // Puts the window into the first empty slot of the window list, or appends it.
+    int AddWindow(UIWindow* window);
+    // Empties the window's slot and deletes the window.
+    void RemoveWindow(UIWindow* window);
+    void ShowConsole();
+    void HideConsole();
+    void UpdateViewport();
+    void LaunchStep(int a, int b);
+
+    // The tables loaded on first use; each stays until the application ends.
+    StringDataTable* GetStringTable();
+    StringDataTable* GetConfigTable();
+
+    // The preferences file: the window title with ".cfg".
+    String GetPreferencesFileName() const;
+
+    WindowList mWindows;
+    int32_t mCurrentScreen = kScreen_None;
+    Console* mConsole = nullptr;
+    LogWindow* mLogWindow = nullptr;
+    MouseCursor* mCursor = nullptr;
+    MenuController* mMenuController = nullptr;
+    int32_t mStats = 0;
+    Client* mClient = nullptr;
+    Server* mServer = nullptr;
+    ClientSlot mClientSlots[kClientSlotCount];
+    String mMapName;
+    int32_t mMapFlags = 0;
+    int32_t mSeed = -1;
+    PtrArrayOf<MessageTransport> mTransports{kTableGrowBy};
+    float mTimeDivisor = 1.0f;
+    uint32_t mLastTickTime = 0;
+    char** mArguments = nullptr;
+    int32_t mArgumentCount = 0;
+    void* mWorld = nullptr;
+    ResourceHandle mScene = 0;
+    uint32_t mMessageSequence = 1;
+    DataTableManager mDataTables;
+    // The game's pause count (the engine's mPauseCount is the display's).
+    int32_t mGamePauseCount = 0;
+    Preferences mPreferences;
+    KeyNameTable* mKeyNames = nullptr;
+    ButtonNameTable* mButtonNames = nullptr;
+    ScreenStack* mScreenStack = nullptr;
+    LaunchSequence* mLaunchSequence = nullptr;
+    Career* mCareer = nullptr;
+    int32_t mViewSize = kMaxViewSize;
+    uint32_t mSpriteMemLimit2D = 0;
+    uint32_t mSpriteMemLimit3D = 0;
+    uint32_t mSkelAnimMemLimit = 0;
+    int32_t mNoSoundPromptShown = 0;
+    int32_t mAIEnabled = 1;
+    StringDataTable* mStringTable = nullptr;
+    StringDataTable* mConfigTable = nullptr;
+
+private:
+    void SelectRasterizer(int choice);
+    bool HasDisplayMode(int width, int height, int kind) const;
+    void CreateWindows();
+    void ApplySwitches();
+    void SetMemoryLimits();
+    StringDataTable* LoadStringTable(StringDataTable** slot, const char* fileName);
+    void ResetClientSlots();
+};
+
+// The one application, null until its constructor runs.
+inline GameApp* gGameApp = nullptr;

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/Transform.h"
+
+// Rounds by the current floating-point rounding mode (round to nearest, ties to even, unless a
+// PushFpuControlWord changed it).
+int RoundToInt(float f);
+
+// The game's random generator: the C library's classic generator with values 0 to 32767, kept
+// here so that a seed gives the same sequence everywhere.
+constexpr int kRandomMax = 32767;
+// Seeds the generator (the start-up seed, the ray test's 0).
+void SeedRandom(uint32_t seed);
+// The next value of the generator, 0 to kRandomMax.
+int NextRandom();
+
+// A value from lo to hi, both included; reversed bounds are swapped.
+int RandomInt(int lo, int hi);
+// A value from trunc(lo * 100) / 100 to trunc(hi * 100) / 100 in steps of 0.01; reversed bounds
+// are swapped.
+float RandomFloat(float lo, float hi);
+
+// One AI unit is 1.5 world units. Converts a world value to AI units, rounding half away from zero.
+constexpr int WorldToAIUnits(float world)
+{
+    const double q = double(world) / 1.5;
+    return int(q >= 0.0 ? q + 0.5 : q - 0.5);
+}
+// The world's absent value 1e8 in AI units (truncated, not rounded).
+constexpr int kAIInvalidCoord = int(double(kAbsentValue) / 1.5);
+// 18 and 12 world units in AI units.
+constexpr int kAIDist18 = WorldToAIUnits(18.0f);
+constexpr int kAIDist12 = WorldToAIUnits(12.0f);
+static_assert(kAIInvalidCoord == 66666666 && kAIDist18 == 12 && kAIDist12 == 8);
+
+// One vertex of the engine's 32-byte vertex lists as the sprite quad writes it.
+struct SpriteQuadVertex {
+    float x, y, z;
+    float w;          // 1.0
+    float q;          // 1.0
+    uint32_t colour;  // left as the caller set it
+    float u, v;
+};
+static_assert(sizeof(SpriteQuadVertex) == 32);
+
+// Builds the four corners of a sprite of width by height scaled by scale at -depth, transforms
+// them by first and then second (an unset transform is skipped) and writes them to vertices[0..3]
+// with the texture corners (0,0), (1,0), (1,1), (0,1). The colour words are not touched.
+void BuildSpriteQuad(float width, float height, const Transform& first, const Transform& second,
+                     SpriteQuadVertex* vertices, float scale, float depth);

@@ -1,0 +1,12 @@
+#include "objects/ClassRegistrations.h"
+
+#include "objects/PluginRegistry.h"
+
+void RegisterAllClasses()
+{
+    PluginRegistry& registry = PluginRegistry::Global();
+    RegisterFrameworkTables(registry);
+    RegisterGameTables(registry);
+    // Still to be called here, in this order, once they exist: RegisterEntityClasses,
+    // RegisterEffectClasses, RegisterCharacterClasses, RegisterCharItemClasses, RegisterAIClasses.
+}

@@ -1,0 +1,5 @@
+#include "objects/CollisionPass.h"
+
+void CollisionPass()
+{
+}

@@ -1,0 +1,4 @@
+#include "ui/MouseCursor.h"
+
+MouseCursor::MouseCursor() = default;
+MouseCursor::~MouseCursor() = default;
