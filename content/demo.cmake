@@ -1,10 +1,23 @@
-# Assembles the demo working directory (build/demo) from content/demo.
-file(GLOB_RECURSE TROV_DEMO_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/demo/*)
+# Assembles the demo working directory (build/demo): the ini file and console scripts of
+# content/workdir, the tables of content/demo packed into "trov3demo.res", and the strings and
+# configuration tables left loose in "data", so both kinds of source are read.
+file(GLOB TROV_DEMO_TABLES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/demo/*)
+file(GLOB TROV_DEMO_WORKDIR CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/workdir/*)
+set(TROV_DEMO_LOOSE strings.dat config.dat)
+set(TROV_DEMO_PACKED ${TROV_DEMO_TABLES})
+foreach(name IN LISTS TROV_DEMO_LOOSE)
+  list(FILTER TROV_DEMO_PACKED EXCLUDE REGEX "/${name}$")
+endforeach()
+list(TRANSFORM TROV_DEMO_LOOSE PREPEND ${CMAKE_SOURCE_DIR}/content/demo/ OUTPUT_VARIABLE TROV_DEMO_LOOSE_FILES)
+
 set(TROV_DEMO_STAMP ${CMAKE_BINARY_DIR}/demo.stamp)
 add_custom_command(OUTPUT ${TROV_DEMO_STAMP}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${TROV_DEMO_DIR}
-  COMMAND ${CMAKE_COMMAND} -E copy_directory ${CMAKE_SOURCE_DIR}/content/demo ${TROV_DEMO_DIR}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${TROV_DEMO_DIR}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${TROV_DEMO_DIR}/data
+  COMMAND ${CMAKE_COMMAND} -E copy ${TROV_DEMO_WORKDIR} ${TROV_DEMO_DIR}
+  COMMAND ${CMAKE_COMMAND} -E copy ${TROV_DEMO_LOOSE_FILES} ${TROV_DEMO_DIR}/data
+  COMMAND $<TARGET_FILE:packres> ${TROV_DEMO_DIR}/trov3demo.res ${TROV_DEMO_PACKED}
   COMMAND ${CMAKE_COMMAND} -E touch ${TROV_DEMO_STAMP}
-  DEPENDS ${TROV_DEMO_SOURCES}
+  DEPENDS ${TROV_DEMO_TABLES} ${TROV_DEMO_WORKDIR} packres
   COMMENT "Assembling the demo directory")
 add_custom_target(demo ALL DEPENDS ${TROV_DEMO_STAMP})

@@ -10,9 +10,9 @@
 #include "platform/Process.h"
 
 // The replacements of the global operator new and delete live in this file together with
-// GetAllocatedBytes. Every program object that allocates refers to one of their forms before
-// libtrov3 is scanned, so the linker always takes this member, and with it every form at once:
-// no block is ever released by an allocator other than the one that made it.
+// EngineAlloc, which PtrArray uses, and GetAllocatedBytes; a program that links any of them (or
+// asks for operator new before the C++ library is searched) gets every form at once, so no block
+// is ever released by an allocator other than the one that made it.
 
 namespace {
 

@@ -1,7 +1,8 @@
 #include "engine/PtrArray.h"
 
 #include <cstring>
-#include <new>
+
+#include "engine/Memory.h"
 
 PtrArray::PtrArray(int growBy) : mGrowBy(growBy > 1 ? growBy : 1) {}
 
@@ -15,11 +16,11 @@ void PtrArray::DeleteOwnedElements()
 
 void PtrArray::Reallocate(int capacity)
 {
-    void** data = static_cast<void**>(::operator new(sizeof(void*) * static_cast<std::size_t>(capacity)));
+    void** data = static_cast<void**>(EngineAlloc(sizeof(void*) * static_cast<std::size_t>(capacity)));
     if (mCount > 0)
         std::memcpy(data, mData, sizeof(void*) * static_cast<std::size_t>(mCount));
     std::memset(data + mCount, 0, sizeof(void*) * static_cast<std::size_t>(capacity - mCount));
-    ::operator delete(mData);
+    EngineFree(mData);
     mData = data;
     mCapacity = capacity;
 }
@@ -37,7 +38,7 @@ void PtrArray::Clear(int freeStorage)
 {
     mCount = 0;
     if (freeStorage) {
-        ::operator delete(mData);
+        EngineFree(mData);
         mData = nullptr;
         mCapacity = 0;
     }

@@ -18,6 +18,11 @@ uint16_t TakeMagic()
 }
 }
 
+void LogResourceNotFound(const char* kindName, const char* resourceName)
+{
+    DebugLog("%s '%s' not found.", kindName, resourceName);
+}
+
 // ---- Resource
 
 Resource::Resource(const char* name) : mMagic(TakeMagic()), mLastUseFrame(EngineGlobals::mFrameCounter)

@@ -17,6 +17,10 @@ inline ResourceHandle MakeResourceHandle(uint16_t magic, int slot)
 inline int ResourceHandleSlot(ResourceHandle handle) { return static_cast<int>(handle & 0xFFFFu); }
 inline uint16_t ResourceHandleMagic(ResourceHandle handle) { return static_cast<uint16_t>(handle >> 16); }
 
+// Traces "%s '%s' not found." with the kind's and the resource's name. The engine's report of a
+// missing resource calls it after setting its missing flag.
+void LogResourceNotFound(const char* kindName, const char* resourceName);
+
 // Base of every loadable resource: exists as soon as it is named, loads on demand, counts the users
 // that lock it and remembers the frame (EngineGlobals::mFrameCounter) in which it was last used.
 // A locked resource is never unloaded.

@@ -8,6 +8,7 @@
 #include "engine/EngineGlobals.h"
 #include "engine/GEngine.h"
 #include "engine/TextUtils.h"
+#include "game/GameApp.h"
 #include "game/NameTable.h"
 #include "platform/CharClass.h"
 #include "platform/FileSystem.h"
@@ -101,7 +102,10 @@ int Console::OnKeyDown(int key, int)
     int rows = (mRect.bottom - mRect.top) / kRowHeight;
     switch (key) {
     case kKey_Escape:
-        Hide();
+        if (gGameApp && gGameApp->mConsole == this)
+            gGameApp->HideConsole();
+        else
+            Hide();
         break;
     case kKey_PageUp:
         if (mViewPosition >= rows)

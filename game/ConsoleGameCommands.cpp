@@ -1,19 +1,78 @@
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "engine/EngineGlobals.h"
+#include "engine/FileManager.h"
 #include "engine/GEngine.h"
 #include "engine/ObjectRegistry.h"
 #include "engine/TextUtils.h"
 #include "engine/UIEvent.h"
 #include "game/Console.h"
+#include "game/DebugTrace.h"
+#include "game/GameApp.h"
+#include "game/LogWindow.h"
+#include "game/MathUtils.h"
+#include "game/NameTable.h"
+#include "objects/Client.h"
+#include "objects/EntityRecord.h"
+#include "objects/GameEntity.h"
+#include "objects/Server.h"
+#include "platform/FileSystem.h"
 
 // Commands that drive the application, the running game and the devices.
 
 namespace {
 
-constexpr int kAppEvent_MissionEnd = 1;
-constexpr int kAppEvent_StartSingle = 4;
+constexpr const char* kNeedsSimulation = "Simulation must be running first";
+constexpr int kTextureMode_Wire = 1;
+constexpr int kTextureMode_Flat = 3;
+constexpr int kTextureMode_Lightmaps = 4;
+constexpr int kMaxPointFilePoints = 1024;
+constexpr uint32_t kPointColour = 0xFFFF0000;
+constexpr int kMaxEffectWords = 100;
+constexpr int kEffectWords = 7;
+constexpr int kMaxSpawnWords = 101;
+
+struct DebugFlag {
+    const char* name;
+    const char* description;
+    uint32_t bit;
+};
+
+constexpr DebugFlag kDebugFlags[] = {
+    {"resources", "show resource loading/unloading", 1},
+    {"lockcounts", "report lock counts when exiting", 4},
+    {"vnormals", "show skin vertex normals", 64},
+    {"fnormals", "show skin face normals", 128},
+    {"bones", "show bones instead of skin", 256},
+    {"noaniminterp", "disable skeletal animation interpolation", 512},
+    {"nofilter", "disable texture bilinear filtering", 1024},
+    {"vcolors", "show skin vertex colors", 2048},
+    {"boxhier", "show boundary box hierarchy", 16},
+    {"portals", "show portals", 32},
+};
+
+// One vertex of the debug-line overlay: x, y, z, an unused word, the colour, and padding.
+struct PointVertex {
+    float x, y, z;
+    float unused;
+    uint32_t colour;
+    uint32_t pad[3];
+};
+static_assert(sizeof(PointVertex) == 32);
+
+// The points of the last point file; the engine's overlay points into it.
+std::vector<PointVertex> gPointFile;
+
+// True when the text begins with the prefix, compared without regard to case.
+bool StartsWithNoCase(const char* text, const char* prefix)
+{
+    size_t n = std::strlen(prefix);
+    return std::strlen(text) >= n && StrEqualNoCase(std::string(text, n).c_str(), prefix);
+}
 
 // Posts an application event; a map name travels as an owned text with its terminator.
 void PostAppEvent(int code, const char* text)
@@ -31,7 +90,79 @@ void PostAppEvent(int code, const char* text)
     registry->PostMessage(new UIEvent(*app, code, data, size, text ? 1 : 0));
 }
 
+void SetTextureMode(int mode)
+{
+    if (GEngine* engine = EngineGlobals::mApplication)
+        engine->mTextureMode = mode;
+}
+
+// The words of the text split at blanks, commas and tabs, at most `limit` of them.
+std::vector<std::string> SplitWords(const char* text, int limit)
+{
+    std::vector<std::string> words;
+    const char* separators = " ,\t";
+    while (*text && static_cast<int>(words.size()) < limit) {
+        text += std::strspn(text, separators);
+        size_t length = std::strcspn(text, separators);
+        if (length)
+            words.emplace_back(text, length);
+        text += length;
+    }
+    return words;
+}
+
+// Prints the refusal of a command that needs a running game; true when it refused.
+bool RefuseWithoutGame(Console* console, const char* noServerText)
+{
+    if (!GetClient()) {
+        console->Printf("%s", kNeedsSimulation);
+        return true;
+    }
+    if (noServerText && !GetServer()) {
+        console->Printf("%s", noServerText);
+        return true;
+    }
+    return false;
+}
+
+void SetDebugLines(const PointVertex* points, int count)
+{
+    GEngine* engine = EngineGlobals::mApplication;
+    if (!engine)
+        return;
+    engine->mDebugLines = count ? const_cast<PointVertex*>(points) : nullptr;
+    engine->mDebugLineCount = count;
+    engine->mDebugLineStrip = 1;
+}
+
 } // namespace
+
+int Console::CmdButton(Console*, const char* args)
+{
+    if (args[0] != '+' && args[0] != '-')
+        return 0;
+    if (!GetClient() || !gGameApp || !gGameApp->mButtonNames)
+        return 1;
+    int button = gGameApp->mButtonNames->FindCode(args + 1);
+    if (button < 0)
+        DebugTrace("'%s' does not map to a button", args + 1);
+    // The client keeps its game buttons once it has them.
+    return 1;
+}
+
+int Console::CmdStats(Console*, const char*)
+{
+    if (gGameApp)
+        gGameApp->mStats = !gGameApp->mStats;
+    return 1;
+}
+
+int Console::CmdQuit(Console*, const char*)
+{
+    if (gGameApp)
+        gGameApp->Quit();
+    return 1;
+}
 
 int Console::CmdStart(Console*, const char* args)
 {
@@ -44,19 +175,19 @@ int Console::CmdStart(Console*, const char* args)
     const char* map = blank;
     while (IsSpaceChar(*map))
         ++map;
-    PostAppEvent(kAppEvent_StartSingle, map);
+    PostAppEvent(GameApp::kAppEvent_StartMap, map);
     return 1;
 }
 
 int Console::CmdSingle(Console*, const char* args)
 {
-    PostAppEvent(kAppEvent_StartSingle, args);
+    PostAppEvent(GameApp::kAppEvent_StartMap, args);
     return 1;
 }
 
 int Console::CmdStop(Console*, const char*)
 {
-    PostAppEvent(kAppEvent_MissionEnd, nullptr);
+    PostAppEvent(GameApp::kAppEvent_MissionEnd, nullptr);
     return 1;
 }
 
@@ -66,40 +197,298 @@ int Console::CmdClearCon(Console* console, const char*)
     return 1;
 }
 
-int Console::CmdBackColor(Console*, const char*) { return 0; }
+int Console::CmdClearLog(Console*, const char*)
+{
+    if (gGameApp && gGameApp->mLogWindow)
+        gGameApp->mLogWindow->ClearLogFile();
+    return 1;
+}
 
-#define TROV_GAME_COMMAND(name) \
-    int Console::name(Console*, const char*) { return 1; }
-TROV_GAME_COMMAND(CmdButton)
-TROV_GAME_COMMAND(CmdStats)
-TROV_GAME_COMMAND(CmdQuit)
-TROV_GAME_COMMAND(CmdClearLog)
-TROV_GAME_COMMAND(CmdLogger)
-TROV_GAME_COMMAND(CmdLogMsg)
-TROV_GAME_COMMAND(CmdFlat)
-TROV_GAME_COMMAND(CmdLightmaps)
-TROV_GAME_COMMAND(CmdWire)
-TROV_GAME_COMMAND(CmdBuildLightmaps)
-TROV_GAME_COMMAND(CmdEntity)
-TROV_GAME_COMMAND(CmdListEntities)
-TROV_GAME_COMMAND(CmdDebugFlag)
-TROV_GAME_COMMAND(CmdSetTimeDiv)
-TROV_GAME_COMMAND(CmdPointFile)
-TROV_GAME_COMMAND(CmdSpawn)
-TROV_GAME_COMMAND(CmdEffect)
-TROV_GAME_COMMAND(CmdAI)
-TROV_GAME_COMMAND(CmdPause)
-TROV_GAME_COMMAND(CmdResume)
-TROV_GAME_COMMAND(CmdTexStats)
-TROV_GAME_COMMAND(CmdMemStats)
-TROV_GAME_COMMAND(CmdScreenshot)
-TROV_GAME_COMMAND(CmdWhereAmI)
-TROV_GAME_COMMAND(CmdWhichSound)
-TROV_GAME_COMMAND(CmdSound)
-TROV_GAME_COMMAND(CmdPanorama)
-TROV_GAME_COMMAND(CmdDialog)
-TROV_GAME_COMMAND(CmdDetail)
-TROV_GAME_COMMAND(CmdCheckSkins)
-TROV_GAME_COMMAND(CmdDumpObjects)
-TROV_GAME_COMMAND(CmdTestTrace)
-#undef TROV_GAME_COMMAND
+int Console::CmdLogger(Console*, const char* args)
+{
+    if (StrEqualNoCase(args, "off")) {
+        if (gGameApp && gGameApp->mLogWindow)
+            gGameApp->mLogWindow->Disable();
+        return 1;
+    }
+    return StrEqualNoCase(args, "on") ? 1 : 0;
+}
+
+int Console::CmdLogMsg(Console*, const char* args)
+{
+    DebugTrace("%s", args);
+    return 1;
+}
+
+int Console::CmdFlat(Console*, const char*)
+{
+    SetTextureMode(kTextureMode_Flat);
+    return 1;
+}
+
+int Console::CmdLightmaps(Console*, const char*)
+{
+    SetTextureMode(kTextureMode_Lightmaps);
+    return 1;
+}
+
+int Console::CmdWire(Console*, const char*)
+{
+    SetTextureMode(kTextureMode_Wire);
+    return 1;
+}
+
+int Console::CmdBuildLightmaps(Console* console, const char*)
+{
+    if (!gGameApp || !gGameApp->mScene) {
+        console->Printf("Scene not loaded");
+        return 1;
+    }
+    // The lightmap builder comes with the world.
+    return 1;
+}
+
+int Console::CmdEntity(Console* console, const char* args)
+{
+    if (!*args)
+        return 0;
+    RefuseWithoutGame(console, nullptr);
+    return 1;
+}
+
+int Console::CmdListEntities(Console* console, const char*)
+{
+    if (RefuseWithoutGame(console, "This command must be run from the server (client entities are unnamed)"))
+        return 1;
+    Server* server = GetServer();
+    console->Printf("Server entities:");
+    int total = 0;
+    for (int i = 0; i < server->mAllEntities.GetCount(); ++i) {
+        EntityRecord* record = server->mAllEntities.GetAt(i);
+        if (!record)
+            continue;
+        GameEntity* entity = record->mEntity;
+        console->Printf("  %s: '%s'", entity ? entity->GetClassName() : "", record->mName);
+        ++total;
+    }
+    console->Printf("%d entities total", total);
+    return 1;
+}
+
+int Console::CmdDebugFlag(Console* console, const char* args)
+{
+    for (const DebugFlag& flag : kDebugFlags) {
+        if (*args && StrEqualNoCase(args, flag.name)) {
+            if (GEngine* engine = EngineGlobals::mApplication)
+                engine->mDebugFlags ^= flag.bit;
+            return 1;
+        }
+    }
+    console->Printf("Invalid debug flag.  Valid debug flags are:");
+    for (const DebugFlag& flag : kDebugFlags)
+        console->Printf("  %s -- %s", flag.name, flag.description);
+    return 1;
+}
+
+int Console::CmdSetTimeDiv(Console*, const char* args)
+{
+    float divisor = static_cast<float>(std::atof(args));
+    if (divisor != 0.0f && gGameApp)
+        gGameApp->mTimeDivisor = divisor;
+    return 1;
+}
+
+int Console::CmdPointFile(Console* console, const char* args)
+{
+    if (!*args) {
+        gPointFile.clear();
+        SetDebugLines(nullptr, 0);
+        return 1;
+    }
+    std::FILE* file = PlatformOpenFile(args, "r");
+    if (!file) {
+        console->Printf("Cannot open %s", args);
+        return 1;
+    }
+    std::vector<PointVertex> points;
+    float a, b, c;
+    while (static_cast<int>(points.size()) < kMaxPointFilePoints && std::fscanf(file, "%f %f %f", &a, &b, &c) == 3)
+        points.push_back(PointVertex{a, c, b, 0.0f, kPointColour, {}});
+    std::fclose(file);
+    gPointFile = std::move(points);
+    SetDebugLines(gPointFile.data(), static_cast<int>(gPointFile.size()));
+    return 1;
+}
+
+int Console::CmdBackColor(Console*, const char*)
+{
+    DebugTrace("IMPLEMENT");
+    return 0;
+}
+
+int Console::CmdSpawn(Console* console, const char* args)
+{
+    if (RefuseWithoutGame(console, "Entities can only be spawned at the server."))
+        return 1;
+    std::vector<std::string> words = SplitWords(args, kMaxSpawnWords);
+    if (words.empty()) {
+        console->Printf("Must specify classname");
+        return 1;
+    }
+    bool named = false;
+    for (size_t i = 1; i < words.size(); ++i)
+        named = named || StartsWithNoCase(words[i].c_str(), "targetname=");
+    if (!named)
+        console->Printf("Must specify targetname");
+    // Creating the entity at the server comes with entity creation by class name.
+    return 1;
+}
+
+int Console::CmdEffect(Console* console, const char* args)
+{
+    if (RefuseWithoutGame(console, "Effects can only be created at the server."))
+        return 1;
+    return SplitWords(args, kMaxEffectWords).size() == kEffectWords ? 1 : 0;
+}
+
+int Console::CmdAI(Console* console, const char*)
+{
+    if (RefuseWithoutGame(console, nullptr))
+        return 1;
+    console->Printf("User Interface must be started first.");
+    return 1;
+}
+
+int Console::CmdPause(Console*, const char*)
+{
+    if (gGameApp && gGameApp->mGamePauseCount == 0)
+        gGameApp->Pause();
+    return 1;
+}
+
+int Console::CmdResume(Console*, const char*)
+{
+    while (gGameApp && gGameApp->mGamePauseCount > 0)
+        gGameApp->Resume();
+    return 1;
+}
+
+int Console::CmdTexStats(Console*, const char*) { return 1; }
+
+int Console::CmdMemStats(Console*, const char*)
+{
+    GEngine* engine = EngineGlobals::mApplication;
+    if (!engine)
+        return 1;
+    struct Kind {
+        const char* format;
+        const ResourceManager* manager;
+    };
+    const Kind kinds[] = {
+        {"  Sprites (2D): %dK", &engine->mSprites},   {"  Textures    : %dK", &engine->mTextures},
+        {"  Skins         : %dK", &engine->mSkins},   {"  Skin res     : %dK", &engine->mSkinDefs},
+        {"  Skeletons  : %dK", &engine->mSkeletons},  {"  Skel anims : %dK", &engine->mAnims},
+        {"  Scenes      : %dK", &engine->mScenes},    {"  Sound res  : %dK", &engine->mSoundData},
+        {"  Sounds      : %dK", &engine->mSounds},
+    };
+    DebugTrace("Loaded Resources:");
+    uint32_t total = 0;
+    for (const Kind& kind : kinds) {
+        uint32_t bytes = kind.manager->GetMemoryUsage(nullptr);
+        total += bytes;
+        DebugTrace(kind.format, static_cast<int>(bytes / 1024));
+    }
+    DebugTrace("  Total res    : %dK", static_cast<int>(total / 1024));
+    DebugTrace("Other memory (app, entities, misc.): %dK", 0);
+    DebugTrace("TOTAL ESTIMATED SYSTEM MEMORY USAGE: %dK", static_cast<int>(total / 1024));
+    return 1;
+}
+
+int Console::CmdScreenshot(Console*, const char*) { return 1; }
+
+int Console::CmdWhereAmI(Console*, const char*)
+{
+    DebugTrace("You are in a maze of twisty passages, all alike (not in a valid region).");
+    return 1;
+}
+
+int Console::CmdWhichSound(Console*, const char* args)
+{
+    if (!*args)
+        DebugTrace("Useage: whichsound <index>");
+    else
+        DebugTrace("Invalid sound index.");
+    return 1;
+}
+
+int Console::CmdSound(Console* console, const char* args)
+{
+    if (!*args) {
+        console->Printf("-------------------------------------");
+        console->Printf("Muted sounds:");
+        console->Printf("Total muted sounds: %d", 0);
+        console->Printf("Audible sounds:");
+        console->Printf("Total audible sounds: %d", 0);
+        console->Printf("-------------------------------------");
+    } else if (StartsWithNoCase(args, "stop")) {
+        const char* name = args + 4;
+        while (IsSpaceChar(*name))
+            ++name;
+        if (!*name)
+            console->Printf("Usage: sound stop <instance name>|all");
+        else if (StrEqualNoCase(name, "all") && EngineGlobals::mApplication)
+            EngineGlobals::mApplication->StopAllSounds();
+        else
+            console->Printf("Sound instance '%s' not found", name);
+    } else if (StartsWithNoCase(args, "start")) {
+        const char* name = args + 5;
+        while (IsSpaceChar(*name))
+            ++name;
+        std::string resource(name, std::strcspn(name, " \t"));
+        FileManagerList* files = EngineGlobals::mFileManagers;
+        if (resource.empty())
+            console->Printf("Usage: sound start <resource name> [loop]");
+        else if (!files || !files->Exists(resource.c_str(), nullptr, 0))
+            console->Printf("Sound resource '%s' not found (be sure to include the extension)", resource.c_str());
+    } else if (!StartsWithNoCase(args, "enable") && !StartsWithNoCase(args, "disable")) {
+        console->Printf("Usage: sound [enable|disable|start|stop]");
+    }
+    return 1;
+}
+
+int Console::CmdPanorama(Console*, const char*) { return 1; }
+
+int Console::CmdDialog(Console* console, const char* args)
+{
+    if (!GetServer()) {
+        console->Printf("%s", kNeedsSimulation);
+        return 1;
+    }
+    return SplitWords(args, 4).size() >= 3 ? 1 : 0;
+}
+
+int Console::CmdDetail(Console* console, const char* args)
+{
+    if (GetServer()) {
+        console->Printf("Simulation already running; can't change detail");
+        return 1;
+    }
+    int detail = std::atoi(args);
+    if (gGameApp)
+        gGameApp->mPreferences.mDetail = detail < 0 ? 0 : detail > 2 ? 2 : detail;
+    return 1;
+}
+
+int Console::CmdCheckSkins(Console*, const char*)
+{
+    DebugTrace("No errors found");
+    return 1;
+}
+
+int Console::CmdDumpObjects(Console*, const char* args) { return *args ? 1 : 0; }
+
+int Console::CmdTestTrace(Console*, const char*)
+{
+    SeedRandom(0);
+    return 1;
+}

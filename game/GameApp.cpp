@@ -168,9 +168,9 @@ void GameApp::OnInit()
     mTextureMode = 4;
     mDebugFlags = kDebugFlag_MissingFileFallback;
     mConsole->Execute("run console.con");
-    ApplySwitches();
+    bool mapStarted = ApplySwitches();
     SetMemoryLimits();
-    if (mCurrentScreen == kScreen_None)
+    if (!mapStarted)
         GoToScreen(kScreen_MainMenu);
     mPreferences.Write();
     SeedRandom(mSeed != -1 ? static_cast<uint32_t>(mSeed) : (GetClock().GetTime() & kSeedMask));
@@ -194,8 +194,9 @@ void GameApp::CreateWindows()
     mWindows.AddWindow(mConsole);
 }
 
-void GameApp::ApplySwitches()
+bool GameApp::ApplySwitches()
 {
+    bool mapStarted = false;
     bool screenSizeGiven = false;
     char command[kCommandSize];
     for (int i = 0; i < mArgumentCount; ++i) {
@@ -205,7 +206,7 @@ void GameApp::ApplySwitches()
             if ((value = NextArgument(mArguments, mArgumentCount, &i))) {
                 std::snprintf(command, sizeof command, "start single %s", value);
                 mConsole->Execute(command);
-                mCurrentScreen = mCurrentScreen == kScreen_None ? kScreen_Launch : mCurrentScreen;
+                mapStarted = true;
             }
         } else if (StrEqualNoCase(word, "-script")) {
             if ((value = NextArgument(mArguments, mArgumentCount, &i))) {
@@ -250,6 +251,7 @@ void GameApp::ApplySwitches()
         mPreferences.mWidth = mDefault3DWidth;
         mPreferences.mHeight = mDefault3DHeight;
     }
+    return mapStarted;
 }
 
 void GameApp::SetMemoryLimits()

@@ -8,6 +8,7 @@
 #include "game/Preferences.h"
 #include "game/String.h"
 #include "objects/ClientSlot.h"
+#include "objects/MessageTransport.h"
 #include "ui/WindowList.h"
 
 class ButtonNameTable;
@@ -19,7 +20,6 @@ class KeyNameTable;
 class LaunchSequence;
 class LogWindow;
 class MenuController;
-class MessageTransport;
 class MouseCursor;
 class ScreenStack;
 class Server;
@@ -205,7 +205,8 @@ private:
     void SelectRasterizer(int choice);
     bool HasDisplayMode(int width, int height, int kind) const;
     void CreateWindows();
-    void ApplySwitches();
+    // The command-line switches of start-up; true when "-map" started a game.
+    bool ApplySwitches();
     void SetMemoryLimits();
     StringDataTable* LoadStringTable(StringDataTable** slot, const char* fileName);
     void ResetClientSlots();

@@ -93,7 +93,7 @@ AmmoEntry* AmmoDataTable::LookupId(int location, int* index) const
 bool AmmoDataTable::ParseEntry(DataEntry& entry, const char* line, DataFileReader&, const char** reason)
 {
     AmmoEntry& ammo = static_cast<AmmoEntry&>(entry);
-    WordBuffer words[1 + kAmmoTypeCount];
+    WordBuffer words[1 + kAmmoTypeCount + 1];
     if (SplitWords(line, words, 1 + kAmmoTypeCount + 1) != 1 + kAmmoTypeCount)
         return false;
     ammo.location = GetLocationId(words[0]);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "engine/ByteOrder.h"
 #include "engine/Stream.h"
 #include "engine/TextUtils.h"
 #include "game/DebugTrace.h"
@@ -95,14 +96,20 @@ const char* EntityHandle::ToText() const
 
 int EntityHandle::Load(Stream* stream)
 {
-    stream->Read(&mIndex, 4);
-    return stream->Read(&mMagic, 4) == 4;
+    uint8_t bytes[8];
+    if (stream->Read(bytes, sizeof bytes) != sizeof bytes)
+        return 0;
+    mIndex = GetU32(bytes);
+    mMagic = GetU32(bytes + 4);
+    return 1;
 }
 
 int EntityHandle::Save(Stream* stream) const
 {
-    stream->Write(&mIndex, 4);
-    return stream->Write(&mMagic, 4) == 4;
+    uint8_t bytes[8];
+    PutU32(bytes, mIndex);
+    PutU32(bytes + 4, mMagic);
+    return stream->Write(bytes, sizeof bytes) == sizeof bytes;
 }
 
 EntityRecord* EntityHandle::ResolveIn(const EntityList& list) const

@@ -1,10 +1,9 @@
 #include "objects/EntityRecord.h"
 
-#include <chrono>
-
 #include "engine/ByteOrder.h"
 #include "engine/TextUtils.h"
 #include "game/ParamList.h"
+#include "platform/Clock.h"
 #include "objects/Client.h"
 #include "objects/GameEntity.h"
 #include "objects/Server.h"
@@ -13,12 +12,7 @@ namespace {
 
 EntityRecord* gUnderConstruction = nullptr;
 
-// Milliseconds of the program's clock.
-uint32_t NowMs()
-{
-    using namespace std::chrono;
-    return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
+uint32_t NowMs() { return GetClock().GetTime(); }
 
 } // namespace
 

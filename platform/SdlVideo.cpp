@@ -26,8 +26,17 @@ bool StartSdlVideo()
         return false;
     }
     gStarted = true;
+    // SDL unloads the OpenGL library with the last OpenGL window; keeping it loaded keeps the
+    // driver's tables reachable and saves reloading it for the next window.
+    SDL_GL_LoadLibrary(nullptr);
     return true;
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// The desktop message bus that SDL's X11 driver opens keeps a buffer the leak check cannot see
+// from anywhere; it lives as long as the process.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+#endif
 
 bool SdlVideoStarted() { return gStarted; }
 

@@ -35,24 +35,24 @@ struct WindowMessage {
 // Message codes.
 constexpr uint32_t kWindowMessage_Null = 0x0000;
 constexpr uint32_t kWindowMessage_Destroy = 0x0002;
-constexpr uint32_t kWindowMessage_Move = 0x0003;           // lParam: client origin, packed point
+constexpr uint32_t kWindowMessage_Move = 0x0003;  // lParam: client origin, packed point
 constexpr uint32_t kWindowMessage_Paint = 0x000F;
 constexpr uint32_t kWindowMessage_Close = 0x0010;
-constexpr uint32_t kWindowMessage_Quit = 0x0012;           // wParam: exit code
+constexpr uint32_t kWindowMessage_Quit = 0x0012;  // wParam: exit code
 constexpr uint32_t kWindowMessage_EraseBackground = 0x0014;
-constexpr uint32_t kWindowMessage_ActivateApp = 0x001C;    // wParam: 1 activated, 0 deactivated
+constexpr uint32_t kWindowMessage_ActivateApp = 0x001C;  // wParam: 1 activated, 0 deactivated
 constexpr uint32_t kWindowMessage_GetMinMaxInfo = 0x0024;
-constexpr uint32_t kWindowMessage_NcHitTest = 0x0084;      // lParam: screen point; result: kHitTest_*
+constexpr uint32_t kWindowMessage_NcHitTest = 0x0084;  // lParam: screen point; result: kHitTest_*
 constexpr uint32_t kWindowMessage_NcPaint = 0x0085;
-constexpr uint32_t kWindowMessage_KeyDown = 0x0100;        // wParam: virtual key; lParam: key data
+constexpr uint32_t kWindowMessage_KeyDown = 0x0100;  // wParam: virtual key; lParam: key data
 constexpr uint32_t kWindowMessage_KeyUp = 0x0101;
-constexpr uint32_t kWindowMessage_Char = 0x0102;           // wParam: character code (Latin-1); lParam: key data
+constexpr uint32_t kWindowMessage_Char = 0x0102;  // wParam: character code (Latin-1); lParam: key data
 constexpr uint32_t kWindowMessage_SysKeyDown = 0x0104;
 constexpr uint32_t kWindowMessage_SysKeyUp = 0x0105;
 constexpr uint32_t kWindowMessage_SysChar = 0x0106;
-constexpr uint32_t kWindowMessage_Command = 0x0111;        // wParam: menu command id
-constexpr uint32_t kWindowMessage_SysCommand = 0x0112;     // wParam: kSysCommand_*
-constexpr uint32_t kWindowMessage_MouseMove = 0x0200;      // wParam: kMouseKey_* flags; lParam: client point
+constexpr uint32_t kWindowMessage_Command = 0x0111;  // wParam: menu command id
+constexpr uint32_t kWindowMessage_SysCommand = 0x0112;  // wParam: kSysCommand_*
+constexpr uint32_t kWindowMessage_MouseMove = 0x0200;  // wParam: kMouseKey_* flags; lParam: client point
 constexpr uint32_t kWindowMessage_LButtonDown = 0x0201;
 constexpr uint32_t kWindowMessage_LButtonUp = 0x0202;
 constexpr uint32_t kWindowMessage_LButtonDoubleClick = 0x0203;
@@ -62,7 +62,7 @@ constexpr uint32_t kWindowMessage_RButtonDoubleClick = 0x0206;
 constexpr uint32_t kWindowMessage_MButtonDown = 0x0207;
 constexpr uint32_t kWindowMessage_MButtonUp = 0x0208;
 constexpr uint32_t kWindowMessage_MButtonDoubleClick = 0x0209;
-constexpr uint32_t kWindowMessage_Moving = 0x0216;         // lParam: WindowRect* of the proposed outer rectangle
+constexpr uint32_t kWindowMessage_Moving = 0x0216;  // lParam: WindowRect* of the proposed outer rectangle
 
 // Answers of the non-client hit test.
 constexpr int32_t kHitTest_Nowhere = 0;

@@ -1,4 +1,4 @@
-// Runs the real game in a virtual X display: its window opens with the title and the client size,
+// Runs the real game in a virtual X display: its window opens with its title and client size,
 // the frame loop runs until the window is asked to close (SIGTERM arrives as the close message),
 // the exit screen holds for its minimum time and ends early on a held mouse button, and the game
 // ends with code 0.
@@ -37,6 +37,10 @@ out="$1"
 cd "$2" || exit 0
 unset SDL_VIDEODRIVER
 export SDL_AUDIODRIVER=dummy
+# A runtime directory of its own, so a copy of the game running elsewhere does not hold its
+# single-instance lock.
+mkdir -p -m 700 "$out/runtime"
+export XDG_RUNTIME_DIR="$out/runtime"
 "$3" -window 2>"$out/stderr.txt" &
 pid=$!
 if ! timeout 30 xdotool search --sync --name '^Trov3Demo$' >"$out/window.txt" 2>/dev/null; then
@@ -80,7 +84,8 @@ TEST(WindowRunTest, WindowOpensRunsAndClosesThroughTheExitScreen)
                                     << ReadFile(out / "stderr.txt");
 
     std::string geometry = ReadFile(out / "geometry.txt");
-    EXPECT_NE(geometry.find("Geometry: 640x480"), std::string::npos) << geometry;
+    // The game asks for a client area of 800 x 600.
+    EXPECT_NE(geometry.find("Geometry: 800x600"), std::string::npos) << geometry;
 
     std::istringstream fields(result);
     int exitCode = -1;

@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/EngineGlobals.h"
+#include "engine/FileManager.h"
+#include "engine/SystemInfo.h"
+#include "game/Console.h"
+#include "game/DataTable.h"
+#include "game/GameServices.h"
+#include "game/NameTable.h"
+#include "game/Preferences.h"
+#include "game/StringDataTable.h"
+#include "objects/ClassRegistrations.h"
+#include "objects/PluginRegistry.h"
+#include "support/TempDir.h"
+
+namespace {
+
+StringDataTable* gStrings = nullptr;
+StringDataTable* Strings() { return gStrings; }
+
+// The demo's strings table (for the button names), a console with its key names and a
+// preferences record attached to both, working in a temporary directory.
+class PreferencesTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterAllClasses();
+        SetFixedCpuClock(300);
+        std::string ini = dir.Write("paths.ini", "[Test]\nPaths=" TROV_SOURCE_DIR "/content/demo\n");
+        files = std::make_unique<FileManagerList>();
+        files->AddPathsFrom(ini.c_str(), "Test");
+        EngineGlobals::mFileManagers = files.get();
+        strings.reset(PluginRegistry::Global().CreateAs<DataTable>(kPluginType_DataTable, "StringDataTable", 0));
+        strings->Load("strings.dat", 1);
+        gStrings = static_cast<StringDataTable*>(strings.get());
+        SetStringTableSources(&Strings, nullptr);
+        buttons = std::make_unique<ButtonNameTable>();
+        console = std::make_unique<Console>(WindowRect{0, 400, 800, 600}, &keys);
+        prefs.Attach(console.get(), buttons.get());
+    }
+    void TearDown() override
+    {
+        prefs.Attach(nullptr, nullptr);
+        SetStringTableSources(nullptr, nullptr);
+        EngineGlobals::mFileManagers = nullptr;
+        SetFixedCpuClock(0);
+    }
+
+    int Button(const char* name) const { return buttons->FindCode(name); }
+    void ReadText(const std::string& text) { prefs.Read(dir.Write("prefs.cfg", text).c_str(), 0); }
+
+    TempDir dir;
+    std::unique_ptr<FileManagerList> files;
+    std::unique_ptr<DataTable> strings;
+    KeyNameTable keys;
+    std::unique_ptr<ButtonNameTable> buttons;
+    std::unique_ptr<Console> console;
+    Preferences prefs;
+};
+
+struct LineCase {
+    const char* line;
+    int32_t Preferences::*field;
+    int expected;
+};
+
+TEST_F(PreferencesTest, ValuesAreLimitedAsRead)
+{
+    const LineCase cases[] = {
+        {"detail=7", &Preferences::mDetail, 2},
+        {"detail=-3", &Preferences::mDetail, 0},
+        {"difficulty=-1", &Preferences::mDifficulty, 0},
+        {"blood=2", &Preferences::mBlood, 0},
+        {"blood=1", &Preferences::mBlood, 1},
+        {"invertmouse=1", &Preferences::mInvertMouse, 1},
+        {"sound=250", &Preferences::mSoundVolume, 100},
+        {"music=-5", &Preferences::mMusicVolume, 0},
+        {"dialog=  40xyz", &Preferences::mDialogVolume, 40},
+        {"brightness=abc", &Preferences::mBrightness, 0},
+        {"sound=99999999999999999999", &Preferences::mSoundVolume, 100},
+        {"DETAIL=1", &Preferences::mDetail, 1},
+        {"detail =0", &Preferences::mDetail, 1},  // untrimmed key: dropped; 300 MHz chooses 1
+        {"sound=50", &Preferences::mDetail, 1},
+    };
+    for (const LineCase& c : cases) {
+        Preferences fresh;
+        fresh.Attach(console.get(), buttons.get());
+        fresh.Read(dir.Write("one.cfg", std::string(c.line) + "\n").c_str(), 0);
+        EXPECT_EQ(fresh.*c.field, c.expected) << c.line;
+        fresh.Attach(nullptr, nullptr);
+    }
+}
+
+TEST_F(PreferencesTest, ControlLinesNeedAKeyCodeAndAKnownButton)
+{
+    console->Execute("mapkey +R clearcon");  // nothing from pcontrol.con in this directory
+    ReadText("82=reload\n0=crouch\n300=stand\n65=nosuchbutton\n");
+    EXPECT_EQ(prefs.mControlKeys[Button("reload")], 82);
+    EXPECT_EQ(prefs.mControlKeys[Button("crouch")], 0);
+    EXPECT_EQ(prefs.mControlKeys[Button("stand")], 0);
+    EXPECT_STREQ(console->GetKeyBinding(82, 1), "btn +reload");
+    EXPECT_STREQ(console->GetKeyBinding(82, 0), "btn -reload");
+}
+
+TEST_F(PreferencesTest, BindingRules)
+{
+    struct BindCase {
+        int key;
+        int expected;
+    };
+    const BindCase cases[] = {
+        {'5', 0}, {116 /* F5 */, 0}, {9, 0}, {27, 0}, {42, 0}, {91, 0}, {192, 0},
+        {0, 0},   {256, 0},          {-1, 0}, {'K', 1}, {124 /* F13 */, 1},
+    };
+    int reload = Button("reload");
+    for (const BindCase& c : cases)
+        EXPECT_EQ(prefs.BindKey(c.key, reload), c.expected) << c.key;
+    EXPECT_EQ(prefs.BindKey('K', -1), 0);
+    EXPECT_EQ(prefs.BindKey('K', Preferences::kControlCount), 0);
+}
+
+TEST_F(PreferencesTest, BindingAKeyInUseSwapsTheTwoControls)
+{
+    int reload = Button("reload");
+    int crouch = Button("crouch");
+    ASSERT_EQ(prefs.BindKey('R', reload), 1);
+    ASSERT_EQ(prefs.BindKey('C', crouch), 1);
+    ASSERT_EQ(prefs.BindKey('C', reload), 1);
+    EXPECT_EQ(prefs.mControlKeys[reload], 'C');
+    EXPECT_EQ(prefs.mControlKeys[crouch], 'R');
+    EXPECT_STREQ(console->GetKeyBinding('C', 1), "btn +reload");
+    EXPECT_STREQ(console->GetKeyBinding('R', 1), "btn +crouch");
+    EXPECT_STREQ(console->GetKeyBinding('R', 0), "btn -crouch");
+}
+
+TEST_F(PreferencesTest, StepsStayInRange)
+{
+    prefs.mSoundVolume = 100;
+    prefs.Increase(Preferences::kOption_SoundVolume);
+    EXPECT_EQ(prefs.mSoundVolume, 100);
+    prefs.mDetail = 0;
+    prefs.Decrease(Preferences::kOption_Detail);
+    EXPECT_EQ(prefs.mDetail, 2);
+    prefs.Increase(Preferences::kOption_Detail);
+    EXPECT_EQ(prefs.mDetail, 0);
+    prefs.mBrightness = 3;
+    prefs.Decrease(Preferences::kOption_Brightness);
+    EXPECT_EQ(prefs.mBrightness, 0);
+    prefs.Increase(42);  // no such option
+    std::unique_ptr<String> text(prefs.GetOptionText(Preferences::kOption_Resolution));
+    EXPECT_STREQ(text->Text(), "640 X 480");
+    text.reset(prefs.GetOptionText(Preferences::kOption_SoundVolume));
+    EXPECT_STREQ(text->Text(), "100%");
+    text.reset(prefs.GetOptionText(10));
+    EXPECT_STREQ(text->Text(), "");
+}
+
+TEST_F(PreferencesTest, WrittenFileReadsBackTheSame)
+{
+    prefs.mSoundVolume = 35;
+    prefs.mDifficulty = 2;
+    prefs.mInvertMouse = 1;
+    ASSERT_EQ(prefs.BindKey('K', Button("reload")), 1);
+    prefs.mFileName = (dir / "out.cfg").c_str();
+    prefs.Write();
+    Preferences again;
+    again.Attach(console.get(), buttons.get());
+    ASSERT_EQ(again.Read((dir / "out.cfg").c_str(), 0), 1);
+    EXPECT_EQ(again.mSoundVolume, 35);
+    EXPECT_EQ(again.mDifficulty, 2);
+    EXPECT_EQ(again.mInvertMouse, 1);
+    EXPECT_EQ(again.mControlKeys[Button("reload")], 'K');
+    EXPECT_STREQ(console->GetVariable("UIAimPitchScale", ""), "-0.0050");
+    again.Attach(nullptr, nullptr);
+}
+
+TEST_F(PreferencesTest, BrokenFilesChangeNothingHarmful)
+{
+    std::string longLine(5000, 'x');
+    ReadText(longLine + "=" + longLine + "\n\x01\x02\n===\n=\nres=\nres=1 \n" + "sound\n");
+    EXPECT_EQ(prefs.mSoundVolume, 100);
+    EXPECT_EQ(prefs.Read((dir / "missing.cfg").c_str(), 0), 0);
+}
+
+} // namespace

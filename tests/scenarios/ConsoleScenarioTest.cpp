@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "support/ScenarioHarness.h"
+
+namespace {
+
+// The console lines the script printed after its own "running script" line.
+std::vector<std::string> ScriptOutput(const std::string& script)
+{
+    ScenarioHarness game;
+    game.RunScript(script + "\nsavecon out.txt\nquit\n");
+    std::vector<std::string> lines = game.ReadLines("out.txt");
+    auto start = std::find(lines.begin(), lines.end(), "running script scenario.con.");
+    return start == lines.end() ? std::vector<std::string>{} : std::vector<std::string>(start + 1, lines.end());
+}
+
+TEST(ConsoleScenario, DebugFlagWithoutArgumentListsTheTenFlags)
+{
+    std::vector<std::string> lines = ScriptOutput("debugflag");
+    ASSERT_EQ(lines.size(), 11u);
+    EXPECT_EQ(lines[0], "Invalid debug flag.  Valid debug flags are:");
+    EXPECT_EQ(lines[1], "  resources -- show resource loading/unloading");
+    EXPECT_EQ(lines[10], "  portals -- show portals");
+}
+
+TEST(ConsoleScenario, RefusalsOfCommandsWithoutAGame)
+{
+    std::vector<std::string> lines =
+        ScriptOutput("dflag PORTALS\nstart host m\nlistents\nspawn door\nsettimediv x\nlogger maybe\n");
+    std::vector<std::string> expected = {
+        "Invalid parameter(s): \"host m\"",
+        "Simulation must be running first",
+        "Simulation must be running first",
+        "Invalid parameter(s): \"maybe\"",
+    };
+    EXPECT_EQ(lines, expected);
+}
+
+// The generated script holds the bindings and the macros; variables come back through the
+// macros that set them. A restored text keeps the script's inner ";", an empty command.
+TEST(ConsoleScenario, GeneratedScriptRestoresBindingsMacrosAndVariables)
+{
+    ScenarioHarness game;
+    game.RunScript("defmacro greet set mood happy\n"
+                   "mapkey +K stats\n"
+                   "mapkey -K clearcon\n"
+                   "genconscript first.con\nquit\n");
+    std::string first = game.ReadFile("first.con");
+    ASSERT_NE(first.find("greet"), std::string::npos);
+    game.RunScript("clearcon\nmapkey +W clearcon\nrun first.con\ngreet\nset mood\nmapkey +K\nmapkey -K\nmapkey W\n"
+                   "savecon out.txt\nquit\n");
+    std::vector<std::string> lines = game.ReadLines("out.txt");
+    auto after = [&](const std::string& line) {
+        auto at = std::find(lines.begin(), lines.end(), line);
+        return at != lines.end() && at + 1 != lines.end() ? *(at + 1) : std::string("<missing>");
+    };
+    EXPECT_EQ(after("mood is currently mapped to:"), "happy");
+    EXPECT_EQ(after("+K is currently mapped to:"), "stats;");
+    EXPECT_EQ(after("-K is currently mapped to:"), "clearcon;");
+    EXPECT_EQ(after("W is currently mapped to:"), "btn +up;") << "the default controls come back too";
+}
+
+} // namespace
