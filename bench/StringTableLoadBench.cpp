@@ -7,34 +7,13 @@
 #include <fstream>
 #include <string>
 
+#include "support/DirectorySource.h"
 #include "engine/EngineGlobals.h"
 #include "engine/FileManager.h"
 #include "engine/Stream.h"
 #include "game/StringDataTable.h"
 
 namespace {
-
-class DirectorySource : public FileManager {
-public:
-    explicit DirectorySource(std::filesystem::path dir) : mDir(std::move(dir)) {}
-    MemoryStream* Open(const char* name) override
-    {
-        StdioStream file;
-        if (!file.Open((mDir / name).string().c_str(), kStreamMode_Read))
-            return nullptr;
-        auto* memory = new MemoryStream;
-        if (!memory->Load(&file, file.Size())) {
-            delete memory;
-            return nullptr;
-        }
-        return memory;
-    }
-    Stream* OpenRaw(const char*, uint32_t*, uint32_t*, bool) override { return nullptr; }
-    bool Exists(const char* name, char*, int) override { return std::filesystem::exists(mDir / name); }
-
-private:
-    std::filesystem::path mDir;
-};
 
 // Keys in a scrambled order, so the unbalanced index is as deep as real data makes it.
 std::string KeyOf(int i) { return "key_" + std::to_string((i * 7919) % 100003); }

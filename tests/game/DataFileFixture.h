@@ -14,32 +14,8 @@
 #include "engine/EngineGlobals.h"
 #include "engine/FileManager.h"
 #include "engine/Stream.h"
+#include "support/DirectorySource.h"
 
-// A source serving the files of one directory by their plain names.
-class DirectorySource : public FileManager {
-public:
-    explicit DirectorySource(std::filesystem::path dir) : mDir(std::move(dir)) {}
-
-    MemoryStream* Open(const char* name) override
-    {
-        StdioStream file;
-        if (!file.Open((mDir / name).string().c_str(), kStreamMode_Read))
-            return nullptr;
-        auto* memory = new MemoryStream;
-        if (!memory->Load(&file, file.Size())) {
-            delete memory;
-            return nullptr;
-        }
-        return memory;
-    }
-
-    Stream* OpenRaw(const char*, uint32_t*, uint32_t*, bool) override { return nullptr; }
-
-    bool Exists(const char* name, char*, int) override { return std::filesystem::exists(mDir / name); }
-
-private:
-    std::filesystem::path mDir;
-};
 
 class DataFileFixture : public ::testing::Test {
 protected:
