@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "game/KeyIndex.h"
+#include "engine/KeyIndex.h"
 
 class DataTable;
 

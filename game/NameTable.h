@@ -3,7 +3,7 @@
 #include <memory>
 #include <vector>
 
-#include "game/KeyIndex.h"
+#include "engine/KeyIndex.h"
 #include "game/String.h"
 
 // One code of a name table: the internal name that commands, scripts and the preferences use,

@@ -4,7 +4,7 @@
 #include <span>
 #include <vector>
 
-#include "game/KeyIndex.h"
+#include "engine/KeyIndex.h"
 #include "game/String.h"
 
 class GameEntity;

@@ -1,4 +1,4 @@
-#include "game/KeyIndex.h"
+#include "engine/KeyIndex.h"
 
 bool KeyIndex::IsLinked(int i) const
 {
