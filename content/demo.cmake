@@ -1,6 +1,8 @@
 # Assembles the demo working directory (build/demo): the ini file and console scripts of
 # content/workdir, the tables of content/demo packed into "trov3demo.res", and the strings and
-# configuration tables left loose in "data", so both kinds of source are read.
+# configuration tables left loose in "data", so both kinds of source are read. The maps' scenes
+# (content/scenes) go loose into "data" as well.
+file(GLOB TROV_DEMO_SCENES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/scenes/*)
 file(GLOB TROV_DEMO_TABLES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/demo/*)
 file(GLOB TROV_DEMO_WORKDIR CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/workdir/*)
 set(TROV_DEMO_LOOSE strings.dat config.dat)
@@ -15,9 +17,9 @@ add_custom_command(OUTPUT ${TROV_DEMO_STAMP}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${TROV_DEMO_DIR}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${TROV_DEMO_DIR}/data
   COMMAND ${CMAKE_COMMAND} -E copy ${TROV_DEMO_WORKDIR} ${TROV_DEMO_DIR}
-  COMMAND ${CMAKE_COMMAND} -E copy ${TROV_DEMO_LOOSE_FILES} ${TROV_DEMO_DIR}/data
+  COMMAND ${CMAKE_COMMAND} -E copy ${TROV_DEMO_LOOSE_FILES} ${TROV_DEMO_SCENES} ${TROV_DEMO_DIR}/data
   COMMAND $<TARGET_FILE:packres> ${TROV_DEMO_DIR}/trov3demo.res ${TROV_DEMO_PACKED}
   COMMAND ${CMAKE_COMMAND} -E touch ${TROV_DEMO_STAMP}
-  DEPENDS ${TROV_DEMO_TABLES} ${TROV_DEMO_WORKDIR} packres
+  DEPENDS ${TROV_DEMO_TABLES} ${TROV_DEMO_WORKDIR} ${TROV_DEMO_SCENES} packres
   COMMENT "Assembling the demo directory")
 add_custom_target(demo ALL DEPENDS ${TROV_DEMO_STAMP})

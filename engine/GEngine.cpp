@@ -10,6 +10,7 @@
 #include "engine/ObjectRegistry.h"
 #include "engine/SoundManager.h"
 #include "platform/Clock.h"
+#include "platform/DisplayDevice.h"
 #include "platform/Input.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowSystem.h"
@@ -38,7 +39,8 @@ GEngine::~GEngine()
 {
     uint32_t start = GetClock().GetTime();
     mInError = 1;
-    // GAP(display): restore the desktop display mode when a display device exists.
+    if (mDisplayDevice)
+        mDisplayDevice->RestoreDisplayMode();
     // GAP(camera): delete the camera once it has a class.
     delete[] mRowOffsets;
     mRowOffsets = nullptr;
@@ -60,7 +62,10 @@ GEngine::~GEngine()
     if (EngineGlobals::mApplication == this)
         EngineGlobals::mApplication = nullptr;
 
-    // GAP(display): release the device interfaces, Direct3D device first, sound object last.
+    // GAP(display): release the other device interfaces, Direct3D device first, sound object last.
+    delete mDisplayDevice;
+    mDisplayDevice = nullptr;
+    mDirectDraw = nullptr;
     DebugLog("After deleting DirectX objects: %8dms", static_cast<int>(GetClock().GetTime() - start));
     DebugLog("After CoUninitialize: %8dms", static_cast<int>(GetClock().GetTime() - start));
 
@@ -85,10 +90,16 @@ int GEngine::OnWindowMessage(uint32_t, WParam, LParam) { return 0; }
 
 void GEngine::OnLoadProgress(int, int) {}
 
-int GEngine::SetVideoMode(int, int, int, int)
+int GEngine::SetVideoMode(int width, int height, int kind, int force)
 {
-    // Placeholder until the display set-up exists: no mode can be set.
-    return 0;
+    if (!mDirectDraw)
+        return 0;
+    if (!force && width == EngineGlobals::mClientWidth && height == EngineGlobals::mClientHeight &&
+        kind == mVideoModeKind)
+        return 1;
+    // Placeholder until display modes and surfaces exist: every size is taken as set.
+    mVideoModeKind = kind;
+    return 1;
 }
 
 void GEngine::SpawnEntity(int, int, ParamList*) {}
@@ -106,7 +117,11 @@ void GEngine::FrameTail()
 void GEngine::Init(WindowHandle window, void*)
 {
     mWindow = window;
-    // Placeholder: the adapters and their display modes come with the display set-up.
+    // Only the primary adapter's device so far; probing its display modes comes with the surfaces.
+    if (!mDisplayDevice) {
+        mDisplayDevice = new DisplayDevice;
+        mDirectDraw = mDisplayDevice;
+    }
     InitSound();
     DebugLog("GEngine initialization complete");
     OnInit();

@@ -9,6 +9,7 @@
 #include "platform/WindowMessages.h"
 
 class Camera;
+class DisplayDevice;
 class FileManagerList;
 class ParamList;
 class SoundManager;
@@ -89,6 +90,7 @@ public:
     // The engine's part of one frame: Tick, Present, the sound update, the posted messages.
     void FrameTail();
     // Sets up the display adapters, modes and sound for the window; ends by calling OnInit.
+    // Afterwards the display device exists, so with the window the engine is ready for input.
     void Init(WindowHandle window, void* instance);
     // Chooses the adapter for the rasteriser kind (kRasterizer_*, Best for the best available) and
     // creates the matching rasteriser. Returns 1 on success, 0 when the kind cannot be used.
@@ -242,6 +244,9 @@ private:
     static constexpr int kStatsLineSize = 256;
 
     void RefreshStats(uint32_t now, const char* extra);
+
+    // The device Init created (mDirectDraw points at it); the engine deletes it on shutdown.
+    DisplayDevice* mDisplayDevice = nullptr;
 
     int32_t mStatsStarted = 0;
     uint32_t mStatsFrames = 0;

@@ -12,6 +12,7 @@
 #include "engine/UIEvent.h"
 #include "game/Console.h"
 #include "game/DebugTrace.h"
+#include "game/EntityServices.h"
 #include "game/GameApp.h"
 #include "game/LogWindow.h"
 #include "game/MathUtils.h"
@@ -35,6 +36,8 @@ constexpr uint32_t kPointColour = 0xFFFF0000;
 constexpr int kMaxEffectWords = 100;
 constexpr int kEffectWords = 7;
 constexpr int kMaxSpawnWords = 101;
+// The network message that carries an entity command to the server.
+constexpr uint32_t kMessage_EntityCommand = 6;
 
 struct DebugFlag {
     const char* name;
@@ -125,6 +128,10 @@ bool RefuseWithoutGame(Console* console, const char* noServerText)
     return false;
 }
 
+// The "origin=" parameter of an entity spawned at the local player's position. Entities have no
+// position until the physical entities exist, so for now that is the world's origin.
+std::string LocalPlayerOrigin() { return "origin=0 0 0"; }
+
 void SetDebugLines(const PointVertex* points, int count)
 {
     GEngine* engine = EngineGlobals::mApplication;
@@ -146,7 +153,8 @@ int Console::CmdButton(Console*, const char* args)
     int button = gGameApp->mButtonNames->FindCode(args + 1);
     if (button < 0)
         DebugTrace("'%s' does not map to a button", args + 1);
-    // The client keeps its game buttons once it has them.
+    else
+        GetClient()->SetButton(button, args[0] == '+' ? 1 : 0);
     return 1;
 }
 
@@ -252,7 +260,9 @@ int Console::CmdEntity(Console* console, const char* args)
 {
     if (!*args)
         return 0;
-    RefuseWithoutGame(console, nullptr);
+    if (RefuseWithoutGame(console, nullptr))
+        return 1;
+    GetClient()->Send(kMessage_EntityCommand, args, static_cast<uint32_t>(std::strlen(args)) + 1, nullptr, 0, 1);
     return 1;
 }
 
@@ -338,9 +348,16 @@ int Console::CmdSpawn(Console* console, const char* args)
     bool named = false;
     for (size_t i = 1; i < words.size(); ++i)
         named = named || StartsWithNoCase(words[i].c_str(), "targetname=");
-    if (!named)
+    if (!named) {
         console->Printf("Must specify targetname");
-    // Creating the entity at the server comes with entity creation by class name.
+        return 1;
+    }
+    std::vector<const char*> params;
+    for (size_t i = 1; i < words.size(); ++i)
+        params.push_back(words[i].c_str());
+    std::string origin = LocalPlayerOrigin();
+    params.push_back(origin.c_str());
+    CreateEntity(words[0].c_str(), params.data(), static_cast<int>(params.size()));
     return 1;
 }
 

@@ -8,16 +8,23 @@
 #include "engine/EngineGlobals.h"
 #include "engine/FatalError.h"
 #include "engine/FileManager.h"
+#include "engine/ObjectRegistry.h"
 #include "engine/SystemInfo.h"
 #include "engine/TextUtils.h"
+#include "engine/UIEvent.h"
+#include "game/CharacterDataTables.h"
 #include "game/Console.h"
 #include "game/DataTable.h"
 #include "game/DebugTrace.h"
+#include "game/DialogDataTable.h"
 #include "game/GameServices.h"
 #include "game/LogWindow.h"
+#include "game/MapDataTable.h"
 #include "game/MathUtils.h"
 #include "game/NameTable.h"
+#include "game/OfficerDataTable.h"
 #include "game/StringDataTable.h"
+#include "game/WeaponDataTables.h"
 #include "menus/Career.h"
 #include "menus/MenuController.h"
 #include "objects/ClassRegistrations.h"
@@ -122,6 +129,12 @@ GameApp::~GameApp()
     delete mLogWindow;
     delete mStringTable;
     delete mConfigTable;
+    delete mDialogTable;
+    delete mMapTable;
+    delete mMapLoadTable;
+    delete mOfficerTable;
+    delete mGunTable;
+    delete mCharTable;
     delete mCareer;
     delete mKeyNames;
     delete mButtonNames;
@@ -268,11 +281,12 @@ void GameApp::SetMemoryLimits()
     mLightmapCacheSize = limits.lightmapCache;
 }
 
-StringDataTable* GameApp::LoadStringTable(StringDataTable** slot, const char* fileName)
+template <class Table>
+Table* GameApp::LoadTable(Table** slot, const char* className, const char* fileName)
 {
     if (!*slot) {
-        auto* table = PluginRegistry::Global().CreateAs<DataTable>(kPluginType_DataTable, "StringDataTable", 0);
-        *slot = static_cast<StringDataTable*>(table);
+        auto* table = PluginRegistry::Global().CreateAs<DataTable>(kPluginType_DataTable, className, 0);
+        *slot = static_cast<Table*>(table);
         if (table) {
             table->SetFileName(fileName);
             table->Load(fileName, 1);
@@ -281,8 +295,14 @@ StringDataTable* GameApp::LoadStringTable(StringDataTable** slot, const char* fi
     return *slot;
 }
 
-StringDataTable* GameApp::GetStringTable() { return LoadStringTable(&mStringTable, "strings.dat"); }
-StringDataTable* GameApp::GetConfigTable() { return LoadStringTable(&mConfigTable, "config.dat"); }
+StringDataTable* GameApp::GetStringTable() { return LoadTable(&mStringTable, "StringDataTable", "strings.dat"); }
+StringDataTable* GameApp::GetConfigTable() { return LoadTable(&mConfigTable, "StringDataTable", "config.dat"); }
+DialogDataTable* GameApp::GetDialogTable() { return LoadTable(&mDialogTable, "DialogDataTable", "Dialog.dat"); }
+MapDataTable* GameApp::GetMapTable() { return LoadTable(&mMapTable, "MapDataTable", "Maps.dat"); }
+MapLoadDataTable* GameApp::GetMapLoadTable() { return LoadTable(&mMapLoadTable, "MapLoadDataTable", "Maps.dat"); }
+OfficerDataTable* GameApp::GetOfficerTable() { return LoadTable(&mOfficerTable, "OfficerDataTable", "Officers.dat"); }
+GunDataTable* GameApp::GetGunTable() { return LoadTable(&mGunTable, "GunDataTable", "guns.dat"); }
+CharDataTable* GameApp::GetCharTable() { return LoadTable(&mCharTable, "CharDataTable", "characters.dat"); }
 
 bool GameApp::HasDisplayMode(int width, int height, int kind) const
 {
@@ -339,7 +359,53 @@ void GameApp::Tick(uint32_t now)
     mWindows.UpdateAll();
     mWindows.DrawAll();
     if (mStats)
-        DrawStats(nullptr);
+        DrawTraceStats(now);
+    if (elapsed > kCacheTrimGapMs)
+        TrimCaches();
+}
+
+void GameApp::DrawTraceStats(uint32_t now)
+{
+    uint32_t frames = EngineGlobals::mFrameCounter - mStatsResetFrame;
+    char line[kStatsLineSize];
+    if (frames) {
+        const TraceStat* t = mTraceStats;
+        std::snprintf(line, sizeof line,
+                      "Avg/peak stats: TraceRay=(%d/%d), ClientTraceRay=(%d/%d), PointInCell=(%d/%d), "
+                      "ClientPointInCell=(%d/%d)",
+                      static_cast<int>(t[0].total / frames), static_cast<int>(t[0].peak),
+                      static_cast<int>(t[1].total / frames), static_cast<int>(t[1].peak),
+                      static_cast<int>(t[2].total / frames), static_cast<int>(t[2].peak),
+                      static_cast<int>(t[3].total / frames), static_cast<int>(t[3].peak));
+    }
+    DrawStats(frames ? line : nullptr);
+    for (TraceStat& stat : mTraceStats)
+        stat.frameCount = 0;
+    if (now - mStatsResetTime > kTraceStatsResetMs) {
+        for (TraceStat& stat : mTraceStats)
+            stat = TraceStat();
+        mStatsResetTime = now;
+        mStatsResetFrame = EngineGlobals::mFrameCounter;
+    }
+}
+
+void GameApp::CountTrace(TraceStatKind kind)
+{
+    TraceStat& stat = mTraceStats[kind];
+    ++stat.frameCount;
+    ++stat.total;
+    if (stat.frameCount > stat.peak)
+        stat.peak = stat.frameCount;
+}
+
+void GameApp::TrimCaches()
+{
+    if (mVideoModeKind == kVideoMode_3D) {
+        mSprites.TrimToLimit(mSpriteMemLimit3D);
+        mAnims.TrimToLimit(mSkelAnimMemLimit);
+    } else {
+        mSprites.TrimToLimit(mSpriteMemLimit2D);
+    }
 }
 
 void GameApp::Pause()
@@ -348,6 +414,12 @@ void GameApp::Pause()
         return;
     PauseSounds();
     PauseMovies();
+    if (mClient) {
+        for (int button = 0; button < Client::kButtonCount; ++button) {
+            if (mClient->GetButton(button))
+                mClient->SetButton(button, 0);
+        }
+    }
 }
 
 void GameApp::Resume()
@@ -379,21 +451,66 @@ int GameApp::OnAppEvent(int code, void* data, int)
         MessageBoxf("Lost server connection");
         OnMissionEnd();
         break;
-    case 7: GoToScreen(9); break;
-    case 8: case 9: case 10: GoToScreen(kScreen_MainMenu); break;
-    case 11: case 12: GoToScreen(kScreen_Debriefing); break;
-    case 13: GoToScreen(5); break;
-    case 14: GoToScreen(4); break;
+    case kAppEvent_CloseScreen: CloseTopScreen(); break;
+    case kAppEvent_LogoMovieEnd: GoToScreen(kScreen_IntroMovie); break;
+    case kAppEvent_IntroMovieEnd:
+    case kAppEvent_LogoMovieSkipped:
+    case kAppEvent_IntroMovieSkipped: GoToScreen(kScreen_MainMenu); break;
+    case kAppEvent_ExplosionMovieEnd:
+    case kAppEvent_MissionLostMovieEnd: GoToScreen(kScreen_Debriefing); break;
+    case kAppEvent_CareerWonMovieEnd: GoToScreen(kScreen_AfterCareerWon); break;
+    case kAppEvent_CareerLostMovieEnd: GoToScreen(kScreen_AfterCareerLost); break;
     default: break;
     }
     return 0;
 }
 
+namespace {
+
+// The movie screens: the file each plays and the events it posts when it ends or is skipped.
+struct MovieScreen {
+    int screen;
+    const char* file;
+    int endEvent;
+    int skipEvent;
+    bool lowRes; // played in a 640x480 2D mode
+};
+
+constexpr MovieScreen kMovieScreens[] = {
+    {GameApp::kScreen_LogoMovie, "halvik.avi", GameApp::kAppEvent_LogoMovieEnd, GameApp::kAppEvent_LogoMovieSkipped, false},
+    {GameApp::kScreen_IntroMovie, "trov_intro.avi", GameApp::kAppEvent_IntroMovieEnd, GameApp::kAppEvent_IntroMovieSkipped, false},
+    {GameApp::kScreen_ExplosionMovie, "explosion.avi", GameApp::kAppEvent_ExplosionMovieEnd, GameApp::kAppEvent_ExplosionMovieEnd, true},
+    {GameApp::kScreen_MissionLostMovie, "career_lost.avi", GameApp::kAppEvent_MissionLostMovieEnd, GameApp::kAppEvent_MissionLostMovieEnd, true},
+    {GameApp::kScreen_CareerWonMovie, "career_won.avi", GameApp::kAppEvent_CareerWonMovieEnd, GameApp::kAppEvent_CareerWonMovieEnd, true},
+    {GameApp::kScreen_CareerLostMovie, "career_lost.avi", GameApp::kAppEvent_CareerLostMovieEnd, GameApp::kAppEvent_CareerLostMovieEnd, true},
+};
+
+constexpr int kMovieWidth = 640;
+constexpr int kMovieHeight = 480;
+
+void PostToApplication(int code)
+{
+    GEngine* app = EngineGlobals::mApplication;
+    if (app && EngineGlobals::mObjectRegistry)
+        EngineGlobals::mObjectRegistry->PostMessage(new UIEvent(*app, code, nullptr, 0, 0));
+}
+
+} // namespace
+
 void GameApp::GoToScreen(int screen)
 {
-    if (screen == mCurrentScreen && screen != kScreen_GameRunning)
+    // Asking again for the running game would stop it and leave the screen without a game.
+    if (screen == mCurrentScreen)
         return;
-    if (mCurrentScreen == kScreen_MainMenu && (screen < 2 || screen > 5) && mMenuController) {
+    LeaveScreen(screen);
+    mCurrentScreen = screen;
+    EnterScreen(screen);
+}
+
+void GameApp::LeaveScreen(int next)
+{
+    bool toMenuScreen = next >= kScreen_Debriefing && next <= kScreen_AfterCareerWon;
+    if (mCurrentScreen == kScreen_MainMenu && !toMenuScreen && mMenuController) {
         mWindows.RemoveWindow(mMenuController);
         delete mMenuController;
         mMenuController = nullptr;
@@ -405,11 +522,41 @@ void GameApp::GoToScreen(int screen)
         delete mLaunchSequence;
         mLaunchSequence = nullptr;
     }
-    mCurrentScreen = screen;
-    if (screen == kScreen_MainMenu)
+}
+
+void GameApp::EnterScreen(int screen)
+{
+    switch (screen) {
+    case kScreen_MainMenu: ShowMainMenu(); break;
+    case kScreen_Debriefing:
+    case kScreen_Mission:
+        // The menus open their "Debrief" and "Mission" screens themselves once they have them.
         ShowMainMenu();
-    else if (screen >= kScreen_Debriefing && screen <= 5)
         mCurrentScreen = kScreen_MainMenu;
+        break;
+    case kScreen_AfterCareerLost:
+    case kScreen_AfterCareerWon: mCurrentScreen = kScreen_MainMenu; break;
+    case kScreen_GameRunning:
+        if (mServer)
+            mWindows.AddWindow(mServer);
+        if (mClient)
+            mWindows.AddWindow(mClient);
+        break;
+    default: OpenMovie(screen); break;
+    }
+}
+
+void GameApp::OpenMovie(int screen)
+{
+    for (const MovieScreen& movie : kMovieScreens) {
+        if (movie.screen != screen)
+            continue;
+        if (movie.lowRes)
+            SetVideoMode(kMovieWidth, kMovieHeight, kVideoMode_2D, 0);
+        // Without a movie window the movie ends as soon as it starts.
+        DebugTrace("Movie %s", movie.file);
+        PostToApplication(movie.endEvent);
+    }
 }
 
 void GameApp::ShowMainMenu()
@@ -422,31 +569,165 @@ void GameApp::ShowMainMenu()
     mWindows.AddWindow(mMenuController);
 }
 
-void GameApp::OnMissionEnd() { GoToScreen(kScreen_Debriefing); }
+int GameApp::OpenScreen(UIWindow* screen)
+{
+    if (!screen || !mScreenStack)
+        return 0;
+    if (mScreenStack->IsVisible())
+        mScreenStack->Hide();
+    if (mCursor)
+        mCursor->Hide();
+    if (mClient) {
+        // The current game view stays behind the new screen.
+        mClient->ShowHud();
+        mWindows.DrawAll();
+        mClient->HideHud();
+    }
+    mScreenStack->Push(screen);
+    mScreenStack->Show();
+    if (mCursor)
+        mCursor->Show();
+    if (mMenuController)
+        mMenuController->Hide();
+    return 1;
+}
+
+void GameApp::CloseTopScreen()
+{
+    if (!mScreenStack || !mScreenStack->GetTop())
+        return;
+    if (mCursor)
+        mCursor->Hide();
+    mScreenStack->Pop();
+    if (mScreenStack->GetCount() > 0)
+        return;
+    mScreenStack->Hide();
+    if (mClient)
+        mClient->ShowHud();
+    if (mMenuController)
+        mMenuController->Show();
+}
+
+void GameApp::OnMissionEnd()
+{
+    constexpr int kBombExploded = 19;
+    constexpr int kBlownUpSelf = 20;
+    constexpr int kQuerySuccess = 21;
+    String mission(mCareer ? mCareer->GetMissionName() : "");
+    bool success = mCareer && mCareer->Query(kQuerySuccess, -1, 0) == 1;
+    auto recorded = [&](int kind) { return mCareer && mCareer->FindMissionRecord(nullptr, kind, nullptr) > 0; };
+    bool missionR = StrEqualNoCase(mission.Text(), "MissionR");
+    bool missionSY = StrEqualNoCase(mission.Text(), "MissionS") || StrEqualNoCase(mission.Text(), "MissionY");
+    if (missionR && !success && !recorded(kBombExploded) && mCareer)
+        mCareer->TallyCharacters(kBombExploded);
+    int won = 0;
+    if (mCareer && mCareer->mRunning && mCareer->CheckCareerEnd(&won)) {
+        GoToScreen(won ? kScreen_CareerWonMovie : kScreen_CareerLostMovie);
+        return;
+    }
+    int next = kScreen_Debriefing;
+    if (recorded(kBombExploded) || recorded(kBlownUpSelf)) {
+        if (missionR)
+            next = kScreen_ExplosionMovie;
+        else if (missionSY)
+            next = kScreen_MissionLostMovie;
+    } else if (missionSY && !success) {
+        next = kScreen_MissionLostMovie;
+    } else if (missionR && !success) {
+        next = kScreen_ExplosionMovie;
+    } else if (mMapFlags & 1) {
+        next = kScreen_Mission;
+    }
+    GoToScreen(next);
+}
 
 void GameApp::StartGame(const char* mapName)
 {
+    if (mSeed != -1)
+        SeedRandom(static_cast<uint32_t>(mSeed));
     std::string scene = std::string(mapName) + ".scn";
     FileManagerList* files = EngineGlobals::mFileManagers;
     if (!files || !files->Exists(scene.c_str(), nullptr, 0)) {
         MessageBoxf("Map '%s' not found", scene.c_str());
         return;
     }
-    // The server, the client and the launch sequence of a game come with the world.
-    DebugTrace("Starting %s", mapName);
+    // The name may be the running game's, which leaving its screen resets.
+    String map(mapName);
+    GoToScreen(kScreen_Launch);
+    mServer = new Server;
+    mClient = new Client;
+    auto* toServer = new MessageCollector;
+    auto* toClient = new MessageCollector;
+    mTransports.Add(toServer);
+    mTransports.Add(toClient);
+    toServer->Connect(mServer);
+    toClient->Connect(mClient);
+    MapLoadDataTable* loads = GetMapLoadTable();
+    const MapLoadEntry* load = loads ? loads->GetEntry(map.Text(), mCareer ? mCareer->GetEntryPort(0) : 0) : nullptr;
+    ResetClientSlots();
+    mMapName = map;
+    mMapFlags = load && load->mapFlag ? 1 : 0;
+    ClientSlot& local = mClientSlots[0];
+    local.mName = "player0";
+    local.mClientId = 0;
+    local.mActive = 1;
+    local.mStarted = 1;
+    local.mEntityIndex = 0;
+    local.mTransport = toClient;
+    mLaunchSequence = new LaunchSequence;
+    mLaunchSequence->Show();
+    mWindows.AddWindow(mLaunchSequence);
+    mLaunchSequence->mFinalScreen = kScreen_GameRunning;
+    mServer->SetInboundTransport(toServer);
+    mClient->SetTransports(toServer, toClient, 0);
+    RunLaunchLoading();
+}
+
+void GameApp::RunLaunchLoading()
+{
+    // The launch screens are not there yet: their loading stage runs at once.
+    mServer->Start();
+    mClient->RequestStart();
+    mSprites.UnloadAll();
+    GoToScreen(mLaunchSequence->mFinalScreen);
 }
 
 void GameApp::StopGame()
 {
     DebugTrace("Stopping game");
+    if (mClient && mWindows.Find(mClient) >= 0) {
+        if (mCareer)
+            mCareer->UpdateMissionCounters();
+        mClient->Stop();
+        mWindows.RemoveWindow(mClient);
+    }
+    if (mServer && mWindows.Find(mServer) >= 0) {
+        mServer->Stop();
+        mWindows.RemoveWindow(mServer);
+    }
     delete mClient;
     mClient = nullptr;
     delete mServer;
     mServer = nullptr;
+    UnloadGameResources();
     mTransports.DeleteAll(1);
     mMapName = "";
     mMapFlags = 0;
     ResetClientSlots();
+}
+
+void GameApp::UnloadGameResources()
+{
+    // The scene manager has no lock or unload by handle yet: the scene goes with the scenes below.
+    mWorld = nullptr;
+    mScene = 0;
+    mDataTables.ReleaseAll();
+    delete mDialogTable;
+    mDialogTable = nullptr;
+    ResourceManager* managers[] = {&mTextures, &mSprites, &mSounds, &mSkins, &mSkinDefs,
+                                   &mSkeletons, &mAnims, &mScenes, &mSoundData};
+    for (ResourceManager* manager : managers)
+        manager->UnloadAll();
 }
 
 void GameApp::ResetClientSlots()
@@ -464,6 +745,43 @@ void GameApp::RestartGame()
 {
     String map = mMapName;
     StartGame(map.Text());
+}
+
+int GameApp::FindOrAddClientSlot(const void* request, MessageTransport* transport)
+{
+    constexpr int kNameSize = 30;
+    constexpr int kAddressSize = 20;
+    const char* bytes = static_cast<const char*>(request);
+    // The request's texts are fixed fields; a peer need not end them.
+    std::string name(bytes, strnlen(bytes, kNameSize));
+    std::string address(bytes + kNameSize, strnlen(bytes + kNameSize, kAddressSize));
+    auto fill = [&](int index, int id) {
+        ClientSlot& slot = mClientSlots[index];
+        int32_t started = slot.mStarted;
+        int32_t entityIndex = slot.mEntityIndex;
+        slot = ClientSlot();
+        slot.mName = name.c_str();
+        slot.mActive = 1;
+        slot.mClientId = id;
+        slot.mEntityIndex = entityIndex;
+        slot.mTransport = transport;
+        slot.mStarted = started;
+        slot.mLastHeard = static_cast<int32_t>(GetClock().GetTime());
+        return id;
+    };
+    for (int i = 0; i < kClientSlotCount; ++i) {
+        MessageTransport* known = mClientSlots[i].mTransport;
+        int id = mClientSlots[i].mClientId;
+        if (known && StrEqualNoCase(known->GetName(), address.c_str()) && id >= 0 && id < kClientSlotCount)
+            return fill(id, id);
+    }
+    for (int i = 0; i < kClientSlotCount; ++i) {
+        if (mClientSlots[i].mEntityIndex != -1 && !mClientSlots[i].mTransport) {
+            mTransports.Add(transport);
+            return fill(i, i);
+        }
+    }
+    return -1;
 }
 
 int GameApp::AddWindow(UIWindow* window) { return mWindows.AddWindow(window); }
@@ -506,6 +824,21 @@ void GameApp::UpdateViewport()
     mViewport = view;
 }
 
+void GameApp::GrowView()
+{
+    // Clearing the old view comes with the display's viewport clear.
+    if (mViewSize < kMaxViewSize)
+        mViewSize += kViewSizeStep;
+    UpdateViewport();
+}
+
+void GameApp::ShrinkView()
+{
+    if (mViewSize > kMinViewSize)
+        mViewSize -= kViewSizeStep;
+    UpdateViewport();
+}
+
 void GameApp::LaunchStep(int a, int b)
 {
     if (mLaunchSequence)
@@ -518,9 +851,10 @@ void GameApp::OnLoadProgress(int done, int total)
         mLaunchSequence->SetProgress(done, total);
 }
 
-void GameApp::SpawnEntity(int, int, ParamList*)
+void GameApp::SpawnEntity(int entityNumber, int lightNumber, ParamList* params)
 {
-    // Handed to the server once the server spawns scene entities.
+    if (mServer && params)
+        mServer->SpawnEntity(entityNumber, lightNumber, *params);
 }
 
 void GameApp::OnOutOfMemory() { FatalErrorf("out of memory"); }
@@ -542,18 +876,28 @@ void GameApp::OnMButtonUp(WindowPoint point) { mWindows.DispatchFirst(point, &UI
 void GameApp::OnRButtonDown(WindowPoint point) { mWindows.DispatchFirst(point, &UIWindow::OnRButtonDown); }
 void GameApp::OnRButtonUp(WindowPoint point) { mWindows.DispatchFirst(point, &UIWindow::OnRButtonUp); }
 
+namespace {
+
+// The keypad digits reach the windows and the bindings as the plain digits.
+int PlainDigit(int key)
+{
+    constexpr int kKeypad0 = 96;
+    constexpr int kKeypad9 = 105;
+    return key >= kKeypad0 && key <= kKeypad9 ? key - kKeypad0 + '0' : key;
+}
+
+} // namespace
+
 void GameApp::OnKeyDown(int key, int keyData)
 {
-    if (key >= 96 && key <= 105)
-        key -= 96 - '0';
+    key = PlainDigit(key);
     if (!mWindows.DispatchKeyDown(key, keyData) && !GetClient() && mConsole)
         mConsole->RunKeyBinding(key, keyData, 1);
 }
 
 void GameApp::OnKeyUp(int key, int keyData)
 {
-    if (key >= 96 && key <= 105)
-        key -= 96 - '0';
+    key = PlainDigit(key);
     if (!mWindows.DispatchKeyUp(key, keyData) && !GetClient() && mConsole)
         mConsole->RunKeyBinding(key, keyData, 0);
 }

@@ -13,6 +13,12 @@
 
 class ButtonNameTable;
 class Career;
+class CharDataTable;
+class DialogDataTable;
+class GunDataTable;
+class MapDataTable;
+class MapLoadDataTable;
+class OfficerDataTable;
 class Client;
 class Console;
 class DataTable;
@@ -68,14 +74,25 @@ public:
     // The exit code when the program cannot start for want of data files.
     static constexpr int kExitNoFileManagers = 1;
 
+    static constexpr int kTraceStatsResetMs = 60000;
+    static constexpr int kStatsLineSize = 256;
+
     // Application screens.
     enum Screen {
         kScreen_None = 0,
         kScreen_MainMenu = 1,
         kScreen_Debriefing = 2,
         kScreen_Mission = 3,
+        kScreen_AfterCareerLost = 4,
+        kScreen_AfterCareerWon = 5,
         kScreen_GameRunning = 6,
         kScreen_Launch = 7,
+        kScreen_LogoMovie = 8,
+        kScreen_IntroMovie = 9,
+        kScreen_ExplosionMovie = 10,
+        kScreen_MissionLostMovie = 11,
+        kScreen_CareerWonMovie = 12,
+        kScreen_CareerLostMovie = 13,
     };
     // Application events (posted to the application).
     enum AppEvent {
@@ -85,6 +102,27 @@ public:
         kAppEvent_StartMap = 4,
         kAppEvent_LostConnection = 5,
         kAppEvent_CloseScreen = 6,
+        kAppEvent_LogoMovieEnd = 7,
+        kAppEvent_IntroMovieEnd = 8,
+        kAppEvent_LogoMovieSkipped = 9,
+        kAppEvent_IntroMovieSkipped = 10,
+        kAppEvent_ExplosionMovieEnd = 11,
+        kAppEvent_MissionLostMovieEnd = 12,
+        kAppEvent_CareerWonMovieEnd = 13,
+        kAppEvent_CareerLostMovieEnd = 14,
+    };
+    // The counted world queries of the statistics line.
+    enum TraceStatKind {
+        kTraceStat_TraceRay,
+        kTraceStat_ClientTraceRay,
+        kTraceStat_PointInCell,
+        kTraceStat_ClientPointInCell,
+        kTraceStatCount,
+    };
+    struct TraceStat {
+        uint32_t frameCount = 0;
+        uint32_t total = 0;
+        uint32_t peak = 0;
     };
 
     // Process-wide values of the game, set before the entry runs or by it.
@@ -131,18 +169,37 @@ public:
     int SetVideoMode(int width, int height, int kind, int force) override;
     void SpawnEntity(int entityNumber, int lightNumber, ParamList* params) override;
 
-    // Application events 1 to 14.
+    // Application events 1 to 14 (data: the map name of event 4); other codes do nothing.
+    // Answers 0.
     int OnAppEvent(int code, void* data, int size);
+    // Leaves the current screen (the menus, the running game or the launch) and enters the
+    // given one. A request for the current screen changes nothing.
     void GoToScreen(int screen);
+    // Builds the menus from "Menu.dat" and puts them into the window list, unless they exist.
     void ShowMainMenu();
+    // Pushes the screen onto the screen stack (which owns it from here on) in front of the
+    // current game view; answers the screen's opening result.
+    int OpenScreen(UIWindow* screen);
+    // The screen that follows a mission by its outcome.
     void OnMissionEnd();
+    // Starts the map when its ".scn" file exists ("Map '%s' not found" otherwise): a server and a
+    // client linked by two in-process transports, slot 0 the local player "player0".
     void StartGame(const char* mapName);
+    // Stops the client and the server, deletes them with the transports and releases the
+    // game's resources. Nothing running is fine.
     void StopGame();
     void RestartGame();
+    // Releases the scene, the per-game tables and every unlocked resource.
+    void UnloadGameResources();
+    // The slot a joining client gets (same address first, then a free slot with a character);
+    // the transport then belongs to the slot (appended to the transports in the second case).
+    // -1 when none is free. The request is the 50-byte join request.
+    int FindOrAddClientSlot(const void* request, MessageTransport* transport);
     // Posts the quit message; the runner then ends the loop.
     void Quit();
 
-    // Pauses nest; game time runs only at a count of 0. Resume at a count of 0 does nothing.
+    // Pauses nest; game time runs only at a count of 0. The first pause releases the client's
+    // pressed game buttons. Resume at a count of 0 does nothing.
     void Pause();
     void Resume();
 
@@ -152,12 +209,25 @@ public:
     void RemoveWindow(UIWindow* window);
     void ShowConsole();
     void HideConsole();
+    // The view: the client area scaled by the view size, centred, kept above a visible console.
     void UpdateViewport();
+    // The view size by one step, within kMinViewSize..kMaxViewSize.
+    void GrowView();
+    void ShrinkView();
     void LaunchStep(int a, int b);
+    // Counts one world query for the statistics line.
+    void CountTrace(TraceStatKind kind);
 
-    // The tables loaded on first use; each stays until the application ends.
+    // The tables loaded on first use; each stays until the application ends, the dialog table
+    // until the next game stop.
     StringDataTable* GetStringTable();
     StringDataTable* GetConfigTable();
+    DialogDataTable* GetDialogTable();
+    MapDataTable* GetMapTable();
+    MapLoadDataTable* GetMapLoadTable();
+    OfficerDataTable* GetOfficerTable();
+    GunDataTable* GetGunTable();
+    CharDataTable* GetCharTable();
 
     // The preferences file: the window title with ".cfg".
     String GetPreferencesFileName() const;
@@ -200,6 +270,15 @@ public:
     int32_t mAIEnabled = 1;
     StringDataTable* mStringTable = nullptr;
     StringDataTable* mConfigTable = nullptr;
+    DialogDataTable* mDialogTable = nullptr;
+    MapDataTable* mMapTable = nullptr;
+    MapLoadDataTable* mMapLoadTable = nullptr;
+    OfficerDataTable* mOfficerTable = nullptr;
+    GunDataTable* mGunTable = nullptr;
+    CharDataTable* mCharTable = nullptr;
+    TraceStat mTraceStats[kTraceStatCount];
+    uint32_t mStatsResetTime = 0;
+    uint32_t mStatsResetFrame = 0;
 
 private:
     void SelectRasterizer(int choice);
@@ -208,8 +287,17 @@ private:
     // The command-line switches of start-up; true when "-map" started a game.
     bool ApplySwitches();
     void SetMemoryLimits();
-    StringDataTable* LoadStringTable(StringDataTable** slot, const char* fileName);
+    template <class Table>
+    Table* LoadTable(Table** slot, const char* className, const char* fileName);
     void ResetClientSlots();
+    void LeaveScreen(int next);
+    void EnterScreen(int screen);
+    void OpenMovie(int screen);
+    void CloseTopScreen();
+    void DrawTraceStats(uint32_t now);
+    void TrimCaches();
+    // The launch sequence's loading stage, run directly while it has no screens of its own.
+    void RunLaunchLoading();
 };
 
 // The one application, null until its constructor runs.

@@ -7,6 +7,7 @@ void RegisterAllClasses()
     PluginRegistry& registry = PluginRegistry::Global();
     RegisterFrameworkTables(registry);
     RegisterGameTables(registry);
-    // Still to be called here, in this order, once they exist: RegisterEntityClasses,
-    // RegisterEffectClasses, RegisterCharacterClasses, RegisterCharItemClasses, RegisterAIClasses.
+    RegisterEntityClasses(registry);
+    // Still to be called here, in this order, once they exist: RegisterEffectClasses,
+    // RegisterCharacterClasses, RegisterCharItemClasses, RegisterAIClasses.
 }

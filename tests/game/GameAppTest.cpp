@@ -11,6 +11,13 @@
 
 namespace {
 
+// The engine services live for the whole test program.
+void EnsureEngineServices()
+{
+    if (!EngineGlobals::mObjectRegistry)
+        CreateEngineServices();
+}
+
 struct ScreenSizeCase {
     const char* commandLine;
     int width, height, fullScreen;
@@ -48,7 +55,7 @@ struct SwitchCase {
 
 TEST(GameAppConstruction, AdapterAndAISwitches)
 {
-    CreateEngineServices();
+    EnsureEngineServices();
     const SwitchCase cases[] = {
         {"", 0, 1, 1},
         {"-SOFTWARE", 3, 1, 1},
@@ -74,7 +81,7 @@ TEST(GameAppConstruction, AdapterAndAISwitches)
 
 TEST(GameAppPause, ResumeNeverGoesBelowZero)
 {
-    CreateEngineServices();
+    EnsureEngineServices();
     GameApp app(nullptr, 0);
     Console console(WindowRect{0, 400, 800, 600});
     console.Execute("resume");
@@ -93,7 +100,7 @@ TEST(GameAppPause, ResumeNeverGoesBelowZero)
 
 TEST(GameAppCommands, DebugFlagsToggleTheirBits)
 {
-    CreateEngineServices();
+    EnsureEngineServices();
     GameApp app(nullptr, 0);
     EngineGlobals::mApplication = &app;  // as the runner does
     Console console(WindowRect{0, 400, 800, 600});

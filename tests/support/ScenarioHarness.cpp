@@ -1,5 +1,6 @@
 #include "support/ScenarioHarness.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,77 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+bool HaveTool(const char* name)
+{
+    std::string command = std::string("command -v ") + name + " >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+// A key-driven session runs inside the virtual display from the working directory: the game in
+// the background with a real X window, then its window, the steps and the closing.
+const char* const kKeySessionStart = R"SH(unset SDL_VIDEODRIVER
+export SDL_AUDIODRIVER=dummy
+export XDG_RUNTIME_DIR="$PWD/run"
+rm -f window.txt geometry.txt
+)SH";
+
+// "at" waits until $1 ms after the window appeared; "running" says whether the game still runs.
+const char* const kKeySessionHelpers = R"SH(at() {
+    left=$(( ($1 * 1000000 + t0 - $(date +%s%N)) / 1000000 ))
+    if [ $left -gt 0 ]; then sleep "$(printf '%d.%03d' $((left / 1000)) $((left % 1000)))"; fi
+}
+running() { [ -r /proc/$pid/stat ] && ! grep -q '^[0-9]* ([^)]*) Z' /proc/$pid/stat; }
+)SH";
+
+const char* const kKeySessionWindow = R"SH(pid=$!
+if ! timeout 30 xdotool search --sync --name '^Trov3Demo$' >window.txt 2>/dev/null; then
+    kill -KILL $pid
+    wait $pid
+    echo nowindow >result.txt
+    exit 0
+fi
+t0=$(date +%s%N)
+win=$(head -n 1 window.txt)
+xdotool getwindowgeometry "$win" >geometry.txt
+xdotool mousemove --window "$win" 400 300 windowfocus "$win" 2>/dev/null
+)SH";
+
+// Ends the run: $1 is 1 when the game is to be closed, $2 how many tenths of a second to wait
+// for it to go. Writes "<exit code> <ms from SIGTERM to the end, -1 when not closed>" to
+// result.txt.
+const char* const kKeySessionEnd = R"SH(finish() {
+    closing=-1
+    start=
+    if [ "$1" = 1 ] && running; then
+        start=$(date +%s%N)
+        kill -TERM $pid
+    fi
+    sleep 0.5
+    xdotool mousemove --window "$win" 400 300 mousedown 1 2>/dev/null
+    n=0
+    while running && [ $n -lt "$2" ]; do
+        sleep 0.1
+        n=$((n + 1))
+    done
+    if running; then kill -KILL $pid; fi
+    wait $pid
+    rc=$?
+    if [ -n "$start" ]; then closing=$(( ($(date +%s%N) - start) / 1000000 )); fi
+    xdotool mouseup 1 2>/dev/null
+    echo "$rc $closing" >result.txt
+}
+)SH";
+
+std::string XdotoolCommand(KeyAction action)
+{
+    switch (action) {
+    case KeyAction::Down: return "keydown";
+    case KeyAction::Up: return "keyup";
+    case KeyAction::Press: break;
+    }
+    return "key";
+}
 
 } // namespace
 
@@ -45,9 +117,12 @@ void ScenarioHarness::Remove(const std::string& name) const { fs::remove(Path(na
 
 std::string ScenarioHarness::GameCommand(const std::string& arguments, int timeLimit, const std::string& output) const
 {
-    return "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR=" + Quoted(Path("run")) +
-           " timeout -s KILL " + std::to_string(timeLimit) + " " + Quoted(TROV_GAME_EXE) + " " + arguments +
-           " >/dev/null 2>" + output;
+    // The shell stays the game's parent and waits for it, so a stopped game has closed its files
+    // (and left the single-copy lock) before the next run starts; timeout(1) would not wait.
+    return "{ SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR=" + Quoted(Path("run")) + " " +
+           Quoted(TROV_GAME_EXE) + " " + arguments + " >/dev/null 2>" + output +
+           " & game=$!; ( sleep " + std::to_string(timeLimit) + "; kill -KILL $game ) >/dev/null 2>&1 & killer=$!; " +
+           "wait $game; rc=$?; kill $killer 2>/dev/null; (exit $rc); }";
 }
 
 int ScenarioHarness::RunShell(const std::string& command) const
@@ -73,4 +148,52 @@ int ScenarioHarness::RunSecondCopy(const std::string& firstArguments, const std:
 {
     return RunShell("( " + GameCommand(firstArguments, timeLimit, "first-stderr.txt") + " ) & sleep 1; " +
                     GameCommand(secondArguments, timeLimit, "stderr.txt") + "; echo $? > rc.txt; wait");
+}
+
+std::string ScenarioHarness::KeyRunsUnavailable()
+{
+    for (const char* tool : {"xvfb-run", "xdotool", "timeout"})
+        if (!HaveTool(tool))
+            return std::string(tool) + " is not installed (scripts/deps.sh installs xvfb, xauth and xdotool)";
+    return "";
+}
+
+KeyRun ScenarioHarness::RunScriptWithKeys(const std::string& script, const std::vector<KeyStep>& steps, int settleMs,
+                                          const std::string& extraArguments, KeyRunEnd end) const
+{
+    WriteFile("scenario.con", script);
+    return RunWithKeys("-window -script scenario.con " + extraArguments, steps, settleMs, end);
+}
+
+KeyRun ScenarioHarness::RunWithKeys(const std::string& arguments, const std::vector<KeyStep>& steps, int settleMs,
+                                    KeyRunEnd end) const
+{
+    std::ostringstream session;
+    session << kKeySessionStart << kKeySessionHelpers << kKeySessionEnd << Quoted(TROV_GAME_EXE) << " " << arguments
+            << " >/dev/null 2>stderr.txt &\n"
+            << kKeySessionWindow;
+    int last = 0;
+    for (const KeyStep& step : steps) {
+        last = std::max(last, step.delayMs);
+        session << "at " << last << "\nxdotool " << XdotoolCommand(step.action) << " " << Quoted(step.key)
+                << " 2>/dev/null\n";
+    }
+    session << "at " << last + settleMs << "\nfinish " << (end == KeyRunEnd::Close ? 1 : 0) << " "
+            << kKeyExitWaitMs / 100 << "\n";
+    WriteFile("session.sh", session.str());
+
+    Remove("result.txt");
+    // Runs side by side look for a free display from different numbers, so they rarely race.
+    RunShell("timeout -s KILL " + std::to_string(kKeyRunTimeLimit) +
+             " xvfb-run -a -n $((100 + $$ % 800)) -s '-screen 0 1024x768x24' sh session.sh >xvfb.txt 2>&1");
+
+    KeyRun run;
+    std::string result = ReadFile("result.txt");
+    run.windowAppeared = !result.empty() && result != "nowindow\n";
+    if (!run.windowAppeared)
+        return run;
+    std::istringstream fields(result);
+    fields >> run.exitCode >> run.closingMs;
+    run.geometry = ReadFile("geometry.txt");
+    return run;
 }

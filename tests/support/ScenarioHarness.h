@@ -5,6 +5,35 @@
 
 #include "support/TempDir.h"
 
+// What a step of a key-driven run does with its key.
+enum class KeyAction { Press, Down, Up };
+
+// One step of a key-driven run: delayMs after the game's window appeared, the key (an xdotool key
+// name: "F1", "a", "Return", "space", "Escape") is pressed and released, only pressed or only
+// released. A key held down past the display's repeat delay (660 ms) repeats until released.
+// Steps run in list order; a step whose delay is below the one before it runs right after it.
+struct KeyStep {
+    int delayMs;
+    std::string key;
+    KeyAction action = KeyAction::Press;
+};
+
+// How a key-driven run ends: the harness closes the game (SIGTERM, the close message), or the
+// steps make it quit by itself (a key bound to "quit").
+enum class KeyRunEnd { Close, Quit };
+
+// What a key-driven run saw.
+struct KeyRun {
+    // False when no window titled "Trov3Demo" appeared; then nothing else was done.
+    bool windowAppeared = false;
+    // The game's exit code; ScenarioHarness::kStopped when it had to be killed.
+    int exitCode = -1;
+    // Milliseconds from the closing SIGTERM to the end of the game; -1 when it was not closed.
+    long closingMs = -1;
+    // The window's geometry as "xdotool getwindowgeometry" prints it.
+    std::string geometry;
+};
+
 // Runs the real game headless on a private copy of the demo directory: the copy lives in a
 // temporary directory with its own runtime directory (so copies run in parallel), the game gets
 // "-window -script <file>" and the test reads what the script wrote. A run that reaches the exit
@@ -37,6 +66,29 @@ public:
     // returns the second copy's exit code (the first is stopped at the time limit).
     int RunSecondCopy(const std::string& firstArguments, const std::string& secondArguments,
                       int timeLimit = kScriptTimeLimit) const;
+
+    // Key-driven runs: the real game in a virtual X display (xvfb-run), keys pressed by xdotool.
+    // The time after the last step before the harness closes the game.
+    static constexpr int kKeySettleMs = 1000;
+    // How long the end of a key-driven run waits for the game to go.
+    static constexpr int kKeyExitWaitMs = 15000;
+    // The limit of a whole key-driven run, after which the game is killed.
+    static constexpr int kKeyRunTimeLimit = 60;
+
+    // "" when key-driven runs can run here; otherwise the reason (a missing tool) to skip with.
+    static std::string KeyRunsUnavailable();
+    // Writes the script as "scenario.con" and runs the game with "-window -script scenario.con"
+    // (and the extra arguments) in a virtual display: waits for its window, carries out the steps
+    // at their times, and settleMs after the last step ends the run. With KeyRunEnd::Close a game
+    // that still runs gets SIGTERM; either way the left mouse button is then held over the window,
+    // so the exit screen ends after its minimum time. A game still running kKeyExitWaitMs later
+    // is killed (exit code kStopped).
+    KeyRun RunScriptWithKeys(const std::string& script, const std::vector<KeyStep>& steps,
+                             int settleMs = kKeySettleMs, const std::string& extraArguments = "",
+                             KeyRunEnd end = KeyRunEnd::Close) const;
+    // The same with exactly these arguments.
+    KeyRun RunWithKeys(const std::string& arguments, const std::vector<KeyStep>& steps,
+                       int settleMs = kKeySettleMs, KeyRunEnd end = KeyRunEnd::Close) const;
 
     // What the last run wrote to standard error.
     std::string LastErrors() const { return ReadFile("stderr.txt"); }

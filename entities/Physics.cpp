@@ -1,0 +1,34 @@
+#include "entities/Physics.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "game/Console.h"
+#include "game/GameApp.h"
+
+namespace {
+
+float ReadSetting(Console& console, const char* name, float current)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f", current);
+    const char* value = console.GetVariable(name, text);
+    return value ? static_cast<float>(std::atof(value)) : current;
+}
+
+}  // namespace
+
+void Physics::ReadSettings()
+{
+    Console* console = gGameApp ? gGameApp->mConsole : nullptr;
+    if (!console)
+        return;
+    sGravity = ReadSetting(*console, "Gravity", sGravity);
+    sFriction = ReadSetting(*console, "Friction", sFriction);
+}
+
+void Physics::ResetSettings()
+{
+    sGravity = kDefaultGravity;
+    sFriction = kDefaultFriction;
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/EngineGlobals.h"
+#include "engine/FileManager.h"
+#include "engine/Runner.h"
+#include "game/Console.h"
+#include "game/GameApp.h"
+#include "game/NameTable.h"
+#include "menus/Career.h"
+#include "platform/FakePlatform.h"
+#include "support/TempDir.h"
+#include "ui/MouseCursor.h"
+#include "ui/ScreenStack.h"
+
+// The application with its start-up windows made by hand and a fake clock.
+class GameAppFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!EngineGlobals::mObjectRegistry) // the services live for the whole test program
+            CreateEngineServices();
+        UseDemoFiles();
+        platform.clock.now = 10000;
+        app = new GameApp(nullptr, 0);
+        EngineGlobals::mApplication = app;
+        app->mKeyNames = new KeyNameTable;
+        app->mButtonNames = new ButtonNameTable;
+        app->mConsole = new Console(WindowRect{0, 400, 800, 600}, app->mKeyNames);
+        app->mCursor = new MouseCursor;
+        app->mScreenStack = new ScreenStack;
+        app->mCareer = new Career;
+        app->mWindows.AddWindow(app->mCursor);
+        app->mWindows.AddWindow(app->mScreenStack);
+        app->mWindows.AddWindow(app->mConsole);
+        GameApp::mGameTime = 0.0f;
+    }
+
+    void TearDown() override
+    {
+        delete app;
+        EngineGlobals::mApplication = nullptr;
+    }
+
+    // One tick `ms` after the clock's time, which advances with it.
+    void TickAfter(uint32_t ms)
+    {
+        platform.clock.Advance(ms);
+        app->Tick(platform.clock.now);
+    }
+
+    // The program's data come from a private copy of the demo directory, which is also the working
+    // directory, so what a game writes stays out of the build tree.
+    static void UseDemoFiles()
+    {
+        static TempDir copy;
+        if (EngineGlobals::mFileManagers)
+            return;
+        std::filesystem::copy(TROV_DEMO_DIR, copy.Path(), std::filesystem::copy_options::recursive);
+        std::filesystem::current_path(copy.Path());
+        auto* files = new FileManagerList;
+        files->AddPathsFrom("vedidadu.ini", "Trov3Demo");
+        EngineGlobals::mFileManagers = files;
+    }
+
+    FakePlatform platform;
+    GameApp* app = nullptr;
+    std::vector<std::string> log;
+};
+

@@ -1,0 +1,271 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/DirFileManager.h"
+#include "engine/FileManager.h"
+#include "engine/ObjectRegistry.h"
+#include "game/GameAppFixture.h"
+#include "game/EntityServices.h"
+#include "menus/MenuController.h"
+#include "objects/Client.h"
+#include "objects/EntityRecord.h"
+#include "objects/GameEntity.h"
+#include "objects/Server.h"
+#include "support/TempDir.h"
+
+namespace {
+
+int Used(const EntityList& list)
+{
+    int used = 0;
+    for (int i = 0; i < list.GetCount(); ++i)
+        used += list.GetAt(i) ? 1 : 0;
+    return used;
+}
+
+// The application over the demo's tables and scenes, as the game serves them.
+class GameAppGame : public GameAppFixture {
+protected:
+    void SetUp() override
+    {
+        GameAppFixture::SetUp();
+        auto* source = new DirFileManager;
+        NameSet seen;
+        NameSet duplicates;
+        source->Scan(TROV_SOURCE_DIR "/content/demo;" TROV_SOURCE_DIR "/content/scenes", seen, duplicates);
+        auto* files = new FileManagerList;
+        files->Add(source);
+        app->SetFileSystem(files);
+    }
+
+    void Start(const char* map)
+    {
+        app->OnAppEvent(GameApp::kAppEvent_StartMap, const_cast<char*>(map), 0);
+    }
+
+    // The windows of the list that are not empty, in list order.
+    std::vector<UIWindow*> Windows() const
+    {
+        std::vector<UIWindow*> windows;
+        for (int i = 0; i < app->mWindows.GetCount(); ++i) {
+            if (UIWindow* window = app->mWindows.Get(i))
+                windows.push_back(window);
+        }
+        return windows;
+    }
+
+    // The console's lines from `from` on.
+    std::vector<std::string> ConsoleLines(int from = 0) const
+    {
+        std::vector<std::string> lines;
+        for (int i = from; i < app->mConsole->GetLineCount(); ++i)
+            lines.push_back(app->mConsole->GetLine(i));
+        return lines;
+    }
+
+    std::vector<std::string> Boxes() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& box : platform.messageBoxes.boxes)
+            texts.push_back(box.text);
+        return texts;
+    }
+
+    void DeliverPosted() { EngineGlobals::mObjectRegistry->DispatchMessages(); }
+};
+
+TEST_F(GameAppGame, StartJoinsTheLocalPlayerAndTheWorldsExchangeBatches)
+{
+    Start("office");
+    ASSERT_NE(app->mServer, nullptr);
+    ASSERT_NE(app->mClient, nullptr);
+    EXPECT_EQ(GetServer(), app->mServer);
+    EXPECT_EQ(GetClient(), app->mClient);
+    EXPECT_EQ(app->mCurrentScreen, GameApp::kScreen_GameRunning);
+    EXPECT_EQ(app->mLaunchSequence, nullptr);
+    EXPECT_STREQ(app->mMapName.Text(), "office");
+    EXPECT_EQ(app->mTransports.GetCount(), 2);
+    const ClientSlot& local = app->mClientSlots[0];
+    EXPECT_STREQ(local.mName.Text(), "player0");
+    EXPECT_EQ(local.mClientId, 0);
+    EXPECT_EQ(local.mActive, 1);
+    EXPECT_EQ(local.mStarted, 1);
+    EXPECT_EQ(local.mTransport, app->mTransports.Get(1));
+    EXPECT_EQ(app->mServer->GetInboundTransport(), app->mTransports.Get(0));
+    for (int i = 1; i < GameApp::kClientSlotCount; ++i)
+        EXPECT_EQ(app->mClientSlots[i].mEntityIndex, -1) << i;
+    std::vector<UIWindow*> windows = Windows();
+    ASSERT_EQ(windows.size(), 5u);
+    EXPECT_EQ(windows[3], app->mServer) << "the server ticks before the client";
+    EXPECT_EQ(windows[4], app->mClient);
+
+    EXPECT_EQ(app->mClient->GetState(), Client::kState_Requesting);
+    for (int i = 0; i < 3; ++i)
+        TickAfter(20);
+    EXPECT_EQ(app->mClient->GetState(), Client::kState_Started);
+    EXPECT_GT(Used(app->mClient->mAllEntities), 0) << "the server's entities reached the client";
+}
+
+TEST_F(GameAppGame, ConsoleCommandsReachTheRunningGame)
+{
+    app->mConsole->Execute("listents");
+    EXPECT_EQ(ConsoleLines(), (std::vector<std::string>{"Simulation must be running first"}));
+    Start("office");
+    TickAfter(20);
+    int from = app->mConsole->GetLineCount();
+    app->mConsole->Execute("listents");
+    std::vector<std::string> lines = ConsoleLines(from);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines.front(), "Server entities:");
+    EXPECT_EQ(lines.back(), std::to_string(lines.size() - 2) + " entities total");
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "  SoundSender: 'SoundSender'"), lines.end());
+
+    from = app->mConsole->GetLineCount();
+    app->mConsole->Execute("spawn SoundSender volume=3");
+    app->mConsole->Execute("spawn SoundSender targetname=Extra");
+    EXPECT_EQ(ConsoleLines(from), (std::vector<std::string>{"Must specify targetname"}));
+    ASSERT_NE(FindEntity(nullptr, "Extra"), nullptr);
+
+    int lmouse = app->mButtonNames->FindCode("lmouse");
+    app->mConsole->Execute("btn +lmouse");
+    EXPECT_EQ(app->mClient->GetButton(lmouse), 1);
+    app->Pause();
+    EXPECT_EQ(app->mClient->GetButton(lmouse), 0) << "a pause releases the held buttons";
+    app->Resume();
+
+    // "ent" goes to the server as a message and is carried out in its next tick.
+    GameEntity* extra = FindEntity(nullptr, "Extra");
+    app->mConsole->Execute("ent Extra delete");
+    EXPECT_EQ(FindEntity(nullptr, "Extra"), extra);
+    TickAfter(20);
+    TickAfter(20);
+    EXPECT_EQ(FindEntity(nullptr, "Extra"), nullptr);
+
+    // The effect of an entity command shows in the saved console text: the entity it removed is
+    // missing from the list printed afterwards.
+    TempDir dir;
+    app->mConsole->Execute("clearcon");
+    app->mConsole->Execute("ent SoundSender delete");
+    TickAfter(20);
+    TickAfter(20);
+    app->mConsole->Execute("listents");
+    app->mConsole->Execute(("savecon " + dir / "con.txt").c_str());
+    std::vector<uint8_t> saved = ReadWholeFile(dir / "con.txt");
+    std::string text(saved.begin(), saved.end());
+    EXPECT_NE(text.find("Server entities:"), std::string::npos);
+    EXPECT_NE(text.find("'DialogPlayer'"), std::string::npos);
+    EXPECT_EQ(text.find("'SoundSender'"), std::string::npos);
+
+    app->mConsole->Execute("stop");
+    DeliverPosted();
+    EXPECT_EQ(app->mServer, nullptr);
+    EXPECT_EQ(app->mCurrentScreen, GameApp::kScreen_MainMenu) << "the debriefing returns to the menus";
+}
+
+TEST_F(GameAppGame, StopDeletesTheGameAndLeavesNoWindowBehind)
+{
+    Start("office");
+    app->StopGame();
+    EXPECT_EQ(app->mServer, nullptr);
+    EXPECT_EQ(app->mClient, nullptr);
+    EXPECT_EQ(GetServer(), nullptr);
+    EXPECT_EQ(GetClient(), nullptr);
+    EXPECT_EQ(app->mTransports.GetCount(), 0);
+    EXPECT_STREQ(app->mMapName.Text(), "");
+    EXPECT_EQ(app->mClientSlots[0].mTransport, nullptr);
+    EXPECT_EQ(Windows(), (std::vector<UIWindow*>{app->mCursor, app->mScreenStack, app->mConsole}));
+    TickAfter(20);
+    app->StopGame();
+}
+
+TEST_F(GameAppGame, StartingAMapStopsTheRunningGameFirst)
+{
+    Start("office");
+    TickAfter(20);
+    Start("office");
+    std::vector<UIWindow*> windows = Windows();
+    int servers = 0;
+    int clients = 0;
+    for (UIWindow* window : windows) {
+        servers += dynamic_cast<Server*>(window) ? 1 : 0;
+        clients += dynamic_cast<Client*>(window) ? 1 : 0;
+    }
+    EXPECT_EQ(servers, 1);
+    EXPECT_EQ(clients, 1);
+    EXPECT_EQ(app->mTransports.GetCount(), 2);
+    EXPECT_EQ(app->mClient->GetState(), Client::kState_Requesting) << "a new client";
+    EXPECT_EQ(Used(app->mServer->mAllEntities), 4) << "only the new server's service entities";
+}
+
+TEST_F(GameAppGame, AMissingMapIsReportedAndStartsNothing)
+{
+    Start("office");
+    Start("nowhere");
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"Map 'nowhere.scn' not found"}));
+    EXPECT_EQ(app->mServer, nullptr) << "the running game was stopped first";
+    EXPECT_EQ(app->mClient, nullptr);
+    EXPECT_EQ(app->mTransports.GetCount(), 0);
+}
+
+TEST_F(GameAppGame, ARequestForTheCurrentScreenChangesNothing)
+{
+    app->GoToScreen(GameApp::kScreen_MainMenu);
+    MenuController* menus = app->mMenuController;
+    ASSERT_NE(menus, nullptr);
+    app->GoToScreen(GameApp::kScreen_MainMenu);
+    EXPECT_EQ(app->mMenuController, menus);
+    app->GoToScreen(GameApp::kScreen_Debriefing);
+    EXPECT_EQ(app->mMenuController, menus) << "the debriefing keeps the menus";
+    EXPECT_EQ(app->mCurrentScreen, GameApp::kScreen_MainMenu);
+
+    Start("office");
+    EXPECT_EQ(app->mMenuController, nullptr) << "the launch closes the menus";
+    Server* server = app->mServer;
+    Client* client = app->mClient;
+    app->GoToScreen(GameApp::kScreen_GameRunning);
+    EXPECT_EQ(app->mServer, server);
+    EXPECT_EQ(app->mClient, client);
+    EXPECT_EQ(Windows().size(), 5u);
+}
+
+TEST_F(GameAppGame, ScreensOpenOnTheStackAndEventSixClosesThem)
+{
+    app->GoToScreen(GameApp::kScreen_MainMenu);
+    auto* prompt = new UIWindow;
+    EXPECT_EQ(app->OpenScreen(prompt), 1);
+    EXPECT_EQ(app->mScreenStack->GetTop(), prompt);
+    EXPECT_TRUE(app->mScreenStack->IsVisible());
+    EXPECT_FALSE(app->mMenuController->IsVisible());
+    app->OnAppEvent(GameApp::kAppEvent_CloseScreen, nullptr, 0);
+    EXPECT_EQ(app->mScreenStack->GetCount(), 0);
+    EXPECT_FALSE(app->mScreenStack->IsVisible());
+    EXPECT_TRUE(app->mMenuController->IsVisible());
+    app->OnAppEvent(GameApp::kAppEvent_CloseScreen, nullptr, 0);
+}
+
+struct EventCase {
+    int event;
+    int screen;
+};
+
+TEST_F(GameAppGame, MovieEventsLeadBackToTheMenus)
+{
+    const EventCase cases[] = {
+        {GameApp::kAppEvent_LogoMovieEnd, GameApp::kScreen_MainMenu},
+        {GameApp::kAppEvent_LogoMovieSkipped, GameApp::kScreen_MainMenu},
+        {GameApp::kAppEvent_ExplosionMovieEnd, GameApp::kScreen_MainMenu},
+        {GameApp::kAppEvent_CareerWonMovieEnd, GameApp::kScreen_MainMenu},
+        {GameApp::kAppEvent_CareerLostMovieEnd, GameApp::kScreen_MainMenu},
+    };
+    for (const EventCase& c : cases) {
+        app->mCurrentScreen = GameApp::kScreen_None;
+        app->OnAppEvent(c.event, nullptr, 0);
+        DeliverPosted();
+        EXPECT_EQ(app->mCurrentScreen, c.screen) << c.event;
+    }
+}
+
+} // namespace
