@@ -143,19 +143,9 @@ void Client::HandleQueuedMessages()
 {
     if (mInboundTransport)
         mInboundTransport->Read(this);
-    for (int i = 0; i < mInboundQueue.Count(); ++i) {
-        const NetMessage& message = *mInboundQueue.Get(i);
-        if (message.mType != kNetMsg_Batch) {
-            OnMessage(message.mSession, message.mDestination, message.mSender, message.mType,
-                      message.mData, message.mSize);
-            continue;
-        }
-        BatchReader reader(message.mData, message.mSize);
-        BatchRecord record;
-        while (reader.Next(record))
-            OnMessage(message.mSession, message.mDestination, message.mSender, record.type,
-                      record.data, record.length);
-    }
+    for (int i = 0; i < mInboundQueue.Count(); ++i)
+        if (const NetMessage* message = mInboundQueue.Get(i))
+            DeliverNetMessage(*this, *message);
     mInboundQueue.DeleteAll();
 }
 

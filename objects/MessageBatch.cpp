@@ -5,6 +5,7 @@
 #include "engine/ByteOrder.h"
 #include "objects/MessageTransport.h"
 #include "objects/NetMessage.h"
+#include "ui/UIWindow.h"
 
 void MessageBatch::Begin(MessageTransport* transport, int32_t destination, int32_t sender,
                          uint32_t session)
@@ -85,4 +86,18 @@ bool BatchReader::Next(BatchRecord& out)
     out.length = length;
     mPosition += MessageBatch::kRecordHeaderSize + length;
     return true;
+}
+
+void DeliverNetMessage(UIWindow& world, const NetMessage& message)
+{
+    if (message.mType != kNetMsg_Batch) {
+        world.OnMessage(message.mSession, message.mDestination, message.mSender, message.mType, message.mData,
+                        message.mSize);
+        return;
+    }
+    BatchReader reader(message.mData, message.mSize);
+    BatchRecord record;
+    while (reader.Next(record))
+        world.OnMessage(message.mSession, message.mDestination, message.mSender, record.type, record.data,
+                        record.length);
 }

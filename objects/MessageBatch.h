@@ -84,3 +84,10 @@ private:
     uint32_t mSize;
     uint32_t mPosition = 0;
 };
+
+class NetMessage;
+class UIWindow;
+
+// Hands one inbound message to the world's network-message operation; a batch (type 0) goes as
+// its records, one call each, in order.
+void DeliverNetMessage(UIWindow& world, const NetMessage& message);

@@ -189,7 +189,7 @@ void Server::Tick()
     InboundQueue queue(*this);
     for (int i = 0; i < queue.Count(); ++i)
         if (const NetMessage* message = queue.Get(i))
-            HandleQueuedMessage(*message);
+            DeliverNetMessage(*this, *message);
     queue.DeleteAll();
 
     Physics::ReadSettings();
@@ -229,20 +229,6 @@ void Server::Tick()
     }
 
     ReleaseRemovals();
-}
-
-void Server::HandleQueuedMessage(const NetMessage& message)
-{
-    if (message.mType != kNetMsg_Batch) {
-        OnMessage(message.mSession, message.mDestination, message.mSender, message.mType,
-                  message.mData, message.mSize);
-        return;
-    }
-    BatchReader reader(message.mData, message.mSize);
-    BatchRecord record;
-    while (reader.Next(record))
-        OnMessage(message.mSession, message.mDestination, message.mSender, record.type, record.data,
-                  record.length);
 }
 
 void Server::ReleaseRemovals()

@@ -132,8 +132,6 @@ public:
     float mLightmapTimer = 0.0f;
 
 private:
-    // Tick step 3 for one queued message: a batch split into its records, else the message.
-    void HandleQueuedMessage(const NetMessage& message);
     // Tick step 12 (and Start step 8): releases the records of the removals list.
     void ReleaseRemovals();
     // The slot whose client id is `clientId` and that has a transport; null when none.
