@@ -59,10 +59,14 @@ protected:
     static void UseDemoFiles()
     {
         static TempDir copy;
+        static bool copied = false;
+        if (!copied) {
+            std::filesystem::copy(TROV_DEMO_DIR, copy.Path(), std::filesystem::copy_options::recursive);
+            std::filesystem::current_path(copy.Path());
+            copied = true;
+        }
         if (EngineGlobals::mFileManagers)
             return;
-        std::filesystem::copy(TROV_DEMO_DIR, copy.Path(), std::filesystem::copy_options::recursive);
-        std::filesystem::current_path(copy.Path());
         auto* files = new FileManagerList;
         files->AddPathsFrom("vedidadu.ini", "Trov3Demo");
         EngineGlobals::mFileManagers = files;

@@ -38,6 +38,7 @@ protected:
         source->Scan(TROV_SOURCE_DIR "/content/demo;" TROV_SOURCE_DIR "/content/scenes", seen, duplicates);
         auto* files = new FileManagerList;
         files->Add(source);
+        delete EngineGlobals::mFileManagers;
         app->SetFileSystem(files);
     }
 
