@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/ByteOrder.h"
+#include "game/GameApp.h"
 
 void EntityMessageHeader::Write(uint8_t* out) const
 {
@@ -102,10 +103,13 @@ void NetMessage::Append(const void* data, uint32_t size)
 }
 
 namespace {
+// Counts while no application exists (tools and tests).
 uint32_t gMessageSequence = 1;
 }
 
 uint32_t NextMessageSequence()
 {
+    if (gGameApp)
+        return gGameApp->mMessageSequence++;
     return gMessageSequence++;
 }
