@@ -139,6 +139,8 @@ const char* FindDXErrorName(uint32_t code)
 
 void ReportDXError(uint32_t code, const char* file, int line)
 {
+    // Success codes (high bit clear) such as "already locked" answers are not errors: reporting
+    // them would end the program on a call that worked.
     if (!(code & kFailureBit) || code == kDDErr_SurfaceLost || !EngineGlobals::mApplication)
         return;
     char text[kDXErrorTextSize];

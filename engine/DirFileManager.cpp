@@ -80,7 +80,7 @@ void DirFileManager::AddFile(const std::string& directory, const std::string& na
     std::memcpy(entry->mFullPath, full.c_str(), full.size() + 1);
     entry->mBareName = entry->mFullPath + directory.size();
     mFiles.Add(entry.release());
-    mIndex.Link(slot);
+    mIndex.InsertByName(slot);
     mSeen->Add(name.c_str());
 }
 

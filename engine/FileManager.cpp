@@ -11,12 +11,7 @@
 
 // ---- NameRecord and NameSet
 
-NameRecord::NameRecord(const char* text)
-{
-    size_t length = std::strlen(text);
-    mText = new char[length + 1];
-    std::memcpy(mText, text, length + 1);
-}
+NameRecord::NameRecord(const char* text) : mText(StrDuplicate(text)) {}
 
 NameRecord::~NameRecord() { delete[] mText; }
 
@@ -31,7 +26,7 @@ void NameSet::Add(const char* name)
     if (Contains(name) || mRecords.GetCount() >= IndexTree::kMaxItems)
         return;
     int slot = mRecords.Add(new NameRecord(name));
-    mIndex.Link(slot);
+    mIndex.InsertByName(slot);
 }
 
 // ---- FileManagerList

@@ -85,7 +85,7 @@ public:
     // source afterwards.
     bool AddPaths(const char* iniFileName);
 
-    // As AddPaths, with the "Paths" value and the section given.
+    // As AddPaths, with the section given.
     bool AddPathsFrom(const char* iniFileName, const char* section);
 
     // Appends a source; the list owns it.

@@ -228,6 +228,7 @@ void GEngine::AddDisplayMode(int width, int height, int adapter, int is3D)
     DisplayMode* mode = new DisplayMode;
     mode->mWidth = width;
     mode->mHeight = height;
+    // The flag is kept as given: a mode reloaded from the preferences as 2D-only must stay so.
     mode->mIs3D = is3D;
     mode->mAdapter = adapter;
     mDisplayModes.Add(mode);

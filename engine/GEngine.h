@@ -129,7 +129,7 @@ public:
     // the bare name when they give none.
     int ErrorReading(const char* name);
 
-    // Appends {width, height, 16, 3D-capable 1, adapter} to the display-mode list.
+    // Appends {width, height, 16, is3D, adapter} to the display-mode list.
     void AddDisplayMode(int width, int height, int adapter, int is3D);
     // Replaces the stored description by a copy of the text; null clears it.
     void SetPrimaryAdapterName(const char* text);

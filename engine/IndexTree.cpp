@@ -44,7 +44,7 @@ void* IndexTree::FindByName(const char* name, int* freeSlot) const
     return nullptr;
 }
 
-bool IndexTree::Link(int i)
+bool IndexTree::InsertByName(int i)
 {
     if (i < 0 || i >= kMaxItems)
         return false;

@@ -30,7 +30,7 @@ public:
     // Links node i by the key of item i, which must be stored already, unlinking it first when it
     // is linked. Equal keys go to the lesser side. Returns false when i is not below kMaxItems
     // (nothing changes).
-    bool Link(int i);
+    bool InsertByName(int i);
 
     // Unlinks node i and frees it, so linking it again starts afresh.
     void Remove(int i);

@@ -9,16 +9,6 @@
 
 namespace {
 
-char* CopyText(const char* text)
-{
-    if (!text)
-        text = "";
-    size_t length = std::strlen(text);
-    char* copy = new char[length + 1];
-    std::memcpy(copy, text, length + 1);
-    return copy;
-}
-
 // Reads a text of `length` bytes (its terminator included) and terminates it whatever the data.
 char* ReadText(Stream* stream, uint16_t length)
 {
@@ -47,8 +37,8 @@ void KeyValuePair::Free()
 
 void KeyValuePair::Set(const char* key, const char* value)
 {
-    char* newKey = CopyText(key);
-    char* newValue = CopyText(value);
+    char* newKey = StrDuplicate(key);
+    char* newValue = StrDuplicate(value);
     Free();
     mKey = newKey;
     mValue = newValue;

@@ -96,7 +96,7 @@ int ResourceManager::Store(Resource* resource, int freeSlot)
         mResources.SetAt(slot, resource);
     else
         mResources.Add(resource);
-    mIndex.Link(slot);
+    mIndex.InsertByName(slot);
     return slot;
 }
 

@@ -55,6 +55,16 @@ void StrCopyTrim(char* destination, const char* source, int n)
         TrimTrailingSpaces(destination);
 }
 
+char* StrDuplicate(const char* text)
+{
+    if (!text)
+        text = "";
+    size_t length = std::strlen(text);
+    char* copy = new char[length + 1];
+    std::memcpy(copy, text, length + 1);
+    return copy;
+}
+
 void StrLower(char* text)
 {
     for (; text && *text; ++text) {
@@ -70,12 +80,7 @@ const char* SkipSpaces(const char* text)
     return text;
 }
 
-char* SkipSpaces(char* text)
-{
-    while (*text && IsSpaceChar(*text))
-        ++text;
-    return text;
-}
+char* SkipSpaces(char* text) { return const_cast<char*>(SkipSpaces(static_cast<const char*>(text))); }
 
 char* NextCsvField(char* destination, int n, char* text)
 {

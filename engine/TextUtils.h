@@ -28,6 +28,9 @@ void StrCopyN(char* destination, const char* source, int n);
 // StrCopyN, then removes white space at the end of the destination.
 void StrCopyTrim(char* destination, const char* source, int n);
 
+// A heap copy of the text (new[], the caller deletes it with delete[]). Null reads as the empty text.
+char* StrDuplicate(const char* text);
+
 // Lower-cases the text in place (ASCII).
 void StrLower(char* text);
 

@@ -26,10 +26,8 @@ bool ZipFileManager::OpenArchive(const char* path, NameSet& seen, NameSet& dupli
 {
     if (!mArchive.Open(path, kStreamMode_Read))
         return false;
-    size_t length = std::strlen(path);
     delete[] mPath;
-    mPath = new char[length + 1];
-    std::memcpy(mPath, path, length + 1);
+    mPath = StrDuplicate(path);
 
     mArchiveSize = mArchive.Size();
     uint8_t end[kEndRecordSize];
@@ -51,6 +49,17 @@ bool ZipFileManager::OpenArchive(const char* path, NameSet& seen, NameSet& dupli
     return true;
 }
 
+namespace {
+
+// Skips bytes of the central directory; a skip past its end stops at the end.
+void SkipBytes(MemoryStream& directory, uint32_t n)
+{
+    uint32_t rest = directory.Size() - directory.Tell();
+    directory.Seek(directory.Tell() + (n < rest ? n : rest));
+}
+
+}
+
 bool ZipFileManager::ReadCentralRecord(MemoryStream& directory, NameSet& seen, NameSet& duplicates)
 {
     uint8_t header[kCentralHeaderSize];
@@ -64,16 +73,18 @@ bool ZipFileManager::ReadCentralRecord(MemoryStream& directory, NameSet& seen, N
     uint32_t localOffset = GetU32(header + 42);
 
     // Folders and empty files are not indexed.
-    if (compressedSize == 0 && uncompressedSize == 0)
-        return directory.Seek(directory.Tell() + nameLength + skipLength);
+    if (compressedSize == 0 && uncompressedSize == 0) {
+        SkipBytes(directory, nameLength + skipLength);
+        return true;
+    }
     if (nameLength >= kNameLimit)
         return false;
+    // A name cut short by the end of the directory would be read from bytes that are not there.
     char name[kNameLimit];
     if (nameLength == 0 || directory.Read(name, nameLength) != nameLength)
         return false;
     name[nameLength] = '\0';
-    if (!directory.Seek(directory.Tell() + skipLength))
-        return false;
+    SkipBytes(directory, skipLength);
 
     const char* bare = name;
     for (const char* p = name; *p; ++p) {
@@ -85,22 +96,16 @@ bool ZipFileManager::ReadCentralRecord(MemoryStream& directory, NameSet& seen, N
         duplicates.Add(bare);
         return true;
     }
-    auto entry = std::make_unique<ZipEntry>();
-    size_t bareLength = std::strlen(bare);
-    entry->mName = new char[bareLength + 1];
-    std::memcpy(entry->mName, bare, bareLength + 1);
+    auto* entry = new ZipEntry;
+    entry->mName = StrDuplicate(bare);
     StrLower(entry->mName);
     // An offset beyond 32 bits cannot lie inside the archive; Open refuses it.
     entry->mDataOffset = dataOffset > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(dataOffset);
     entry->mCompressedSize = compressedSize;
     entry->mUncompressedSize = uncompressedSize;
     entry->mCompressed = method != 0;
-    int slot = mEntries.Add(entry.get());
-    if (!mIndex.Link(slot)) {
-        mEntries.SetSize(slot);
-        return true;
-    }
-    entry.release();
+    // At most 65535 records (a 16-bit count), so every slot fits the index.
+    mIndex.InsertByName(mEntries.Add(entry));
     seen.Add(bare);
     return true;
 }

@@ -29,6 +29,9 @@ constexpr uint32_t kTransparentBack = 0xFF00FF;
 
 bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
 
+// The up table first, then the down table.
+int BindingSlot(int key, int down) { return (down ? 1 : 0) * Console::kKeyCodes + key; }
+
 const char* SkipBlanks(const char* text)
 {
     while (IsSpaceChar(*text))
@@ -259,9 +262,10 @@ void Console::RunMacro(ConsoleMacro& macro, const char* args)
     }
     macro.busy = 1;
     Execute(line.Text());
-    // The macro may have been replaced or removed while it ran.
-    if (ConsoleMacro* again = FindMacro(macro.name.Text()); again == &macro)
-        macro.busy = 0;
+    // The body may have removed the macro; only a record still in the list may be touched.
+    for (int i = 0; i < mMacros.GetCount(); ++i)
+        if (mMacros.Get(i) == &macro)
+            macro.busy = 0;
 }
 
 void Console::RunKeyBinding(int key, int flags, int down)
@@ -279,20 +283,20 @@ void Console::SetKeyBinding(int key, int down, const char* text)
 {
     if (key < 0 || key >= kKeyCodes)
         return;
-    mBindings[(down ? 1 : 0) * kKeyCodes + key] = text;
+    mBindings[BindingSlot(key, down)] = text;
 }
 
 const char* Console::GetKeyBinding(int key, int down) const
 {
     if (key < 0 || key >= kKeyCodes)
         return "";
-    return mBindings[(down ? 1 : 0) * kKeyCodes + key].Text();
+    return mBindings[BindingSlot(key, down)].Text();
 }
 
 int Console::FindKeyForCommand(const char* text, int down) const
 {
     for (int key = 0; key < kKeyCodes; ++key)
-        if (mBindings[(down ? 1 : 0) * kKeyCodes + key].EqualsNoCase(text))
+        if (mBindings[BindingSlot(key, down)].EqualsNoCase(text))
             return key;
     return -1;
 }

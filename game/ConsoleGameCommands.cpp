@@ -368,11 +368,26 @@ int Console::CmdEffect(Console* console, const char* args)
     return SplitWords(args, kMaxEffectWords).size() == kEffectWords ? 1 : 0;
 }
 
-int Console::CmdAI(Console* console, const char*)
+int Console::CmdAI(Console* console, const char* args)
 {
     if (RefuseWithoutGame(console, nullptr))
         return 1;
-    console->Printf("User Interface must be started first.");
+    if (!GetClient()->GetHud()) {
+        console->Printf("User Interface must be started first.");
+        return 1;
+    }
+    EntityIterator entities;
+    if (entities.NextOfClass("AI_Entity")) {
+        console->Printf("AI Entity already created.");
+        return 1;
+    }
+    std::string navigation = std::string(gGameApp ? gGameApp->mMapName.Text() : "") + ".ccm";
+    FileManagerList* files = EngineGlobals::mFileManagers;
+    if ((!files || !files->Exists(navigation.c_str(), nullptr, 0)) && !StrEqualNoCase(args, "build")) {
+        console->Printf("%s not found -- use 'ai build' to build.", navigation.c_str());
+        return 1;
+    }
+    CreateEntityArgs("AI_Entity", "targetname=AI", nullptr);
     return 1;
 }
 

@@ -33,31 +33,30 @@ DataFileReader::DataFileReader(Stream& stream, const char* fileName, int lineSiz
 {
 }
 
-bool DataFileReader::ConsumeLineEnd()
+bool DataFileReader::SkipRestOfLine()
 {
-    // ReadDataLine hands over at most kDataLineMaxChars characters of a physical line. Tell
-    // whether the line ended there; when it filled the buffer exactly, take its line end now so
-    // that it is not counted as a line of its own.
+    // ReadDataLine hands over at most kDataLineMaxChars characters of a physical line. When the
+    // line went on, skip the rest of it up to its line end, so that it is neither read nor counted
+    // as a line of its own. True when anything was left.
     std::uint32_t position = mStream.Tell();
     if (position == 0 || position >= mStream.Size())
-        return true;
-    char previous = 0;
-    if (!mStream.Seek(position - 1) || mStream.Read(&previous, 1) != 1)
-        return true;
-    if (IsLineEnd(previous))
-        return true;
-    char next = 0;
-    mStream.Read(&next, 1);
-    if (next == '\n')
-        return true;
-    if (next == '\r') {
-        char after = 0;
-        if (mStream.Read(&after, 1) == 1 && after != '\n')
-            mStream.Seek(position + 1);
-        return true;
+        return false;
+    char c = 0;
+    if (!mStream.Seek(position - 1) || mStream.Read(&c, 1) != 1 || IsLineEnd(c))
+        return false;
+    bool skipped = false;
+    while (mStream.Read(&c, 1) == 1) {
+        if (c == '\n')
+            break;
+        if (c == '\r') {
+            std::uint32_t after = mStream.Tell();
+            if (mStream.Read(&c, 1) == 1 && c != '\n')
+                mStream.Seek(after);
+            break;
+        }
+        skipped = true;
     }
-    mStream.Seek(position);
-    return false;
+    return skipped;
 }
 
 const char* DataFileReader::ReadLine()
@@ -66,7 +65,7 @@ const char* DataFileReader::ReadLine()
         mLineCut = false;
         return nullptr;
     }
-    mLineCut = !ConsumeLineEnd();
+    mLineCut = SkipRestOfLine();
     return mLine.data();
 }
 
@@ -80,16 +79,9 @@ const char* DataFileReader::NextLine()
 
 bool DataFileReader::SeekSection(const char* word, int comparedLength)
 {
-    while (const char* line = ReadLine()) {
-        if (mLineCut) {
-            // The rest of an over-long line is no header.
-            while (mLineCut && ReadLine()) {
-            }
-            continue;
-        }
+    while (const char* line = ReadLine())
         if (StartsWithNoCase(line, word, comparedLength))
             return true;
-    }
     return false;
 }
 

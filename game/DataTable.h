@@ -30,8 +30,8 @@ public:
     const char* NextLine();
 
     // Reads lines until one whose first comparedLength characters equal the word without regard
-    // to case (the rest of that line is ignored). Lines before it are skipped whatever they hold,
-    // over-long ones included. False at end of file.
+    // to case (the rest of that line is ignored, however long). Lines before it are skipped
+    // whatever they hold, over-long ones included. False at end of file.
     bool SeekSection(const char* word, int comparedLength);
 
     enum class SectionLine { kEntry, kClosed, kEndOfFile, kTooLong };
@@ -61,7 +61,7 @@ private:
     std::vector<char> mLine;
 
     const char* ReadLine();
-    bool ConsumeLineEnd();
+    bool SkipRestOfLine();
 };
 
 // Opens a data file through the engine's file managers: a memory stream over the whole file, or

@@ -7,6 +7,9 @@
 #include "game/DebugTrace.h"
 #include "game/ParamList.h"
 #include "objects/EntityList.h"
+#include "game/GameApp.h"
+#include "game/PresentationDataTables.h"
+#include "objects/Client.h"
 #include "objects/EntityRecord.h"
 #include "objects/GameEntity.h"
 #include "objects/Server.h"
@@ -23,10 +26,80 @@ void AppendParam(ParamList& list, const char* text, const char* caller)
         ParamError("Invalid parameter list passed to %s", caller);
     *equals = 0;
     TrimTrailingSpaces(copy);
-    const char* value = equals + 1;
-    while (*value == ' ')
-        ++value;
-    list.Add(copy, value);
+    list.Add(copy, SkipSpaces(equals + 1));
+}
+
+// The further arguments of the variadic creators end at a null or empty text.
+bool EndsArguments(const char* text)
+{
+    return !text || !*SkipSpaces(text);
+}
+
+// Spawns the list on the server and runs the new entity's PostSpawn; null when the spawn fails.
+GameEntity* SpawnFromList(Server& server, ParamList& list)
+{
+    EntityRecord* record = server.SpawnEntity(0, 0, list);
+    if (!record || !record->mEntity)
+        return nullptr;
+    record->mEntity->PostSpawn();
+    return record->mEntity;
+}
+
+// Sends the command text as message 65001 to every server entity named `name`; answers how many
+// entities were addressed. `commands` is "trigger" for none, else comma-separated parts, each
+// trimmed and sent on its own, empty ones skipped.
+int SendToNamed(const char* name, const char* commands)
+{
+    Server* server = GetServer();
+    if (!server)
+        return 0;
+    int addressed = 0;
+    // Commands may create entities, so the count is read anew each time.
+    for (int i = 0; i < server->mAllEntities.GetCount(); ++i) {
+        EntityRecord* record = server->mAllEntities.GetAt(i);
+        if (!record || !record->mEntity || !StrEqualNoCase(record->mName, name))
+            continue;
+        ++addressed;
+        char parts[kMaxTargetChars + 1];
+        StrCopyN(parts, commands, sizeof parts);
+        for (char* part = parts; part;) {
+            char* comma = std::strchr(part, ',');
+            if (comma)
+                *comma = 0;
+            TrimTrailingSpaces(part);
+            char* text = SkipSpaces(part);
+            if (*text)
+                record->mEntity->HandleMessage(kEntityMsg_Command, text, int(std::strlen(text)));
+            part = comma ? comma + 1 : nullptr;
+        }
+    }
+    return addressed;
+}
+
+// The scanner state of one item of a target expression; -1 marks a position not reached.
+struct TargetItem {
+    int nameStart = -1;
+    int nameEnd = -1;
+    int commandStart = -1;
+    int commandEnd = -1;
+    bool inParens = false;
+};
+
+// Ends the item at position `end` of `text` and fires it; answers the entities it reached.
+int FireItem(const char* text, TargetItem& item, int end)
+{
+    if (item.nameStart < 0)
+        return 0;
+    if (item.nameEnd < 0)
+        item.nameEnd = end;
+    if (item.commandStart >= 0 && item.commandEnd < 0)
+        item.commandEnd = end;
+    char name[kMaxTargetChars + 1];
+    StrCopyN(name, text + item.nameStart, item.nameEnd - item.nameStart + 1);
+    char commands[kMaxTargetChars + 1] = {};
+    if (item.commandStart >= 0)
+        StrCopyN(commands, text + item.commandStart, item.commandEnd - item.commandStart + 1);
+    return SendToNamed(name, *SkipSpaces(commands) ? commands : "trigger");
 }
 
 bool NameMatches(const EntityRecord* record, const char* name)
@@ -58,13 +131,10 @@ GameEntity* CreateEntityOn(Server& server, const char* className, const char* co
         list.Add("classname", className);
     for (int i = 0; i < count; ++i)
         AppendParam(list, params[i] ? params[i] : "", "CreateEntity");
-    EntityRecord* record = server.SpawnEntity(0, 0, list);
-    if (!record || !record->mEntity) {
+    GameEntity* entity = SpawnFromList(server, list);
+    if (!entity)
         DebugTrace(kEntityNotFoundText, className ? className : "(null)");
-        return nullptr;
-    }
-    record->mEntity->PostSpawn();
-    return record->mEntity;
+    return entity;
 }
 
 GameEntity* CreateEntity(const char* className, const char* const* params, int count)
@@ -85,12 +155,85 @@ GameEntity* CreateEntityArgs(const char* className, ...)
     va_start(args, className);
     while (count < kMaxEntityArgs) {
         const char* text = va_arg(args, const char*);
-        if (!text || !*SkipSpaces(text))
+        if (EndsArguments(text))
             break;
         params[count++] = text;
     }
     va_end(args);
     return CreateEntity(className, params, count);
+}
+
+GameEntity* CreateTemplateEntity(const char* templateName, const char* fileName, ...)
+{
+    Server* server = GetServer();
+    if (!server)
+        return nullptr;
+    ParamList list;
+    auto* table = gGameApp ? static_cast<EntDataTable*>(
+                                 gGameApp->mDataTables.Get(EntDataTable::kClassName, fileName))
+                           : nullptr;
+    const EntTemplateEntry* entry = table ? table->Lookup(templateName) : nullptr;
+    if (entry) {
+        list.Add("classname", entry->className.Text());
+        for (const EntParam& pair : entry->params)
+            list.Add(pair.key.Text(), pair.value.Text());
+    }
+    va_list args;
+    va_start(args, fileName);
+    for (const char* text = va_arg(args, const char*); !EndsArguments(text);
+         text = va_arg(args, const char*))
+        AppendParam(list, text, "CreateTemplateEntity");
+    va_end(args);
+    GameEntity* entity = SpawnFromList(*server, list);
+    if (!entity)
+        ParamError("Template entity %s(%s) not found", templateName ? templateName : "",
+                   fileName ? fileName : "");
+    return entity;
+}
+
+int FireTargets(const char* expression)
+{
+    char text[kMaxTargetChars + 1];
+    StrCopyN(text, expression, sizeof text);
+    TargetItem item;
+    int reached = 0;
+    for (int i = 0;; ++i) {
+        const char c = text[i];
+        if (c == 0 || (c == ',' && !item.inParens)) {
+            reached += FireItem(text, item, i);
+            if (c == 0)
+                return reached;
+            item = TargetItem{};
+            continue;
+        }
+        switch (c) {
+        case ' ':
+            if (item.nameStart >= 0 && item.nameEnd < 0)
+                item.nameEnd = i;
+            else if (item.commandStart >= 0 && item.commandEnd < 0 && !item.inParens)
+                item.commandEnd = i;
+            break;
+        case '=':
+            if (item.nameStart >= 0 && item.nameEnd < 0)
+                item.nameEnd = i;
+            break;
+        case '(':
+            if (item.nameStart >= 0 && item.commandStart < 0)
+                item.inParens = true;
+            break;
+        case ')':
+            item.inParens = false;
+            if (item.commandStart >= 0 && item.commandEnd < 0)
+                item.commandEnd = i;
+            break;
+        default:
+            if (item.nameStart < 0)
+                item.nameStart = i;
+            else if (item.nameEnd >= 0 && item.commandStart < 0)
+                item.commandStart = i;
+            break;
+        }
+    }
 }
 
 GameEntity* FindEntity(const char* className, const char* name)
@@ -150,6 +293,27 @@ GameEntity* EntityIterator::NextOfClassNamed(const char* className, const char* 
 {
     while (GameEntity* entity = mValue.NextServerEntity())
         if (entity->IsKindOf(className) && StrEqualNoCase(entity->GetName(), name ? name : ""))
+            return entity;
+    return nullptr;
+}
+
+ClientEntityIterator::ClientEntityIterator() : EntityHandleProperty(0, 0)
+{
+    mValue.Set(0, 0);
+}
+
+GameEntity* ClientEntityIterator::NextOfClass(const char* className)
+{
+    while (GameEntity* entity = mValue.NextClientEntity())
+        if (entity->IsKindOf(className))
+            return entity;
+    return nullptr;
+}
+
+GameEntity* ClientEntityIterator::NextActor()
+{
+    while (GameEntity* entity = mValue.NextClientEntity())
+        if (entity->IsKindOfId(Client::kClassId_Actor))
             return entity;
     return nullptr;
 }

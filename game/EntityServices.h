@@ -29,6 +29,25 @@ GameEntity* CreateEntity(const char* className, const char* const* params, int c
 // one (leading blanks skipped before the test). Call as CreateEntityArgs(name, "a=1", nullptr).
 GameEntity* CreateEntityArgs(const char* className, ...);
 
+// Builds the list ("classname", the class of the template `templateName` of the EntDataTable of
+// `fileName`), the template's pairs in file order, then the further "key=value" texts up to the
+// first null or empty one (leading blanks skipped). A key already in the list is not replaced,
+// so the template's value wins. Spawns and runs PostSpawn; answers the entity. A missing
+// template is the table's fatal miss; a failed spawn the fatal ParamError "Template entity %s(%s)
+// not found"; a text without "=" the fatal "Invalid parameter list passed to
+// CreateTemplateEntity". Null when no server runs.
+GameEntity* CreateTemplateEntity(const char* templateName, const char* fileName, ...);
+
+// Longest target expression FireTargets reads, and longest command part it sends.
+constexpr int kMaxTargetChars = 255;
+
+// Fires the target expression: comma-separated items, each a target name, optionally with "="
+// or a blank and a command, or "=" and several commands in parentheses separated by commas.
+// Every server entity of the item's name (without regard to case) receives each command as
+// message 65001, or "trigger" when the item has none. Answers how many entities received an
+// item (once per item and entity).
+int FireTargets(const char* expression);
+
 // The first server entity, in slot order, whose name equals `name` without regard to case and,
 // when `className` is not null, that IsKindOf(className); null when none.
 GameEntity* FindEntity(const char* className, const char* name);
@@ -53,6 +72,17 @@ public:
     GameEntity* NextOfClassNamed(const char* className, const char* name);
     // Back to slot 0.
     void Reset();
+};
+
+// The same cursor over the client's all-entities list; null when no client runs.
+class ClientEntityIterator : public EntityHandleProperty {
+public:
+    ClientEntityIterator();
+
+    // GameEntity::IsKindOf(className).
+    GameEntity* NextOfClass(const char* className);
+    // The next client-side actor (class id 1000).
+    GameEntity* NextActor();
 };
 
 class Server;

@@ -33,6 +33,7 @@
 #include "objects/PluginRegistry.h"
 #include "objects/Server.h"
 #include "platform/Clock.h"
+#include "platform/Input.h"
 #include "platform/MessageBox.h"
 #include "platform/Process.h"
 #include "platform/WindowMessages.h"
@@ -129,7 +130,6 @@ GameApp::~GameApp()
     delete mLogWindow;
     delete mStringTable;
     delete mConfigTable;
-    delete mDialogTable;
     delete mMapTable;
     delete mMapLoadTable;
     delete mOfficerTable;
@@ -139,6 +139,7 @@ GameApp::~GameApp()
     delete mKeyNames;
     delete mButtonNames;
     delete mLaunchSequence;
+    delete mDialogTable;
     mPreferences.Attach(nullptr, nullptr);
     SetStringTableSources(nullptr, nullptr);
     if (mSocketRefCount > 0)
@@ -198,7 +199,7 @@ void GameApp::CreateWindows()
     mLogWindow = new LogWindow(LogWindow::kDefaultFileName);
     mCursor = new MouseCursor;
     mCursor->Show();
-    ShowMouseCursor(0);
+    GetInput().ShowCursor(false); // one step of the display count: the game draws its own
     mScreenStack = new ScreenStack;
     mScreenStack->Hide();
     mCareer = new Career;
@@ -304,24 +305,12 @@ OfficerDataTable* GameApp::GetOfficerTable() { return LoadTable(&mOfficerTable, 
 GunDataTable* GameApp::GetGunTable() { return LoadTable(&mGunTable, "GunDataTable", "guns.dat"); }
 CharDataTable* GameApp::GetCharTable() { return LoadTable(&mCharTable, "CharDataTable", "characters.dat"); }
 
-bool GameApp::HasDisplayMode(int width, int height, int kind) const
-{
-    int adapter = mRasterizerChoice == kRasterizer_Software ? kRasterizer_Primary : mRasterizerChoice;
-    for (int i = 0; i < mDisplayModes.GetCount(); ++i) {
-        const DisplayMode* mode = mDisplayModes.Get(i);
-        if (mode->mWidth == width && mode->mHeight == height && mode->mAdapter == adapter &&
-            (kind == kVideoMode_2D || mode->mIs3D))
-            return true;
-    }
-    return false;
-}
-
 int GameApp::SetVideoMode(int width, int height, int kind, int force)
 {
     // Until the display set-up exists there is no device whose mode could be set.
     if (!mDirectDraw)
         return 1;
-    if (!force && !HasDisplayMode(width, height, kind)) {
+    if (!force && !HasDisplayMode(width, height, kind == kVideoMode_3D, mRasterizerChoice)) {
         width = kind == kVideoMode_2D ? 640 : kScreenWidth2D;
         height = kind == kVideoMode_2D ? 480 : kScreenHeight2D;
     }

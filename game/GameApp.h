@@ -282,7 +282,6 @@ public:
 
 private:
     void SelectRasterizer(int choice);
-    bool HasDisplayMode(int width, int height, int kind) const;
     void CreateWindows();
     // The command-line switches of start-up; true when "-map" started a game.
     bool ApplySwitches();

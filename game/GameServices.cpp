@@ -18,11 +18,16 @@ void SetStringTableSources(StringTableSource strings, StringTableSource config)
 const char* GetString(const char* key)
 {
     StringDataTable* table = Table(gStrings);
-    if (!table)
-        return "";
+    return table ? table->Get(key) : "";
+}
+
+bool HasString(const char* key)
+{
+    StringDataTable* table = Table(gStrings);
     int index = 0;
-    const char* text = table->Get(key, &index);
-    return index ? text : "";
+    if (table)
+        table->Get(key, &index);
+    return index != 0;
 }
 
 int GetConfigInt(const char* key, int defaultValue)

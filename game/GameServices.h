@@ -5,8 +5,11 @@
 
 class StringDataTable;
 
-// The text of a key of the strings table; "" when the key (or the table) is missing.
+// The text of a key of the strings table as the table answers it (its not-found text for a key
+// it lacks); "" when there is no strings table. Never null.
 const char* GetString(const char* key);
+// Whether the strings table holds the key (its first entry counts as missing).
+bool HasString(const char* key);
 // The configuration table's value of a key read with atoi / atof; the default when absent.
 int GetConfigInt(const char* key, int defaultValue);
 float GetConfigFloat(const char* key, float defaultValue);

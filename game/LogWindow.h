@@ -10,7 +10,8 @@
 // deleted. Draws nothing and takes no input.
 class LogWindow : public UIWindow {
 public:
-    // The application's log file, a plain name in the working directory.
+    // The application's log file, a plain name in the working directory: the game keeps its files
+    // beside its data rather than at the root of a drive.
     static constexpr const char* kDefaultFileName = "trovlog.txt";
 
     // Registers the window; copies the name, no file open, logging off.

@@ -106,8 +106,7 @@ KeyNameTable::KeyNameTable()
             continue;
         }
         String key = String::Concat("key_", name);
-        const char* display = GetString(key.Text());
-        Append(name, display[0] ? display : name);
+        Append(name, HasString(key.Text()) ? GetString(key.Text()) : name);
     }
 }
 
@@ -115,9 +114,8 @@ ButtonNameTable::ButtonNameTable()
 {
     for (int code = 0; code < kButtonCount; ++code) {
         String key = String::Concat("btn_", kButtonNames[code]);
-        const char* display = GetString(key.Text());
-        if (display[0]) {
-            Append(kButtonNames[code], display);
+        if (HasString(key.Text())) {
+            Append(kButtonNames[code], GetString(key.Text()));
         } else {
             char unnamed[16];
             std::snprintf(unnamed, sizeof unnamed, "??%d", code);

@@ -194,17 +194,20 @@ int MODataTable::CompareEntries(const DataEntry& a, const DataEntry& b) const
 
 namespace {
 
-// "first event third fourth": exactly four words and a known event; the event id goes to *event.
-bool ReadRuleWords(const char* line, WordBuffer (&words)[5], int32_t* event, const char** reason)
+// "first event third fourth": exactly four words, else the line fails without a reason.
+void ReadRuleWords(const char* line, WordBuffer (&words)[5], const DataFileReader& reader)
 {
     if (SplitWords(line, words, 5) != 4)
-        return false;
-    *event = GetGameEventId(words[1]);
-    if (*event == 0) {
-        *reason = "Invalid game event";
-        return false;
-    }
-    return true;
+        reader.Fail(nullptr);
+}
+
+// The id of the rule's game event; an unknown name fails the line.
+int32_t ReadRuleEvent(const char* name, const DataFileReader& reader)
+{
+    int32_t event = GetGameEventId(name);
+    if (event == 0)
+        reader.Fail("Invalid game event");
+    return event;
 }
 
 } // namespace
@@ -213,10 +216,9 @@ int ExcMissionDataTable::LoadSection(const char* fileName, const char* section)
 {
     return LoadWholeLineSection(fileName, section, [this](const char* line, DataFileReader& reader) {
         WordBuffer words[5];
+        ReadRuleWords(line, words, reader);
         ExcMissionEntry rule;
-        const char* reason = nullptr;
-        if (!ReadRuleWords(line, words, &rule.event, &reason))
-            reader.Fail(reason);
+        rule.event = ReadRuleEvent(words[1], reader);
         rule.first = words[0];
         AssignUnlessNone(rule.third, words[2]);
         rule.fourth = words[3];
@@ -233,10 +235,12 @@ int ValorDataTable::LoadSection(const char* fileName, const char* section)
 {
     return LoadWholeLineSection(fileName, section, [this](const char* line, DataFileReader& reader) {
         WordBuffer words[5];
+        ReadRuleWords(line, words, reader);
         ValorEntry rule;
-        const char* reason = nullptr;
-        if (!ReadRuleWords(line, words, &rule.event, &reason) || std::sscanf(words[3], "%d", &rule.value) != 1)
-            reader.Fail(reason);
+        // The value is the pattern's fourth field: without it the line is short, whatever its event.
+        if (std::sscanf(words[3], "%d", &rule.value) != 1)
+            reader.Fail(nullptr);
+        rule.event = ReadRuleEvent(words[1], reader);
         rule.first = words[0];
         AssignUnlessNone(rule.third, words[2]);
         mRules.push_back(std::move(rule));

@@ -15,24 +15,9 @@ namespace {
 
 constexpr float kDegreesToRadians = 0.01745329f;
 constexpr float kTwoPi = 6.2831855f;
-// Beyond this the turn-by-turn reduction stops making progress in single precision.
+// Beyond this the turn-by-turn reduction takes too long, and in single precision it finally stops
+// making progress at all.
 constexpr float kLargeAngle = 100000.0f;
-
-// The C library's token scanner with one delimiter, without its hidden state: skips a run of
-// the delimiter, then cuts the token at the next one. Null when nothing is left.
-char* NextToken(char*& cursor, char delimiter)
-{
-    while (*cursor == delimiter)
-        ++cursor;
-    if (!*cursor)
-        return nullptr;
-    char* token = cursor;
-    while (*cursor && *cursor != delimiter)
-        ++cursor;
-    if (*cursor)
-        *cursor++ = '\0';
-    return token;
-}
 
 } // namespace
 
@@ -72,9 +57,10 @@ int ParamList::ParseText(const char* text)
     char copy[kMaxParseText + 1];
     StrCopyN(copy, text, sizeof copy);
     StrLower(copy);
+    // The C library's token scanner, without its hidden state: a key ends at "=", its value at ",".
     char* cursor = copy;
-    while (char* key = NextToken(cursor, '=')) {
-        char* value = NextToken(cursor, ',');
+    while (char* key = NextPiece(&cursor, '=')) {
+        char* value = NextPiece(&cursor, ',');
         if (!value)
             return 0;
         Add(SkipSpaces(key), value);

@@ -266,7 +266,7 @@ void Preferences::Apply()
 
 void Preferences::ClearBindings(int key)
 {
-    if (!mConsole || key <= 0)
+    if (!mConsole)
         return;
     mConsole->SetKeyBinding(key, 1, nullptr);
     mConsole->SetKeyBinding(key, 0, nullptr);
@@ -275,7 +275,8 @@ void Preferences::ClearBindings(int key)
 void Preferences::LoadDefaultControls()
 {
     for (int32_t& key : mControlKeys) {
-        ClearBindings(key);
+        if (key)
+            ClearBindings(key);
         key = 0;
     }
     if (!mConsole)
@@ -318,7 +319,8 @@ int Preferences::BindKey(int key, int control)
     if (key < 1 || key > kMaxKeyCode || IsRefusedKey(key) || control < 0 || control >= kControlCount)
         return 0;
     int oldKey = mControlKeys[control];
-    ClearBindings(oldKey);
+    if (oldKey)
+        ClearBindings(oldKey);
     for (int other = 0; other < kControlCount; ++other) {
         if (other != control && mControlKeys[other] == key) {
             ClearBindings(key);

@@ -52,8 +52,6 @@ const char* TokenWalker::Next(const char* delimiters)
     return token;
 }
 
-char* TokenWalker::Rest() { return mAt; }
-
 int FindNameNoCase(const char* const* names, int count, const char* name)
 {
     for (int i = 0; i < count; ++i)

@@ -18,8 +18,6 @@ class TokenWalker {
 public:
     explicit TokenWalker(const char* text);
     const char* Next(const char* delimiters);
-    // The text behind the last token (after its delimiter), or null when the walk is done.
-    char* Rest();
 
 private:
     String mCopy;

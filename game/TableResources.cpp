@@ -1,5 +1,7 @@
 #include "game/TableResources.h"
 
+#include "game/GameApp.h"
+
 namespace {
 TableResources gDefaultResources;
 TableResources* gResources = &gDefaultResources;
@@ -19,7 +21,7 @@ ResourceHandle TableResources::LoadSoundRes(const char*) { return 0; }
 void TableResources::PrepareSoundRes(ResourceHandle) {}
 void TableResources::UnlockSoundRes(ResourceHandle) {}
 float TableResources::GetSoundResLength(ResourceHandle) { return 0.0f; }
-int TableResources::GetDetailLevel() { return 2; }
+int TableResources::GetDetailLevel() { return gGameApp ? gGameApp->mPreferences.mDetail : 2; }
 
 TableResources& GetTableResources() { return *gResources; }
 

@@ -173,12 +173,14 @@ bool GunDataTable::ParseEntry(DataEntry& entry, const char* line, DataFileReader
     gun.secondSound = words[6];
     gun.firstSprite = words[7];
     gun.secondSprite = words[8];
-    if (!ParseAmmoList(words[9], gun.primaryAmmo, reason) || !ParseAmmoList(words[10], gun.secondaryAmmo, reason))
+    if (!ParseAmmoList(words[9], gun.primaryAmmo, reason))
         return false;
     if (gun.primaryAmmo.type < 0) {
         *reason = "primary ammo must be specified";
         return false;
     }
+    if (!ParseAmmoList(words[10], gun.secondaryAmmo, reason))
+        return false;
     gun.thirdSound = words[11];
     gun.lastValue = std::atoi(words[12]);
     return true;

@@ -96,20 +96,22 @@ const char* EntityHandle::ToText() const
 
 int EntityHandle::Load(Stream* stream)
 {
-    uint8_t bytes[8];
-    if (stream->Read(bytes, sizeof bytes) != sizeof bytes)
+    uint8_t bytes[4];
+    if (stream->Read(bytes, 4) == 4)
+        mIndex = GetU32(bytes);
+    if (stream->Read(bytes, 4) != 4)
         return 0;
-    mIndex = GetU32(bytes);
-    mMagic = GetU32(bytes + 4);
+    mMagic = GetU32(bytes);
     return 1;
 }
 
 int EntityHandle::Save(Stream* stream) const
 {
-    uint8_t bytes[8];
+    uint8_t bytes[4];
     PutU32(bytes, mIndex);
-    PutU32(bytes + 4, mMagic);
-    return stream->Write(bytes, sizeof bytes) == sizeof bytes;
+    stream->Write(bytes, 4);
+    PutU32(bytes, mMagic);
+    return stream->Write(bytes, 4) == 4;
 }
 
 EntityRecord* EntityHandle::ResolveIn(const EntityList& list) const

@@ -1,6 +1,5 @@
 #include "objects/EntityRecord.h"
 
-#include "engine/ByteOrder.h"
 #include "engine/TextUtils.h"
 #include "game/ParamList.h"
 #include "platform/Clock.h"
@@ -132,10 +131,12 @@ void EntityRecord::ResendAll(int client)
 
 void EntityRecord::WriteMessageHeader(uint8_t* out, int msg) const
 {
-    PutU32(out, static_cast<uint32_t>(mIndex));
-    PutU32(out + 4, mMagic);
-    PutU16(out + 8, static_cast<uint16_t>(msg));
-    PutU16(out + 10, static_cast<uint16_t>(mEntity ? mEntity->GetTypeId() : 0));
+    EntityMessageHeader header;
+    header.index = static_cast<uint32_t>(mIndex);
+    header.magic = mMagic;
+    header.messageId = static_cast<uint16_t>(msg);
+    header.classId = static_cast<uint16_t>(mEntity ? mEntity->GetTypeId() : 0);
+    header.Write(out);
 }
 
 template <class AddFn>

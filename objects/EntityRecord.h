@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "objects/NetMessage.h"
 #include "objects/PropertyValue.h"
 
 class GameEntity;
@@ -17,11 +18,11 @@ public:
     static constexpr int kNameSize = 32;               // 31 characters and the terminator
     static constexpr int kServerPropertyBufferSize = 16384;
     static constexpr int kClientPropertyBufferSize = 8192;
-    static constexpr int kEntityMessageHeaderSize = 12;
+    static constexpr int kEntityMessageHeaderSize = EntityMessageHeader::kSize;
     // The peer id of the server in change bits and messages.
-    static constexpr int kServerPeer = 10;
+    static constexpr int kServerPeer = kPeer_Server;
     // The batch record type of entity messages.
-    static constexpr uint32_t kMessageType_Entity = 7;
+    static constexpr uint32_t kMessageType_Entity = kNetMsg_Entity;
 
     // Side 0 (client), magic 0, count 1, index -1, empty name, no entity, empty lists.
     EntityRecord();

@@ -41,19 +41,6 @@ void JoinReply::Write(uint8_t* out) const
     std::memset(out + 49, 0, 3);
 }
 
-bool JoinReply::Read(const uint8_t* data, int size)
-{
-    if (!data || size != kSize) return false;
-    clientId = GetI32(data);
-    active = GetI32(data + 4);
-    reserved = GetI32(data + 8);
-    entityIndex = GetI32(data + 12);
-    std::memcpy(mapName, data + 16, kMapNameSize);
-    mapName[kMapNameSize - 1] = 0;
-    mapFlag = GetU8(data + 48);
-    return true;
-}
-
 NetMessage::NetMessage(const NetMessage& other)
 {
     *this = other;

@@ -60,8 +60,6 @@ struct JoinReply {
     // Copies at most 31 characters; null gives the empty name.
     void SetMapName(const char* name);
     void Write(uint8_t* out) const;
-    // False when size is not kSize.
-    bool Read(const uint8_t* data, int size);
 };
 
 // One message between client and server. The message owns its payload.

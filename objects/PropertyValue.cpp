@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "engine/ByteOrder.h"
-#include "engine/FatalError.h"
 #include "engine/Stream.h"
+#include "game/ParamList.h"
 #include "objects/ClientSlot.h"
 #include "objects/EntityRecord.h"
 
@@ -162,7 +162,7 @@ int PropertyList::ReadAll(const uint8_t* data, int length)
     while (position < length &&
            ReadRecordHeader(data, length, position, index, type) == ListItem::kRecord) {
         if (index >= Count() || type != Get(index)->GetTypeId())
-            FatalErrorf("%s", "Client/server variable types out of sync.");
+            ParamError("Client/server variable types out of sync.");
         position += kPropertyRecordHeaderSize;
         position += Get(index)->NetRead(data + position, length - position);
     }

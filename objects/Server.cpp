@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/ByteOrder.h"
 #include "engine/EngineGlobals.h"
 #include "engine/FileManager.h"
 #include "engine/TextUtils.h"
@@ -276,7 +277,7 @@ void Server::OnMessage(uint32_t session, int32_t destination, int32_t sender, ui
         OnClientStarted(sender);
         break;
     case kNetMsg_FrameEnd:
-        if (!FindConnectedSlot(sender))
+        if (!FindSlot(sender, true))
             DebugTrace("Server: Message from unknown client id=%d", sender);
         break;
     case kNetMsg_EntityCommand: {
@@ -302,16 +303,14 @@ void Server::OnMessage(uint32_t session, int32_t destination, int32_t sender, ui
         break;
     }
     case kNetMsg_PingReply: {
-        ClientSlot* slot = FindConnectedSlot(sender);
+        ClientSlot* slot = FindSlot(sender, false);
         if (!slot) {
             DebugTrace("Server: Message from unknown client id=%d", sender);
             break;
         }
         if (size < 4)
             break;
-        const uint32_t sent = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
-                              uint32_t(bytes[3]) << 24;
-        slot->mRoundTripTime = static_cast<int32_t>(NowMs() - sent);
+        slot->mRoundTripTime = static_cast<int32_t>(NowMs() - GetU32(bytes));
         break;
     }
     case kNetMsg_JoinRequest:
@@ -323,19 +322,19 @@ void Server::OnMessage(uint32_t session, int32_t destination, int32_t sender, ui
     }
 }
 
-ClientSlot* Server::FindConnectedSlot(int clientId) const
+ClientSlot* Server::FindSlot(int clientId, bool connected) const
 {
     if (!mClientSlots)
         return nullptr;
     for (int i = 0; i < kMaxClientSlots; ++i)
-        if (mClientSlots[i].mClientId == clientId && mClientSlots[i].mTransport)
+        if (mClientSlots[i].mClientId == clientId && (!connected || mClientSlots[i].mTransport))
             return &mClientSlots[i];
     return nullptr;
 }
 
 void Server::OnClientStarted(int sender)
 {
-    ClientSlot* slot = FindConnectedSlot(sender);
+    ClientSlot* slot = FindSlot(sender, true);
     if (!slot) {
         DebugTrace("Server: Message from unknown client id=%d", sender);
         return;

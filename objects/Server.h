@@ -134,8 +134,9 @@ public:
 private:
     // Tick step 12 (and Start step 8): releases the records of the removals list.
     void ReleaseRemovals();
-    // The slot whose client id is `clientId` and that has a transport; null when none.
-    ClientSlot* FindConnectedSlot(int clientId) const;
+    // The first slot whose client id is `clientId` (and, when `connected`, that has a
+    // transport); null when none.
+    ClientSlot* FindSlot(int clientId, bool connected) const;
     GameEntity* ResolveService(const EntityHandle& handle) const;
 };
 

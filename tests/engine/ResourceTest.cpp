@@ -219,7 +219,7 @@ TEST_F(ResourceTest, EmptiedSlotsAreReused)
     const char* names[] = {"m", "c", "t", "a", "e", "p", "x", "d", "f"};
     for (const char* name : names) {
         int slot = items.Add(new TestResource(name));
-        ASSERT_TRUE(tree.Link(slot));
+        ASSERT_TRUE(tree.InsertByName(slot));
     }
     // Remove nodes with no, one and two children; the rest stays findable.
     for (const char* name : {"a", "t", "c"}) {
@@ -236,7 +236,7 @@ TEST_F(ResourceTest, EmptiedSlotsAreReused)
     EXPECT_EQ(tree.FindByName("zz", &freeSlot), nullptr);
     EXPECT_EQ(freeSlot, 1); // the lowest emptied slot ("c")
     items.SetAt(freeSlot, new TestResource("C2"));
-    ASSERT_TRUE(tree.Link(freeSlot));
+    ASSERT_TRUE(tree.InsertByName(freeSlot));
     EXPECT_EQ(tree.FindByName("c2"), items.GetAt(1));
 }
 

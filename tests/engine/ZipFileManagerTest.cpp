@@ -135,7 +135,9 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"NameLength260", SetU16(&First, 28, 260), false, false, false},
         MalformedCase{"NameLengthPastTheDirectory", SetU16(&Second, 28, 200), false, false, false},
         MalformedCase{"ZeroNameLength", SetU16(&First, 28, 0), false, false, false},
-        MalformedCase{"ExtraFieldPastTheDirectory", SetU16(&Second, 30, 60000), false, false, false},
+        // The skip of the last record's extra field stops at the end; its entry stays good.
+        MalformedCase{"ExtraFieldPastTheDirectory", SetU16(&Second, 30, 60000), true, true, true},
+        MalformedCase{"EarlierExtraFieldPastTheDirectory", SetU16(&First, 30, 60000), false, false, false},
         MalformedCase{"StoredSizeLargerThanTheFile",
                       [](Bytes& b) {
                           PutU32(&b[First(b) + 20], 1000000);

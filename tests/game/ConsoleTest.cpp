@@ -58,6 +58,7 @@ TEST_F(ConsoleTest, ExecuteSplitsQuotesAndReports)
         {">set a 5", "a", "5", {}},
         // The search for ";" starts after the command's first character.
         {";;set a 6;", "a", "6", {"Unknown command: \";\""}},
+        {"? x; help; view 2; showconsole", "a", "<none>", {}},
     };
     for (const ParseCase& c : cases) {
         KeyNameTable freshKeys;
@@ -76,6 +77,10 @@ TEST_F(ConsoleTest, MacrosSubstituteArgumentsAndStopRecursion)
     console.Execute("defmacro greet set g %s trailing");
     console.Execute("greet hello there");
     EXPECT_EQ(Var("g"), "hello there");
+
+    console.Execute("defmacro lead %s dropped");
+    console.Execute("lead set l 7");
+    EXPECT_EQ(Var("l"), "7");
 
     console.Execute("defmacro fixed set f 1");
     console.Execute("fixed ignored");

@@ -1,6 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "engine/EngineGlobals.h"
+#include "engine/FileManager.h"
+#include "engine/ObjectRegistry.h"
+#include "engine/Runner.h"
+#include "engine/SystemInfo.h"
 #include "game/EntityServices.h"
+#include "objects/Client.h"
+#include "platform/FakePlatform.h"
+#include "support/DirectorySource.h"
+#include "support/TempDir.h"
 #include "objects/ServerTestEntities.h"
 #include "support/FatalCapture.h"
 
@@ -99,6 +111,112 @@ TEST_F(EntityServicesTest, IteratorsWalkTheServersEntitiesInSlotOrder)
     EXPECT_EQ(named.NextOfClassNamed("probe", "room"), nullptr);
     named.Reset();
     EXPECT_EQ(named.NextOfClassNamed("cell", "ROOM"), cell);
+}
+
+// The server under an application whose data tables read "templates.dat" from a directory.
+class EntityTemplateTest : public EntityServicesTest {
+protected:
+    void SetUp() override
+    {
+        EntityServicesTest::SetUp();
+        CreateEngineServices();
+        app = new GameApp(nullptr, 0);
+        EngineGlobals::mApplication = app;
+        RegisterGameTables(PluginRegistry::Global());
+        dir.Write("templates.dat",
+                  "Entities\n{\ncrate probe (health=7, TargetName=box)\nghost nosuchclass ()\n}\n");
+        files.Add(new DirectorySource(dir.Path()));
+        previousFiles = EngineGlobals::mFileManagers;
+        EngineGlobals::mFileManagers = &files;
+    }
+    void TearDown() override
+    {
+        EngineGlobals::mFileManagers = previousFiles;
+        delete app;
+        EngineGlobals::mApplication = nullptr;
+        delete EngineGlobals::mObjectRegistry;
+        EngineGlobals::mObjectRegistry = nullptr;
+        delete EngineGlobals::mSystemInfo;
+        EngineGlobals::mSystemInfo = nullptr;
+        EntityServicesTest::TearDown();
+    }
+
+    FakePlatform platform;
+    GameApp* app = nullptr;
+    TempDir dir;
+    FileManagerList files;
+    FileManagerList* previousFiles = nullptr;
+};
+
+TEST_F(EntityTemplateTest, TheTemplatesValuesWinOverTheCallers)
+{
+    auto* probe = static_cast<ServerProbe*>(
+        CreateTemplateEntity("CRATE", "templates.dat", "health=3", "TargetName = mine", "", "health=1"));
+    ASSERT_NE(probe, nullptr);
+    EXPECT_EQ(probe->mHealth.Get(), 7);
+    EXPECT_STREQ(probe->GetName(), "box");
+    EXPECT_EQ(probe->mPostSpawns, 1);
+
+    std::string text = CaptureFatal([] { CreateTemplateEntity("ghost", "templates.dat", nullptr); });
+    EXPECT_NE(text.find("Template entity ghost(templates.dat) not found"), std::string::npos) << text;
+    text = CaptureFatal([] { CreateTemplateEntity("crate", "templates.dat", "broken", nullptr); });
+    EXPECT_NE(text.find("Invalid parameter list passed to CreateTemplateEntity"), std::string::npos)
+        << text;
+}
+
+// The log entries of commands and triggers, in order.
+std::vector<std::string> FiredLog()
+{
+    std::vector<std::string> out;
+    for (const std::string& line : gServerLog)
+        if (line.rfind("cmd:", 0) == 0 || line.rfind("trigger:", 0) == 0)
+            out.push_back(line);
+    return out;
+}
+
+TEST_F(EntityServicesTest, FireTargetsSendsEachItemsCommandsToEveryEntityOfItsName)
+{
+    Make("probe", "door");
+    Make("subprobe", "DOOR");
+    Make("probe", "lamp");
+    struct Case {
+        const char* expression;
+        int reached;
+        std::vector<std::string> log;
+    };
+    const Case cases[] = {
+        {"lamp", 1, {"trigger:lamp"}},
+        {"door, lamp", 3, {"trigger:door", "trigger:DOOR", "trigger:lamp"}},
+        {"lamp=ping", 1, {"cmd:lamp:ping"}},
+        {"lamp ping", 1, {"cmd:lamp:ping"}},
+        {"lamp = ping", 1, {"cmd:lamp:ping"}},
+        {"door=( ping , trigger ,, ping),lamp", 3,
+         {"cmd:door:ping", "trigger:door", "cmd:door:ping", "cmd:DOOR:ping", "trigger:DOOR",
+          "cmd:DOOR:ping", "trigger:lamp"}},
+        {"lamp=()", 1, {"trigger:lamp"}},
+        {",nobody,, ", 0, {}},
+        {"", 0, {}},
+    };
+    for (const Case& c : cases) {
+        gServerLog.clear();
+        EXPECT_EQ(FireTargets(c.expression), c.reached) << c.expression;
+        EXPECT_EQ(FiredLog(), c.log) << c.expression;
+    }
+}
+
+TEST_F(EntityServicesTest, ClientIteratorsWalkTheClientsEntities)
+{
+    EXPECT_EQ(ClientEntityIterator().NextOfClass("probe"), nullptr);  // no client
+    Client client;
+    EntityRecord* sub = client.CreateEntity({2, 7, 0, uint16_t(ServerSubProbe::kClassId)});
+    client.CreateEntity({3, 8, 0, uint16_t(ServerTestCell::kClassId)});
+    EntityRecord* probe = client.CreateEntity({5, 9, 0, uint16_t(ServerProbe::kClassId)});
+    ASSERT_TRUE(sub && probe);
+    ClientEntityIterator probes;
+    EXPECT_EQ(probes.NextOfClass("probe"), sub->mEntity);
+    EXPECT_EQ(probes.NextOfClass("probe"), probe->mEntity);
+    EXPECT_EQ(probes.NextOfClass("probe"), nullptr);
+    EXPECT_EQ(ClientEntityIterator().NextActor(), nullptr);  // no actor class among them
 }
 
 }  // namespace

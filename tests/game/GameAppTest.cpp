@@ -4,10 +4,16 @@
 #include <vector>
 
 #include "engine/EngineGlobals.h"
+#include "engine/ObjectRegistry.h"
 #include "engine/Runner.h"
+#include "engine/SystemInfo.h"
+#include "engine/TextUtils.h"
 #include "game/Console.h"
 #include "game/GameApp.h"
+#include "game/GameAppFixture.h"
 #include "game/GameMain.h"
+#include "menus/MenuController.h"
+#include "objects/Server.h"
 
 namespace {
 
@@ -139,6 +145,79 @@ TEST(GameAppStartup, MemoryLimits)
         EXPECT_EQ(got.sprite3D, c.expected.sprite3D) << c.memory;
         EXPECT_EQ(got.skelAnim, c.expected.skelAnim) << c.memory;
         EXPECT_EQ(got.lightmapCache, c.expected.lightmapCache) << c.memory << " " << c.lightmapConfig;
+    }
+}
+
+// The start-up over a copy of the demo directory, with the command line given.
+class GameAppStartupRun : public GameAppFixture {
+protected:
+    void SetUp() override
+    {
+        if (!EngineGlobals::mObjectRegistry)
+            CreateEngineServices();
+        UseDemoFiles();
+        delete EngineGlobals::mFileManagers; // the start-up builds its own from "vedidadu.ini"
+        EngineGlobals::mFileManagers = nullptr;
+        SetFixedCpuClock(300);
+        StrCopyN(EngineGlobals::mWindowTitle, "Trov3Demo", EngineGlobals::kWindowTitleSize);
+    }
+    void TearDown() override
+    {
+        GameAppFixture::TearDown();
+        EngineGlobals::mWindowTitle[0] = 0;
+        SetFixedCpuClock(0);
+    }
+
+    void StartUp(const char* commandLine)
+    {
+        static char* arguments[kMaxArguments + 1];
+        int count = SplitCommandLine(commandLine, arguments);
+        app = new GameApp(arguments, count);
+        EngineGlobals::mApplication = app;
+        app->OnInit();
+    }
+};
+
+TEST_F(GameAppStartupRun, BuildsTheWindowsInOrderAndOpensTheMenus)
+{
+    platform.input.cursorCount = 1;
+    StartUp("");
+    EXPECT_EQ(platform.input.cursorCount, 0) << "the system cursor is hidden by one step";
+    ASSERT_EQ(app->mWindows.GetCount(), 4);
+    EXPECT_EQ(app->mWindows.Get(0), app->mCursor);
+    EXPECT_EQ(app->mWindows.Get(1), app->mScreenStack);
+    EXPECT_EQ(app->mWindows.Get(2), app->mConsole);
+    EXPECT_EQ(app->mWindows.Get(3), app->mMenuController);
+    EXPECT_TRUE(app->mCursor->IsVisible());
+    EXPECT_FALSE(app->mScreenStack->IsVisible());
+    EXPECT_STREQ(app->mConsole->GetLine(0), "*** Welcome to TROV:RZB build Dec  1 1999 ***");
+    EXPECT_EQ(app->mDebugFlags, 8u);
+    EXPECT_EQ(app->mTextureMode, 4);
+    EXPECT_EQ(app->mCurrentScreen, GameApp::kScreen_MainMenu);
+}
+
+struct StartupCase {
+    const char* commandLine;
+    int screen;
+    bool gameStarted;
+    int seed;
+};
+
+TEST_F(GameAppStartupRun, AMapOnTheCommandLineReplacesTheMenus)
+{
+    const StartupCase cases[] = {
+        {"-map office -seed 5", GameApp::kScreen_GameRunning, true, 5},
+        {"-seed", GameApp::kScreen_MainMenu, false, -1},
+        {"-verifyanims -map", GameApp::kScreen_MainMenu, false, -1},
+    };
+    for (const StartupCase& c : cases) {
+        StartUp(c.commandLine);
+        EngineGlobals::mObjectRegistry->DispatchMessages();
+        EXPECT_EQ(app->mCurrentScreen, c.screen) << c.commandLine;
+        EXPECT_EQ(app->mServer != nullptr, c.gameStarted) << c.commandLine;
+        EXPECT_EQ(app->mSeed, c.seed) << c.commandLine;
+        delete app;
+        app = nullptr;
     }
 }
 

@@ -134,7 +134,8 @@ TEST_F(ObjectiveTables, ExclusionAndValorRules)
                             "ValorEvents\n{\noffice cUSTOM3 Pell 25\n}\n"
                             "Broken\n{\noffice Nothing 0 fail\n}\n"
                             "Short\n{\noffice Secured 0\n}\n"
-                            "NoValue\n{\noffice Secured 0 x\n}\n");
+                            "NoValue\n{\noffice Nothing 0 x\n}\n"
+                            "BrokenValor\n{\noffice Nothing 0 5\n}\n");
     ExcMissionDataTable exclusions;
     EXPECT_EQ(exclusions.LoadSection("objectives.dat", "excludemission"), 1);
     ASSERT_EQ(exclusions.EntryCount(), 2);
@@ -155,8 +156,11 @@ TEST_F(ObjectiveTables, ExclusionAndValorRules)
     EXPECT_EQ(CaptureFatal([&] { broken.LoadSection("objectives.dat", "Short"); }),
               "Error reading 'objectives.dat', line 16  ");
     ValorDataTable noValue;
+    // A line without its value fails as short before its event is looked at.
     EXPECT_EQ(CaptureFatal([&] { noValue.LoadSection("objectives.dat", "NoValue"); }),
               "Error reading 'objectives.dat', line 20  ");
+    EXPECT_EQ(CaptureFatal([&] { noValue.LoadSection("objectives.dat", "BrokenValor"); }),
+              "Error reading 'objectives.dat', line 24  Invalid game event");
 }
 
 TEST(GameEvents, NamesAndIds)

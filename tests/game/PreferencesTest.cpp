@@ -135,6 +135,17 @@ TEST_F(PreferencesTest, BindingAKeyInUseSwapsTheTwoControls)
     EXPECT_STREQ(console->GetKeyBinding('R', 0), "btn -crouch");
 }
 
+TEST_F(PreferencesTest, BindingClearsEveryOtherKeyOfTheButtonKeyZeroIncluded)
+{
+    int reload = Button("reload");
+    console->SetKeyBinding(0, 1, "btn +reload");
+    console->SetKeyBinding('T', 0, "BTN -RELOAD");
+    ASSERT_EQ(prefs.BindKey('K', reload), 1);
+    EXPECT_STREQ(console->GetKeyBinding(0, 1), "");
+    EXPECT_STREQ(console->GetKeyBinding('T', 0), "");
+    EXPECT_STREQ(console->GetKeyBinding('K', 1), "btn +reload");
+}
+
 TEST_F(PreferencesTest, StepsStayInRange)
 {
     prefs.mSoundVolume = 100;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "game/PresentationDataTables.h"
+#include "tests/game/GameAppFixture.h"
 #include "tests/game/GameTableFixture.h"
 
 namespace {
@@ -116,6 +117,21 @@ TEST_F(PresentationTables, EffectVariantsFollowTheDetailLevel)
     mResources.detail = 0;
     EXPECT_STREQ(effects.Lookup("nothing", &index)->name.Text(), "first");
     EXPECT_EQ(index, 0);
+}
+
+// Without a test provider the effect variants follow the running game's "detail" preference.
+class EffectDetailPreference : public GameAppFixture {};
+
+TEST_F(EffectDetailPreference, ChoosesTheVariant)
+{
+    RegisterStandInEffects();
+    EffectDataTable effects;
+    ASSERT_EQ(CaptureFatal([&] { effects.Load("effects.dat", 1); }), "");
+    const char* byDetail[] = {"flashbang_smoke_low", "flashbang_smoke_med", "flashbang_smoke"};
+    for (int detail = 0; detail < 3; ++detail) {
+        app->mPreferences.mDetail = detail;
+        EXPECT_STREQ(effects.Lookup("flashbang_smoke")->name.Text(), byDetail[detail]) << detail;
+    }
 }
 
 TEST_F(PresentationTables, TemplateParameterBlocks)

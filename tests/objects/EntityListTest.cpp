@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "TestEntities.h"
+#include "engine/Stream.h"
 #include "game/ParamList.h"
 #include "objects/Client.h"
 #include "objects/ClientSlot.h"
@@ -187,6 +188,32 @@ TEST(EntityHandle, TextFormAndEmptyHandles)
     }
     h.SetFromRecordPtr(nullptr);
     EXPECT_EQ(h.mMagic, 0u);
+}
+
+TEST(EntityHandle, SavedFormIsIndexThenMagicInTwoTransfers)
+{
+    EntityHandle h;
+    h.Set(0x0102, 0xA0B0C0D0u);
+    MemoryStream out;
+    out.SetBuffer(nullptr, 8, true, kStreamMode_Write);
+    EXPECT_EQ(h.Save(&out), 1);
+    Bytes saved(out.GetData(), out.GetData() + 8);
+    EXPECT_EQ(saved, Cat({U32(0x0102), U32(0xA0B0C0D0u)}));
+
+    const struct {
+        uint32_t size;
+        int result;
+        uint32_t index;
+        uint32_t magic;
+    } cases[] = {{8, 1, 0x0102, 0xA0B0C0D0u}, {6, 0, 0x0102, 0}, {3, 0, 0, 0}};
+    for (const auto& c : cases) {
+        MemoryStream in;
+        in.SetBuffer(saved.data(), c.size, false, kStreamMode_Read);
+        EntityHandle back;
+        EXPECT_EQ(back.Load(&in), c.result) << c.size;
+        EXPECT_EQ(back.mIndex, c.index) << c.size;
+        EXPECT_EQ(back.mMagic, c.magic) << c.size;
+    }
 }
 
 // ---------------------------------------------------------------- per-record passes

@@ -274,12 +274,6 @@ TEST(JoinReplyTest, LayoutOfApprovedAndRefusedReplies)
     Bytes refusedBytes(JoinReply::kSize, 0);
     for (int i : {0, 1, 2, 3, 12, 13, 14, 15}) refusedBytes[size_t(i)] = 0xFF;
     EXPECT_EQ(Bytes(out, out + JoinReply::kSize), refusedBytes);
-
-    JoinReply back;
-    EXPECT_FALSE(back.Read(out, JoinReply::kSize - 1));
-    EXPECT_TRUE(back.Read(expected.data(), JoinReply::kSize));
-    EXPECT_STREQ(back.mapName, name);
-    EXPECT_EQ(back.entityIndex, 0x0105);
 }
 
 TEST(MessageCollectorTest, SendsDeepCopiesToTheTargetUntilClosed)

@@ -467,8 +467,12 @@ TEST_F(ServerTest, PingRepliesSetTheRoundTripTime)
     const uint32_t then = 4880;  // the server's clock when it sent the ping
     uint8_t bytes[4] = {uint8_t(then), uint8_t(then >> 8), uint8_t(then >> 16), uint8_t(then >> 24)};
     Queue(0, kNetMsg_PingReply, bytes, 4);
+    // A slot known by its client id takes the reply even without a transport.
+    slots[3].mClientId = 3;
+    Queue(3, kNetMsg_PingReply, bytes, 4);
     TickAt(0.1f);
     EXPECT_EQ(slots[0].mRoundTripTime, 120);
+    EXPECT_EQ(slots[3].mRoundTripTime, 120);
 }
 
 TEST_F(ServerTest, JoinRequestsAreOnlyNoted)

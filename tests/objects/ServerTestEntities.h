@@ -72,6 +72,7 @@ public:
             mCounter = mCounter.Get() + 1;
     }
     void EndFrame() override { gServerLog.push_back("endframe:" + std::string(GetName())); }
+    void Trigger() override { gServerLog.push_back("trigger:" + std::string(GetName())); }
     void Notify(NotifyProperty* notice) override
     {
         gServerLog.push_back("notify:" + std::string(GetName()) + ":" + std::to_string(notice->mCode));
