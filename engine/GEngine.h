@@ -141,6 +141,15 @@ public:
     // (the first call starts the clock); the overlay is copied to the back buffer on every call.
     void DrawStats(const char* extra);
 
+    // The cache trim of one manager: least recently used first, never what was used within the
+    // last 100 frames, until the manager's memory use is within the limit.
+    void TrimResourceCache(ResourceManager& manager, uint32_t limit);
+    // Writes one line per loaded resource of every kind to the file; "Cannot open %s" in a
+    // message box when it cannot be written.
+    void DumpResources(const char* fileName);
+    // Notes that a resource file was missing (the loaders fall back to "default%s" afterwards).
+    void ReportNotFound(const char* kindName, const char* resourceName);
+
     // Sounds and movies by handle.
     void StopAllSounds();
     void PauseSounds();

@@ -1,5 +1,8 @@
 #include "engine/GEngine.h"
 
+#include <iterator>
+
+#include "engine/FatalError.h"
 #include "engine/SoundManager.h"
 #include "engine/UIEvent.h"
 
@@ -52,3 +55,19 @@ void GEngine::BlitSprite(ResourceHandle, ResourceHandle, const WindowPoint*, con
 int GEngine::FillSprite(ResourceHandle, uint32_t, const WindowRect*, int) { return 0; }
 
 int GEngine::DrawSpriteText(ResourceHandle, const char*, WindowPoint, uint32_t, uint32_t) { return 0; }
+
+void GEngine::TrimResourceCache(ResourceManager& manager, uint32_t limit) { manager.TrimToLimit(limit); }
+
+void GEngine::DumpResources(const char* fileName)
+{
+    const ResourceManager* const managers[] = {&mSounds, &mSoundData, &mScenes,   &mSprites,   &mTextures,
+                                               &mMovies, &mSkinDefs,  &mSkins,    &mSkeletons, &mAnims};
+    if (!ResourceManager::DumpToFile(fileName, managers, static_cast<int>(std::size(managers))))
+        MessageBoxf("Cannot open %s", fileName);
+}
+
+void GEngine::ReportNotFound(const char* kindName, const char* resourceName)
+{
+    mResourceMissing = 1;
+    LogResourceNotFound(kindName, resourceName);
+}

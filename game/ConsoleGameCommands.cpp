@@ -517,7 +517,14 @@ int Console::CmdCheckSkins(Console*, const char*)
     return 1;
 }
 
-int Console::CmdDumpObjects(Console*, const char* args) { return *args ? 1 : 0; }
+int Console::CmdDumpObjects(Console*, const char* args)
+{
+    if (!*args)
+        return 0;
+    if (EngineGlobals::mApplication)
+        EngineGlobals::mApplication->DumpResources(args);
+    return 1;
+}
 
 int Console::CmdTestTrace(Console*, const char*)
 {

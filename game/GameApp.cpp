@@ -390,10 +390,10 @@ void GameApp::CountTrace(TraceStatKind kind)
 void GameApp::TrimCaches()
 {
     if (mVideoModeKind == kVideoMode_3D) {
-        mSprites.TrimToLimit(mSpriteMemLimit3D);
-        mAnims.TrimToLimit(mSkelAnimMemLimit);
+        TrimResourceCache(mSprites, mSpriteMemLimit3D);
+        TrimResourceCache(mAnims, mSkelAnimMemLimit);
     } else {
-        mSprites.TrimToLimit(mSpriteMemLimit2D);
+        TrimResourceCache(mSprites, mSpriteMemLimit2D);
     }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -198,6 +199,23 @@ TEST_F(GEngineTest, FileErrorsNameTheFile)
     EXPECT_TRUE(deleted);
     EXPECT_EQ(EngineGlobals::mFileManagers, nullptr);
     EXPECT_EQ(EngineGlobals::mApplication, nullptr);
+}
+
+TEST_F(GEngineTest, ResourceReportsDumpAndNoteMissingFiles)
+{
+    std::string dump = (std::filesystem::temp_directory_path() / "trov-gengine-dump.txt").string();
+    mApplication->DumpResources(dump.c_str());
+    EXPECT_TRUE(std::filesystem::exists(dump));
+    std::filesystem::remove(dump);
+    EXPECT_TRUE(mPlatform.messageBoxes.boxes.empty());
+
+    mApplication->DumpResources("/nonexistent-folder/dump.txt");
+    ASSERT_EQ(mPlatform.messageBoxes.boxes.size(), 1u);
+    EXPECT_EQ(mPlatform.messageBoxes.boxes[0].text, "Cannot open /nonexistent-folder/dump.txt");
+
+    EXPECT_EQ(mApplication->mResourceMissing, 0);
+    mApplication->ReportNotFound("texture", "wall");
+    EXPECT_EQ(mApplication->mResourceMissing, 1);
 }
 
 TEST_F(GEngineTest, DisplayModesAndAdapterNames)
