@@ -1,5 +1,6 @@
-// Linked into every test program: a test that reaches the program's own end (a fatal error or an
-// out-of-memory path nobody captured) would otherwise leave with code 0 and count as passed.
+// Linked into every test program. Tests run headless unless told otherwise, and a test that
+// reaches the program's own end (a fatal error or an out-of-memory path nobody captured) fails
+// instead of leaving with code 0 and counting as passed.
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,14 @@ void FailOnUnexpectedEnd(int exitCode)
     std::_Exit(exitCode == 0 ? 1 : exitCode);
 }
 
-const bool gInstalled = (SetEndProcessHook(&FailOnUnexpectedEnd), true);
+bool Install()
+{
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    SetEndProcessHook(&FailOnUnexpectedEnd);
+    return true;
+}
+
+const bool gInstalled = Install();
 
 } // namespace
