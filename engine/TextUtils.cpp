@@ -27,6 +27,23 @@ int StrCompareNoCase(const char* a, const char* b)
 
 int StrEqualNoCase(const char* a, const char* b) { return StrCompareNoCase(a, b) == 0; }
 
+int StrEqualNoCaseN(const char* a, const char* b, int n)
+{
+    if (!a)
+        a = "";
+    if (!b)
+        b = "";
+    for (int i = 0; n < 0 || i < n; ++i) {
+        const int ca = std::tolower(static_cast<unsigned char>(a[i]));
+        const int cb = std::tolower(static_cast<unsigned char>(b[i]));
+        if (ca != cb)
+            return 0;
+        if (ca == 0)
+            return 1;
+    }
+    return 1;
+}
+
 void StrCopyN(char* destination, const char* source, int n)
 {
     if (!destination || n <= 0)

@@ -17,6 +17,10 @@ bool IsSpaceChar(char c);
 // Non-zero when the texts are equal without regard to case. Null reads as the empty text.
 int StrEqualNoCase(const char* a, const char* b);
 
+// Non-zero when the first n characters of the texts are equal without regard to case (texts
+// that end together before n count as equal); n below 0 compares the whole texts.
+int StrEqualNoCaseN(const char* a, const char* b, int n);
+
 // Case-insensitive order of the C library's stricmp (both texts lower-cased byte by byte):
 // negative, 0 or positive. Null reads as the empty text.
 int StrCompareNoCase(const char* a, const char* b);

@@ -32,20 +32,6 @@ bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
 // The up table first, then the down table.
 int BindingSlot(int key, int down) { return (down ? 1 : 0) * Console::kKeyCodes + key; }
 
-const char* SkipBlanks(const char* text)
-{
-    while (IsSpaceChar(*text))
-        ++text;
-    return text;
-}
-
-void TrimEnd(char* text)
-{
-    size_t n = std::strlen(text);
-    while (n > 0 && IsSpaceChar(text[n - 1]))
-        text[--n] = 0;
-}
-
 // The first ';' from `from` on that does not stand between the quotes q1 and q2; null at the end.
 char* FindSeparator(char* from, const char* q1, const char* q2)
 {
@@ -218,18 +204,17 @@ void Console::Execute(const char* line)
 
 void Console::ExecuteCommand(char* start)
 {
-    char* word = const_cast<char*>(SkipBlanks(start));
+    char* word = SkipSpaces(start);
     char* blank = std::strchr(word, ' ');
     const char* rawArgs = "";
     if (blank) {
         *blank = 0;
-        rawArgs = SkipBlanks(blank + 1);
+        rawArgs = SkipSpaces(blank + 1);
     }
     if (!*word)
         return;
     char args[kMaxArgumentLength + 1];
-    StrCopyN(args, rawArgs, sizeof args);
-    TrimEnd(args);
+    StrCopyTrim(args, rawArgs, sizeof args);
 
     if (const ConsoleCommand* command = FindConsoleCommand(word)) {
         if (!command->handler(this, args))
@@ -365,7 +350,7 @@ int Console::CmdMapKey(Console* console, const char* args)
     while (*nameEnd && !IsSpaceChar(*nameEnd))
         ++nameEnd;
     std::string keyName(name, nameEnd - name);
-    const char* command = SkipBlanks(nameEnd);
+    const char* command = SkipSpaces(nameEnd);
     int key = console->mKeyNames ? console->mKeyNames->FindCode(keyName.c_str()) : -1;
     if (key < 0) {
         console->Printf("%s is not a valid key name.", keyName.c_str());
@@ -390,7 +375,7 @@ int Console::CmdDefMacro(Console* console, const char* args)
     while (*nameEnd && !IsBlankOrTab(*nameEnd))
         ++nameEnd;
     std::string name(args, nameEnd - args);
-    const char* body = SkipBlanks(nameEnd);
+    const char* body = SkipSpaces(nameEnd);
     if (*body) {
         console->SetMacro(name.c_str(), body);
     } else if (ConsoleMacro* macro = console->FindMacro(name.c_str())) {

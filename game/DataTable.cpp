@@ -1,6 +1,5 @@
 #include "game/DataTable.h"
 
-#include <cctype>
 #include <cstring>
 
 #include "engine/DebugLog.h"
@@ -13,18 +12,6 @@
 namespace {
 
 bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
-
-// True when the first n characters of the line equal those of the word without regard to case.
-bool StartsWithNoCase(const char* line, const char* word, int n)
-{
-    for (int i = 0; i < n; ++i) {
-        if (!line[i] || !word[i])
-            return !line[i] && !word[i];
-        if (std::tolower(static_cast<unsigned char>(line[i])) != std::tolower(static_cast<unsigned char>(word[i])))
-            return false;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -80,7 +67,7 @@ const char* DataFileReader::NextLine()
 bool DataFileReader::SeekSection(const char* word, int comparedLength)
 {
     while (const char* line = ReadLine())
-        if (StartsWithNoCase(line, word, comparedLength))
+        if (StrEqualNoCaseN(line, word, comparedLength))
             return true;
     return false;
 }

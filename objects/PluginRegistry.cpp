@@ -1,26 +1,7 @@
 #include "objects/PluginRegistry.h"
 
-#include <cctype>
-
+#include "engine/TextUtils.h"
 #include "game/DebugTrace.h"
-
-namespace {
-
-// Compares at most `count` characters without regard to case; a negative count compares all.
-bool SameTextNoCase(const char* a, const char* b, int count)
-{
-    for (int i = 0; count < 0 || i < count; ++i) {
-        const int ca = std::tolower(static_cast<unsigned char>(a[i]));
-        const int cb = std::tolower(static_cast<unsigned char>(b[i]));
-        if (ca != cb)
-            return false;
-        if (ca == 0)
-            return true;
-    }
-    return true;
-}
-
-} // namespace
 
 int PluginRecord::MatchId(int32_t type, uint32_t id) const
 {
@@ -31,7 +12,7 @@ int PluginRecord::MatchName(int32_t type, const char* name) const
 {
     if (mType != type || !name || !mClassName)
         return 0;
-    return SameTextNoCase(mClassName, name, mPrefixLength > 0 ? mPrefixLength : -1);
+    return StrEqualNoCaseN(mClassName, name, mPrefixLength > 0 ? mPrefixLength : -1) != 0;
 }
 
 PluginRegistry& PluginRegistry::Global()
