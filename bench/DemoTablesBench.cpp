@@ -3,9 +3,9 @@
 #include "engine/DirFileManager.h"
 #include "engine/EngineGlobals.h"
 #include "engine/FileManager.h"
-#include "game/DataTableManager.h"
-#include "game/DialogDataTable.h"
-#include "game/ObjectiveTables.h"
+#include "game/tables/DataTableManager.h"
+#include "game/tables/DialogDataTable.h"
+#include "game/tables/ObjectiveTables.h"
 #include "objects/ClassRegistrations.h"
 #include "objects/PluginRegistry.h"
 

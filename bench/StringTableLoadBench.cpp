@@ -11,7 +11,7 @@
 #include "engine/EngineGlobals.h"
 #include "engine/FileManager.h"
 #include "engine/Stream.h"
-#include "game/StringDataTable.h"
+#include "game/tables/StringDataTable.h"
 
 namespace {
 

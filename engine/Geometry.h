@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "engine/Transform.h"
-#include "game/Vector3.h"
+#include "engine/Vector3.h"
 
 // Geometry shared by the camera, the renderers, world collision, entities and characters.
 // World coordinates have Y up; headings run in the X-Z plane from +Z towards +X, in radians.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/Vector3.h"
+#include "engine/Vector3.h"
 
 struct Plane;
 

@@ -4,7 +4,7 @@
 
 #include "game/DebugTrace.h"
 #include "game/EntityServices.h"
-#include "game/GameEvents.h"
+#include "game/tables/GameEvents.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/PtrArray.h"
-#include "game/String.h"
+#include "engine/String.h"
 #include "ui/UIWindow.h"
 
 class KeyNameTable;

@@ -15,7 +15,7 @@
 #include "game/EntityServices.h"
 #include "game/GameApp.h"
 #include "game/LogWindow.h"
-#include "game/MathUtils.h"
+#include "engine/MathUtils.h"
 #include "game/NameTable.h"
 #include "objects/Client.h"
 #include "objects/EntityRecord.h"

@@ -5,10 +5,10 @@
 
 #include "engine/TextUtils.h"
 #include "game/DebugTrace.h"
-#include "game/ParamList.h"
+#include "game/tables/ParamList.h"
 #include "objects/EntityList.h"
 #include "game/GameApp.h"
-#include "game/PresentationDataTables.h"
+#include "game/tables/PresentationDataTables.h"
 #include "objects/Client.h"
 #include "objects/EntityRecord.h"
 #include "objects/GameEntity.h"

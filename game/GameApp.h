@@ -4,9 +4,9 @@
 
 #include "engine/GEngine.h"
 #include "engine/PtrArray.h"
-#include "game/DataTableManager.h"
+#include "game/tables/DataTableManager.h"
 #include "game/Preferences.h"
-#include "game/String.h"
+#include "engine/String.h"
 #include "objects/ClientSlot.h"
 #include "objects/MessageTransport.h"
 #include "ui/WindowList.h"

@@ -1,6 +1,6 @@
 #include "game/GameServices.h"
 
-#include "game/StringDataTable.h"
+#include "game/tables/StringDataTable.h"
 
 namespace {
 StringTableSource gStrings = nullptr;

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "game/String.h"
+#include "engine/String.h"
 #include "ui/UIWindow.h"
 
 // The target of the console's logging commands: it keeps a log file name and a logging flag.

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/KeyIndex.h"
-#include "game/String.h"
+#include "engine/String.h"
 
 // One code of a name table: the internal name that commands, scripts and the preferences use,
 // and the display name the option screens show.

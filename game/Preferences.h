@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "game/NameTable.h"
-#include "game/String.h"
+#include "engine/String.h"
 
 class Console;
 

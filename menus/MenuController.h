@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/String.h"
+#include "engine/String.h"
 #include "ui/UIWindow.h"
 
 // The root window of the front-end menus, built from a menu file. Its posted-message operation

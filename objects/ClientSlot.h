@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "game/String.h"
+#include "engine/String.h"
 
 class Char;
 class MessageTransport;

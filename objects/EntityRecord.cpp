@@ -1,7 +1,7 @@
 #include "objects/EntityRecord.h"
 
 #include "engine/TextUtils.h"
-#include "game/ParamList.h"
+#include "game/tables/ParamList.h"
 #include "platform/Clock.h"
 #include "objects/Client.h"
 #include "objects/GameEntity.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/Transform.h"
-#include "game/Vector3.h"
+#include "engine/Vector3.h"
 #include "objects/PropertyValue.h"
 
 // A transform held by an entity: never on the wire, no text form, never a change. Its

@@ -4,7 +4,7 @@
 
 #include "engine/ByteOrder.h"
 #include "engine/Stream.h"
-#include "game/ParamList.h"
+#include "game/tables/ParamList.h"
 #include "objects/ClientSlot.h"
 #include "objects/EntityRecord.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/Geometry.h"
-#include "game/Vector3.h"
+#include "engine/Vector3.h"
 #include "objects/PropertyValue.h"
 
 // The three-float vector member and the six-float box member. A component change below 0.001

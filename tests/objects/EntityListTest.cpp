@@ -6,7 +6,7 @@
 
 #include "TestEntities.h"
 #include "engine/Stream.h"
-#include "game/ParamList.h"
+#include "game/tables/ParamList.h"
 #include "objects/Client.h"
 #include "objects/ClientSlot.h"
 #include "objects/EntityHandle.h"

@@ -13,7 +13,7 @@
 
 #include "game/EntityServices.h"
 #include "game/GameApp.h"
-#include "game/ParamList.h"
+#include "game/tables/ParamList.h"
 #include "objects/ClassInfo.h"
 #include "objects/ClassRegistrations.h"
 #include "objects/ClientSlot.h"

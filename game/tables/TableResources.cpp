@@ -1,0 +1,33 @@
+#include "game/tables/TableResources.h"
+
+#include "game/GameApp.h"
+
+namespace {
+TableResources gDefaultResources;
+TableResources* gResources = &gDefaultResources;
+}
+
+ResourceHandle TableResources::LoadSprite(const char*) { return 0; }
+ResourceHandle TableResources::LoadAnim(const char*) { return 0; }
+ResourceHandle TableResources::LoadTexture(const char*) { return 0; }
+void TableResources::LockTexture(ResourceHandle) {}
+void TableResources::UnlockTexture(ResourceHandle) {}
+bool TableResources::TextureHasAlpha(ResourceHandle) { return false; }
+void TableResources::MakeDarkenAlpha(ResourceHandle) {}
+void TableResources::MakeLuminanceAlpha(ResourceHandle) {}
+bool TableResources::DeviceEmulatesModulate() { return false; }
+bool TableResources::IsSoftwareRasterizer() { return false; }
+ResourceHandle TableResources::LoadSoundRes(const char*) { return 0; }
+void TableResources::PrepareSoundRes(ResourceHandle) {}
+void TableResources::UnlockSoundRes(ResourceHandle) {}
+float TableResources::GetSoundResLength(ResourceHandle) { return 0.0f; }
+int TableResources::GetDetailLevel() { return gGameApp ? gGameApp->mPreferences.mDetail : 2; }
+
+TableResources& GetTableResources() { return *gResources; }
+
+TableResources* SetTableResources(TableResources* resources)
+{
+    TableResources* previous = gResources == &gDefaultResources ? nullptr : gResources;
+    gResources = resources ? resources : &gDefaultResources;
+    return previous;
+}
