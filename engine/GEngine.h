@@ -150,6 +150,10 @@ public:
     // Notes that a resource file was missing (the loaders fall back to "default%s" afterwards).
     void ReportNotFound(const char* kindName, const char* resourceName);
 
+    // The volume of group 0 (sound), 1 (music) or 2 (dialog) in percent, kept by the sound
+    // manager. Returns 1 when stored, 0 without a sound manager or for another group.
+    int SetGroupVolume(int group, int percent);
+
     // Sounds and movies by handle.
     void StopAllSounds();
     void PauseSounds();
@@ -215,7 +219,9 @@ public:
     int32_t mMirrors = 1;
     void* mShader = nullptr;
     int32_t mLowResTextures = 0;
-    int32_t mDeviceCaps = 0;
+    // The device's answer whether high-resolution textures are possible; the 3D device set-up
+    // decides it from the free texture memory and the machine's memory. 0 until a device said so.
+    int32_t mHighResTextures = 0;
     SoundManager* mSoundManager = nullptr;
     void* mSoundCodecs = nullptr;
     void* mDebugLines = nullptr;

@@ -9,6 +9,14 @@
 // The engine's operations on resources by handle. Until the resource kinds exist, nothing can be
 // found or created: loads answer the handle 0 (no resource) and the rest does nothing.
 
+int GEngine::SetGroupVolume(int group, int percent)
+{
+    if (!mSoundManager || group < 0 || group >= SoundManager::kGroupCount)
+        return 0;
+    mSoundManager->SetGroupVolume(group, percent);
+    return 1;
+}
+
 void GEngine::StopAllSounds()
 {
     if (mSoundManager)

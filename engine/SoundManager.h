@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 // The pool of streaming sound buffers with the list of playing sounds, owned by GEngine.
 class SoundManager {
 public:
@@ -16,4 +18,14 @@ public:
     void StopAll();
     void PauseAll();
     void ResumeAll();
+
+    // Groups 0 (sound), 1 (music) and 2 (dialog), in percent, 100 at first. Another group reads
+    // as 0 and is not stored.
+    int GetGroupVolume(int group) const;
+    void SetGroupVolume(int group, int percent);
+
+    static constexpr int kGroupCount = 3;
+
+private:
+    int32_t mGroupVolumes[kGroupCount] = {100, 100, 100};
 };

@@ -417,7 +417,13 @@ int Console::CmdRun(Console* console, const char* args)
         console->Printf("%s - file not found.", args);
         return 1;
     }
+    if (console->mRunDepth >= kMaxRunDepth) {
+        std::fclose(file);
+        console->Printf("%s - scripts nested too deep (%d), not run.", args, kMaxRunDepth);
+        return 1;
+    }
     console->Printf("running script %s.", args);
+    ++console->mRunDepth;
     char line[kScriptLineSize];
     while (std::fgets(line, sizeof line, file)) {
         char* text = line;
@@ -428,6 +434,7 @@ int Console::CmdRun(Console* console, const char* args)
         text[std::strcspn(text, "\r\n")] = 0;
         console->Execute(text);
     }
+    --console->mRunDepth;
     std::fclose(file);
     return 1;
 }

@@ -38,6 +38,8 @@ public:
     static constexpr int kBindingTables = 2;
     static constexpr int kKeyCodes = 256;
     static constexpr int kLineGrowBy = 20;
+    // Scripts run from scripts stop at this depth, so a script that runs itself ends.
+    static constexpr int kMaxRunDepth = 16;
 
     // Hidden, with the input line ">" and every store empty. The key names (for "mapkey" and
     // "genconscript") come from the table given, which must outlive the console; null means none
@@ -154,6 +156,7 @@ private:
     ConsoleLineArray mVariableNames{kLineGrowBy};
     ConsoleLineArray mVariableValues{kLineGrowBy};
     const KeyNameTable* mKeyNames = nullptr;
+    int mRunDepth = 0;
 };
 
 // The command table, in table order, ended by a row whose handler is null.

@@ -256,7 +256,7 @@ public:
     DataTableManager mDataTables;
     // The game's pause count (the engine's mPauseCount is the display's).
     int32_t mGamePauseCount = 0;
-    Preferences mPreferences;
+    Preferences mPreferences{this};
     KeyNameTable* mKeyNames = nullptr;
     ButtonNameTable* mButtonNames = nullptr;
     ScreenStack* mScreenStack = nullptr;

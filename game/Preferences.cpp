@@ -17,6 +17,10 @@
 namespace {
 
 constexpr int kMaxKeyCode = 255;
+// The engine's volume groups of the three volumes.
+constexpr int kGroup_Sound = 0;
+constexpr int kGroup_Music = 1;
+constexpr int kGroup_Dialog = 2;
 constexpr int kDetailLow = 0;
 constexpr int kDetailHigh = 2;
 // Processor clocks (in MHz units) below which the detail is chosen low, and from which high.
@@ -48,8 +52,6 @@ int ReadInt(const char* text, const char** end = nullptr)
 int Clamp(int value, int low, int high) { return value < low ? low : value > high ? high : value; }
 int OneOrZero(int value) { return value == 1 ? 1 : 0; }
 
-GEngine* Engine() { return EngineGlobals::mApplication; }
-
 // Four 32-bit words, low byte first, of a 16-byte adapter identifier.
 void GuidToWords(const uint8_t* guid, uint32_t* words)
 {
@@ -80,7 +82,7 @@ std::string ButtonCommand(char sign, const char* name) { return std::string("btn
 
 } // namespace
 
-Preferences::Preferences() = default;
+Preferences::Preferences(GEngine* engine) : mEngine(engine) {}
 Preferences::~Preferences() = default;
 
 void Preferences::Attach(Console* console, const ButtonNameTable* buttons)
@@ -126,8 +128,7 @@ void Preferences::ReadLine(char* line, int adapterOnly, bool* sawDetail)
     char* value = equals + 1;
     while (IsSpaceChar(*value))
         ++value;
-    if (char* feed = std::strchr(value, '\n'))
-        *feed = 0;
+    value[std::strcspn(value, "\r\n")] = 0;
     bool adapterKey = StrEqualNoCase(key, "adapter") || StrEqualNoCase(key, "display_mode") ||
                       StrEqualNoCase(key, "primary_guid") || StrEqualNoCase(key, "secondary_guid");
     if (adapterOnly) {
@@ -249,11 +250,17 @@ void Preferences::Apply()
 {
     ApplyControlBindings();
     if (GEngine* engine = Engine()) {
-        engine->mLowResTextures = mDetail == kDetailLow ? 1 : 0;
+        if (mDetail == kDetailLow)
+            engine->mLowResTextures = 1;
+        else if (engine->mHighResTextures)
+            engine->mLowResTextures = 0;
         engine->mMirrors = mDetail == kDetailHigh && mAdapter != kAdapter_Software ? 1 : 0;
         EngineGlobals::mLineSkip = mDetail == kDetailLow ? 1 : 0;
         engine->mTextureQuality = mBrightness;
         engine->mTextureQualityDirty = 1;
+        engine->SetGroupVolume(kGroup_Sound, mSoundVolume);
+        engine->SetGroupVolume(kGroup_Music, mMusicVolume);
+        engine->SetGroupVolume(kGroup_Dialog, mDialogVolume);
     }
     if (mConsole) {
         double scale = std::atof(mConsole->GetVariable("UIAimPitchScale", "0.005"));
@@ -391,16 +398,20 @@ void Preferences::Step(int option, int direction)
 {
     auto cycle = [direction](int32_t& value) { value = (value + direction + 3) % 3; };
     auto percent = [](int32_t& value, int delta) { value = Clamp(value + delta, 0, 100); };
+    auto volume = [&](int32_t& value, int group) {
+        percent(value, direction * kVolumeStep);
+        if (GEngine* engine = Engine())
+            engine->SetGroupVolume(group, value);
+    };
     int delta = direction * kVolumeStep;
     switch (option) {
     case kOption_Resolution: StepResolution(direction); break;
     case kOption_Adapter: StepAdapter(direction); break;
     case kOption_Detail: cycle(mDetail); break;
     case kOption_Difficulty: cycle(mDifficulty); break;
-    // The group volumes take effect through Apply until the sound manager has group volumes.
-    case kOption_SoundVolume: percent(mSoundVolume, delta); break;
-    case kOption_MusicVolume: percent(mMusicVolume, delta); break;
-    case kOption_DialogVolume: percent(mDialogVolume, delta); break;
+    case kOption_SoundVolume: volume(mSoundVolume, kGroup_Sound); break;
+    case kOption_MusicVolume: volume(mMusicVolume, kGroup_Music); break;
+    case kOption_DialogVolume: volume(mDialogVolume, kGroup_Dialog); break;
     case kOption_Blood: mBlood = !mBlood; break;
     case kOption_InvertMouse: mInvertMouse = !mInvertMouse; break;
     case kOption_Brightness: percent(mBrightness, delta); break;

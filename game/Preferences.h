@@ -6,6 +6,7 @@
 #include "engine/String.h"
 
 class Console;
+class GEngine;
 
 // The player's settings: resolution, adapter, detail, volumes, difficulty, blood, brightness,
 // mouse inversion and the keys of the game controls. Kept in a text file of "key=value" lines in
@@ -37,7 +38,10 @@ public:
         kOptionCount
     };
 
-    Preferences();
+    // The engine whose display modes, adapter identifiers, switches and volumes the settings
+    // read and drive; it is reached from the application's constructor on, before the runner
+    // publishes the application. Null: only the record itself changes.
+    explicit Preferences(GEngine* engine = nullptr);
     ~Preferences();
     Preferences(const Preferences&) = delete;
     Preferences& operator=(const Preferences&) = delete;
@@ -102,6 +106,9 @@ private:
     void StepAdapter(int direction);
     void Step(int option, int direction);
 
+    GEngine* Engine() const { return mEngine; }
+
+    GEngine* mEngine = nullptr;
     Console* mConsole = nullptr;
     const ButtonNameTable* mButtons = nullptr;
 };

@@ -155,11 +155,16 @@ TEST_F(ConsoleTest, TypingAcceptsLettersAndDigitsOnly)
 TEST_F(ConsoleTest, EnterRunsTheLineAndInsertRecallsIt)
 {
     console.Show();
+    for (char c : std::string("nosuch1"))
+        console.OnChar(c, 0);
     console.OnChar(13, 0);
-    EXPECT_STREQ(console.GetRecallLine(), ">");
-    console.Execute("set a 1");
-    console.OnKeyDown(45, 0);
+    EXPECT_EQ(Lines().back(), "Unknown command: \"nosuch1\"");
     EXPECT_STREQ(console.GetInputLine(), ">");
+    EXPECT_STREQ(console.GetRecallLine(), ">nosuch1");
+    console.OnKeyDown(45, 0);
+    EXPECT_STREQ(console.GetInputLine(), ">nosuch1");
+    console.OnChar('x', 0);  // typing goes on after the recalled text
+    EXPECT_STREQ(console.GetInputLine(), ">nosuch1x");
 }
 
 TEST_F(ConsoleTest, GeneratedScriptRestoresBindingsAndMacros)
@@ -195,6 +200,30 @@ TEST_F(ConsoleTest, RunSkipsHashLinesAndSplitsLongLines)
     EXPECT_EQ(Var("c").size(), 999u - 6u);
     console.Execute("run /nonexistent/file.con");
     EXPECT_EQ(Lines().back(), "/nonexistent/file.con - file not found.");
+}
+
+TEST_F(ConsoleTest, ScriptsThatRunThemselvesStopAtTheNestingLimit)
+{
+    std::filesystem::path self = TempFile("self.con");
+    std::filesystem::path a = TempFile("a.con");
+    std::filesystem::path b = TempFile("b.con");
+    std::ofstream(self) << "set n x\nrun " << self.string() << "\n";
+    std::ofstream(a) << "run " << b.string() << "\n";
+    std::ofstream(b) << "run " << a.string() << "\n";
+    for (const std::filesystem::path& script : {self, a}) {
+        console.Execute("clearcon");
+        console.Execute(("run " + script.string()).c_str());
+        std::vector<std::string> lines = Lines();
+        int runs = 0;
+        for (const std::string& line : lines)
+            runs += line.rfind("running script ", 0) == 0;
+        EXPECT_EQ(runs, Console::kMaxRunDepth) << script;
+        EXPECT_NE(lines.back().find("nested too deep (16)"), std::string::npos) << lines.back();
+    }
+    // The depth comes back down: a plain script runs again afterwards.
+    std::ofstream(TempFile("plain.con")) << "set p 1\n";
+    console.Execute(("run " + TempFile("plain.con").string()).c_str());
+    EXPECT_EQ(Var("p"), "1");
 }
 
 TEST_F(ConsoleTest, SaveConWritesEveryLine)

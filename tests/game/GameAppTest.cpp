@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -194,6 +197,59 @@ TEST_F(GameAppStartupRun, BuildsTheWindowsInOrderAndOpensTheMenus)
     EXPECT_EQ(app->mDebugFlags, 8u);
     EXPECT_EQ(app->mTextureMode, 4);
     EXPECT_EQ(app->mCurrentScreen, GameApp::kScreen_MainMenu);
+}
+
+struct SavedSettingsCase {
+    const char* name;
+    const char* lineEnd;
+};
+
+// The saved display settings outlive a start: the constructor's adapter pass reaches the engine
+// being built, so the full pass keeps the saved resolution and the rewritten file holds the modes
+// and identities it was given, whatever the line ends.
+TEST_F(GameAppStartupRun, SavedSettingsSurviveAStart)
+{
+    const std::vector<std::string> saved = {
+        "res=1024 768", "blood=0", "sound=35", "music=40", "dialog=45", "detail=1",
+        "difficulty=2", "invertmouse=1", "adapter=primary", "brightness=20",
+        "display_mode=640 480 2 1", "display_mode=1024 768 2 1", "display_mode=800 600 1 0",
+        "primary_guid=11223344 55667788 99aabbcc ddeeff00", "secondary_guid=1 2 3 4", "75=crouch",
+    };
+    const std::vector<std::string> expected = {
+        "res=1024 768", "blood=0", "lightmaps=1", "sound=35", "music=40", "dialog=45", "detail=1",
+        "shootgoodguys=1", "difficulty=2", "invertmouse=1", "adapter=primary", "brightness=20",
+        "display_mode=640 480 2 1", "display_mode=1024 768 2 1", "display_mode=800 600 1 0",
+        "primary_guid=11223344 55667788 99aabbcc ddeeff00", "secondary_guid=1 2 3 4",
+    };
+    const SavedSettingsCase cases[] = {{"LF", "\n"}, {"CRLF", "\r\n"}};
+    for (const SavedSettingsCase& c : cases) {
+        {
+            std::ofstream out("Trov3Demo.cfg", std::ios::binary);
+            for (const std::string& line : saved)
+                out << line << c.lineEnd;
+        }
+        StartUp("");
+        EXPECT_EQ(app->mDisplayModes.GetCount(), 3) << c.name;
+        EXPECT_EQ(app->mPrimaryAdapterGuid[0], 0x44) << c.name;
+        EXPECT_EQ(app->mPrimaryAdapterGuid[15], 0xDD) << c.name;
+        EXPECT_EQ(app->mRasterizerChoice, GEngine::kRasterizer_Primary) << c.name;
+
+        std::ifstream in("Trov3Demo.cfg");
+        std::vector<std::string> written;
+        for (std::string line; std::getline(in, line);)
+            written.push_back(line);
+        ASSERT_GE(written.size(), expected.size()) << c.name;
+        EXPECT_EQ(std::vector<std::string>(written.begin(), written.begin() + expected.size()), expected)
+            << c.name;
+        std::vector<std::string> controls(written.begin() + expected.size(), written.end());
+        EXPECT_NE(std::find(controls.begin(), controls.end(), "75=crouch"), controls.end()) << c.name;
+        EXPECT_EQ(std::find(controls.begin(), controls.end(), "67=crouch"), controls.end()) << c.name;
+        EXPECT_NE(std::find(controls.begin(), controls.end(), "87=up"), controls.end()) << c.name;
+        EXPECT_STREQ(app->mConsole->GetKeyBinding(75, 1), "btn +crouch") << c.name;
+        delete app;
+        app = nullptr;
+    }
+    std::remove("Trov3Demo.cfg");
 }
 
 struct StartupCase {

@@ -4,6 +4,7 @@
 
 #include "engine/EngineGlobals.h"
 #include "engine/FileManager.h"
+#include "engine/SoundManager.h"
 #include "engine/SystemInfo.h"
 #include "game/Console.h"
 #include "game/tables/DataTable.h"
@@ -13,6 +14,7 @@
 #include "game/tables/StringDataTable.h"
 #include "objects/ClassRegistrations.h"
 #include "objects/PluginRegistry.h"
+#include "support/EngineStub.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -185,6 +187,78 @@ TEST_F(PreferencesTest, WrittenFileReadsBackTheSame)
     EXPECT_EQ(again.mControlKeys[Button("reload")], 'K');
     EXPECT_STREQ(console->GetVariable("UIAimPitchScale", ""), "-0.0050");
     again.Attach(nullptr, nullptr);
+}
+
+struct LineEndCase {
+    const char* name;
+    const char* end;
+};
+
+TEST_F(PreferencesTest, CarriageReturnsEndTheValues)
+{
+    const LineEndCase cases[] = {{"LF", "\n"}, {"CRLF", "\r\n"}, {"CR", "\r"}};
+    for (const LineEndCase& c : cases) {
+        std::string text = std::string("adapter=primary") + c.end + "75=crouch" + c.end + "sound=35" + c.end;
+        std::string path = dir.Write("ends.cfg", text);
+        Preferences fresh;
+        fresh.Attach(console.get(), buttons.get());
+        fresh.Read(path.c_str(), 1);
+        EXPECT_EQ(fresh.mAdapter, Preferences::kAdapter_Primary) << c.name;
+        if (std::string(c.name) != "CR") {  // a bare CR does not end a line for the reader
+            fresh.Read(path.c_str(), 0);
+            EXPECT_EQ(fresh.mControlKeys[Button("crouch")], 75) << c.name;
+            EXPECT_EQ(fresh.mSoundVolume, 35) << c.name;
+        }
+        fresh.Attach(nullptr, nullptr);
+    }
+}
+
+struct DetailCase {
+    int detail;
+    int highRes;
+    int adapter;
+    int lowRes, mirrors, lineSkip;
+};
+
+// Apply drives the engine: the texture and mirror switches by detail, and the three volumes.
+TEST_F(PreferencesTest, ApplySetsTheEngineSwitchesAndGroupVolumes)
+{
+    const DetailCase cases[] = {
+        {0, 1, Preferences::kAdapter_Primary, 1, 0, 1},
+        {1, 0, Preferences::kAdapter_Primary, 1, 0, 0},  // high-resolution not possible: kept low
+        {1, 1, Preferences::kAdapter_Primary, 0, 0, 0},
+        {2, 0, Preferences::kAdapter_Primary, 1, 1, 0},
+        {2, 1, Preferences::kAdapter_Primary, 0, 1, 0},
+        {2, 1, Preferences::kAdapter_Software, 0, 0, 0},
+    };
+    FileManagerList* shared = EngineGlobals::mFileManagers;
+    EngineGlobals::mFileManagers = nullptr;  // an engine deletes the list it holds
+    for (const DetailCase& c : cases) {
+        EngineStub engine;
+        engine.mSoundManager = new SoundManager;
+        engine.mLowResTextures = 1;
+        engine.mHighResTextures = c.highRes;
+        Preferences prefs(&engine);
+        prefs.mDetail = c.detail;
+        prefs.mAdapter = c.adapter;
+        prefs.mSoundVolume = 10;
+        prefs.mMusicVolume = 20;
+        prefs.mDialogVolume = 30;
+        prefs.Apply();
+        EXPECT_EQ(engine.mLowResTextures, c.lowRes) << c.detail << c.highRes;
+        EXPECT_EQ(engine.mMirrors, c.mirrors) << c.detail << c.adapter;
+        EXPECT_EQ(EngineGlobals::mLineSkip, c.lineSkip) << c.detail;
+        EXPECT_EQ(engine.mSoundManager->GetGroupVolume(0), 10);
+        EXPECT_EQ(engine.mSoundManager->GetGroupVolume(1), 20);
+        EXPECT_EQ(engine.mSoundManager->GetGroupVolume(2), 30);
+
+        prefs.Increase(Preferences::kOption_MusicVolume);  // a step reaches the engine at once
+        EXPECT_EQ(engine.mSoundManager->GetGroupVolume(1), 25);
+        prefs.Decrease(Preferences::kOption_DialogVolume);
+        EXPECT_EQ(engine.mSoundManager->GetGroupVolume(2), 25);
+    }
+    EngineGlobals::mLineSkip = 0;
+    EngineGlobals::mFileManagers = shared;
 }
 
 TEST_F(PreferencesTest, BrokenFilesChangeNothingHarmful)
