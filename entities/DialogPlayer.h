@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "objects/GameEntity.h"
+#include "objects/EntityClass.h"
 
 // The per-world player of scripted dialog, created once by the server start with
 // "TargetName=DialogPlayer". The least form so far: the registered class; no dialog is played
@@ -12,9 +12,8 @@ public:
     static constexpr uint32_t kClassId = 2000;
     static constexpr const char* kClassName = "DialogPlayer";
 
-    DialogPlayer() = default;
-    const char* GetClassName() override { return kClassName; }
-    uint32_t GetTypeId() override { return kClassId; }
+    ENTITY_CLASS();
+    DialogPlayer();
 
     // Each answers the first line's length in seconds; 0.0 while dialog is not built.
     float Play(const char* noun, const char* verb, const char* dialogCase, GameEntity* speaker,

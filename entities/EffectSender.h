@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "objects/GameEntity.h"
+#include "objects/EntityClass.h"
 
 struct Vector3;
 
@@ -14,9 +14,8 @@ public:
     static constexpr uint32_t kClassId = 1050;
     static constexpr const char* kClassName = "EffectSender";
 
-    EffectSender() = default;
-    const char* GetClassName() override { return kClassName; }
-    uint32_t GetTypeId() override { return kClassId; }
+    ENTITY_CLASS();
+    EffectSender();
 
     // Server: queues the named effect with its optional position, direction and parameter text.
     // Not built yet: a trace only.

@@ -8,8 +8,6 @@
 
 namespace {
 
-ClassInfo* gGameEventSenderRow = nullptr;
-
 // A character's "CharID" (0 when the entity is null or has none).
 uint32_t CharIdOf(GameEntity* entity)
 {
@@ -27,24 +25,13 @@ const EntityCommand GameEventSender::kCommands[1] = {
     {"event", &GameEventSender::CommandEvent},
 };
 
+EntityClass GameEventSender::kClass = EntityClass::Of<GameEventSender, GameEntity>(kClassName, kClassId);
+
 GameEventSender::GameEventSender()
 {
     for (IntProperty& entry : mEvents)
         entry.Register(kPropertyMode_ServerToClient, 1);
-    static PropertyRecord records[1];
-    static bool filled = false;
-    if (!filled) {
-        records[0].InitFrom(this, mNumQueued, "mNumQueued", kPropertyMode_Local, 0);
-        filled = true;
-    }
-    if (!gGameEventSenderRow)
-        gGameEventSenderRow = ClassInfo::AddClass(kClassName, kClassId, "GameEntity", records, 1);
-    ClassInfo::InitProperties(gGameEventSenderRow, this);
-}
-
-ClassInfo* GameEventSender::GetClassInfo()
-{
-    return gGameEventSenderRow;
+    kClass.Publish(this, {{mNumQueued, "mNumQueued", kPropertyMode_Local}});
 }
 
 void GameEventSender::Spawn(int, int, ParamList&)

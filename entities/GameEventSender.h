@@ -2,8 +2,7 @@
 
 #include <cstdint>
 
-#include "objects/ClassInfo.h"
-#include "objects/GameEntity.h"
+#include "objects/EntityClass.h"
 #include "objects/ScalarProperty.h"
 
 // The per-world queue of game events: up to 100 32-bit codes per server frame in a
@@ -17,10 +16,8 @@ public:
     // The code that also sets off every character ("BombExploded" with both ids 0).
     static constexpr uint32_t kBombExplodedCode = 19;
 
+    ENTITY_CLASS();
     GameEventSender();
-    ClassInfo* GetClassInfo() override;
-    const char* GetClassName() override { return kClassName; }
-    uint32_t GetTypeId() override { return kClassId; }
     // Reads no keys; NumQueued := 0.
     void Spawn(int a, int b, ParamList& params) override;
     // Server, after the frame's updates went out: the queued entries become 0 (ordinary stores)

@@ -3,6 +3,20 @@
 #include "entities/SoundSender.h"
 #include "game/DebugTrace.h"
 
+EntityClass SoundSender::kClass = EntityClass::WithoutRow<SoundSender>(kClassName, kClassId);
+EntityClass EffectSender::kClass = EntityClass::Of<EffectSender, GameEntity>(kClassName, kClassId);
+EntityClass DialogPlayer::kClass = EntityClass::Of<DialogPlayer, GameEntity>(kClassName, kClassId);
+
+EffectSender::EffectSender()
+{
+    kClass.Publish(this, {});
+}
+
+DialogPlayer::DialogPlayer()
+{
+    kClass.Publish(this, {});
+}
+
 void SoundSender::Send(const char* name, const Vector3*)
 {
     DebugTrace("SoundSender: '%s' not sent (sound slots are not built)", name ? name : "");

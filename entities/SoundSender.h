@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "objects/GameEntity.h"
+#include "objects/EntityClass.h"
 
 struct Vector3;
 
@@ -15,9 +15,8 @@ public:
     static constexpr const char* kClassName = "SoundSender";
     static constexpr int kSlots = 16;
 
+    ENTITY_CLASS();
     SoundSender() = default;
-    const char* GetClassName() override { return kClassName; }
-    uint32_t GetTypeId() override { return kClassId; }
 
     // Server: queues the named sound of the sounds table, at `position` when given. Not built
     // yet: a trace only.

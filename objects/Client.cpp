@@ -71,7 +71,6 @@ Client::~Client()
     mGameEventSender = nullptr;
     mCurrentCell = nullptr;
     mAllEntities.Empty();
-    mInboundQueue.DeleteAll();
     if (gClient == this)
         gClient = nullptr;
 }

@@ -22,7 +22,7 @@ struct Vector3;
 // server's slot with the server's magic, applies the server's member changes to them, lets them
 // update their render objects every frame and sends the server the changes of the members it
 // owns. As a window of the application's window list its update is the client's frame. It hears
-// the server through its inbound queue (InboundQueue over this window), filled by the transports.
+// the server through its inbound queue, filled by the transports.
 //
 // While a Client exists it is what GetClient() answers (the running game's client).
 class Client : public UIWindow {
@@ -70,6 +70,7 @@ public:
     // One network message (or batch record) from the server. Malformed payloads are dropped.
     void OnMessage(uint32_t session, int32_t destination, int32_t sender, uint32_t type,
                    const void* data, uint32_t size) override;
+    InboundQueue* GetInboundQueue() override { return &mInboundQueue; }
 
     // Sends one message to the server on the outgoing transport; its payload is the first block
     // followed by the second, each only when not null and its size is positive.
@@ -122,8 +123,8 @@ public:
     // The own slot; null without slots or for an index outside 0..7.
     ClientSlot* GetOwnSlot() const;
 
-    // Fields in order (the inbound queue is this window's InboundQueue).
-    InboundQueue mInboundQueue{*this};
+    // Fields in order.
+    InboundQueue mInboundQueue;
     ClientSlot* mClientSlots = nullptr;
     EntityList mAllEntities{1};
     EntityList mActors{0};

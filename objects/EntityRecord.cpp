@@ -144,11 +144,10 @@ void EntityRecord::WriteChanges(int peer, int mode, uint8_t* buffer, int capacit
 {
     uint8_t header[kEntityMessageHeaderSize];
     WriteMessageHeader(header, kEntityMsg_PropertyUpdate);
-    for (int reliable = 1; reliable >= 0; --reliable) {
-        const int n = mChangedList.WriteDirty(peer, buffer, capacity, mode, reliable);
-        if (n > 0)
+    // What does not fit one message goes into a further one: every change must reach the peer.
+    for (int reliable = 1; reliable >= 0; --reliable)
+        for (int n; (n = mChangedList.WriteDirty(peer, buffer, capacity, mode, reliable)) > 0;)
             add(header, buffer, n, reliable);
-    }
 }
 
 void EntityRecord::WriteUpdate(int client, int full)
@@ -171,15 +170,23 @@ void EntityRecord::WriteUpdate(int client, int full)
         WriteChanges(client, kPropertyMode_ServerToClient, buffer, sizeof buffer, add);
         return;
     }
-    // One list: the reliable records, then the unreliable ones over the first end marker.
-    const int first = mChangedList.WriteDirty(client, buffer, sizeof buffer,
-                                              kPropertyMode_ServerToClient, 1);
-    const int start = first > 0 ? first - 2 : 0;
-    const int second = mChangedList.WriteDirty(client, buffer + start, kServerPropertyBufferSize - start,
-                                               kPropertyMode_ServerToClient, 0);
-    const int total = second > 0 ? start + second : first;
+    // One list: the reliable records, then the unreliable ones over the first end marker. The
+    // first message goes also when empty; what does not fit follows in further messages.
     WriteMessageHeader(header, kEntityMsg_PropertyUpdate);
-    add(header, buffer, total, 1);
+    for (bool firstMessage = true;; firstMessage = false) {
+        const int first = mChangedList.WriteDirty(client, buffer, sizeof buffer,
+                                                  kPropertyMode_ServerToClient, 1);
+        const int start = first > 0 ? first - 2 : 0;
+        const int second = mChangedList.WriteDirty(client, buffer + start,
+                                                   kServerPropertyBufferSize - start,
+                                                   kPropertyMode_ServerToClient, 0);
+        const int total = second > 0 ? start + second : first;
+        if (total == 0 && !firstMessage)
+            return;
+        add(header, buffer, total, 1);
+        if (total == 0)
+            return;
+    }
 }
 
 void EntityRecord::SendClientChanges()

@@ -59,10 +59,10 @@ public:
     // that the next writes carry the whole state.
     void ResendAll(int client);
     // Server: writes this record's entity messages for client slot `client` into the server's
-    // batch. A removed record writes only message 65003 (reliable). With `full` set, one reliable
+    // batch. A removed record writes only message 65003 (reliable). With `full` set, a reliable
     // message 65000 holds every changed mode-2 member marked for the client, reliable ones first,
-    // also when there is none. Otherwise one reliable and one unreliable message 65000, each only
-    // when it has members.
+    // also when there is none. Otherwise reliable and unreliable messages 65000, each only when
+    // it has members. Members that do not fit one property buffer go into further messages.
     void WriteUpdate(int client, int full);
     // Client: the changed mode-3 members marked for the server, as in the regular WriteUpdate,
     // into the client's batch.

@@ -3,27 +3,24 @@
 #include "objects/NetMessage.h"
 #include "ui/UIWindow.h"
 
-InboundQueue::InboundQueue(UIWindow& world) : mWorld(world) {}
+InboundQueue::InboundQueue()
+{
+    mMessages.SetOwnsElements(1);
+}
+
+InboundQueue::~InboundQueue()
+{
+    mMessages.DeleteAll(1);
+}
 
 void InboundQueue::Append(NetMessage* message)
 {
-    mWorld.GetChildren().Add(message);
-}
-
-int InboundQueue::Count() const
-{
-    return mWorld.GetChildren().GetCount();
-}
-
-NetMessage* InboundQueue::Get(int index) const
-{
-    return static_cast<NetMessage*>(mWorld.GetChildren().GetAt(index));
+    mMessages.Add(message);
 }
 
 void InboundQueue::DeleteAll()
 {
-    for (int i = 0; i < Count(); ++i) delete Get(i);
-    mWorld.GetChildren().Clear(0);
+    mMessages.DeleteAll(0);
 }
 
 MessageTransport::~MessageTransport() = default;
@@ -58,7 +55,9 @@ void MessageCollector::Close()
 
 int MessageCollector::Send(const NetMessage* message, int)
 {
-    if (mTarget && message) InboundQueue(*mTarget).Append(new NetMessage(*message));
+    InboundQueue* queue = mTarget ? mTarget->GetInboundQueue() : nullptr;
+    if (queue && message)
+        queue->Append(new NetMessage(*message));
     return 1;
 }
 

@@ -2,26 +2,32 @@
 
 #include <cstdint>
 
-class NetMessage;
+#include "engine/PtrArray.h"
+#include "objects/NetMessage.h"
+
 class UIWindow;
 
-// A world's inbound queue. The worlds keep their queued messages in their window's own pointer
-// array; this view is the one way in and out of it, so that the messages are always deleted as
-// messages. The world handles the queue in its tick and then empties it with DeleteAll (also
-// before the window is destroyed).
+// A world's inbound queue: the owning array of the messages the transports append. The world
+// handles them in order in its tick and then deletes them all; what is left when the queue is
+// destroyed is deleted with it.
 class InboundQueue {
 public:
-    explicit InboundQueue(UIWindow& world);
+    static constexpr int kGrowBy = 20;
+
+    InboundQueue();
+    ~InboundQueue();
+    InboundQueue(const InboundQueue&) = delete;
+    InboundQueue& operator=(const InboundQueue&) = delete;
 
     // Takes ownership of message.
     void Append(NetMessage* message);
-    int Count() const;
-    NetMessage* Get(int index) const;
+    int Count() const { return mMessages.GetCount(); }
+    NetMessage* Get(int index) const { return mMessages.Get(index); }
     // Deletes every queued message and empties the queue.
     void DeleteAll();
 
 private:
-    UIWindow& mWorld;
+    PtrArrayOf<NetMessage> mMessages{kGrowBy};
 };
 
 // A way to hand messages to one peer. Implementations: the in-process MessageCollector and the
@@ -50,7 +56,8 @@ protected:
 };
 
 // The in-process transport: every message sent is deep-copied onto the target world's inbound
-// queue, which the target handles in its own next tick. Without a target, sends are dropped.
+// queue (UIWindow::GetInboundQueue), which the target handles in its own next tick. Without a
+// target, or to a window without a queue, sends are dropped.
 class MessageCollector : public MessageTransport {
 public:
     MessageCollector() = default;

@@ -102,4 +102,9 @@ void NotifyQueue::Update()
         if (i == mHighestUsed.Get()) mHighestUsed.Set(lastKept);
     }
     if (mHighestUsed.Get() < lastKept) mHighestUsed.Set(lastKept);
+    // A handler may have scheduled into an entry freed earlier in the pass, below where the
+    // bound was lowered to: the bound must still cover every entry in use.
+    int inUse = mEntries.GetCount() - 1;
+    while (inUse >= 0 && mEntries.Get(inUse)->mDueTime == NotifyProperty::kFreeEntry) --inUse;
+    if (mHighestUsed.Get() < inUse) mHighestUsed.Set(inUse);
 }

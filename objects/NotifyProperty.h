@@ -65,6 +65,7 @@ public:
     void Schedule(const NotifyProperty* notice, int code, float delay);
     // Delivers every due entry, in entry order, to its target's HandleMessage(65002) when the
     // target still resolves on the server, and frees it. A delay of 0 is due on the next tick.
+    // Notices the handlers schedule meanwhile stay within the highest used entry.
     void Update();
 
     int GetEntryCount() const { return mEntries.GetCount(); }

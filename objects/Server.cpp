@@ -88,8 +88,6 @@ Server::Server() : UIWindow(WindowPoint{})
 
 Server::~Server()
 {
-    // The queue lives in the window's child array, which would delete its elements as windows.
-    InboundQueue(*this).DeleteAll();
     if (gServer == this)
         gServer = nullptr;
     // Then, by member order: the notify queue's notices, the lists, all entities (owned).
@@ -153,7 +151,7 @@ void Server::Start()
     }
 
     mAllEntities.PostSpawnAll();
-    ReleaseRemovals();
+    ReleaseRemovals(mRemovals.GetCount());
 
     if (gGameApp && gGameApp->mCareer)
         gGameApp->mCareer->LoadMissionObjectives();
@@ -187,11 +185,10 @@ void Server::Tick()
     // Inbound messages, in order; then all of them are deleted.
     if (mInboundTransport)
         mInboundTransport->Read(this);
-    InboundQueue queue(*this);
-    for (int i = 0; i < queue.Count(); ++i)
-        if (const NetMessage* message = queue.Get(i))
+    for (int i = 0; i < mInboundQueue.Count(); ++i)
+        if (const NetMessage* message = mInboundQueue.Get(i))
             DeliverNetMessage(*this, *message);
-    queue.DeleteAll();
+    mInboundQueue.DeleteAll();
 
     Physics::ReadSettings();
     mNotifyQueue.Update();
@@ -200,8 +197,9 @@ void Server::Tick()
     const float frameTime = GameApp::mFrameStep;
     mAllEntities.ThinkAll(frameTime);
 
-    // Changes to every started client.
+    // Changes to every started client; the removals so far go out with them.
     mChangedRecords.MarkChangedAll();
+    const int removalsSent = mRemovals.GetCount();
     if (mClientSlots) {
         for (int i = 0; i < kMaxClientSlots; ++i) {
             ClientSlot& slot = mClientSlots[i];
@@ -229,12 +227,19 @@ void Server::Tick()
         }
     }
 
-    ReleaseRemovals();
+    ReleaseRemovals(removalsSent);
 }
 
-void Server::ReleaseRemovals()
+void Server::ReleaseRemovals(int sent)
 {
-    for (int i = 0; i < mRemovals.GetCount(); ++i) {
+    // Records removed after the batches went out (in EndFrame, say) wait for the next tick's
+    // batches, so that the clients hear of them before they are gone.
+    EntityRecord* carried[EntityList::kMaxEntities];
+    int carriedCount = 0;
+    for (int i = sent; i < mRemovals.GetCount(); ++i)
+        if (EntityRecord* record = mRemovals.GetAt(i))
+            carried[carriedCount++] = record;
+    for (int i = 0; i < sent && i < mRemovals.GetCount(); ++i) {
         EntityRecord* record = mRemovals.GetAt(i);
         if (!record)
             continue;
@@ -247,6 +252,11 @@ void Server::ReleaseRemovals()
             mAllEntities.RemoveAt(index);
     }
     mRemovals.Empty();
+    for (int i = 0; i < carriedCount; ++i) {
+        mRemovals.Add(carried[i]);
+        if (mChangedRecords.Find(carried[i]) < 0)
+            mChangedRecords.Add(carried[i]);
+    }
 }
 
 // ----------------------------------------------------------------------------------------------

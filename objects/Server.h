@@ -24,7 +24,7 @@ struct ClientSlot;
 // The authoritative world of a game. It creates every entity, runs their logic once
 // per frame as a window of the application's window list (its update is the server tick), and
 // sends every started client, once per tick, a batch with the entities' changes. It hears the
-// clients through its inbound queue (InboundQueue over this window), filled by the transports.
+// clients through its inbound queue, filled by the transports.
 //
 // While a Server exists it is what GetServer() answers (the running game's server).
 class Server : public UIWindow {
@@ -64,13 +64,14 @@ public:
     // One network message (or batch record) from a peer. Malformed payloads are dropped.
     void OnMessage(uint32_t session, int32_t destination, int32_t sender, uint32_t type,
                    const void* data, uint32_t size) override;
+    InboundQueue* GetInboundQueue() override { return &mInboundQueue; }
 
     // Creates the entity of the "classname" of `params` and spawns it from the list; null (trace
     // "Ignoring unknown entity type %s") when no class is registered under the name.
     EntityRecord* SpawnEntity(int a, int b, ParamList& params);
-    // Marks the record removed and queues it, so that this tick's batches carry its removal
-    // (65003); the record stays in all entities until the end of the tick. A second call
-    // changes nothing.
+    // Marks the record removed and queues it, so that the tick's batches carry its removal
+    // (65003); the record stays in all entities until the end of the tick whose batches carried
+    // it (the next tick's, when this one's were already sent). A second call changes nothing.
     void RemoveEntity(EntityRecord* record);
     // MessageBatch::Add on the server's batch.
     void AddToBatch(uint32_t type, const void* header, uint32_t headerSize, const void* body,
@@ -110,7 +111,7 @@ public:
     uint32_t GetEntitySerial() const { return mEntitySerial; }
     uint32_t GetLastTickTime() const { return mLastTickTime; }
 
-    // The inbound queue is this window's InboundQueue.
+    InboundQueue mInboundQueue;
     ClientSlot* mClientSlots = nullptr;
     EntityList mAllEntities{1};
     EntityList mActors{0};
@@ -132,8 +133,10 @@ public:
     float mLightmapTimer = 0.0f;
 
 private:
-    // Tick step 12 (and Start step 8): releases the records of the removals list.
-    void ReleaseRemovals();
+    // The end of the tick (and of Start): releases the first `sent` records of the removals
+    // list, whose removal went out in this tick's batches; the later ones stay listed and
+    // queued for the next tick's batches.
+    void ReleaseRemovals(int sent);
     // The first slot whose client id is `clientId` (and, when `connected`, that has a
     // transport); null when none.
     ClientSlot* FindSlot(int clientId, bool connected) const;

@@ -6,6 +6,7 @@
 #include "engine/UIObject.h"
 #include "platform/WindowMessages.h"
 
+class InboundQueue;
 class UIWindow;
 
 // Owns its windows: deleting the array (with ownership set) deletes each window once.
@@ -30,6 +31,9 @@ public:
     // Network messages; only the server and the client take them.
     virtual void OnMessage(uint32_t session, int32_t destination, int32_t sender, uint32_t type,
                            const void* data, uint32_t size);
+    // The world's queue that the in-process transports fill; null (the base) for every other
+    // window.
+    virtual InboundQueue* GetInboundQueue() { return nullptr; }
 
     virtual int OnLButtonDown(WindowPoint point);
     virtual int OnMButtonDown(WindowPoint point);

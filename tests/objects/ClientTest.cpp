@@ -21,28 +21,13 @@ using Bytes = std::vector<uint8_t>;
 // A character for the HUD: the client starts its HUD for a "char" entity.
 class TestChar : public GameEntity {
 public:
+    ENTITY_CLASS();
     static constexpr uint32_t kClassId = 9903;
 
-    TestChar()
-    {
-        if (!sRow) sRow = ClassInfo::AddClass("char", kClassId, "GameEntity", nullptr, 0);
-        ClassInfo::InitProperties(sRow, this);
-    }
-    ClassInfo* GetClassInfo() override { return sRow; }
-    const char* GetClassName() override { return "char"; }
-    uint32_t GetTypeId() override { return kClassId; }
-
-    static inline ClassInfo* sRow = nullptr;
+    TestChar() { kClass.Publish(this, {}); }
 };
 
-// The client creates its copies through the program's registry.
-PluginRecord gCrate(kPluginType_Entity, "testcrate", TestCrate::kClassId,
-                    NewPlugin<GameEntity, TestCrate>);
-PluginRecord gLamp(kPluginType_Entity, "testlamp", TestLamp::kClassId,
-                   NewPlugin<GameEntity, TestLamp>);
-PluginRecord gChar(kPluginType_Entity, "char", TestChar::kClassId, NewPlugin<GameEntity, TestChar>);
-PluginRecord gEvents(kPluginType_Entity, GameEventSender::kClassName, GameEventSender::kClassId,
-                     NewPlugin<GameEntity, GameEventSender>);
+EntityClass TestChar::kClass = EntityClass::Of<TestChar, GameEntity>("char", kClassId);
 
 // A job that counts its updates, finishes after `lifetime` of them and offers `renderObjects`.
 class CountingEffect : public Effect {
@@ -76,19 +61,15 @@ class ClientTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        PluginRegistry::Global().Register(&gCrate);
-        PluginRegistry::Global().Register(&gLamp);
-        PluginRegistry::Global().Register(&gChar);
-        PluginRegistry::Global().Register(&gEvents);
+        // The client creates its copies through the program's registry.
+        TestChar::kClass.Register(PluginRegistry::Global());
+        GameEventSender::kClass.Register(PluginRegistry::Global());
     }
 
     void SetUp() override
     {
         previousClock = SetClock(&clock);
         clock.now = 1000;
-        worlds.mToClient.Connect(&client);
-        client.SetTransports(&worlds.mToServer, &worlds.mToClient, 0);
-        client.SetClientSlots(worlds.mSlots);
     }
 
     void TearDown() override { SetClock(previousClock); }
@@ -122,7 +103,7 @@ protected:
     std::vector<SentMessage> TakeSent()
     {
         std::vector<SentMessage> out;
-        InboundQueue queue(worlds.mServerWindow);
+        InboundQueue& queue = worlds.mServer.mInboundQueue;
         for (int i = 0; i < queue.Count(); ++i) {
             const NetMessage& m = *queue.Get(i);
             SentMessage sent{m.mType, m.mDestination, m.mSender, Bytes(m.mData, m.mData + m.mSize), {}};
@@ -258,11 +239,13 @@ TEST_F(ClientTest, StateMachineFollowsTheServersAnswers)
     EXPECT_EQ(client.GetState(), Client::kState_Stopped);
 }
 
-TEST_F(ClientTest, RealServerAnswerStartsTheClient)
+TEST_F(ClientTest, ServerAnswerToTheStartRequestStartsTheClient)
 {
     client.RequestStart();
-    EXPECT_EQ(TakeSent()[0].type, uint32_t(kNetMsg_StartRequest));
-    worlds.StartClient();  // what the server answers a start request with
+    ASSERT_FALSE(worlds.PendingForServer().empty());
+    EXPECT_EQ(worlds.PendingForServer()[0].type, uint32_t(kNetMsg_StartRequest));
+    worlds.ServerTick();
+    EXPECT_EQ(worlds.mSlots[0].mStarted, 1);
     client.Update();
     EXPECT_EQ(client.GetState(), Client::kState_Started);
     EXPECT_EQ(client.mLastHeard, clock.now);
@@ -303,9 +286,7 @@ protected:
         lamp = worlds.SpawnAs<TestLamp>();
         crate->mHealth = 12.5f;
         lamp->mBrightness = uint8_t(7);
-        client.RequestStart();
         worlds.StartClient();
-        client.Update();
         TakeSent();
     }
 
@@ -504,14 +485,11 @@ TEST_F(ClientTest, HudStartsForTheCharacterAndGoesWithIt)
     client.Update();
     EXPECT_EQ(client.GetHud(), nullptr) << "no copy of the character yet";
 
-    worlds.mRegistry.Register(&gChar);
-    EntityRecord* player = worlds.Spawn(TestChar::kClassId);
+    EntityRecord* player = worlds.Spawn("char");
     ASSERT_NE(player, nullptr);
     worlds.SetPlayer(player);
     client.Stop();
-    client.RequestStart();
     worlds.StartClient();
-    client.Update();
     ASSERT_NE(client.GetHud(), nullptr);
     EXPECT_TRUE(client.GetHud()->IsVisible());
     EXPECT_EQ(client.GetLocalObject(), client.mAllEntities.GetAt(player->mIndex)->mEntity);

@@ -276,11 +276,18 @@ TEST(JoinReplyTest, LayoutOfApprovedAndRefusedReplies)
     EXPECT_EQ(Bytes(out, out + JoinReply::kSize), refusedBytes);
 }
 
+// A window with an inbound queue, as the worlds have.
+class QueueWindow : public UIWindow {
+public:
+    InboundQueue* GetInboundQueue() override { return &queue; }
+    InboundQueue queue;
+};
+
 TEST(MessageCollectorTest, SendsDeepCopiesToTheTargetUntilClosed)
 {
-    UIWindow world;
+    QueueWindow world;
     MessageCollector collector;
-    InboundQueue queue(world);
+    InboundQueue& queue = world.queue;
     const uint8_t bytes[3] = {1, 2, 3};
     NetMessage m;
     m.Set(1, 2, 3, 4, 5, bytes, 3);
@@ -303,6 +310,13 @@ TEST(MessageCollectorTest, SendsDeepCopiesToTheTargetUntilClosed)
     EXPECT_EQ(queue.Count(), 2);
     queue.DeleteAll();
     EXPECT_EQ(queue.Count(), 0);
+
+    // A window without a queue (any other window) gets nothing; its children stay windows.
+    UIWindow plain;
+    collector.Connect(&plain);
+    EXPECT_EQ(collector.Send(&m, 1), 1);
+    EXPECT_EQ(plain.GetChildren().GetCount(), 0);
+    queue.Append(new NetMessage(m));  // what is left is deleted with the queue
 }
 
 }  // namespace

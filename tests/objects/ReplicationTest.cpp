@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/Geometry.h"
 #include "objects/EntityRecord.h"
 #include "support/TwoWorlds.h"
 
@@ -142,14 +143,14 @@ TEST_F(ReplicationTest, ClientWritesOnlyTheEntityItsSlotControls)
     worlds.SetPlayer(lamp->GetRecord());
     TestCrate* copy = worlds.ClientCopy<TestCrate>(player);
     copy->mActions = 7;
-    worlds.ClientUpdate();
+    worlds.Round();
     worlds.ServerTick();
     EXPECT_EQ(player->mActions.Get(), 0);
 
     worlds.SetPlayer(player->GetRecord());
     copy->mActions = 8;
     worlds.ClientUpdate();
-    worlds.ServerTick();
+    worlds.Round();
     EXPECT_EQ(player->mActions.Get(), 8);
 }
 
@@ -198,13 +199,13 @@ TEST_F(ReplicationTest, NoticesArriveOnTheirDueTickInEntryOrder)
 {
     TestCrate* other = worlds.SpawnAs<TestCrate>();
     NotifyProperty a(player, other), b(player, lamp), c(other, player);
-    worlds.mNotices.BeginTick(worlds.mGameTime);
-    worlds.mNotices.Schedule(&a, 1, 0.25f);
-    worlds.mNotices.Schedule(&b, 2, 0.25f);
-    worlds.mNotices.Schedule(&c, 3, 0.25f);
+    worlds.mServer.mNotifyQueue.BeginTick(worlds.mGameTime);
+    worlds.mServer.mNotifyQueue.Schedule(&a, 1, 0.25f);
+    worlds.mServer.mNotifyQueue.Schedule(&b, 2, 0.25f);
+    worlds.mServer.mNotifyQueue.Schedule(&c, 3, 0.25f);
     NotifyProperty none;
-    worlds.mNotices.Schedule(&none, 4, 0.0f);  // no target: not queued
-    EXPECT_EQ(worlds.mNotices.GetHighestUsed(), 2);
+    worlds.mServer.mNotifyQueue.Schedule(&none, 4, 0.0f);  // no target: not queued
+    EXPECT_EQ(worlds.mServer.mNotifyQueue.GetHighestUsed(), 2);
 
     worlds.ServerTick();  // +0.0
     worlds.ServerTick();  // +0.1
@@ -218,30 +219,130 @@ TEST_F(ReplicationTest, NoticesArriveOnTheirDueTickInEntryOrder)
     };
     EXPECT_EQ(TestCrate::sNotices, expected);
     EXPECT_EQ(b.mSerial, a.mSerial + 1);
-    EXPECT_EQ(worlds.mNotices.GetHighestUsed(), -1);
+    EXPECT_EQ(worlds.mServer.mNotifyQueue.GetHighestUsed(), -1);
 }
 
 TEST_F(ReplicationTest, NoticeForAGoneTargetIsFreedSilentlyAndEntriesAreReused)
 {
     TestCrate* other = worlds.SpawnAs<TestCrate>();
     NotifyProperty gone(other, player);
-    worlds.mNotices.BeginTick(worlds.mGameTime);
-    for (int i = 0; i < NotifyQueue::kInitialEntries; ++i) worlds.mNotices.Schedule(&gone, i, 0.0f);
-    worlds.mNotices.Schedule(&gone, 99, 0.0f);  // every entry busy: the queue grows by one
-    EXPECT_EQ(worlds.mNotices.GetEntryCount(), NotifyQueue::kInitialEntries + 1);
+    worlds.mServer.mNotifyQueue.BeginTick(worlds.mGameTime);
+    for (int i = 0; i < NotifyQueue::kInitialEntries; ++i) worlds.mServer.mNotifyQueue.Schedule(&gone, i, 0.0f);
+    worlds.mServer.mNotifyQueue.Schedule(&gone, 99, 0.0f);  // every entry busy: the queue grows by one
+    EXPECT_EQ(worlds.mServer.mNotifyQueue.GetEntryCount(), NotifyQueue::kInitialEntries + 1);
 
     worlds.mServer.RemoveEntity(other->GetRecord());
     worlds.ServerTick();  // notices run before the removal: all delivered
     EXPECT_EQ(TestCrate::sNotices.size(), size_t(NotifyQueue::kInitialEntries + 1));
     TestCrate::sNotices.clear();
 
-    worlds.mNotices.BeginTick(worlds.mGameTime);
-    worlds.mNotices.Schedule(&gone, 5, 0.0f);
-    EXPECT_EQ(worlds.mNotices.GetHighestUsed(), 0);
+    worlds.mServer.mNotifyQueue.BeginTick(worlds.mGameTime);
+    worlds.mServer.mNotifyQueue.Schedule(&gone, 5, 0.0f);
+    EXPECT_EQ(worlds.mServer.mNotifyQueue.GetHighestUsed(), 0);
     worlds.ServerTick();
     EXPECT_TRUE(TestCrate::sNotices.empty());
-    EXPECT_EQ(worlds.mNotices.GetEntry(0)->mDueTime, NotifyProperty::kFreeEntry);
-    EXPECT_EQ(worlds.mNotices.GetEntryCount(), NotifyQueue::kInitialEntries + 1);
+    EXPECT_EQ(worlds.mServer.mNotifyQueue.GetEntry(0)->mDueTime, NotifyProperty::kFreeEntry);
+    EXPECT_EQ(worlds.mServer.mNotifyQueue.GetEntryCount(), NotifyQueue::kInitialEntries + 1);
+}
+
+// Both directions through the real worlds: a server store reaches the client's copy, a client
+// store reaches the server, and neither comes back.
+TEST_F(ReplicationTest, StoresCrossOnceInEachDirection)
+{
+    TestCrate* copy = worlds.ClientCopy<TestCrate>(player);
+    player->mHealth = 7.0f;
+    copy->mActions = 3;  // queued on the client, sent with its next frame
+    worlds.Round();
+    EXPECT_EQ(copy->mHealth.Get(), 7.0f);
+    worlds.ServerTick();
+    EXPECT_EQ(player->mActions.Get(), 3);
+    EXPECT_TRUE(PropertyUpdatesForClient().empty()) << "the client's store is not echoed";
+    worlds.ClientUpdate();
+    for (const SeenRecord& r : worlds.PendingForServer())
+        EXPECT_NE(r.type, uint32_t(kNetMsg_Entity)) << "the server's store is not echoed";
+}
+
+struct OverflowCase {
+    const char* name;
+    bool beforeStart;  // true: the boxes go with the initial update
+};
+
+// More changed members than one property buffer holds all reach the client in the same tick.
+TEST(ReplicationOverflow, EveryStoredMemberReachesTheClient)
+{
+    const OverflowCase cases[] = {{"initial update", true}, {"regular tick", false}};
+    for (const OverflowCase& c : cases) {
+        TwoWorlds worlds;
+        if (!c.beforeStart)
+            worlds.StartClient();
+        TestBoxes* boxes = worlds.SpawnAs<TestBoxes>();
+        ASSERT_NE(boxes, nullptr);
+        for (int i = 0; i < TestBoxes::kBoxes; ++i) {
+            const float v = float(i);
+            boxes->mBoxes[i] = BBox{Vector3{v, v, v}, Vector3{v + 1, v + 1, v + 1}};
+        }
+        if (c.beforeStart)
+            worlds.StartClient();
+        else
+            worlds.Round();
+        TestBoxes* copy = worlds.ClientCopy<TestBoxes>(boxes);
+        ASSERT_NE(copy, nullptr) << c.name;
+        int wrong = 0;
+        for (int i = 0; i < TestBoxes::kBoxes; ++i)
+            wrong += copy->mBoxes[i].Get().min.x != float(i) || copy->mBoxes[i].Get().max.z != float(i + 1);
+        EXPECT_EQ(wrong, 0) << c.name;
+        worlds.ServerTick();
+        int queued = 0;
+        for (const BBoxProperty& box : boxes->mBoxes)
+            queued += box.IsQueued();
+        EXPECT_EQ(queued, 0) << c.name << ": nothing is left waiting";
+    }
+}
+
+// A notice that a Notify handler schedules into an entry the same pass freed is still delivered.
+TEST_F(ReplicationTest, NoticeScheduledByAHandlerIsDelivered)
+{
+    static TestCrate* target = nullptr;
+    target = player;
+    TestCrate::sOnNotify = [](TestCrate*, NotifyProperty* notice) {
+        if (notice->mCode == 2) {
+            NotifyProperty again(target, target);
+            GetServer()->ScheduleNotify(&again, 3, 0.0f);
+        }
+    };
+    NotifyProperty a(player, player), b(player, player);
+    worlds.mServer.mNotifyQueue.BeginTick(worlds.mGameTime);
+    worlds.mServer.ScheduleNotify(&a, 1, 0.0f);
+    worlds.mServer.ScheduleNotify(&b, 2, 0.0f);
+    worlds.ServerTick();
+    worlds.ServerTick();
+    std::vector<uint32_t> codes;
+    for (const TestCrate::Notice& n : TestCrate::sNotices)
+        codes.push_back(n.code);
+    EXPECT_EQ(codes, (std::vector<uint32_t>{1, 2, 3}));
+    EXPECT_EQ(worlds.mServer.mNotifyQueue.GetHighestUsed(), -1);
+}
+
+// A record removed after the batches went out keeps its 65003 for the next tick's batches and is
+// destroyed only then; the client's copy goes with it.
+TEST_F(ReplicationTest, RemovalDuringEndFrameReachesTheClient)
+{
+    EntityHandle old;
+    old.SetFromRecord(player);
+    player->mRemoveAtEndFrame = true;
+    worlds.ServerTick();
+    EXPECT_NE(old.ResolveIn(worlds.mServer.mAllEntities), nullptr) << "kept until its removal is sent";
+    worlds.ClientUpdate();
+    ASSERT_NE(old.ResolveIn(worlds.mClient.mAllEntities), nullptr);
+
+    worlds.ServerTick();
+    int removals = 0;
+    for (const SeenRecord& r : worlds.PendingForClient())
+        removals += r.type == kNetMsg_Entity && r.messageId == kEntityMsg_Remove && r.entityIndex == old.mIndex;
+    EXPECT_EQ(removals, 1);
+    EXPECT_EQ(worlds.mServer.mAllEntities.GetAt(int(old.mIndex)), nullptr);
+    worlds.ClientUpdate();
+    EXPECT_EQ(old.ResolveIn(worlds.mClient.mAllEntities), nullptr);
 }
 
 }  // namespace

@@ -284,11 +284,11 @@ TEST_F(ServerTest, TheSessionOfABatchEnvelopeAppliesToItsRecords)
 
     NetMessage* wrong = new NetMessage(capture.sent[0].message);
     wrong->mSession = 4;
-    InboundQueue(*server).Append(wrong);
+    server->mInboundQueue.Append(wrong);
     TickAt(0.1f);
     EXPECT_EQ(IndexOf(gServerLog, "cmd:p1:ping"), -1);
 
-    InboundQueue(*server).Append(new NetMessage(capture.sent[0].message));
+    server->mInboundQueue.Append(new NetMessage(capture.sent[0].message));
     TickAt(0.2f);
     EXPECT_GE(IndexOf(gServerLog, "cmd:p1:ping"), 0);
 }

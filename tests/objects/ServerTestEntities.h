@@ -230,7 +230,7 @@ public:
     {
         gServerLog.push_back("read");
         if (pending && receiver) {
-            InboundQueue(*receiver).Append(pending.release());
+            receiver->GetInboundQueue()->Append(pending.release());
         }
         return 1;
     }
@@ -305,7 +305,7 @@ protected:
     {
         NetMessage* m = new NetMessage();
         m->Set(NextMessageSequence(), session, kPeer_Server, sender, type, data, size);
-        InboundQueue(*server).Append(m);
+        server->mInboundQueue.Append(m);
     }
     void QueueText(int32_t sender, uint32_t type, const char* text, uint32_t session = 0)
     {

@@ -1,46 +1,28 @@
 #include "support/TwoWorlds.h"
 
-#include "objects/EntityRecord.h"
+#include "game/EntityServices.h"
+#include "game/GameApp.h"
 #include "objects/MessageBatch.h"
-#include "objects/NetMessage.h"
+#include "objects/PluginRegistry.h"
 
 std::vector<TestCrate::Notice> TestCrate::sNotices;
+void (*TestCrate::sOnNotify)(TestCrate*, NotifyProperty*) = nullptr;
+
+EntityClass TestCrate::kClass = EntityClass::Of<TestCrate, GameEntity>("testcrate", kClassId);
+EntityClass TestLamp::kClass = EntityClass::Of<TestLamp, GameEntity>("testlamp", kClassId);
+EntityClass TestBoxes::kClass = EntityClass::Of<TestBoxes, GameEntity>("testboxes", kClassId);
 
 namespace {
 
-ClassInfo* gCrateRow = nullptr;
-ClassInfo* gLampRow = nullptr;
-
-PluginRecord gCratePlugin(kPluginType_Entity, "testcrate", TestCrate::kClassId,
-                          NewPlugin<GameEntity, TestCrate>);
-PluginRecord gLampPlugin(kPluginType_Entity, "testlamp", TestLamp::kClassId,
-                         NewPlugin<GameEntity, TestLamp>);
-
-// Hands every record of the queued messages to fn(sender, type, data, size), then empties the
-// queue.
-template <class Fn>
-void Drain(UIWindow& world, Fn fn)
+std::vector<SeenRecord> Peek(const InboundQueue& queue)
 {
-    InboundQueue queue(world);
+    std::vector<SeenRecord> out;
     for (int i = 0; i < queue.Count(); ++i) {
         const NetMessage& m = *queue.Get(i);
         if (m.mType != kNetMsg_Batch) {
-            fn(m.mSender, m.mType, m.mData, m.mSize);
+            out.push_back({m.mType, 0, 0, {}});
             continue;
         }
-        BatchReader reader(m.mData, m.mSize);
-        BatchRecord record;
-        while (reader.Next(record)) fn(m.mSender, record.type, record.data, record.length);
-    }
-    queue.DeleteAll();
-}
-
-std::vector<SeenRecord> Peek(UIWindow& world)
-{
-    std::vector<SeenRecord> out;
-    InboundQueue queue(world);
-    for (int i = 0; i < queue.Count(); ++i) {
-        const NetMessage& m = *queue.Get(i);
         BatchReader reader(m.mData, m.mSize);
         BatchRecord r;
         while (reader.Next(r)) {
@@ -61,135 +43,89 @@ std::vector<SeenRecord> Peek(UIWindow& world)
 
 TestCrate::TestCrate()
 {
-    static PropertyRecord records[6];
-    static bool filled = false;
-    if (!filled) {
-        records[0].InitFrom(this, mHealth, "mHealth", kPropertyMode_ServerToClient, 0);
-        records[1].InitFrom(this, mState, "mState", kPropertyMode_ServerToClient, 1);
-        records[2].InitFrom(this, mActions, "mActions", kPropertyMode_ClientToServer, 0);
-        records[3].InitFrom(this, mTarget, "mTarget", kPropertyMode_ServerToClient, 0);
-        records[4].InitFrom(this, mPosition, "mPosition", kPropertyMode_ServerToClient, 0);
-        records[5].InitFrom(this, mFlags, "mFlags", kPropertyMode_Local, 0);
-        filled = true;
-    }
-    if (!gCrateRow) gCrateRow = ClassInfo::AddClass("testcrate", kClassId, "GameEntity", records, 6);
-    ClassInfo::InitProperties(gCrateRow, this);
+    kClass.Publish(this, {{mHealth, "mHealth", kPropertyMode_ServerToClient},
+                          {mState, "mState", kPropertyMode_ServerToClient, 1},
+                          {mActions, "mActions", kPropertyMode_ClientToServer},
+                          {mTarget, "mTarget", kPropertyMode_ServerToClient},
+                          {mPosition, "mPosition", kPropertyMode_ServerToClient},
+                          {mFlags, "mFlags", kPropertyMode_Local}});
 }
-
-ClassInfo* TestCrate::GetClassInfo() { return gCrateRow; }
 
 void TestCrate::Notify(NotifyProperty* notice)
 {
     sNotices.push_back({GetRecord()->mIndex, notice->mSerial, notice->mCode});
+    if (sOnNotify)
+        sOnNotify(this, notice);
+}
+
+void TestCrate::EndFrame()
+{
+    if (mRemoveAtEndFrame)
+        Remove();
 }
 
 TestLamp::TestLamp()
 {
-    static PropertyRecord records[1];
-    static bool filled = false;
-    if (!filled) {
-        records[0].InitFrom(this, mBrightness, "mBrightness", kPropertyMode_ServerToClient, 0);
-        filled = true;
-    }
-    if (!gLampRow) gLampRow = ClassInfo::AddClass("testlamp", kClassId, "GameEntity", records, 1);
-    ClassInfo::InitProperties(gLampRow, this);
+    kClass.Publish(this, {{mBrightness, "mBrightness", kPropertyMode_ServerToClient}});
 }
 
-ClassInfo* TestLamp::GetClassInfo() { return gLampRow; }
+TestBoxes::TestBoxes()
+{
+    for (BBoxProperty& box : mBoxes)
+        box.Register(kPropertyMode_ServerToClient, 0);
+    kClass.Publish(this, {});
+}
 
 TwoWorlds::TwoWorlds()
 {
-    mRegistry.Register(&gCratePlugin);
-    mRegistry.Register(&gLampPlugin);
-    mToServer.Connect(&mServerWindow);
-    mToClient.Connect(&mClientWindow);
+    for (EntityClass* c : {&TestCrate::kClass, &TestLamp::kClass, &TestBoxes::kClass})
+        c->Register(PluginRegistry::Global());
     mSlots[0].mName = "player0";
     mSlots[0].mClientId = 0;
     mSlots[0].mActive = 1;
     mSlots[0].mTransport = &mToClient;
+    mServer.SetClientSlots(mSlots);
+    mClient.SetClientSlots(mSlots);
+    mClient.SetTransports(&mToServer, &mToClient, 0);
+    mToServer.Connect(&mServer);
+    mToClient.Connect(&mClient);
     TestCrate::sNotices.clear();
+    TestCrate::sOnNotify = nullptr;
+    GameApp::mGameTime = 0.0f;
+    GameApp::mFrameStep = kTickSeconds;
 }
 
 TwoWorlds::~TwoWorlds()
 {
-    InboundQueue(mServerWindow).DeleteAll();
-    InboundQueue(mClientWindow).DeleteAll();
+    mToServer.Close();
+    mToClient.Close();
+    TestCrate::sOnNotify = nullptr;
 }
 
-EntityRecord* TwoWorlds::Spawn(uint32_t classId)
+EntityRecord* TwoWorlds::Spawn(const char* className)
 {
-    EntityRecord* record = new EntityRecord();
-    record->mSide = 1;
-    EntityRecord::SetUnderConstruction(record);
-    GameEntity* entity = mRegistry.CreateAs<GameEntity>(kPluginType_Entity, nullptr, classId);
-    EntityRecord::SetUnderConstruction(nullptr);
-    if (!entity) {
-        record->Release();
-        return nullptr;
-    }
-    record->mMagic = mSerial++;
-    record->mIndex = mServer.mAllEntities.Add(record);
-    return record;
+    GameEntity* entity = CreateEntityOn(mServer, className, nullptr, 0);
+    return entity ? entity->GetRecord() : nullptr;
 }
 
 void TwoWorlds::StartClient()
 {
-    ClientSlot& slot = mSlots[0];
-    mServer.mAllEntities.ResendAll(slot.mClientId);
-    mServer.mBatch.Begin(slot.mTransport, slot.mClientId, kPeer_Server, slot.mSession);
-    mServer.mBatch.SetForceReliable(1);
-    mServer.mBatch.Add(kNetMsg_InitialUpdate, nullptr, 0, nullptr, 0, 1);
-    mServer.mAllEntities.WriteUpdates(slot.mClientId, 1);
-    mServer.mBatch.Flush(0);
-    mServer.mBatch.ResetCounters();
-    mServer.mAllEntities.SetAllDirty(slot.mClientId);
-    slot.mStarted = 1;
+    mClient.RequestStart();
+    ServerTick();
+    ClientUpdate();
 }
 
 void TwoWorlds::ServerTick()
 {
-    Drain(mServerWindow, [this](int32_t sender, uint32_t type, const uint8_t* data, uint32_t size) {
-        if (type == kNetMsg_Entity) ServerEntityMessage(sender, data, size);
-    });
-    mNotices.BeginTick(mGameTime);
-    mNotices.Update();
-    mServer.mChangedRecords.MarkChangedAll();
-    for (ClientSlot& slot : mSlots) {
-        if (!slot.mTransport || !slot.mStarted) continue;
-        mServer.mBatch.Begin(slot.mTransport, slot.mClientId, kPeer_Server, slot.mSession);
-        mServer.mBatch.Add(kNetMsg_FrameMarker, nullptr, 0, nullptr, 0, 0);
-        mServer.mChangedRecords.WriteUpdates(slot.mClientId, 0);
-        mServer.mBatch.Flush(0);
-        mServer.mBatch.ResetCounters();
-    }
-    mServer.mChangedRecords.ClearChanged();
-    mServer.mChangedRecords.Empty();
-    ReleaseRemovals();
-    mGameTime += 0.1f;
-}
-
-void TwoWorlds::ReleaseRemovals()
-{
-    std::vector<EntityRecord*> removals;
-    for (int i = 0; i < mServer.mRemovals.GetCount(); ++i)
-        if (EntityRecord* record = mServer.mRemovals.GetAt(i)) removals.push_back(record);
-    mServer.mRemovals.Empty();
-    for (EntityRecord* record : removals) mServer.mAllEntities.RemoveAt(record->mIndex);
+    GameApp::mGameTime = mGameTime;
+    GameApp::mFrameStep = kTickSeconds;
+    mServer.Tick();
+    mGameTime += kTickSeconds;
 }
 
 void TwoWorlds::ClientUpdate()
 {
-    Drain(mClientWindow, [this](int32_t, uint32_t type, const uint8_t* data, uint32_t size) {
-        if (type == kNetMsg_Entity) ClientEntityMessage(data, size);
-    });
-    mClient.mChangedRecords.MarkChangedAll();
-    mClient.mBatch.Begin(&mToServer, kPeer_Server, mSlots[0].mClientId, mSlots[0].mSession);
-    mClient.mChangedRecords.SendClientChanges();
-    mClient.mBatch.Add(kNetMsg_FrameEnd, nullptr, 0, nullptr, 0, 0);
-    mClient.mBatch.Flush(0);
-    mClient.mBatch.ResetCounters();
-    mClient.mChangedRecords.ClearChanged();
-    mClient.mChangedRecords.Empty();
+    mClient.Update();
 }
 
 void TwoWorlds::Round()
@@ -198,57 +134,6 @@ void TwoWorlds::Round()
     ClientUpdate();
 }
 
-void TwoWorlds::ServerEntityMessage(int32_t sender, const uint8_t* data, uint32_t size)
-{
-    EntityMessageHeader header;
-    if (!header.Read(data, int(size))) return;
-    EntityHandle handle;
-    handle.Set(header.index, header.magic);
-    EntityRecord* record = handle.ResolveIn(mServer.mAllEntities);
-    if (!record) return;
-    const ClientSlot* slot =
-        sender >= kPeer_FirstClient && sender < kMaxClientSlots ? &mSlots[sender] : nullptr;
-    record->OnServerMessage(header.messageId, data + EntityMessageHeader::kSize,
-                            int(size) - EntityMessageHeader::kSize, slot);
-}
+std::vector<SeenRecord> TwoWorlds::PendingForClient() const { return Peek(mClient.mInboundQueue); }
 
-void TwoWorlds::ClientEntityMessage(const uint8_t* data, uint32_t size)
-{
-    EntityMessageHeader header;
-    if (!header.Read(data, int(size))) return;
-    EntityHandle handle;
-    handle.Set(header.index, header.magic);
-    EntityRecord* record = handle.ResolveIn(mClient.mAllEntities);
-    if (record && (!record->mEntity || record->mEntity->GetTypeId() != header.classId)) return;
-    if (!record) {
-        if (header.index >= uint32_t(EntityList::kMaxEntities)) return;
-        if (EntityRecord* old = mClient.mAllEntities.GetAt(int(header.index))) {
-            mClient.mChangedRecords.Remove(old);
-            mClient.mAllEntities.RemoveAt(int(header.index));
-        }
-        record = CreateClientCopy(header);
-        if (!record) return;
-    }
-    record->OnClientMessage(header.messageId, data + EntityMessageHeader::kSize,
-                            int(size) - EntityMessageHeader::kSize);
-}
-
-EntityRecord* TwoWorlds::CreateClientCopy(const EntityMessageHeader& header)
-{
-    EntityRecord* record = new EntityRecord();
-    EntityRecord::SetUnderConstruction(record);
-    GameEntity* entity = mRegistry.CreateAs<GameEntity>(kPluginType_Entity, nullptr, header.classId);
-    EntityRecord::SetUnderConstruction(nullptr);
-    if (!entity) {
-        record->Release();
-        return nullptr;
-    }
-    record->mMagic = header.magic;
-    record->mIndex = int32_t(header.index);
-    mClient.mAllEntities.SetAt(record->mIndex, record);
-    return record;
-}
-
-std::vector<SeenRecord> TwoWorlds::PendingForClient() { return Peek(mClientWindow); }
-
-std::vector<SeenRecord> TwoWorlds::PendingForServer() { return Peek(mServerWindow); }
+std::vector<SeenRecord> TwoWorlds::PendingForServer() const { return Peek(mServer.mInboundQueue); }

@@ -4,31 +4,28 @@
 #include <string>
 #include <vector>
 
-#include "objects/ClassInfo.h"
 #include "objects/Client.h"
 #include "objects/ClientSlot.h"
+#include "objects/EntityClass.h"
 #include "objects/EntityHandleProperty.h"
 #include "objects/EntityRecord.h"
 #include "objects/GameEntity.h"
 #include "objects/MessageTransport.h"
 #include "objects/NetMessage.h"
 #include "objects/NotifyProperty.h"
-#include "objects/PluginRegistry.h"
 #include "objects/ScalarProperty.h"
 #include "objects/Server.h"
 #include "objects/VectorProperty.h"
-#include "ui/UIWindow.h"
 
 // A small entity with one member of each replication direction.
 class TestCrate : public GameEntity {
 public:
+    ENTITY_CLASS();
     static constexpr uint32_t kClassId = 9901;
 
     TestCrate();
-    ClassInfo* GetClassInfo() override;
-    const char* GetClassName() override { return "testcrate"; }
-    uint32_t GetTypeId() override { return kClassId; }
     void Notify(NotifyProperty* notice) override;
+    void EndFrame() override;
 
     FloatProperty mHealth;         // server to client
     IntProperty mState;            // server to client, reliable
@@ -45,19 +42,33 @@ public:
         bool operator==(const Notice&) const = default;
     };
     static std::vector<Notice> sNotices;
+    // What a crate's Notify does besides noting the notice (null: nothing).
+    static void (*sOnNotify)(TestCrate* crate, NotifyProperty* notice);
+    // When set, the crate removes itself in its EndFrame.
+    bool mRemoveAtEndFrame = false;
 };
 
 // A second class, so that the client creates copies by class id.
 class TestLamp : public GameEntity {
 public:
+    ENTITY_CLASS();
     static constexpr uint32_t kClassId = 9902;
 
     TestLamp();
-    ClassInfo* GetClassInfo() override;
-    const char* GetClassName() override { return "testlamp"; }
-    uint32_t GetTypeId() override { return kClassId; }
 
     ByteProperty mBrightness;  // server to client
+};
+
+// More box members (server to client, unreliable) than one property buffer holds.
+class TestBoxes : public GameEntity {
+public:
+    ENTITY_CLASS();
+    static constexpr uint32_t kClassId = 9904;
+    static constexpr int kBoxes = 700;
+
+    TestBoxes();
+
+    BBoxProperty mBoxes[kBoxes];
 };
 
 // One record of a queued batch, for looking at what a world is about to receive.
@@ -68,29 +79,30 @@ struct SeenRecord {
     std::vector<uint8_t> body;
 };
 
-// A server world and a client world joined by two in-process collectors, driven by the
-// operations that the server's tick and the client's update are made of. Client slot 0 is the
-// local player.
+// The real Server and Client of a game on one machine, joined by the two in-process collectors;
+// client slot 0 is the local player. Game time advances by 0.1 s per server tick.
 class TwoWorlds {
 public:
+    static constexpr float kTickSeconds = 0.1f;
+
     TwoWorlds();
     ~TwoWorlds();
 
-    // A server entity of the given class; null for an unknown class.
-    EntityRecord* Spawn(uint32_t classId);
+    // A server entity of the registered class name; null for an unknown class.
+    EntityRecord* Spawn(const char* className);
     template <class T>
     T* SpawnAs()
     {
-        EntityRecord* record = Spawn(T::kClassId);
+        EntityRecord* record = Spawn(T::kClass.GetName());
         return record ? static_cast<T*>(record->mEntity) : nullptr;
     }
     // The slot-0 player controls this entity.
     void SetPlayer(const EntityRecord* record) { mSlots[0].mEntityIndex = record->mIndex; }
-    // The start of slot 0: the complete state, reliably, then per-tick batches.
+    // The client asks to start, the server answers in its tick, the client takes the answer.
     void StartClient();
-    // Inbound messages, due notices, changes to every started client, removals.
+    // One server tick (Server::Tick) at the current game time.
     void ServerTick();
-    // Inbound messages, then the client's changes to the server.
+    // One client frame (Client::Update).
     void ClientUpdate();
     // ServerTick, then ClientUpdate.
     void Round();
@@ -105,25 +117,14 @@ public:
         return record ? static_cast<T*>(record->mEntity) : nullptr;
     }
 
-    // The records queued for the client (server) world, batches split.
-    std::vector<SeenRecord> PendingForClient();
-    std::vector<SeenRecord> PendingForServer();
+    // The records queued for the client (server) world, batches split; the queue stays.
+    std::vector<SeenRecord> PendingForClient() const;
+    std::vector<SeenRecord> PendingForServer() const;
 
-    Server mServer;
-    Client mClient;
-    UIWindow mServerWindow;
-    UIWindow mClientWindow;
+    ClientSlot mSlots[kMaxClientSlots];
     MessageCollector mToServer;
     MessageCollector mToClient;
-    ClientSlot mSlots[kMaxClientSlots];
-    NotifyQueue mNotices;
-    PluginRegistry mRegistry;
-    uint32_t mSerial = 500;
+    Server mServer;
+    Client mClient;
     float mGameTime = 0.0f;
-
-private:
-    void ServerEntityMessage(int32_t sender, const uint8_t* data, uint32_t size);
-    void ClientEntityMessage(const uint8_t* data, uint32_t size);
-    EntityRecord* CreateClientCopy(const EntityMessageHeader& header);
-    void ReleaseRemovals();
 };
