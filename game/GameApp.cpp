@@ -33,6 +33,7 @@
 #include "objects/PluginRegistry.h"
 #include "objects/Server.h"
 #include "platform/Clock.h"
+#include "platform/Sockets.h"
 #include "platform/Input.h"
 #include "platform/MessageBox.h"
 #include "platform/Process.h"
@@ -90,7 +91,7 @@ GameApp::GameApp(char** arguments, int count)
     gGameApp = this;
     RegisterAllClasses();
     SetStringTableSources(&StringsSource, &ConfigSource);
-    ++mSocketRefCount; // POSIX sockets need no library start-up
+    AcquireSocketLibrary();
     mLastTickTime = GetClock().GetTime();
     mTimeDivisor = 1.0f;
     mViewSize = kMaxViewSize;
@@ -142,8 +143,7 @@ GameApp::~GameApp()
     delete mDialogTable;
     mPreferences.Attach(nullptr, nullptr);
     SetStringTableSources(nullptr, nullptr);
-    if (mSocketRefCount > 0)
-        --mSocketRefCount;
+    ReleaseSocketLibrary();
     if (gGameApp == this)
         gGameApp = nullptr;
 }
@@ -736,7 +736,7 @@ void GameApp::RestartGame()
     StartGame(map.Text());
 }
 
-int GameApp::FindOrAddClientSlot(const void* request, MessageTransport* transport)
+int GameApp::FindOrAddClientSlot(const void* request, MessageTransport* transport, uint32_t session)
 {
     constexpr int kNameSize = 30;
     constexpr int kAddressSize = 20;
@@ -756,20 +756,28 @@ int GameApp::FindOrAddClientSlot(const void* request, MessageTransport* transpor
         slot.mTransport = transport;
         slot.mStarted = started;
         slot.mLastHeard = static_cast<int32_t>(GetClock().GetTime());
+        mTransports.Add(transport);
         return id;
     };
     for (int i = 0; i < kClientSlotCount; ++i) {
         MessageTransport* known = mClientSlots[i].mTransport;
         int id = mClientSlots[i].mClientId;
-        if (known && StrEqualNoCase(known->GetName(), address.c_str()) && id >= 0 && id < kClientSlotCount)
-            return fill(id, id);
-    }
-    for (int i = 0; i < kClientSlotCount; ++i) {
-        if (mClientSlots[i].mEntityIndex != -1 && !mClientSlots[i].mTransport) {
-            mTransports.Add(transport);
-            return fill(i, i);
+        if (!known || !StrEqualNoCase(known->GetName(), address.c_str()) || id < 0 || id >= kClientSlotCount)
+            continue;
+        // Only the client that holds the slot may take it again.
+        if (mClientSlots[id].mSession != session)
+            return kJoinRefused;
+        MessageTransport* replaced = mClientSlots[id].mTransport;
+        fill(id, id);
+        if (replaced && replaced != transport && mTransports.Find(replaced) >= 0) {
+            mTransports.Remove(replaced);
+            delete replaced;
         }
+        return id;
     }
+    for (int i = 0; i < kClientSlotCount; ++i)
+        if (mClientSlots[i].mEntityIndex != -1 && !mClientSlots[i].mTransport)
+            return fill(i, i);
     return -1;
 }
 

@@ -131,7 +131,6 @@ public:
     static inline int32_t mAdapterSwitch = 0;
     static inline int32_t mVerifyAnims = 0;
     static inline int32_t mBuildLightmaps = 0;
-    static inline int32_t mSocketRefCount = 0;
     static inline float mGameTime = 0.0f;
     static inline float mPrevGameTime = 0.0f;
     static inline float mFrameStep = 0.0f;
@@ -192,9 +191,11 @@ public:
     // Releases the scene, the per-game tables and every unlocked resource.
     void UnloadGameResources();
     // The slot a joining client gets (same address first, then a free slot with a character);
-    // the transport then belongs to the slot (appended to the transports in the second case).
-    // -1 when none is free. The request is the 50-byte join request.
-    int FindOrAddClientSlot(const void* request, MessageTransport* transport);
+    // the transport then belongs to the slot and to the transports, which own it (a slot taken
+    // again deletes the transport it had). -1 when none is free; kJoinRefused when the address is
+    // a connected slot's and `session` is not that slot's. The request is the 50-byte join request.
+    static constexpr int kJoinRefused = -2;
+    int FindOrAddClientSlot(const void* request, MessageTransport* transport, uint32_t session);
     // Posts the quit message; the runner then ends the loop.
     void Quit();
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "engine/ByteOrder.h"
 #include "engine/EngineGlobals.h"
@@ -26,6 +27,7 @@
 #include "objects/GameEntity.h"
 #include "objects/NetMessage.h"
 #include "objects/PluginRegistry.h"
+#include "objects/SocketWrite.h"
 #include "platform/Clock.h"
 
 namespace {
@@ -325,7 +327,7 @@ void Server::OnMessage(uint32_t session, int32_t destination, int32_t sender, ui
     }
     case kNetMsg_JoinRequest:
         if (size == uint32_t(kJoinRequestSize))
-            OnJoinRequest(bytes);
+            OnJoinRequest(bytes, session);
         break;
     default:
         break;
@@ -373,17 +375,51 @@ void Server::OnClientStarted(int sender)
     }
 }
 
-void Server::OnJoinRequest(const void* request)
+void Server::OnJoinRequest(const void* request, uint32_t session)
 {
-    // Remote client slots need the UDP transport, which this build lacks: the request is only noted.
-    char name[kJoinRequestNameSize + 1] = {};
-    char address[kJoinRequestSize - kJoinRequestAddressOffset + 1] = {};
-    if (request) {
-        const char* bytes = static_cast<const char*>(request);
-        std::memcpy(name, bytes, kJoinRequestNameSize);
-        std::memcpy(address, bytes + kJoinRequestAddressOffset, kJoinRequestSize - kJoinRequestAddressOffset);
+    // A peer's texts must end inside their fields.
+    const char* bytes = static_cast<const char*>(request);
+    const char* address = bytes + kJoinRequestAddressOffset;
+    if (!request || !std::memchr(bytes, 0, kJoinRequestNameSize) ||
+        !std::memchr(address, 0, kJoinRequestSize - kJoinRequestAddressOffset)) {
+        DebugTrace("Server: Ignoring malformed join request");
+        return;
     }
-    DebugTrace("Server: join request from '%s' at '%s' ignored (no UDP transport)", name, address);
+    auto socket = std::make_unique<SocketWrite>();
+    if (!socket->Connect(address, kJoinReplyPortOffset, 1)) {
+        DebugTrace("Client join refused: %s", socket->GetFailure());
+        return;
+    }
+    const int slot = gGameApp ? gGameApp->FindOrAddClientSlot(request, socket.get(), session) : -1;
+    if (slot == GameApp::kJoinRefused) {
+        DebugTrace("Client join refused (slot held by another session): ip=%s", address);
+        return;
+    }
+    JoinReply reply;
+    NetMessage message;
+    uint8_t payload[JoinReply::kSize];
+    if (slot < 0) {
+        reply.Write(payload);
+        message.Set(NextMessageSequence(), 0, kPeer_None, kPeer_Server, kNetMsg_JoinReply, payload, sizeof payload);
+        socket->Send(&message, 1);
+        DebugTrace("Client join denied (game full): ip=%s", address);
+        return;
+    }
+    SocketWrite* transport = socket.release();  // the application's transports own it now
+    ClientSlot& granted = gGameApp->mClientSlots[slot];
+    granted.mSession = NowMs();
+    reply.clientId = slot;
+    reply.active = granted.mActive;
+    reply.reserved = granted.mReserved;
+    reply.entityIndex = granted.mEntityIndex;
+    reply.SetMapName(gGameApp->mMapName.Text());
+    reply.mapFlag = static_cast<uint8_t>(gGameApp->mMapFlags);
+    reply.Write(payload);
+    message.Set(NextMessageSequence(), granted.mSession, slot, kPeer_Server, kNetMsg_JoinReply, payload,
+                sizeof payload);
+    transport->Send(&message, 1);
+    DebugTrace("Client join approved: id=%d, entity index=%d, ip=%s", slot, granted.mEntityIndex, address);
+    granted.mStarted = 0;
 }
 
 // ----------------------------------------------------------------------------------------------

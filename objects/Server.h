@@ -37,6 +37,8 @@ public:
     static constexpr int kMaxPlayerCharId = 8;
     // Class ids of the entity kinds the server keeps apart.
     static constexpr uint32_t kClassId_Actor = 1000;
+    // Join replies and the granted client's batches go to this port offset.
+    static constexpr int kJoinReplyPortOffset = 1;
 
     // Registers the window; empty queue and lists, entity serial := the game's random number + 1, no transport, no
     // service entities. The client slots are the application's (gGameApp) when it exists.
@@ -96,9 +98,11 @@ public:
     void ForwardEntityCommand(const char* text);
     // Message 3 from `sender`: the initial update, forced reliable, then the slot is started.
     void OnClientStarted(int sender);
-    // Message 10 (50 bytes). Remote client slots (UDP) are not built: trace only,
-    // nothing is sent.
-    void OnJoinRequest(const void* request);
+    // Message 10 (50 bytes) under the envelope's session: answers the requester over a new UDP
+    // transport to its address text at kJoinReplyPortOffset, which becomes the granted slot's
+    // transport. A request whose address does not resolve or connect, whose texts do not end
+    // in their fields, or that names a connected slot without its session gets no answer.
+    void OnJoinRequest(const void* request, uint32_t session);
 
     // The service entities made at start; null before Start or once they were removed.
     SoundSender* GetSoundSender() const;

@@ -475,18 +475,6 @@ TEST_F(ServerTest, PingRepliesSetTheRoundTripTime)
     EXPECT_EQ(slots[3].mRoundTripTime, 120);
 }
 
-TEST_F(ServerTest, JoinRequestsAreOnlyNoted)
-{
-    uint8_t request[kJoinRequestSize] = {};
-    std::memcpy(request, "remote", 6);
-    std::memcpy(request + kJoinRequestAddressOffset, "10.0.0.2", 8);
-    Queue(3, kNetMsg_JoinRequest, request, sizeof request, 1234);  // any session
-    TickAt(0.1f);
-    for (const ClientSlot& slot : slots)
-        EXPECT_EQ(slot.mStarted, 0);
-    EXPECT_TRUE(toClient.sent.empty());
-}
-
 // ------------------------------------------------------------------------------------------------
 // Services
 
