@@ -5,6 +5,8 @@
 #include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -25,6 +27,7 @@ void DirFileManager::Scan(const char* directoryList, NameSet& seen, NameSet& dup
 {
     mSeen = &seen;
     mDuplicates = &duplicates;
+    mDropped = 0;
     Clear();
     char list[kListBufferSize];
     StrCopyN(list, directoryList, kListBufferSize);
@@ -38,8 +41,13 @@ void DirFileManager::Scan(const char* directoryList, NameSet& seen, NameSet& dup
         bool recursive = piece[length - 1] == '*';
         if (recursive)
             piece[length - 1] = '\0';
+        mVisited.clear();
         ScanDirectory(piece, recursive);
     }
+    mVisited.clear();
+    if (mDropped > 0)
+        std::fprintf(stderr, "%s: %d files are not found: a directory source holds at most %d\n", directoryList,
+                     mDropped, IndexTree::kMaxItems);
     ReportInvalid();
     mSeen = nullptr;
     mDuplicates = nullptr;
@@ -52,36 +60,68 @@ void DirFileManager::ScanDirectory(const std::string& path, bool recursive)
         mInvalidDirectories.Add(path.c_str());
         return;
     }
+    // Links may lead back up the tree: a directory already entered is not scanned again.
+    PlatformDirectoryId id;
+    if (recursive && PlatformGetDirectoryId(path.c_str(), id) && !mVisited.insert(id).second)
+        return;
     // The spelling on disk, so the recorded paths open as they are.
     std::string directory = PlatformResolvePath(path.c_str());
     if (directory.empty() || directory.back() != '/')
         directory += '/';
+    // The files up to each subdirectory go in together, so that the ones found first still win.
+    std::vector<std::string> files;
     for (const PlatformDirEntry& entry : entries) {
         if (!entry.isDirectory) {
-            AddFile(directory, entry.name);
+            files.push_back(entry.name);
         } else if (recursive && entry.name.back() != '.') {
+            AddFiles(directory, files);
+            files.clear();
             ScanDirectory(directory + entry.name + "/", true);
         }
     }
+    AddFiles(directory, files);
 }
 
-void DirFileManager::AddFile(const std::string& directory, const std::string& name)
+void DirFileManager::AddFiles(const std::string& directory, const std::vector<std::string>& names)
 {
-    if (mSeen->Contains(name.c_str())) {
-        mDuplicates->Add(name.c_str());
-        return;
+    // Which names are kept is decided in listing order; only the order of insertion changes.
+    std::vector<const std::string*> kept;
+    std::set<std::string> keptLower;
+    for (const std::string& name : names) {
+        std::string lower = name;
+        StrLower(lower.data());
+        if (mSeen->Contains(name.c_str()) || keptLower.count(lower)) {
+            mDuplicates->Add(name.c_str());
+        } else if (mFiles.GetCount() + static_cast<int>(kept.size()) >= IndexTree::kMaxItems) {
+            ++mDropped;
+        } else {
+            kept.push_back(&name);
+            keptLower.insert(lower);
+        }
     }
-    int slot = mFiles.GetCount();
-    if (slot >= IndexTree::kMaxItems)
+    // The index is an unbalanced tree: fed in sorted order it would become a list.
+    std::sort(kept.begin(), kept.end(),
+              [](const std::string* a, const std::string* b) { return StrCompareNoCase(a->c_str(), b->c_str()) < 0; });
+    InsertBalanced(directory, kept, 0, kept.size());
+}
+
+void DirFileManager::InsertBalanced(const std::string& directory, const std::vector<const std::string*>& sorted,
+                                    size_t begin, size_t end)
+{
+    if (begin >= end)
         return;
+    size_t middle = begin + (end - begin) / 2;
+    const std::string& name = *sorted[middle];
     auto entry = std::make_unique<DirEntry>();
     std::string full = directory + name;
     entry->mFullPath = new char[full.size() + 1];
     std::memcpy(entry->mFullPath, full.c_str(), full.size() + 1);
     entry->mBareName = entry->mFullPath + directory.size();
-    mFiles.Add(entry.release());
+    int slot = mFiles.Add(entry.release());
     mIndex.InsertByName(slot);
     mSeen->Add(name.c_str());
+    InsertBalanced(directory, sorted, begin, middle);
+    InsertBalanced(directory, sorted, middle + 1, end);
 }
 
 void DirFileManager::ReportInvalid() const

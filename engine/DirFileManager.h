@@ -1,8 +1,11 @@
 #pragma once
 
+#include <set>
 #include <string>
+#include <vector>
 
 #include "engine/FileManager.h"
+#include "platform/FileSystem.h"
 
 // One file of a directory source.
 struct DirEntry {
@@ -29,9 +32,11 @@ public:
     ~DirFileManager() override;
 
     // Indexes the files of the ";"-separated directories (a final "*" scans that directory
-    // recursively). A name in `seen` goes to `duplicates` and is not indexed; an indexed name is
-    // added to `seen`. Directories that cannot be entered are recorded and listed in one
-    // "Invalid directories" message box at the end. Never fails as a whole.
+    // recursively; each directory of that tree is scanned once, however many links lead to it).
+    // A name in `seen` goes to `duplicates` and is not indexed; an indexed name is added to
+    // `seen`. Directories that cannot be entered are recorded and listed in one "Invalid
+    // directories" message box at the end. Files beyond what the index holds are not indexed,
+    // and standard error says so. Never fails as a whole.
     void Scan(const char* directoryList, NameSet& seen, NameSet& duplicates);
 
     // Maps the file and copies it whole into a memory stream owned by the caller; null on a miss
@@ -43,6 +48,8 @@ public:
     bool Exists(const char* name, char* path, int pathSize) override;
 
     int GetFileCount() const { return mFiles.GetCount(); }
+    // Files of the last scan that did not fit the index.
+    int GetDroppedCount() const { return mDropped; }
     const DirEntry* FindEntry(const char* name) const;
     int GetInvalidCount() const { return mInvalidDirectories.GetCount(); }
     const char* GetInvalidAt(int i) const { return mInvalidDirectories.GetAt(i); }
@@ -51,7 +58,9 @@ private:
     static const char* KeyOf(const void* item);
     void Clear();
     void ScanDirectory(const std::string& path, bool recursive);
-    void AddFile(const std::string& directory, const std::string& name);
+    void AddFiles(const std::string& directory, const std::vector<std::string>& names);
+    void InsertBalanced(const std::string& directory, const std::vector<const std::string*>& sorted, size_t begin,
+                        size_t end);
     void ReportInvalid() const;
 
     PtrArrayOf<DirEntry> mFiles;
@@ -59,4 +68,7 @@ private:
     NameSet mInvalidDirectories;
     NameSet* mSeen = nullptr;
     NameSet* mDuplicates = nullptr;
+    // The directories one recursive scan has entered.
+    std::set<PlatformDirectoryId> mVisited;
+    int mDropped = 0;
 };

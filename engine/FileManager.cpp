@@ -7,6 +7,7 @@
 #include "engine/TextUtils.h"
 #include "engine/ZipFileManager.h"
 
+#include <cstdio>
 #include <cstring>
 
 // ---- NameRecord and NameSet
@@ -100,6 +101,9 @@ void FileManagerList::AddPiece(const char* iniFileName, const char* piece, NameS
             mSources.Add(archive);
         } else {
             DebugLog("%s: Cannot open resource file %s", iniFileName, piece);
+            // The debug log is silent; without this the player sees only a missing table later.
+            std::fprintf(stderr, "%s: Cannot open resource file %s: %s\n", iniFileName, piece,
+                         ZipFileManager::DescribeError(archive->GetError()));
             delete archive;
         }
         return;

@@ -81,8 +81,8 @@ public:
     // ini file (IniFile path rules), lower-cases it, and appends one source per piece in order:
     // a ZIP archive when the piece contains ".res" or ".zip", else a directory tree (recursive
     // when it ends in "*"). A bare name held by several sources is indexed only by the first.
-    // Archives that cannot be opened are left out. Returns true when the list holds at least one
-    // source afterwards.
+    // Archives that cannot be opened are left out, each reported with its reason on standard
+    // error. Returns true when the list holds at least one source afterwards.
     bool AddPaths(const char* iniFileName);
 
     // As AddPaths, with the section given.

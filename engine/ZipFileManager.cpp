@@ -19,13 +19,34 @@ const char* ZipFileManager::KeyOf(const void* item) { return static_cast<const Z
 
 bool ZipFileManager::LiesInside(uint32_t offset, uint32_t size) const
 {
-    return offset <= mArchiveSize && size <= mArchiveSize - offset;
+    return offset != kNoData && offset <= mArchiveSize && size <= mArchiveSize - offset;
+}
+
+const char* ZipFileManager::DescribeError(ZipOpenError error)
+{
+    switch (error) {
+    case ZipOpenError::kNone: return "";
+    case ZipOpenError::kCannotOpen: return "the file cannot be opened";
+    case ZipOpenError::kNoEndRecord:
+        return "no end record in its last 22 bytes (truncated, not an archive, or it has a comment)";
+    case ZipOpenError::kDirectoryOutside: return "its central directory lies outside the file";
+    case ZipOpenError::kBadCentralRecord: return "a central directory record is damaged or missing";
+    case ZipOpenError::kNameTooLong: return "an entry name has 260 characters or more";
+    }
+    return "";
+}
+
+bool ZipFileManager::Fail(ZipOpenError error)
+{
+    mError = error;
+    return false;
 }
 
 bool ZipFileManager::OpenArchive(const char* path, NameSet& seen, NameSet& duplicates)
 {
+    mError = ZipOpenError::kNone;
     if (!mArchive.Open(path, kStreamMode_Read))
-        return false;
+        return Fail(ZipOpenError::kCannotOpen);
     delete[] mPath;
     mPath = StrDuplicate(path);
 
@@ -33,18 +54,19 @@ bool ZipFileManager::OpenArchive(const char* path, NameSet& seen, NameSet& dupli
     uint8_t end[kEndRecordSize];
     if (mArchiveSize < kEndRecordSize || !mArchive.Seek(mArchiveSize - kEndRecordSize) ||
         mArchive.Read(end, kEndRecordSize) != kEndRecordSize || GetU32(end) != kEndSignature)
-        return false;
+        return Fail(ZipOpenError::kNoEndRecord);
     uint16_t records = GetU16(end + 8);
     uint32_t directoryOffset = GetU32(end + 16);
     // The central directory lies before the end record; it is read together with it.
     if (directoryOffset > mArchiveSize - kEndRecordSize || !mArchive.Seek(directoryOffset))
-        return false;
+        return Fail(ZipOpenError::kDirectoryOutside);
     MemoryStream directory;
     if (!directory.Load(&mArchive, mArchiveSize - directoryOffset))
-        return false;
+        return Fail(ZipOpenError::kDirectoryOutside);
     for (uint32_t i = 0; i < records; ++i) {
-        if (!ReadCentralRecord(directory, seen, duplicates))
-            return false;
+        ZipOpenError error = ReadCentralRecord(directory, seen, duplicates);
+        if (error != ZipOpenError::kNone)
+            return Fail(error);
     }
     return true;
 }
@@ -60,11 +82,11 @@ void SkipBytes(MemoryStream& directory, uint32_t n)
 
 }
 
-bool ZipFileManager::ReadCentralRecord(MemoryStream& directory, NameSet& seen, NameSet& duplicates)
+ZipOpenError ZipFileManager::ReadCentralRecord(MemoryStream& directory, NameSet& seen, NameSet& duplicates)
 {
     uint8_t header[kCentralHeaderSize];
     if (directory.Read(header, kCentralHeaderSize) != kCentralHeaderSize || GetU32(header) != kCentralSignature)
-        return false;
+        return ZipOpenError::kBadCentralRecord;
     uint16_t method = GetU16(header + 10);
     uint32_t compressedSize = GetU32(header + 20);
     uint32_t uncompressedSize = GetU32(header + 24);
@@ -75,14 +97,14 @@ bool ZipFileManager::ReadCentralRecord(MemoryStream& directory, NameSet& seen, N
     // Folders and empty files are not indexed.
     if (compressedSize == 0 && uncompressedSize == 0) {
         SkipBytes(directory, nameLength + skipLength);
-        return true;
+        return ZipOpenError::kNone;
     }
     if (nameLength >= kNameLimit)
-        return false;
+        return ZipOpenError::kNameTooLong;
     // A name cut short by the end of the directory would be read from bytes that are not there.
     char name[kNameLimit];
     if (nameLength == 0 || directory.Read(name, nameLength) != nameLength)
-        return false;
+        return ZipOpenError::kBadCentralRecord;
     name[nameLength] = '\0';
     SkipBytes(directory, skipLength);
 
@@ -91,23 +113,32 @@ bool ZipFileManager::ReadCentralRecord(MemoryStream& directory, NameSet& seen, N
         if (*p == '/' || *p == '\\' || *p == ':')
             bare = p + 1;
     }
-    uint64_t dataOffset = static_cast<uint64_t>(localOffset) + kLocalHeaderSize + nameLength;
     if (seen.Contains(bare)) {
         duplicates.Add(bare);
-        return true;
+        return ZipOpenError::kNone;
     }
     auto* entry = new ZipEntry;
     entry->mName = StrDuplicate(bare);
     StrLower(entry->mName);
-    // An offset beyond 32 bits cannot lie inside the archive; Open refuses it.
-    entry->mDataOffset = dataOffset > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(dataOffset);
+    entry->mDataOffset = LocateData(localOffset);
     entry->mCompressedSize = compressedSize;
     entry->mUncompressedSize = uncompressedSize;
     entry->mCompressed = method != 0;
     // At most 65535 records (a 16-bit count), so every slot fits the index.
     mIndex.InsertByName(mEntries.Add(entry));
     seen.Add(bare);
-    return true;
+    return ZipOpenError::kNone;
+}
+
+uint32_t ZipFileManager::LocateData(uint32_t localOffset)
+{
+    // Writers add local extra fields (time stamps, owners) that the central record does not repeat.
+    uint8_t header[kLocalHeaderSize];
+    if (!LiesInside(localOffset, kLocalHeaderSize) || !mArchive.Seek(localOffset) ||
+        mArchive.Read(header, kLocalHeaderSize) != kLocalHeaderSize || GetU32(header) != kLocalSignature)
+        return kNoData;
+    uint64_t data = static_cast<uint64_t>(localOffset) + kLocalHeaderSize + GetU16(header + 26) + GetU16(header + 28);
+    return data <= mArchiveSize ? static_cast<uint32_t>(data) : kNoData;
 }
 
 const ZipEntry* ZipFileManager::FindEntry(const char* name) const

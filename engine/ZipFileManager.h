@@ -19,10 +19,21 @@ struct ZipEntry {
     uint8_t mCompressed = 0;     // set when the method is not 0 (stored): raw deflate
 };
 
+// Why an archive was not opened.
+enum class ZipOpenError {
+    kNone,
+    kCannotOpen,
+    kNoEndRecord,
+    kDirectoryOutside,
+    kBadCentralRecord,
+    kNameTooLong,
+};
+
 // A ZIP archive as a data-file source. Only the end record (the last 22 bytes: no archive
-// comment) and the central directory are read; an entry's data starts 30 + N bytes after its
-// local header, N being the name length of its central record. Every size and offset from the
-// file is checked against the archive before it is used.
+// comment), the central directory and each indexed entry's local header are read; an entry's data
+// follows its local header's own name and extra field, which writers may make differ from the
+// central record's. Every size and offset from the file is checked against the archive before it
+// is used.
 class ZipFileManager : public FileManager {
 public:
     static constexpr uint32_t kEndRecordSize = 22;
@@ -30,6 +41,9 @@ public:
     static constexpr uint32_t kCentralHeaderSize = 46;
     static constexpr uint32_t kCentralSignature = 0x02014b50;
     static constexpr uint32_t kLocalHeaderSize = 30;
+    static constexpr uint32_t kLocalSignature = 0x04034b50;
+    // The data offset of an entry whose local header is not inside the archive: never readable.
+    static constexpr uint32_t kNoData = 0xFFFFFFFFu;
     // Entry names must be shorter than this; a longer one fails the whole archive.
     static constexpr uint32_t kNameLimit = 260;
     // Deflate produces at most this many bytes per input byte; larger claims are corrupt.
@@ -41,11 +55,15 @@ public:
 
     // Opens the archive and indexes its entries by bare name. A name already in `seen` goes to
     // `duplicates` and is not indexed; an indexed name is added to `seen`. Returns false when the
-    // file cannot be opened, has no end record at its end, or a central record is bad.
+    // file cannot be opened, has no end record at its end, or a central record is bad; GetError
+    // then says why.
     bool OpenArchive(const char* path, NameSet& seen, NameSet& duplicates);
+    ZipOpenError GetError() const { return mError; }
+    // The reason as text for the player ("" for kNone).
+    static const char* DescribeError(ZipOpenError error);
 
     // A memory stream over the whole entry (inflated when deflated), owned by the caller; null on
-    // a miss, when the entry's bytes do not lie inside the archive, or when it does not inflate to
+    // a miss, when the entry's local header or bytes do not lie inside the archive, or when it does not inflate to
     // exactly its size.
     MemoryStream* Open(const char* name) override;
     // Stored: a new file stream on the archive (positioned at the data when `seek` is set),
@@ -64,7 +82,9 @@ public:
 
 private:
     static const char* KeyOf(const void* item);
-    bool ReadCentralRecord(MemoryStream& directory, NameSet& seen, NameSet& duplicates);
+    bool Fail(ZipOpenError error);
+    ZipOpenError ReadCentralRecord(MemoryStream& directory, NameSet& seen, NameSet& duplicates);
+    uint32_t LocateData(uint32_t localOffset);
     bool LiesInside(uint32_t offset, uint32_t size) const;
     MemoryStream* Inflate(const ZipEntry& entry);
     MemoryStream* ReadStored(const ZipEntry& entry);
@@ -74,4 +94,5 @@ private:
     PtrArrayOf<ZipEntry> mEntries;
     IndexTree mIndex;
     char* mPath = nullptr;
+    ZipOpenError mError = ZipOpenError::kNone;
 };

@@ -62,7 +62,7 @@ GEngine* CreateGameApp(char** arguments, int count) { return new GameApp(argumen
 int WinMain(void* instance, void* previousInstance, const char* commandLine, int showCommand)
 {
     if (!AcquireSingleInstance(GameApp::kWindowClassName)) {
-        ActivateRunningInstance(GameApp::kWindowClassName);
+        ActivateRunningInstance(GameApp::kWindowClassName, GameApp::kWindowClassName);
         return 0;
     }
     ReadEntrySwitches(commandLine);

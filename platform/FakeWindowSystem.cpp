@@ -41,6 +41,12 @@ void FakeWindowSystem::SetFocus(WindowHandle window)
         ++fake->focusCount;
 }
 
+void FakeWindowSystem::RaiseWindow(WindowHandle window)
+{
+    if (FakeWindow* fake = Find(window))
+        ++fake->raiseCount;
+}
+
 void FakeWindowSystem::MakeTopmost(WindowHandle window)
 {
     if (FakeWindow* fake = Find(window)) {

@@ -26,6 +26,7 @@ public:
         int showCount = 0;
         int minimizeCount = 0;
         int focusCount = 0;
+        int raiseCount = 0;
         int topmostCount = 0;
         int validateCount = 0;
     };
@@ -56,6 +57,7 @@ public:
     void MinimizeWindow(WindowHandle window) override;
     void UpdateWindow(WindowHandle) override {}
     void SetFocus(WindowHandle window) override;
+    void RaiseWindow(WindowHandle window) override;
     void MakeTopmost(WindowHandle window) override;
     void ResizeWindow(WindowHandle window, int width, int height) override;
     void ValidateWindow(WindowHandle window) override;

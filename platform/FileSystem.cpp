@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <strings.h>
@@ -143,7 +144,26 @@ std::FILE* PlatformOpenFile(const char* path, const char* mode)
     std::string resolved = PlatformResolvePath(path);
     if (resolved.empty())
         return nullptr;
-    return std::fopen(resolved.c_str(), mode);
+    std::FILE* file = std::fopen(resolved.c_str(), mode);
+    struct stat info;
+    if (file && ::fstat(::fileno(file), &info) == 0 && S_ISDIR(info.st_mode)) {
+        std::fclose(file);
+        errno = EISDIR;
+        return nullptr;
+    }
+    return file;
+}
+
+bool PlatformGetDirectoryId(const char* path, PlatformDirectoryId& id)
+{
+    bool exists = false;
+    std::string resolved = PlatformResolvePath(path, &exists);
+    struct stat info;
+    if (!exists || ::stat(resolved.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return false;
+    id.device = static_cast<uint64_t>(info.st_dev);
+    id.inode = static_cast<uint64_t>(info.st_ino);
+    return true;
 }
 
 std::string PlatformCurrentDirectory()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -13,7 +14,8 @@
 // given (so a file can be created). *exists (when given) tells whether the whole path exists.
 std::string PlatformResolvePath(const char* path, bool* exists = nullptr);
 
-// fopen of the resolved path; null on failure.
+// fopen of the resolved path; null on failure, and for a directory (which cannot be read as a
+// file).
 std::FILE* PlatformOpenFile(const char* path, const char* mode);
 
 // The directory that drive letter `drive` maps to (created on first use), without a final "/".
@@ -31,3 +33,13 @@ struct PlatformDirEntry {
 // Lists the entries of a directory (without "." and ".."), sorted by name so that every run sees
 // the same order. Returns false when the path does not name a directory that can be entered.
 bool PlatformListDirectory(const char* path, std::vector<PlatformDirEntry>& entries);
+
+// What a directory is on disk, whichever path (links included) reaches it.
+struct PlatformDirectoryId {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    auto operator<=>(const PlatformDirectoryId&) const = default;
+};
+
+// The identity of the directory the path names (links followed). False when it names none.
+bool PlatformGetDirectoryId(const char* path, PlatformDirectoryId& id);

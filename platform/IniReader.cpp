@@ -39,6 +39,14 @@ bool ReadLine(std::FILE* file, std::string& line)
     return !line.empty();
 }
 
+// One pair of enclosing quotes, single or double, is not part of the value.
+std::string Unquote(const std::string& value)
+{
+    if (value.size() >= 2 && (value[0] == '"' || value[0] == '\'') && value.back() == value[0])
+        return value.substr(1, value.size() - 2);
+    return value;
+}
+
 bool FindValue(std::FILE* file, const char* section, const char* key, std::string& value)
 {
     std::string line;
@@ -57,7 +65,7 @@ bool FindValue(std::FILE* file, const char* section, const char* key, std::strin
         if (!inSection || equals == std::string::npos)
             continue;
         if (::strcasecmp(Trim(text.substr(0, equals)).c_str(), key) == 0) {
-            value = Trim(text.substr(equals + 1));
+            value = Unquote(Trim(text.substr(equals + 1)));
             return true;
         }
     }

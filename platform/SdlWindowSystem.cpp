@@ -131,6 +131,12 @@ void SdlWindowSystem::SetFocus(WindowHandle window)
         SDL_SetWindowInputFocus(sdl);
 }
 
+void SdlWindowSystem::RaiseWindow(WindowHandle window)
+{
+    if (SDL_Window* sdl = NativeWindow(window))
+        SDL_RaiseWindow(sdl);
+}
+
 void SdlWindowSystem::MakeTopmost(WindowHandle window)
 {
     if (SDL_Window* sdl = NativeWindow(window))
@@ -238,8 +244,9 @@ void SdlWindowSystem::WaitSystemMessage()
 {
     if (!SdlVideoStarted())
         return;
+    // Wakes now and then, so that the pump also answers requests of another copy.
     SDL_Event event;
-    if (SDL_WaitEvent(&event))
+    if (SDL_WaitEventTimeout(&event, kWaitSliceMs))
         Translate(event);
 }
 

@@ -17,6 +17,9 @@ class SdlWindowSystem final : public WindowSystem {
 public:
     static SdlWindowSystem& Instance();
 
+    // The longest a wait for events blocks before the pump looks around again.
+    static constexpr int kWaitSliceMs = 250;
+
     ~SdlWindowSystem() override;
 
     // The SDL window behind a window of this system, for the display's OpenGL context; null
@@ -30,6 +33,7 @@ public:
     void MinimizeWindow(WindowHandle window) override;
     void UpdateWindow(WindowHandle window) override;
     void SetFocus(WindowHandle window) override;
+    void RaiseWindow(WindowHandle window) override;
     void MakeTopmost(WindowHandle window) override;
     void ResizeWindow(WindowHandle window, int width, int height) override;
     void ValidateWindow(WindowHandle window) override;

@@ -1,6 +1,7 @@
 #include "platform/WindowSystem.h"
 
 #include "platform/SdlWindowSystem.h"
+#include "platform/SingleInstance.h"
 #include "platform/VirtualKeys.h"
 
 namespace {
@@ -27,7 +28,7 @@ WindowHandle WindowSystem::CreateAppWindow(const WindowCreateParams& params)
             continue;
         WindowHandle window = CreateNativeWindow(params, windowClass);
         if (window)
-            mWindows.push_back({window, windowClass.procedure});
+            mWindows.push_back({window, windowClass.procedure, windowClass.name});
         return window;
     }
     return nullptr;
@@ -58,6 +59,14 @@ void WindowSystem::DestroyWindow(WindowHandle window)
 }
 
 bool WindowSystem::IsWindow(WindowHandle window) const { return window && FindWindow(window); }
+
+WindowHandle WindowSystem::FindWindowOfClass(const std::string& className) const
+{
+    for (const LiveWindow& live : mWindows)
+        if (live.className == className)
+            return live.handle;
+    return nullptr;
+}
 
 MessageResult WindowSystem::SendWindowMessage(WindowHandle window, uint32_t message, WParam wParam,
                                               LParam lParam)
@@ -131,8 +140,10 @@ void WindowSystem::PostQuitMessage(int exitCode)
 
 bool WindowSystem::PeekMessage(WindowMessage& message)
 {
-    if (mQueue.empty())
+    if (mQueue.empty()) {
         PollSystemMessages();
+        AnswerActivationRequests(*this);
+    }
     if (!mQueue.empty()) {
         message = mQueue.front();
         mQueue.pop_front();
@@ -148,8 +159,10 @@ bool WindowSystem::PeekMessage(WindowMessage& message)
 
 void WindowSystem::WaitMessage()
 {
-    if (mQueue.empty())
+    if (mQueue.empty()) {
         PollSystemMessages();
+        AnswerActivationRequests(*this);
+    }
     if (mQueue.empty() && !mQuitPosted)
         WaitSystemMessage();
 }

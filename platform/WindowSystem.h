@@ -79,6 +79,9 @@ public:
     // True while the handle names a window that has not been destroyed.
     bool IsWindow(WindowHandle window) const;
 
+    // The first live window of the class, or null.
+    WindowHandle FindWindowOfClass(const std::string& className) const;
+
     // Calls the window's procedure with the message at once; 0 for a window that is not live.
     MessageResult SendWindowMessage(WindowHandle window, uint32_t message, WParam wParam, LParam lParam);
 
@@ -98,7 +101,8 @@ public:
     void PostQuitMessage(int exitCode);
 
     // Takes the next waiting message: posted messages first, then what the system delivered,
-    // then the quit message once one was posted. False when nothing is waiting.
+    // then the quit message once one was posted. False when nothing is waiting. Requests of
+    // another copy of the program to bring a window forward are answered on the way.
     bool PeekMessage(WindowMessage& message);
 
     // Blocks until a message is waiting (it may return early; the caller then peeks again).
@@ -118,6 +122,8 @@ public:
     virtual void UpdateWindow(WindowHandle window) = 0;
     // Gives the window the keyboard focus.
     virtual void SetFocus(WindowHandle window) = 0;
+    // Brings the window above the others and makes it the foreground window.
+    virtual void RaiseWindow(WindowHandle window) = 0;
     // Puts the window above all others, without moving or sizing it.
     virtual void MakeTopmost(WindowHandle window) = 0;
     // Resizes the outer window without moving it.
@@ -144,6 +150,7 @@ private:
     struct LiveWindow {
         WindowHandle handle;
         WindowProcedure procedure;
+        std::string className;
     };
 
     const LiveWindow* FindWindow(WindowHandle window) const;

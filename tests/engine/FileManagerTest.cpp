@@ -3,6 +3,7 @@
 #include "engine/FileManager.h"
 #include "engine/Stream.h"
 #include "engine/TextUtils.h"
+#include "engine/ZipFileManager.h"
 #include "platform/FakeMessageBoxes.h"
 #include "support/PythonZip.h"
 #include "support/TempDir.h"
@@ -11,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -264,6 +267,116 @@ TEST(DirFileManager, AnEmptyFileIsNotServed)
     dir.Scan((root / "D").c_str(), seen, duplicates);
     EXPECT_TRUE(dir.Exists("empty.dat", nullptr, 0));
     EXPECT_EQ(dir.Open("empty.dat"), nullptr);
+}
+
+}
+
+namespace {
+
+TEST_F(FileManagerListTest, ASkippedArchiveIsReportedWithItsReasonOnStandardError)
+{
+    ZipWriter writer;
+    writer.Add("a.txt", std::string("a"), ZipWriter::kMethod_Stored);
+    std::vector<uint8_t> commented = writer.Build();
+    commented[commented.size() - 2] = 4;
+    commented.insert(commented.end(), {'n', 'o', 't', 'e'});
+    mRoot.Write("Commented.zip", commented);
+    mRoot.Write("Plain/a.txt", "a");
+    std::string ini = WriteIni(mRoot / "commented.zip" + ";" + mRoot / "Plain");
+    FileManagerList list;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(list.AddPaths(ini.c_str()));
+    std::string errors = testing::internal::GetCapturedStderr();
+    std::string piece = mRoot / "commented.zip";
+    StrLower(piece.data());
+    EXPECT_EQ(errors, ini + ": Cannot open resource file " + piece + ": " +
+                          ZipFileManager::DescribeError(ZipOpenError::kNoEndRecord) + "\n");
+    EXPECT_EQ(list.GetCount(), 1);
+}
+
+TEST_F(FileManagerListTest, QuotesAroundThePathsValueAreNotPartOfIt)
+{
+    mRoot.Write("Plain/a.txt", "a");
+    mRoot.Write("Other/b.txt", "b");
+    const std::string pieces = mRoot / "Plain" + ";" + mRoot / "Other";
+    for (const std::string& value : {pieces, "\"" + pieces + "\"", "'" + pieces + "'", " \"" + pieces + "\" "}) {
+        FileManagerList list;
+        mBoxes.boxes.clear();
+        ASSERT_TRUE(list.AddPaths(WriteIni(value).c_str())) << value;
+        EXPECT_EQ(list.GetCount(), 2) << value;
+        EXPECT_TRUE(mBoxes.boxes.empty()) << value << ": " << (mBoxes.boxes.empty() ? "" : mBoxes.boxes[0].text);
+        EXPECT_TRUE(list.Exists("a.txt", nullptr, 0)) << value;
+        EXPECT_TRUE(list.Exists("b.txt", nullptr, 0)) << value;
+    }
+}
+
+// A recursive source over a tree whose links lead back up, or twice to one folder outside it.
+TEST(DirFileManager, LinksToDirectoriesAreFollowedOnceEach)
+{
+    namespace fs = std::filesystem;
+    TempDir root;
+    root.Write("Data/top.txt", "top");
+    root.Write("Data/Sub/sub.txt", "sub");
+    root.Write("Outside/out.txt", "out");
+    fs::create_directory_symlink(".", root.Path() / "Data/a");
+    fs::create_directory_symlink(".", root.Path() / "Data/b");
+    fs::create_directory_symlink("..", root.Path() / "Data/Sub/up");
+    fs::create_directory_symlink("../Outside", root.Path() / "Data/ext");
+    fs::create_directory_symlink("../../Outside", root.Path() / "Data/Sub/ext2");
+    NameSet seen;
+    NameSet duplicates;
+    DirFileManager dir;
+    dir.Scan((root / "Data" + "*").c_str(), seen, duplicates);
+    EXPECT_EQ(dir.GetFileCount(), 3);
+    EXPECT_EQ(duplicates.GetCount(), 0) << "every file is found once";
+    char path[512];
+    ASSERT_TRUE(dir.Exists("top.txt", path, sizeof path));
+    EXPECT_EQ(std::string(path), root / "Data/top.txt");
+    ASSERT_TRUE(dir.Exists("SUB.txt", path, sizeof path));
+    EXPECT_EQ(std::string(path), root / "Data/Sub/sub.txt");
+    std::unique_ptr<MemoryStream> out(dir.Open("out.txt"));
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(Contents(out.get()), "out");
+}
+
+// One directory of more files than the index holds: the first ones in listing order are kept, the
+// others are said to be missing, and the names found are those of a scan in listing order.
+TEST(DirFileManager, ASourceOfMoreFilesThanTheIndexHoldsSaysSo)
+{
+    namespace fs = std::filesystem;
+    TempDir root;
+    fs::create_directories(root.Path() / "Many");
+    constexpr int kExtra = 3;
+    const int total = IndexTree::kMaxItems + kExtra;
+    auto nameOf = [](int i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "f%06d.dat", i);
+        return std::string(name);
+    };
+    for (int i = 0; i < total; ++i)
+        std::ofstream(root.Path() / "Many" / nameOf(i)).put('x');
+    // Spellings that differ by case only: the first in listing order is the one kept.
+    root.Write("Many/Same.txt", "upper");
+    root.Write("Many/same.txt", "lower");
+    NameSet seen;
+    NameSet duplicates;
+    DirFileManager dir;
+    std::string source = root / "Many";
+    testing::internal::CaptureStderr();
+    dir.Scan(source.c_str(), seen, duplicates);
+    std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(dir.GetFileCount(), IndexTree::kMaxItems);
+    EXPECT_EQ(dir.GetDroppedCount(), kExtra + 1);
+    EXPECT_NE(errors.find(source), std::string::npos) << errors;
+    EXPECT_NE(errors.find(std::to_string(kExtra + 1) + " files are not found"), std::string::npos) << errors;
+    std::unique_ptr<MemoryStream> same(dir.Open("SAME.TXT"));
+    ASSERT_NE(same, nullptr);
+    EXPECT_EQ(Contents(same.get()), "upper");
+    EXPECT_TRUE(duplicates.Contains("same.txt"));
+    for (int i : {0, 1, 32767, 65000, total - kExtra - 2})
+        EXPECT_TRUE(dir.Exists(nameOf(i).c_str(), nullptr, 0)) << nameOf(i);
+    for (int i = total - kExtra - 1; i < total; ++i)
+        EXPECT_FALSE(dir.Exists(nameOf(i).c_str(), nullptr, 0)) << nameOf(i);
 }
 
 }

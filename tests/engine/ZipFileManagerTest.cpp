@@ -4,6 +4,7 @@
 #include "engine/ZipFileManager.h"
 #include "support/PythonZip.h"
 #include "support/TempDir.h"
+#include "support/ZipTool.h"
 #include "tools/lib/ZipWriter.h"
 
 #include <gtest/gtest.h>
@@ -67,6 +68,7 @@ uint32_t Central(const Bytes& b, int record)
     return at;
 }
 uint32_t DeflatedData(const Bytes& b) { return GetU32(&b[Central(b, 1) + 42]) + 30 + 5; }
+uint32_t FirstLocal(const Bytes& b) { return GetU32(&b[Central(b, 0) + 42]); }
 
 struct MalformedCase {
     const char* name;
@@ -152,6 +154,16 @@ INSTANTIATE_TEST_SUITE_P(
                       true, false, true},
         MalformedCase{"StoredLocalOffsetPastTheEnd", SetU32(&First, 42, 0x00FFFFFF), true, false, true},
         MalformedCase{"LocalOffsetOverflows", SetU32(&First, 42, 0xFFFFFFFF), true, false, true},
+        MalformedCase{"LocalHeaderCutByTheEnd",
+                      [](Bytes& b) { PutU32(&b[First(b) + 42], static_cast<uint32_t>(b.size()) - 10); }, true, false,
+                      true},
+        MalformedCase{"LocalHeaderWithoutSignature", SetU32(&FirstLocal, 0, 0x04034b51), true, false, true},
+        MalformedCase{"LocalExtraRunsPastTheEnd", SetU16(&FirstLocal, 28, 0xFFFF), true, false, true},
+        MalformedCase{"LocalNameRunsPastTheEnd", SetU16(&FirstLocal, 26, 0xFFFF), true, false, true},
+        // Lengths that stay inside the archive but move the data: the stored entry no longer fits.
+        MalformedCase{"LocalExtraMovesTheDataPastTheEnd",
+                      [](Bytes& b) { PutU16(&b[FirstLocal(b) + 28], static_cast<uint16_t>(b.size() - 40)); }, true,
+                      false, true},
         MalformedCase{"DeflatedCompressedSizeLargerThanTheFile", SetU32(&Second, 20, 5000000), true, true, false},
         MalformedCase{"DeflatedHugeUncompressedSize", SetU32(&Second, 24, 0xFFFFFFFF), true, true, false},
         MalformedCase{"DeflatedClaimsOneByteMore",
@@ -267,6 +279,121 @@ TEST(ZipFileManager, ReadsArchivesOfAnIndependentWriter)
     EXPECT_EQ(Contents(deflated.get()), big);
     EXPECT_TRUE(archive->zip->FindEntry("deflated.txt")->mCompressed);
     EXPECT_FALSE(archive->zip->FindEntry("stored.txt")->mCompressed);
+}
+
+TEST(ZipFileManager, LocalExtraFieldsOfAnotherLengthThanTheCentralOnesMoveTheData)
+{
+    const Bytes timeStamp = {0x55, 0x54, 0x09, 0x00, 0x03, 1, 2, 3, 4, 5, 6, 7, 8};
+    const Bytes shortStamp = {0x55, 0x54, 0x05, 0x00, 0x03, 1, 2, 3, 4};
+    struct Case {
+        const char* name;
+        ZipWriter::ExtraFields extra;
+    };
+    const Case cases[] = {
+        {"LongerLocal", {Bytes(timeStamp), Bytes(shortStamp)}},
+        {"OnlyLocal", {Bytes(timeStamp), {}}},
+        {"OnlyCentral", {{}, Bytes(timeStamp)}},
+        {"LargeLocal", {Bytes(4000, 0x20), {}}},
+    };
+    for (const Case& c : cases) {
+        ZipWriter writer;
+        writer.Add("first/Stored.txt", kStoredText, ZipWriter::kMethod_Stored, c.extra);
+        writer.Add("Deflated.txt", kDeflatedText, ZipWriter::kMethod_Deflated, c.extra);
+        TempDir dir;
+        writer.WriteFile(dir / "extra.zip");
+        std::unique_ptr<OpenedArchive> archive = OpenArchive(dir / "extra.zip");
+        ASSERT_TRUE(archive->opened) << c.name;
+        std::unique_ptr<MemoryStream> stored(archive->zip->Open("stored.txt"));
+        std::unique_ptr<MemoryStream> deflated(archive->zip->Open("deflated.txt"));
+        ASSERT_NE(stored, nullptr) << c.name;
+        ASSERT_NE(deflated, nullptr) << c.name;
+        EXPECT_EQ(Contents(stored.get()), kStoredText) << c.name;
+        EXPECT_EQ(Contents(deflated.get()), kDeflatedText) << c.name;
+        uint32_t offset = 0;
+        uint32_t size = 0;
+        std::unique_ptr<Stream> raw(archive->zip->OpenRaw("stored.txt", &offset, &size, true));
+        ASSERT_NE(raw, nullptr) << c.name;
+        EXPECT_EQ(offset, 30u + 16u + c.extra.local.size()) << c.name;
+        std::string text(size, '\0');
+        ASSERT_EQ(raw->Read(text.data(), size), size) << c.name;
+        EXPECT_EQ(text, kStoredText) << c.name;
+    }
+}
+
+TEST(ZipFileManager, ReadsArchivesOfTheZipTool)
+{
+    if (!HaveZipTool())
+        GTEST_SKIP() << "the zip tool is not installed (scripts/deps.sh installs it)";
+    TempDir dir;
+    std::string big = Repeat("text the zip tool deflates ", 2000);
+    dir.Write("tree/Top.txt", "stored at the top");
+    dir.Write("tree/Folder/Deep/Packed.DAT", big);
+    dir.Write("tree/Folder/tiny.dat", "x");
+    struct Case {
+        const char* options;
+        bool deflated;  // whether the big file ends up deflated
+    };
+    for (const Case& c : {Case{"-0", false}, Case{"", true}, Case{"-X", true}}) {
+        std::string archivePath = dir / (std::string("tool") + c.options + ".zip");
+        ASSERT_TRUE(ZipDirectoryWithTool(dir / "tree", archivePath, c.options)) << c.options;
+        std::unique_ptr<OpenedArchive> archive = OpenArchive(archivePath);
+        ASSERT_TRUE(archive->opened) << c.options;
+        EXPECT_EQ(archive->zip->GetEntryCount(), 3) << c.options << ": the folders are not indexed";
+        std::unique_ptr<MemoryStream> top(archive->zip->Open("top.txt"));
+        std::unique_ptr<MemoryStream> packed(archive->zip->Open("packed.dat"));
+        std::unique_ptr<MemoryStream> tiny(archive->zip->Open("TINY.dat"));
+        ASSERT_NE(top, nullptr) << c.options;
+        ASSERT_NE(packed, nullptr) << c.options;
+        ASSERT_NE(tiny, nullptr) << c.options;
+        EXPECT_EQ(Contents(top.get()), "stored at the top") << c.options;
+        EXPECT_EQ(Contents(packed.get()), big) << c.options;
+        EXPECT_EQ(Contents(tiny.get()), "x") << c.options;
+        EXPECT_EQ(archive->zip->FindEntry("packed.dat")->mCompressed != 0, c.deflated) << c.options;
+    }
+}
+
+TEST(ZipFileManager, TheReasonAnArchiveIsSkippedIsKept)
+{
+    TempDir dir;
+    ZipWriter good;
+    good.Add("a.txt", kStoredText, ZipWriter::kMethod_Stored);
+    Bytes commented = good.Build();
+    PutU16(&commented[EndRecord(commented) + 20], 4);
+    commented.insert(commented.end(), {'n', 'o', 't', 'e'});
+    Bytes longName;
+    {
+        ZipWriter writer;
+        writer.Add(std::string(260, 'n'), std::string("x"), ZipWriter::kMethod_Stored);
+        longName = writer.Build();
+    }
+    Bytes badRecord = good.Build();
+    PutU32(&badRecord[Central(badRecord, 0)], 0x02014b55);
+    Bytes truncated = good.Build();
+    truncated.resize(truncated.size() - 5);
+    struct Case {
+        const char* file;
+        Bytes bytes;
+        ZipOpenError error;
+    };
+    const Case cases[] = {
+        {"commented.zip", commented, ZipOpenError::kNoEndRecord},
+        {"truncated.zip", truncated, ZipOpenError::kNoEndRecord},
+        {"long.zip", longName, ZipOpenError::kNameTooLong},
+        {"record.zip", badRecord, ZipOpenError::kBadCentralRecord},
+        {"missing.zip", {}, ZipOpenError::kCannotOpen},
+    };
+    for (const Case& c : cases) {
+        std::string path = dir / c.file;
+        if (c.error != ZipOpenError::kCannotOpen)
+            dir.Write(c.file, c.bytes);
+        std::unique_ptr<OpenedArchive> archive = OpenArchive(path);
+        EXPECT_FALSE(archive->opened) << c.file;
+        EXPECT_EQ(archive->zip->GetError(), c.error) << c.file;
+        EXPECT_STRNE(ZipFileManager::DescribeError(c.error), "") << c.file;
+    }
+    std::unique_ptr<OpenedArchive> archive = OpenArchive(dir.Write("good.zip", good.Build()));
+    EXPECT_TRUE(archive->opened);
+    EXPECT_EQ(archive->zip->GetError(), ZipOpenError::kNone);
 }
 
 TEST(ZipFileManager, MissingArchiveAndClosedSource)

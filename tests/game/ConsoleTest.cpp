@@ -198,8 +198,14 @@ TEST_F(ConsoleTest, RunSkipsHashLinesAndSplitsLongLines)
     EXPECT_EQ(Var("a"), "<none>");
     EXPECT_EQ(Var("b"), "2 # kept");
     EXPECT_EQ(Var("c").size(), 999u - 6u);
-    console.Execute("run /nonexistent/file.con");
-    EXPECT_EQ(Lines().back(), "/nonexistent/file.con - file not found.");
+    // A directory is not a script, whatever the system's fopen makes of it.
+    std::string directory = script.parent_path().string();
+    for (const std::string& name : {std::string("/nonexistent/file.con"), directory, directory + "/"}) {
+        size_t before = Lines().size();
+        console.Execute(("run " + name).c_str());
+        EXPECT_EQ(Lines().size(), before + 1) << name;
+        EXPECT_EQ(Lines().back(), name + " - file not found.");
+    }
 }
 
 TEST_F(ConsoleTest, ScriptsThatRunThemselvesStopAtTheNestingLimit)

@@ -52,7 +52,8 @@ std::vector<uint8_t> ZipWriter::Deflate(const std::vector<uint8_t>& data)
     return out;
 }
 
-void ZipWriter::Add(const std::string& name, const std::vector<uint8_t>& data, Method method)
+void ZipWriter::Add(const std::string& name, const std::vector<uint8_t>& data, Method method,
+                    const ExtraFields& extra)
 {
     Entry entry;
     entry.name = name;
@@ -60,12 +61,13 @@ void ZipWriter::Add(const std::string& name, const std::vector<uint8_t>& data, M
     entry.crc = static_cast<uint32_t>(crc32(0L, data.data(), static_cast<uInt>(data.size())));
     entry.uncompressedSize = static_cast<uint32_t>(data.size());
     entry.stored = method == kMethod_Deflated ? Deflate(data) : data;
+    entry.extra = extra;
     mEntries.push_back(std::move(entry));
 }
 
-void ZipWriter::Add(const std::string& name, const std::string& text, Method method)
+void ZipWriter::Add(const std::string& name, const std::string& text, Method method, const ExtraFields& extra)
 {
-    Add(name, std::vector<uint8_t>(text.begin(), text.end()), method);
+    Add(name, std::vector<uint8_t>(text.begin(), text.end()), method, extra);
 }
 
 std::vector<uint8_t> ZipWriter::Build() const
@@ -83,8 +85,9 @@ std::vector<uint8_t> ZipWriter::Build() const
         AppendU32(out, static_cast<uint32_t>(entry.stored.size()));
         AppendU32(out, entry.uncompressedSize);
         AppendU16(out, static_cast<uint16_t>(entry.name.size()));
-        AppendU16(out, 0); // extra field
+        AppendU16(out, static_cast<uint16_t>(entry.extra.local.size()));
         AppendText(out, entry.name);
+        out.insert(out.end(), entry.extra.local.begin(), entry.extra.local.end());
         out.insert(out.end(), entry.stored.begin(), entry.stored.end());
     }
     uint32_t directoryOffset = static_cast<uint32_t>(out.size());
@@ -100,13 +103,14 @@ std::vector<uint8_t> ZipWriter::Build() const
         AppendU32(out, static_cast<uint32_t>(entry.stored.size()));
         AppendU32(out, entry.uncompressedSize);
         AppendU16(out, static_cast<uint16_t>(entry.name.size()));
-        AppendU16(out, 0); // extra
+        AppendU16(out, static_cast<uint16_t>(entry.extra.central.size()));
         AppendU16(out, 0); // comment
         AppendU16(out, 0); // disk
         AppendU16(out, 0); // internal attributes
         AppendU32(out, 0); // external attributes
         AppendU32(out, offsets[i]);
         AppendText(out, entry.name);
+        out.insert(out.end(), entry.extra.central.begin(), entry.extra.central.end());
     }
     uint32_t directorySize = static_cast<uint32_t>(out.size()) - directoryOffset;
     AppendU32(out, kEndSignature);

@@ -5,9 +5,17 @@
 #include <vector>
 
 // Writes ZIP archives the engine's reader takes: one local header per entry with the central
-// record's name and no extra field, then the central directory and an end record without comment.
+// record's name and no extra field (unless one is given), then the central directory and an end
+// record without comment.
 class ZipWriter {
 public:
+    // Extra fields of one entry; other writers put time stamps and owners there, often of another
+    // length in the local header than in the central record.
+    struct ExtraFields {
+        std::vector<uint8_t> local;
+        std::vector<uint8_t> central;
+    };
+
     enum Method : uint16_t {
         kMethod_Stored = 0,
         kMethod_Deflated = 8,
@@ -15,8 +23,9 @@ public:
 
     // Adds an entry under the name as given (folders with "/"). Deflated entries are raw deflate
     // streams at the best compression.
-    void Add(const std::string& name, const std::vector<uint8_t>& data, Method method);
-    void Add(const std::string& name, const std::string& text, Method method);
+    void Add(const std::string& name, const std::vector<uint8_t>& data, Method method,
+             const ExtraFields& extra = {});
+    void Add(const std::string& name, const std::string& text, Method method, const ExtraFields& extra = {});
 
     // The archive as bytes.
     std::vector<uint8_t> Build() const;
@@ -36,6 +45,7 @@ private:
         uint32_t crc;
         uint32_t uncompressedSize;
         std::vector<uint8_t> stored; // the bytes as they go into the archive
+        ExtraFields extra;
     };
 
     std::vector<Entry> mEntries;
