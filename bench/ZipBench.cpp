@@ -1,5 +1,6 @@
 // ZIP reading: inflating a 4 MiB entry through the archive source next to zlib's own raw inflate
-// of the same bytes, and looking up 10,000 bare names.
+// of the same bytes, opening an archive of 10,000 entries (every local header is read), and
+// looking up 10,000 bare names.
 
 #include "engine/FileManager.h"
 #include "engine/Stream.h"
@@ -141,5 +142,21 @@ void BM_ZipLookup10000Names(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kNameCount);
 }
 BENCHMARK(BM_ZipLookup10000Names)->Unit(benchmark::kMillisecond);
+
+// Opening the archive of 10,000 entries: the central directory and each entry's local header.
+void BM_ZipOpen10000Entries(benchmark::State& state)
+{
+    Fixture& f = GetFixture();
+    std::string path = (f.directory / "many.zip").string();
+    for (auto _ : state) {
+        NameSet seen;
+        NameSet duplicates;
+        ZipFileManager archive;
+        if (!archive.OpenArchive(path.c_str(), seen, duplicates) || archive.GetEntryCount() != kNameCount)
+            state.SkipWithError("the archive did not open whole");
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kNameCount);
+}
+BENCHMARK(BM_ZipOpen10000Entries)->Unit(benchmark::kMillisecond);
 
 }

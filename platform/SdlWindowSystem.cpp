@@ -110,7 +110,9 @@ void SdlWindowSystem::ShowWindowNormal(WindowHandle window)
     SDL_Window* sdl = NativeWindow(window);
     if (!sdl)
         return;
-    bool firstShow = (SDL_GetWindowFlags(sdl) & SDL_WINDOW_HIDDEN) != 0;
+    // Only the first show clears: later the display's own context draws into the window.
+    bool firstShow = !window->shown;
+    window->shown = true;
     SDL_ShowWindow(sdl);
     SDL_RestoreWindow(sdl);
     if (firstShow)

@@ -16,6 +16,7 @@
 struct PlatformWindow {
     uint32_t id = 0;
     void* native = nullptr;  // the backend's own window object
+    bool shown = false;      // shown at least once
 };
 
 using WindowProcedure = MessageResult (*)(WindowHandle window, uint32_t message, WParam wParam,

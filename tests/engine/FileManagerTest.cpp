@@ -13,7 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -353,8 +353,10 @@ TEST(DirFileManager, ASourceOfMoreFilesThanTheIndexHoldsSaysSo)
         std::snprintf(name, sizeof name, "f%06d.dat", i);
         return std::string(name);
     };
-    for (int i = 0; i < total; ++i)
-        std::ofstream(root.Path() / "Many" / nameOf(i)).put('x');
+    // touch(1) in batches makes the files quicker than a loop here, under the sanitizer too.
+    std::string make = "cd '" + root / "Many" + "' && seq -f 'f%06g.dat' 0 " + std::to_string(total - 1) +
+                       " | xargs touch";
+    ASSERT_EQ(std::system(make.c_str()), 0);
     // Spellings that differ by case only: the first in listing order is the one kept.
     root.Write("Many/Same.txt", "upper");
     root.Write("Many/same.txt", "lower");

@@ -84,3 +84,24 @@ TEST(StartupScenario, SecondCopyExitsAtOnceWithZero)
 }
 
 } // namespace
+
+namespace {
+
+TEST(StartupScenario, ASecondCopyBringsTheFirstCopysWindowForward)
+{
+    std::string unavailable = ScenarioHarness::KeyRunsUnavailable();
+    if (!unavailable.empty())
+        GTEST_SKIP() << unavailable;
+    ScenarioHarness game;
+    game.WriteFile("first.con", "");
+    game.WriteFile("second.con", "savecon second.txt\n");
+    SecondCopyRun run = game.RunSecondCopyInDisplay("-window -script first.con", "-window -script second.con");
+    ASSERT_TRUE(run.windowAppeared) << game.ReadFile("first-stderr.txt");
+    ASSERT_TRUE(run.hiddenBefore);
+    EXPECT_EQ(run.secondExitCode, 0) << game.LastErrors();
+    EXPECT_FALSE(game.Exists("second.txt")) << "the second copy must not start the game";
+    EXPECT_TRUE(run.shownAfter);
+    EXPECT_TRUE(run.focusedAfter);
+}
+
+} // namespace

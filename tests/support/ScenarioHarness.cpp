@@ -73,6 +73,24 @@ const char* const kKeySessionEnd = R"SH(finish() {
 }
 )SH";
 
+// Hides the first copy's window, runs the second copy (the function "second") and waits up to
+// 5 s for the window to be visible and focused again.
+const char* const kSecondCopySession = R"SH(visible() {
+    xdotool search --onlyvisible --name '^Trov3Demo$' 2>/dev/null | grep -qx "$win"
+}
+focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$win" ]; }
+xdotool windowunmap --sync "$win" 2>/dev/null
+sleep 0.5
+if ! visible && ! focused; then echo 1 >hidden.txt; else echo 0 >hidden.txt; fi
+second >/dev/null 2>stderr.txt
+echo $? >second-rc.txt
+n=0
+while [ $n -lt 50 ] && ! { visible && focused; }; do sleep 0.1; n=$((n + 1)); done
+if visible; then echo 1 >shown.txt; else echo 0 >shown.txt; fi
+if focused; then echo 1 >focused.txt; else echo 0 >focused.txt; fi
+finish 1 150
+)SH";
+
 std::string XdotoolCommand(KeyAction action)
 {
     switch (action) {
@@ -195,5 +213,31 @@ KeyRun ScenarioHarness::RunWithKeys(const std::string& arguments, const std::vec
     std::istringstream fields(result);
     fields >> run.exitCode >> run.closingMs;
     run.geometry = ReadFile("geometry.txt");
+    return run;
+}
+
+SecondCopyRun ScenarioHarness::RunSecondCopyInDisplay(const std::string& firstArguments,
+                                                      const std::string& secondArguments) const
+{
+    std::ostringstream session;
+    session << kKeySessionStart << kKeySessionHelpers << kKeySessionEnd
+            << "second() { " << Quoted(TROV_GAME_EXE) << " " << secondArguments << "; }\n"
+            << Quoted(TROV_GAME_EXE) << " " << firstArguments << " >/dev/null 2>first-stderr.txt &\n"
+            << kKeySessionWindow << kSecondCopySession;
+    WriteFile("session.sh", session.str());
+    for (const char* name : {"result.txt", "hidden.txt", "second-rc.txt", "shown.txt", "focused.txt"})
+        Remove(name);
+    RunShell("timeout -s KILL " + std::to_string(kKeyRunTimeLimit) +
+             " xvfb-run -a -n $((100 + $$ % 800)) -s '-screen 0 1024x768x24' sh session.sh >xvfb.txt 2>&1");
+
+    SecondCopyRun run;
+    std::string result = ReadFile("result.txt");
+    run.windowAppeared = !result.empty() && result != "nowindow\n";
+    if (!run.windowAppeared)
+        return run;
+    run.hiddenBefore = ReadFile("hidden.txt") == "1\n";
+    run.secondExitCode = Exists("second-rc.txt") ? std::atoi(ReadFile("second-rc.txt").c_str()) : -1;
+    run.shownAfter = ReadFile("shown.txt") == "1\n";
+    run.focusedAfter = ReadFile("focused.txt") == "1\n";
     return run;
 }

@@ -34,6 +34,15 @@ struct KeyRun {
     std::string geometry;
 };
 
+// What a second copy in a virtual display did to the first copy's window.
+struct SecondCopyRun {
+    bool windowAppeared = false;
+    bool hiddenBefore = false;     // the first copy's window was off the screen and had no focus
+    int secondExitCode = -1;
+    bool shownAfter = false;       // the window was on the screen again
+    bool focusedAfter = false;     // and had the keyboard focus
+};
+
 // Runs the real game headless on a private copy of the demo directory: the copy lives in a
 // temporary directory with its own runtime directory (so copies run in parallel), the game gets
 // "-window -script <file>" and the test reads what the script wrote. A run that reaches the exit
@@ -89,6 +98,11 @@ public:
     // The same with exactly these arguments.
     KeyRun RunWithKeys(const std::string& arguments, const std::vector<KeyStep>& steps,
                        int settleMs = kKeySettleMs, KeyRunEnd end = KeyRunEnd::Close) const;
+
+    // A second copy started in a virtual display while the first copy's window is hidden (unmapped
+    // from outside, as a minimised window is gone from the screen). The first copy runs with the
+    // first arguments and is closed at the end as in a key-driven run.
+    SecondCopyRun RunSecondCopyInDisplay(const std::string& firstArguments, const std::string& secondArguments) const;
 
     // What the last run wrote to standard error.
     std::string LastErrors() const { return ReadFile("stderr.txt"); }
