@@ -25,14 +25,11 @@ struct PropertyRecord {
     void GetText(GameEntity* object, char* buffer, int size) const;
 };
 
-// The game's own run-time class information: one row per entity class that publishes members,
-// built once on the first construction of the class. An entity class's constructor does:
-//   static PropertyRecord records[N]; static bool filled;
-//   if (!filled) { records[i].InitFrom(this, mMember, "mMember", mode, reliable); ...; filled = true; }
-//   if (!sRow) sRow = ClassInfo::AddClass("name", id, "ParentName", records, N);
-//   ClassInfo::InitProperties(sRow, this);
-// Since base constructors run first, an instance's members are registered base class first, each
-// class in record order, and get the same indices in every world.
+// The game's own run-time class information: one row per entity class that publishes members.
+// Entity classes get their row through EntityClass (objects/EntityClass.h), which makes it with
+// the class's plug-in record and fills its records on the first construction. Since base
+// constructors run first, an instance's members are registered base class first, each class in
+// record order, and get the same indices in every world.
 class ClassInfo {
 public:
     static constexpr int kMaxClasses = 1024;

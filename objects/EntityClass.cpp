@@ -1,6 +1,7 @@
 #include "objects/EntityClass.h"
 
 #include "engine/FatalError.h"
+#include "objects/EntityRecord.h"
 
 EntityClass::EntityClass(const char* name, uint32_t id, const EntityClass* parent,
                          PluginFactory factory, bool hasRow)
@@ -46,8 +47,11 @@ void EntityClass::Publish(GameEntity* self, std::initializer_list<EntityMember> 
     ClassInfo::InitProperties(row, self);
 }
 
-void EntityClass::CheckPublished() const
+void* EntityClass::Reject(GameEntity* object) const
 {
-    if (mHasRow && !mPublished)
-        FatalErrorf("Entity class %s does not publish its members", GetName());
+    if (EntityRecord* record = object->GetRecord())
+        record->mEntity = nullptr;
+    delete object;
+    FatalErrorf("Entity class %s does not publish its members", GetName());
+    return nullptr;
 }

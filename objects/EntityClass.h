@@ -109,10 +109,13 @@ private:
     static void* Create()
     {
         T* object = new T();
-        object->kClass.CheckPublished();
+        if (object->kClass.mHasRow && !object->kClass.mPublished)
+            return object->kClass.Reject(object);
         return static_cast<GameEntity*>(object);
     }
-    void CheckPublished() const;
+    // Unbinds and deletes the object of a class that did not publish, then raises the fatal
+    // error; null when a test's hook lets it return.
+    void* Reject(GameEntity* object) const;
 
     PluginRecord mPlugin;
     const EntityClass* mParent;

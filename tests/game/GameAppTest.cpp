@@ -151,6 +151,81 @@ TEST(GameAppStartup, MemoryLimits)
     }
 }
 
+struct CommandCase {
+    const char* line;
+    int detail;            // the detail preference afterwards
+    const char* printed;   // the console's last line afterwards ("" for none)
+};
+
+class GameAppConsoleCommands : public GameAppFixture {
+protected:
+    std::string LastLine() const
+    {
+        int n = app->mConsole->GetLineCount();
+        return n ? app->mConsole->GetLine(n - 1) : "";
+    }
+};
+
+TEST_F(GameAppConsoleCommands, DetailIsLimitedAndRefusedWhileASimulationRuns)
+{
+    const CommandCase cases[] = {
+        {"detail 1", 1, ""}, {"detail 7", 2, ""}, {"detail -3", 0, ""}, {"detail x", 0, ""},
+    };
+    for (const CommandCase& c : cases) {
+        app->mConsole->Execute("clearcon");
+        app->mConsole->Execute(c.line);
+        EXPECT_EQ(app->mPreferences.mDetail, c.detail) << c.line;
+        EXPECT_EQ(LastLine(), c.printed) << c.line;
+    }
+    Server running;
+    app->mConsole->Execute("detail 2");
+    EXPECT_EQ(app->mPreferences.mDetail, 0);
+    EXPECT_EQ(LastLine(), "Simulation already running; can't change detail");
+}
+
+TEST_F(GameAppConsoleCommands, PointFileSwapsYAndZAndClears)
+{
+    {
+        std::ofstream out("points.txt");
+        out << "1 2 3\n-4.5 5 6\n7 8 x\n9 9 9\n";
+    }
+    app->mConsole->Execute("ptfile points.txt");
+    ASSERT_EQ(app->mDebugLineCount, 2) << "the reading stops at the first broken triple";
+    EXPECT_EQ(app->mDebugLineStrip, 1);
+    const float* p = static_cast<const float*>(app->mDebugLines);
+    ASSERT_NE(p, nullptr);
+    const std::vector<float> first(p, p + 3), second(p + 8, p + 11);
+    EXPECT_EQ(first, (std::vector<float>{1, 3, 2}));
+    EXPECT_EQ(second, (std::vector<float>{-4.5f, 6, 5}));
+    EXPECT_EQ(static_cast<const uint32_t*>(app->mDebugLines)[4], 0xFFFF0000u);
+
+    app->mConsole->Execute("ptfile nosuchfile.txt");
+    EXPECT_EQ(LastLine(), "Cannot open nosuchfile.txt");
+    EXPECT_EQ(app->mDebugLineCount, 2) << "a missing file leaves the overlay";
+    app->mConsole->Execute("ptfile");
+    EXPECT_EQ(app->mDebugLineCount, 0);
+    EXPECT_EQ(app->mDebugLines, nullptr);
+    std::remove("points.txt");
+}
+
+TEST_F(GameAppConsoleCommands, DumpObjectsWritesTheDumpFileAndMemStatsOnlyTraces)
+{
+    std::remove("objects.txt");
+    app->mConsole->Execute("clearcon");
+    app->mConsole->Execute("dumpobjs");
+    EXPECT_EQ(LastLine(), "Invalid parameter(s): \"\"");
+    app->mConsole->Execute("dumpobjs objects.txt");
+    std::ifstream in("objects.txt");
+    EXPECT_TRUE(in.good()) << "the dump file is written (no resource kind loads anything yet)";
+    in.close();
+    std::remove("objects.txt");
+
+    app->mConsole->Execute("clearcon");
+    app->mConsole->Execute("memstats");
+    app->mConsole->Execute("memstats anything");
+    EXPECT_EQ(app->mConsole->GetLineCount(), 0) << "the report goes to the trace only";
+}
+
 // The start-up over a copy of the demo directory, with the command line given.
 class GameAppStartupRun : public GameAppFixture {
 protected:

@@ -122,12 +122,21 @@ TEST_F(ServerMalformedTest, CommandTextsWithoutTerminatorAreCut)
 
 TEST_F(ServerMalformedTest, ShortAndOddPayloadsOfEveryTypeAreDropped)
 {
+    const int entities = server->mAllEntities.GetCount();
+    const uint32_t session = slots[0].mSession;
+    gServerLog.clear();
     for (uint32_t type = 0; type < 40; ++type)
         for (size_t n : {size_t(0), size_t(1), size_t(3), size_t(11), size_t(49), size_t(50), size_t(51)})
             Deliver(0, type, Bytes(n, 0x5A));
     Deliver(0, 0xFFFFFFFFu, Bytes(8, 1));
     server->Tick();
-    SUCCEED();
+    // Nothing reached the probe, nothing was created or removed, the slot is as it was.
+    for (const std::string& line : gServerLog)
+        EXPECT_NE(line.rfind("cmd:", 0), 0u) << line;
+    EXPECT_EQ(server->mAllEntities.GetCount(), entities);
+    EXPECT_EQ(probe->GetRecord()->mRemoved, 0);
+    EXPECT_EQ(slots[0].mStarted, 1);
+    EXPECT_EQ(slots[0].mSession, session);
 }
 
 TEST_F(ServerMalformedTest, SendersOutsideTheSlotsAreHandledWithoutASlot)
