@@ -1,5 +1,7 @@
 #include "engine/FatalError.h"
 
+#include "engine/Rasterizer.h"
+
 #include <cstdarg>
 #include <cstdio>
 
@@ -65,7 +67,9 @@ void GEngine::FatalError(const char* text)
     if (wasInError)
         return;
     try {
-        // GAP(display): end the rasteriser's open frame and switch to the GDI surface first.
+        if (EngineGlobals::mRasterizer && EngineGlobals::mRasterizer->GetNesting() > 0)
+            EngineGlobals::mRasterizer->EndFrame();
+        // GAP(display): switch to the GDI surface first.
         MessageBox(text);
     } catch (...) {
         // The application is deleted and the program ends whatever the box did.

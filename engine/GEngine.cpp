@@ -1,5 +1,8 @@
 #include "engine/GEngine.h"
 
+#include "engine/Camera.h"
+#include "engine/Rasterizer.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -41,7 +44,8 @@ GEngine::~GEngine()
     mInError = 1;
     if (mDisplayDevice)
         mDisplayDevice->RestoreDisplayMode();
-    // GAP(camera): delete the camera once it has a class.
+    delete mCamera;
+    mCamera = nullptr;
     delete[] mRowOffsets;
     mRowOffsets = nullptr;
     delete[] mPrimaryAdapterName;
@@ -71,7 +75,8 @@ GEngine::~GEngine()
 
     delete EngineGlobals::mFileManagers;
     EngineGlobals::mFileManagers = nullptr;
-    // GAP(rasteriser): delete EngineGlobals::mRasterizer once it has a class.
+    delete EngineGlobals::mRasterizer;
+    EngineGlobals::mRasterizer = nullptr;
     DebugLog("Total shutdown time: %8dms", static_cast<int>(GetClock().GetTime() - start));
 }
 
@@ -314,12 +319,18 @@ void GEngine::RefreshStats(uint32_t now, const char* extra)
         mStatsSprite = CreateSprite("__stats__", EngineGlobals::mClientWidth, kStatsSpriteHeight);
         LockSprite(mStatsSprite);
     }
-    // GAP(rasteriser): the counters come from the current rasteriser once it has a class.
     int lightmapsRebuilt = 0;
     int polysInPvs = 0;
     int renderedClipped = 0;
     int renderedUnclipped = 0;
     int totalMapPolys = 0;
+    if (const Rasterizer* r = EngineGlobals::mRasterizer) {
+        lightmapsRebuilt = r->mLightmapsRebuilt;
+        polysInPvs = r->mMapPolysInPvs;
+        renderedClipped = r->mRenderedClipped;
+        renderedUnclipped = r->mRenderedUnclipped;
+        totalMapPolys = r->mTotalMapPolys;
+    }
     char line[kStatsLineSize];
     std::snprintf(line, sizeof line,
                   "fps=%.1f, lmaps rebuilt=%d, map polys in pvs=%d, rendered clipped=%d, rendered unclipped=%d, "

@@ -6,11 +6,13 @@
 #include "engine/PtrArray.h"
 #include "engine/Resource.h"
 #include "engine/UIObject.h"
+#include "engine/Vector3.h"
 #include "platform/WindowMessages.h"
 
 class Camera;
 class DisplayDevice;
 class FileManagerList;
+class Frustum;
 class ParamList;
 class SoundManager;
 class UIEvent;
@@ -34,6 +36,11 @@ public:
     static constexpr int kRasterizer_Secondary = 1;
     static constexpr int kRasterizer_Primary = 2;
     static constexpr int kRasterizer_Software = 3;
+    // Render modes (mTextureMode).
+    static constexpr int kRenderMode_Wireframe = 1;
+    static constexpr int kRenderMode_Software = 2;
+    static constexpr int kRenderMode_Flat = 3;
+    static constexpr int kRenderMode_Lightmapped = 4;
 
     GEngine();
     // The timed shutdown: restores the display, unloads the managers, releases the devices and
@@ -168,6 +175,26 @@ public:
     // posted when a non-looping sound ends. Returns non-zero on success.
     int PlaySound(ResourceHandle sound, int loop, UIEvent* endMessage);
 
+    // The camera forwards; without a camera they do nothing (the getters answer the origin).
+    void SetCameraYaw(float angle, int update);
+    void SetCameraPitch(float angle, int update);
+    void SetCameraRoll(float angle, int update);
+    // Sets the focus point.
+    void SetCameraPosition(const Vector3& point, int update);
+    // Moves the eye to the point, looking at the focus point.
+    void CameraLookAt(const Vector3& point);
+    // The eye position.
+    Vector3 GetCameraView() const;
+    // The focus point.
+    Vector3 GetCameraPosition() const;
+
+    // Open and close the 3D frame of the current rasteriser (nothing without one). On a hardware
+    // device without modulation the lightmapped render mode falls back to flat first.
+    void RenderBeginFrame();
+    void RenderEndFrame();
+    // Draws the debug-line overlay in camera space of the frustum; nothing when it is empty.
+    void DrawDebugLines(Frustum* frustum);
+
     // Sprites by handle.
     ResourceHandle LoadSprite(const char* name, int load);
     // Always a new sprite of that size, locked once.
@@ -222,6 +249,14 @@ public:
     // The device's answer whether high-resolution textures are possible; the 3D device set-up
     // decides it from the free texture memory and the machine's memory. 0 until a device said so.
     int32_t mHighResTextures = 0;
+    // Read by the rasterisers: the view being drawn (bit 0: the player's own), the translucency
+    // detail flag, the brightness factors (red, green, blue) and the device's modulation
+    // capabilities (modulation, and modulation emulated with alpha).
+    uint32_t mViewMask = 1;
+    int32_t mTranslucency = 0;
+    float mBrightness[3] = {1.0f, 1.0f, 1.0f};
+    int32_t mModulation = 1;
+    int32_t mModulateByAlpha = 0;
     SoundManager* mSoundManager = nullptr;
     void* mSoundCodecs = nullptr;
     void* mDebugLines = nullptr;
