@@ -1,7 +1,7 @@
 # Assembles the demo working directory (build/demo): the ini file and console scripts of
 # content/workdir, the tables of content/demo packed into "trov3demo.res", and the strings and
 # configuration tables left loose in "data", so both kinds of source are read. The maps' scenes
-# (content/scenes) go loose into "data" as well.
+# (content/scenes) go loose into "data" as well, and so do the textures maketextures draws.
 file(GLOB TROV_DEMO_SCENES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/scenes/*)
 file(GLOB TROV_DEMO_TABLES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/demo/*)
 file(GLOB TROV_DEMO_WORKDIR CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/workdir/*)
@@ -19,7 +19,8 @@ add_custom_command(OUTPUT ${TROV_DEMO_STAMP}
   COMMAND ${CMAKE_COMMAND} -E copy ${TROV_DEMO_WORKDIR} ${TROV_DEMO_DIR}
   COMMAND ${CMAKE_COMMAND} -E copy ${TROV_DEMO_LOOSE_FILES} ${TROV_DEMO_SCENES} ${TROV_DEMO_DIR}/data
   COMMAND $<TARGET_FILE:packres> ${TROV_DEMO_DIR}/trov3demo.res ${TROV_DEMO_PACKED}
+  COMMAND $<TARGET_FILE:maketextures> ${TROV_DEMO_DIR}/data
   COMMAND ${CMAKE_COMMAND} -E touch ${TROV_DEMO_STAMP}
-  DEPENDS ${TROV_DEMO_TABLES} ${TROV_DEMO_WORKDIR} ${TROV_DEMO_SCENES} packres
+  DEPENDS ${TROV_DEMO_TABLES} ${TROV_DEMO_WORKDIR} ${TROV_DEMO_SCENES} packres maketextures
   COMMENT "Assembling the demo directory")
 add_custom_target(demo ALL DEPENDS ${TROV_DEMO_STAMP})

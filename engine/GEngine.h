@@ -13,6 +13,7 @@ class Camera;
 class DisplayDevice;
 class FileManagerList;
 class Frustum;
+class Texture;
 class ParamList;
 class SoundManager;
 class UIEvent;
@@ -37,7 +38,7 @@ public:
     static constexpr int kRasterizer_Primary = 2;
     static constexpr int kRasterizer_Software = 3;
     // Render modes (mTextureMode).
-    static constexpr int kRenderMode_Wireframe = 1;
+    static constexpr int kRenderMode_Wire = 1;
     static constexpr int kRenderMode_Software = 2;
     static constexpr int kRenderMode_Flat = 3;
     static constexpr int kRenderMode_Lightmapped = 4;
@@ -175,6 +176,20 @@ public:
     // posted when a non-looping sound ends. Returns non-zero on success.
     int PlaySound(ResourceHandle sound, int loop, UIEvent* endMessage);
 
+    // Textures by handle (the slot alone finds the texture).
+    ResourceHandle LoadTexture(const char* name, int load);
+    // Always a new opaque texture of that size, locked once.
+    ResourceHandle CreateTexture(const char* name, int width, int height);
+    int LockTexture(ResourceHandle texture);
+    int UnlockTexture(ResourceHandle texture);
+    Texture* GetTexture(ResourceHandle texture) const;
+    void GetTextureName(ResourceHandle texture, char* buffer, int bufferSize) const;
+    void BlitTexture(ResourceHandle destination, ResourceHandle source, const WindowPoint* point,
+                     const WindowRect* sourceRect);
+    void StretchBlitTexture(ResourceHandle destination, ResourceHandle source, const WindowRect* destRect,
+                            const WindowRect* sourceRect);
+    void UnloadAllTextures();
+
     // The camera forwards; without a camera they do nothing (the getters answer the origin).
     void SetCameraYaw(float angle, int update);
     void SetCameraPitch(float angle, int update);
@@ -249,6 +264,8 @@ public:
     // The device's answer whether high-resolution textures are possible; the 3D device set-up
     // decides it from the free texture memory and the machine's memory. 0 until a device said so.
     int32_t mHighResTextures = 0;
+    // Set when the device takes square textures only (always with the software rasteriser).
+    int32_t mSquareTextures = 0;
     // Read by the rasterisers: the view being drawn (bit 0: the player's own), the translucency
     // detail flag, the brightness factors (red, green, blue) and the device's modulation
     // capabilities (modulation, and modulation emulated with alpha).
@@ -256,7 +273,7 @@ public:
     int32_t mTranslucency = 0;
     float mBrightness[3] = {1.0f, 1.0f, 1.0f};
     int32_t mModulation = 1;
-    int32_t mModulateByAlpha = 0;
+    int32_t mModulationByAlpha = 0;
     SoundManager* mSoundManager = nullptr;
     void* mSoundCodecs = nullptr;
     void* mDebugLines = nullptr;

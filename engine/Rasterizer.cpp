@@ -78,7 +78,7 @@ void Rasterizer::TakeFrameValues()
             mViewportHeight = v.bottom - v.top;
         }
         software = engine->mRasterizerChoice == GEngine::kRasterizer_Software;
-        modulateByAlpha = engine->mModulateByAlpha != 0;
+        modulateByAlpha = engine->mModulationByAlpha != 0;
     }
     if (mCamera)
         mCamera->GetProjection(&mNear, &mFar, nullptr);

@@ -1,7 +1,11 @@
 #include "engine/TextureSurface.h"
 
+#include <algorithm>
+
 #include "engine/ByteOrder.h"
 #include "engine/ColourFormat.h"
+#include "engine/EngineGlobals.h"
+#include "engine/GEngine.h"
 #include "engine/Stream.h"
 
 TextureSurfaceBase::~TextureSurfaceBase() = default;
@@ -35,6 +39,62 @@ void TextureSurfaceBase::Release()
     mLockCount = 0;
 }
 
+void TextureSurfaceBase::Blit(TextureSurfaceBase& source, const WindowPoint* point, const WindowRect* sourceRect)
+{
+    WindowRect r = sourceRect ? *sourceRect : WindowRect{0, 0, source.mWidth, source.mHeight};
+    int dx = point ? point->x : 0;
+    int dy = point ? point->y : 0;
+    // Clip to the source, then to this surface.
+    if (r.left < 0) {
+        dx -= r.left;
+        r.left = 0;
+    }
+    if (r.top < 0) {
+        dy -= r.top;
+        r.top = 0;
+    }
+    r.right = std::min<int32_t>(r.right, source.mWidth);
+    r.bottom = std::min<int32_t>(r.bottom, source.mHeight);
+    if (dx < 0) {
+        r.left -= dx;
+        dx = 0;
+    }
+    if (dy < 0) {
+        r.top -= dy;
+        dy = 0;
+    }
+    r.right = std::min<int32_t>(r.right, r.left + (mWidth - dx));
+    r.bottom = std::min<int32_t>(r.bottom, r.top + (mHeight - dy));
+    if (r.right <= r.left || r.bottom <= r.top || !mTexels || !source.mTexels)
+        return;
+    const bool keyed = (source.mFlags & kFlag_ColorKey) != 0;
+    const uint16_t key = static_cast<uint16_t>(source.mColorKey);
+    for (int y = r.top; y < r.bottom; ++y) {
+        const uint16_t* in = source.mTexels.get() + y * source.mWidth;
+        uint16_t* out = mTexels.get() + (dy + y - r.top) * mWidth + dx - r.left;
+        for (int x = r.left; x < r.right; ++x)
+            if (!keyed || in[x] != key)
+                out[x] = in[x];
+    }
+}
+
+void TextureSurfaceBase::StretchBlit(TextureSurfaceBase& source, const WindowRect* destRect, const WindowRect* sourceRect)
+{
+    const WindowRect d = destRect ? *destRect : WindowRect{0, 0, mWidth, mHeight};
+    const WindowRect s = sourceRect ? *sourceRect : WindowRect{0, 0, source.mWidth, source.mHeight};
+    const int dw = d.right - d.left, dh = d.bottom - d.top, sw = s.right - s.left, sh = s.bottom - s.top;
+    if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0 || d.left < 0 || d.top < 0 || d.right > mWidth ||
+        d.bottom > mHeight || s.left < 0 || s.top < 0 || s.right > source.mWidth || s.bottom > source.mHeight ||
+        !mTexels || !source.mTexels)
+        return;
+    for (int y = 0; y < dh; ++y) {
+        const uint16_t* in = source.mTexels.get() + (s.top + y * sh / dh) * source.mWidth + s.left;
+        uint16_t* out = mTexels.get() + (d.top + y) * mWidth + d.left;
+        for (int x = 0; x < dw; ++x)
+            out[x] = in[x * sw / dw];
+    }
+}
+
 void TextureSurfaceBase::AllocateTexels(int width, int height, int stage)
 {
     Release();
@@ -42,7 +102,8 @@ void TextureSurfaceBase::AllocateTexels(int width, int height, int stage)
     mHeight = height > 0 ? height : 0;
     mTexels.reset(new uint16_t[static_cast<size_t>(mWidth) * static_cast<size_t>(mHeight)]());
     mFlags = static_cast<uint16_t>(mFlags & ~kFlag_Stage1);
-    if (stage)
+    const GEngine* engine = EngineGlobals::mApplication;
+    if (stage && engine && engine->mMultiTexture)
         mFlags |= kFlag_Stage1;
 }
 

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/WindowMessages.h"
+
 class Stream;
 
 // One level of a texture: a 16-bit surface in the opaque texture format (the display format's
@@ -49,6 +51,12 @@ public:
     bool IsStage1() const { return (mFlags & kFlag_Stage1) != 0; }
     // Frees the memory; width and height become 0.
     void Release();
+    // Clipped copy of the source rectangle (null: all) to the point (null: 0, 0); texels equal to
+    // the source's key are skipped when it has one. Both surfaces share one format.
+    void Blit(TextureSurfaceBase& source, const WindowPoint* point, const WindowRect* sourceRect);
+    // The source rectangle (null: all) stretched onto the destination rectangle (null: all),
+    // nearest texel; rectangles outside either surface copy nothing.
+    void StretchBlit(TextureSurfaceBase& source, const WindowRect* destRect, const WindowRect* sourceRect);
     // A stand-in for the device texture the hardware rasteriser binds (0 = none yet).
     uint32_t mDeviceTexture = 0;
     uint16_t mFlags = 0;

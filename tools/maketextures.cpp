@@ -1,0 +1,138 @@
+// maketextures DIRECTORY: writes the demo's textures into the directory: opaque BMPs for the
+// walls, floor, ceiling and door, TGAs with alpha for the glass and the grille, and the fallback
+// "default.bmp". All are drawn here from simple patterns.
+
+#include <cstdio>
+#include <algorithm>
+#include <functional>
+#include <string>
+
+#include "tools/lib/ImageWriter.h"
+
+namespace {
+
+using Painter = std::function<void(RgbaImage&, int, int)>;
+
+struct TextureRecipe {
+    const char* name;
+    int side;
+    bool alpha;
+    Painter paint;
+};
+
+uint8_t Noise(int x, int y, int seed)
+{
+    uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u + static_cast<uint32_t>(seed) * 2246822519u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return static_cast<uint8_t>((h ^ (h >> 16)) & 0x1F);
+}
+
+// Bricks of 32 x 16 with mortar lines, rows offset by half a brick.
+void Bricks(RgbaImage& img, int x, int y)
+{
+    const int row = y / 16;
+    const int bx = (x + (row & 1) * 16) % 32;
+    const bool mortar = (y % 16) < 2 || bx < 2;
+    const uint8_t n = Noise(x, y, 1);
+    if (mortar)
+        img.Set(x, y, 150 + n, 145 + n, 135 + n);
+    else
+        img.Set(x, y, 140 + n, 60 + n / 2, 40 + n / 2);
+}
+
+// Floor tiles of 32 x 32 in two greys.
+void Tiles(RgbaImage& img, int x, int y)
+{
+    const bool dark = ((x / 32) + (y / 32)) & 1;
+    const bool grout = (x % 32) == 0 || (y % 32) == 0;
+    const uint8_t n = Noise(x, y, 2);
+    const uint8_t base = grout ? 40 : dark ? 90 : 170;
+    img.Set(x, y, base + n, base + n, base + n / 2);
+}
+
+// Ceiling panels: pale with a grid every 64 texels.
+void Panels(RgbaImage& img, int x, int y)
+{
+    const bool line = (x % 64) < 2 || (y % 64) < 2;
+    const uint8_t n = Noise(x, y, 3) / 2;
+    const uint8_t base = line ? 120 : 215;
+    img.Set(x, y, base + n, base + n, base + 10 + n);
+}
+
+// A wooden door: vertical planks with a frame and a handle.
+void Door(RgbaImage& img, int x, int y)
+{
+    const int side = img.width;
+    const bool frame = x < 8 || x >= side - 8 || y < 8;
+    const bool seam = (x % 24) == 0;
+    const bool handle = x >= side - 28 && x < side - 20 && y >= side / 2 - 4 && y < side / 2 + 4;
+    const uint8_t n = Noise(x / 2, y, 4);
+    if (handle)
+        img.Set(x, y, 220, 190, 60);
+    else if (frame)
+        img.Set(x, y, 70 + n, 45 + n / 2, 20);
+    else if (seam)
+        img.Set(x, y, 60, 35, 15);
+    else
+        img.Set(x, y, 130 + n, 85 + n / 2, 40 + n / 4);
+}
+
+// Translucent bluish glass, more opaque towards the frame.
+void Glass(RgbaImage& img, int x, int y)
+{
+    const int side = img.width;
+    const int edge = std::min(std::min(x, side - 1 - x), std::min(y, side - 1 - y));
+    const bool frame = edge < 3;
+    if (frame)
+        img.Set(x, y, 90, 90, 100, 255);
+    else
+        img.Set(x, y, 150, 200, 230, static_cast<uint8_t>(edge < 8 ? 160 : 96));
+}
+
+// A grille: solid bars every 8 texels, fully transparent holes.
+void Grille(RgbaImage& img, int x, int y)
+{
+    const bool bar = (x % 8) < 2 || (y % 8) < 2;
+    if (bar)
+        img.Set(x, y, 110, 110, 115, 255);
+    else
+        img.Set(x, y, 0, 0, 0, 0);
+}
+
+// The fallback: a magenta and black checkerboard that stands out.
+void Missing(RgbaImage& img, int x, int y)
+{
+    if (((x / 8) + (y / 8)) & 1)
+        img.Set(x, y, 255, 0, 255);
+    else
+        img.Set(x, y, 0, 0, 0);
+}
+
+const TextureRecipe kTextures[] = {
+    {"wall_brick", 128, false, Bricks}, {"floor_tile", 128, false, Tiles}, {"ceiling_panel", 128, false, Panels},
+    {"door_wood", 64, false, Door},     {"glass_blue", 64, true, Glass},   {"grille", 32, true, Grille},
+    {"default", 32, false, Missing},
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: maketextures DIRECTORY\n");
+        return 2;
+    }
+    const std::string dir = argv[1];
+    for (const TextureRecipe& t : kTextures) {
+        RgbaImage image(t.side, t.side);
+        for (int y = 0; y < t.side; ++y)
+            for (int x = 0; x < t.side; ++x)
+                t.paint(image, x, y);
+        const std::string path = dir + "/" + t.name + (t.alpha ? ".tga" : ".bmp");
+        if (!WriteBytes(path, t.alpha ? EncodeTga32(image) : EncodeBmp24(image))) {
+            std::fprintf(stderr, "maketextures: cannot write %s\n", path.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
