@@ -1,0 +1,137 @@
+// The software rasteriser filling an 800 x 600 frame, in Mpixel/s, and lit polygons submitted
+// through the frustum with clipping, in polygons per second.
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "engine/ColourFormat.h"
+#include "engine/EngineGlobals.h"
+#include "engine/SoftRasterizer.h"
+#include "engine/Texture.h"
+#include "engine/TextureSurface.h"
+#include "world/Frustum.h"
+
+namespace {
+
+constexpr int kWidth = 800;
+constexpr int kHeight = 600;
+
+struct Frame {
+    Frame()
+    {
+        EngineGlobals::mScreenMasks = kMasks565;
+        EngineGlobals::mTextureMasks = kMasks4444;
+        EngineGlobals::mClientWidth = kWidth;
+        EngineGlobals::mClientHeight = kHeight;
+        raster = std::make_unique<SoftRasterizer>();
+        pixels.assign(kWidth * kHeight, 0);
+        for (int y = 0; y <= kHeight; ++y)
+            rows[y] = y * kWidth * 2;
+        raster->SetTarget({reinterpret_cast<uint8_t*>(pixels.data()), rows, kHeight, kWidth});
+        opaque.Allocate(256, 256, 0);
+        alpha.Allocate(64, 64, 0);
+        for (int i = 0; i < 256 * 256; ++i)
+            opaque.Texels()[i] = static_cast<uint16_t>(i * 2654435761u >> 16);
+        for (int i = 0; i < 64 * 64; ++i)
+            alpha.Texels()[i] = static_cast<uint16_t>(0x8000 | (i & 0x0FFF));
+    }
+    ~Frame() { EngineGlobals::mClientWidth = 640, EngineGlobals::mClientHeight = 480; }
+
+    // A screen-filling quad receding to the right (perspective), texture repeated 4 times.
+    void Wall(TextureSurfaceBase* texture, int mode, float z)
+    {
+        const Vertex32 q[4] = {{0, 0, z, 1.0f, 0, 0, 0, 0},
+                               {kWidth, 0, z + 100, 0.5f, 0, 0, 4, 0},
+                               {kWidth, kHeight, z + 100, 0.5f, 0, 0, 4, 4},
+                               {0, kHeight, z, 1.0f, 0, 0, 0, 4}};
+        raster->SetTexture(texture, 0);
+        raster->SetBlendMode(mode);
+        raster->DrawPrimitive(kPrimitive_TriangleFan, kVertexFormat_Tex1, q, 4, 0);
+    }
+
+    std::unique_ptr<SoftRasterizer> raster;
+    std::vector<uint16_t> pixels;
+    int32_t rows[kHeight + 1];
+    OpaqueTextureSurface opaque;
+    TextureSurface alpha;
+};
+
+void ReportPixels(benchmark::State& state, double pixelsPerFrame)
+{
+    state.counters["Mpixel/s"] =
+        benchmark::Counter(pixelsPerFrame * static_cast<double>(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
+}
+
+// Two depth-tested opaque layers: the far one fills the frame, the near one passes the test.
+void BM_SoftFillOpaque(benchmark::State& state)
+{
+    Frame f;
+    for (auto _ : state) {
+        f.raster->BeginFrame();
+        f.Wall(&f.opaque, 1, 30000);
+        f.Wall(&f.opaque, 1, 1000);
+        f.raster->EndFrame();
+        benchmark::DoNotOptimize(f.pixels.data());
+    }
+    ReportPixels(state, 2.0 * kWidth * kHeight);
+}
+BENCHMARK(BM_SoftFillOpaque)->Unit(benchmark::kMillisecond);
+
+// An opaque layer with a translucent one blended over it.
+void BM_SoftFillTranslucent(benchmark::State& state)
+{
+    Frame f;
+    for (auto _ : state) {
+        f.raster->BeginFrame();
+        f.Wall(&f.opaque, 1, 30000);
+        f.Wall(&f.alpha, 9, 1000);
+        f.raster->EndFrame();
+        benchmark::DoNotOptimize(f.pixels.data());
+    }
+    ReportPixels(state, 2.0 * kWidth * kHeight);
+}
+BENCHMARK(BM_SoftFillTranslucent)->Unit(benchmark::kMillisecond);
+
+// Quads of a grid in front of the camera, a third of them crossing a side plane, clipped and
+// handed to the rasteriser.
+void BM_LitPolygonsClipped(benchmark::State& state)
+{
+    Frame f;
+    EngineGlobals::mRasterizer = f.raster.get();
+    Plane planes[6];
+    const float n[6][4] = {{0, 0, 1, -6}, {0, 0, -1, 2000}, {1, 0, 1, 0}, {-1, 0, 1, 0}, {0, 1, 1, 0}, {0, -1, 1, 0}};
+    for (int i = 0; i < 6; ++i) {
+        planes[i].normal = {n[i][0], n[i][1], n[i][2]};
+        planes[i].d = n[i][3];
+    }
+    Frustum frustum;
+    frustum.mPlanes = planes;
+    frustum.mPlaneCount = 6;
+    Texture texture("bench");
+    texture.Create(64, 64, 0);
+    int64_t polygons = 0;
+    for (auto _ : state) {
+        f.raster->BeginFrame();
+        for (int i = 0; i < 1000; ++i) {
+            const float x = static_cast<float>(i % 30) * 10.0f - 150.0f;
+            const float y = static_cast<float>(i / 30 % 30) * 10.0f - 150.0f;
+            const float z = 100.0f + static_cast<float>(i % 7) * 10.0f;
+            const Vertex40 quad[4] = {{x, y, z, 0, 0, 0, 0, 0, 0, 0},
+                                      {x + 10, y, z, 0, 0, 0, 1, 0, 1, 0},
+                                      {x + 10, y + 10, z, 0, 0, 0, 1, 1, 1, 1},
+                                      {x, y + 10, z, 0, 0, 0, 0, 1, 0, 1}};
+            std::copy(quad, quad + 4, f.raster->mStaging);
+            frustum.DrawLitPolygon(4, &texture, nullptr, 9, 255, 1, 1);
+        }
+        f.raster->EndFrame();
+        polygons += 1000;
+    }
+    state.counters["polygons/s"] = benchmark::Counter(static_cast<double>(polygons), benchmark::Counter::kIsRate);
+    EngineGlobals::mRasterizer = nullptr;
+}
+BENCHMARK(BM_LitPolygonsClipped)->Unit(benchmark::kMillisecond);
+
+} // namespace
