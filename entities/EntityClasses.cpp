@@ -1,3 +1,4 @@
+#include "entities/Actor.h"
 #include "entities/DialogPlayer.h"
 #include "entities/EffectSender.h"
 #include "entities/GameEventSender.h"
@@ -7,6 +8,7 @@
 // The map's entity classes built so far, in the order of their class ids.
 void RegisterEntityClasses(PluginRegistry& registry)
 {
+    actor::kClass.Register(registry);
     SoundSender::kClass.Register(registry);
     EffectSender::kClass.Register(registry);
     DialogPlayer::kClass.Register(registry);

@@ -3,11 +3,14 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "engine/PtrArray.h"
 #include "engine/TextUtils.h"
+#include "entities/Actor.h"
 #include "game/DebugTrace.h"
 #include "game/tables/ParamList.h"
 #include "objects/EntityList.h"
 #include "game/GameApp.h"
+#include "game/WorldTrace.h"
 #include "game/tables/PresentationDataTables.h"
 #include "objects/Client.h"
 #include "objects/EntityRecord.h"
@@ -316,4 +319,67 @@ GameEntity* ClientEntityIterator::NextActor()
         if (entity->IsKindOfId(Client::kClassId_Actor))
             return entity;
     return nullptr;
+}
+
+CollidingActorIterator::CollidingActorIterator(actor* viewer) : mViewer(viewer) {}
+
+actor* CollidingActorIterator::NextCollidingActor()
+{
+    while (GameEntity* entity = mValue.NextServerEntity()) {
+        actor* other = AsActor(entity);
+        if (!other || other == mViewer || !other->mCollideActors.Get() || !mViewer)
+            continue;
+        float sqDist = kTraceNoHit;
+        Vector3 contact;
+        if (mViewer->TestCollision(other, &sqDist, &contact))
+            return other;
+    }
+    return nullptr;
+}
+
+SightIterator::SightIterator(const Vector3& eye, GameEntity* viewer, uint32_t mask)
+    : mViewer(viewer), mMask(mask)
+{
+    mEye.Set(eye);
+}
+
+actor* SightIterator::NextActorInSight()
+{
+    while (GameEntity* entity = mValue.NextServerEntity()) {
+        actor* other = AsActor(entity);
+        if (!other || other == mViewer)
+            continue;
+        const TraceResult seen = WorldTrace(mEye.Get(), other->mPos.Get(), mViewer, mMask, 0);
+        if (seen.mDistance == kTraceNoHit || seen.mHitEntity == other)
+            return other;
+    }
+    return nullptr;
+}
+
+SphereIterator::SphereIterator(const Vector3& centre, float radius) : mRadiusSquared(radius * radius)
+{
+    mCentre.Set(centre);
+}
+
+actor* SphereIterator::NextActorInRadius()
+{
+    while (GameEntity* entity = mValue.NextServerEntity()) {
+        actor* other = AsActor(entity);
+        if (!other)
+            continue;
+        Vector3 d;
+        other->mPos.Get().Sub(d, mCentre.Get());
+        if (d.LengthSquared() <= mRadiusSquared)
+            return other;
+    }
+    return nullptr;
+}
+
+uint32_t PtrArrayRef::GetWord(int i, int word) const
+{
+    if (!mArray || i < 0 || i >= mArray->GetCount() || !mArray->GetAt(i))
+        return 0;
+    uint32_t value = 0;
+    std::memcpy(&value, static_cast<const char*>(mArray->GetAt(i)) + word * sizeof value, sizeof value);
+    return value;
 }

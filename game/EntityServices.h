@@ -2,9 +2,13 @@
 
 #include <cstdint>
 
+#include "engine/Vector3.h"
 #include "objects/EntityHandleProperty.h"
+#include "objects/VectorProperty.h"
 
 class GameEntity;
+class PtrArray;
+class actor;
 
 // Entity creation, lookup and iteration over the server's entities, the part that
 // exists without the client-side world. Every function answers null (or nothing) when no server
@@ -74,6 +78,45 @@ public:
     void Reset();
 };
 
+// The iterator with a viewer: the actors that the viewer runs into.
+class CollidingActorIterator : public EntityIterator {
+public:
+    explicit CollidingActorIterator(actor* viewer);
+
+    // The next actor other than the viewer whose "CollideActors" is set and that the viewer's
+    // collision test (actor::TestCollision) reports as touching.
+    actor* NextCollidingActor();
+
+    actor* mViewer;
+};
+
+// The line-of-sight iterator: the actors seen from an eye position.
+class SightIterator : public EntityIterator {
+public:
+    SightIterator(const Vector3& eye, GameEntity* viewer, uint32_t mask);
+
+    // The next actor other than the viewer for which a WorldTrace from the eye to its position,
+    // ignoring the viewer, with the mask, hits nothing or hits that actor.
+    actor* NextActorInSight();
+
+    VectorProperty mEye;
+    GameEntity* mViewer;
+    uint32_t mMask;
+};
+
+// The sphere iterator: the actors whose position lies within a radius of a centre.
+class SphereIterator : public EntityIterator {
+public:
+    SphereIterator(const Vector3& centre, float radius);
+
+    // The next actor whose squared distance from the centre is not above the squared radius (an
+    // actor on the surface is inside).
+    actor* NextActorInRadius();
+
+    VectorProperty mCentre;
+    float mRadiusSquared;
+};
+
 // The same cursor over the client's all-entities list; null when no client runs.
 class ClientEntityIterator : public EntityHandleProperty {
 public:
@@ -83,6 +126,21 @@ public:
     GameEntity* NextOfClass(const char* className);
     // The next client-side actor (class id 1000).
     GameEntity* NextActor();
+};
+
+// For an object that refers to a PtrArray of records: the first or second 32-bit word of
+// element i; 0 for an index outside 0 to count - 1 or an empty slot.
+class PtrArrayRef {
+public:
+    explicit PtrArrayRef(const PtrArray* array) : mArray(array) {}
+
+    uint32_t GetFirstWord(int i) const { return GetWord(i, 0); }
+    uint32_t GetSecondWord(int i) const { return GetWord(i, 1); }
+
+    const PtrArray* mArray;
+
+private:
+    uint32_t GetWord(int i, int word) const;
 };
 
 class Server;

@@ -41,3 +41,19 @@ float GetConfigFloat(const char* key, float defaultValue)
     StringDataTable* table = Table(gConfig);
     return table ? table->GetConfigFloat(key, defaultValue) : defaultValue;
 }
+
+// The world geometry of subsystem 4 is not in the build yet: no loaded world, no contact.
+int WorldCollide(const Vector3&, float, float*, Vector3*)
+{
+    return 0;
+}
+
+int WorldCollideSweep(const Vector3&, float, float, float, float*, Vector3*)
+{
+    return 0;
+}
+
+bool TraceWorldGeometry(const Vector3&, const Vector3&, uint32_t, TraceResult&)
+{
+    return false;
+}

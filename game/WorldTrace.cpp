@@ -1,0 +1,115 @@
+#include "game/WorldTrace.h"
+
+#include <algorithm>
+
+#include "entities/Actor.h"
+#include "game/GameApp.h"
+#include "game/GameServices.h"
+#include "objects/Client.h"
+#include "objects/EntityList.h"
+#include "objects/EntityRecord.h"
+#include "objects/Server.h"
+
+namespace {
+
+struct TraceCandidate {
+    actor* entity;
+    float entry;
+    float exit;
+};
+
+bool IsIgnored(const GameEntity* entity, GameEntity* const* ignore, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (ignore[i] == entity)
+            return true;
+    return false;
+}
+
+void Count(GameApp::TraceStatKind kind)
+{
+    if (gGameApp)
+        gGameApp->CountTrace(kind);
+}
+
+TraceResult Trace(const EntityList* actors, const Vector3& start, const Vector3& end,
+                  GameEntity* ignore, uint32_t mask, uint32_t extra)
+{
+    TraceResult result;
+    result.mDistance = kTraceNoHit;
+    if (mask & kTraceMask_World)
+        TraceWorldGeometry(start, end, mask & kTraceMask_ContentBits, result);
+    if ((mask & kTraceMask_Entities) && actors)
+        TraceEntities(*actors, start, end, &ignore, 1, mask, result, extra);
+    if (result.mDistance == kTraceNoHit)
+        result.Clear();
+    return result;
+}
+
+}  // namespace
+
+void TraceResult::Clear()
+{
+    mInside = 0;
+    mDistance = kTraceNoHit;
+    mSurfaceFlags = 0;
+    mMaterial = 0;
+    mHitEntity = nullptr;
+    mSkinValue = 0;
+}
+
+TraceResult WorldTrace(const Vector3& start, const Vector3& end, GameEntity* ignore, uint32_t mask,
+                       uint32_t extra)
+{
+    Count(GameApp::kTraceStat_TraceRay);
+    return WorldTraceNoCount(start, end, ignore, mask, extra);
+}
+
+TraceResult WorldTraceNoCount(const Vector3& start, const Vector3& end, GameEntity* ignore,
+                              uint32_t mask, uint32_t extra)
+{
+    Server* server = GetServer();
+    return Trace(server ? &server->mActors : nullptr, start, end, ignore, mask, extra);
+}
+
+TraceResult ClientWorldTrace(const Vector3& start, const Vector3& end, GameEntity* ignore,
+                             uint32_t mask, uint32_t extra)
+{
+    Count(GameApp::kTraceStat_ClientTraceRay);
+    Client* client = GetClient();
+    return Trace(client ? &client->mActors : nullptr, start, end, ignore, mask, extra);
+}
+
+void TraceEntities(const EntityList& actors, const Vector3& start, const Vector3& end,
+                   GameEntity* const* ignore, int ignoreCount, uint32_t mask, TraceResult& result,
+                   uint32_t extra)
+{
+    TraceCandidate candidates[kMaxTraceCandidates];
+    int count = 0;
+    for (int i = 0; i < actors.GetCount() && count < kMaxTraceCandidates; ++i) {
+        EntityRecord* record = actors.GetAt(i);
+        if (!record || !record->mEntity || IsIgnored(record->mEntity, ignore, ignoreCount))
+            continue;
+        auto* entity = static_cast<actor*>(record->mEntity);
+        TraceCandidate& c = candidates[count];
+        if (entity->TraceBoundingSphere(start, end, mask, extra, &c.entry, &c.exit)) {
+            c.entity = entity;
+            ++count;
+        }
+    }
+    if (count == 0)
+        return;
+    std::sort(candidates, candidates + count,
+              [](const TraceCandidate& a, const TraceCandidate& b) { return a.entry < b.entry; });
+    // Entries are parameters along the segment; squared, times the squared length, they compare
+    // with the result's squared distance.
+    Vector3 delta;
+    end.Sub(delta, start);
+    const float lengthSquared = delta.LengthSquared();
+    for (int i = 0; i < count; ++i) {
+        const TraceCandidate& c = candidates[i];
+        if (c.entry * c.entry * lengthSquared >= result.mDistance)
+            break;
+        c.entity->TraceRay(start, end, mask, result, extra);
+    }
+}
