@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "entities/TestActors.h"
+#include "game/WorldTrace.h"
+
+namespace {
+
+class WorldTraceTest : public ActorFixture {};
+
+const Vector3 kStart{0.0f, 0.0f, 0.0f};
+const Vector3 kEnd{10.0f, 0.0f, 0.0f};
+constexpr uint32_t kEntityMask = 0x100000;
+
+// One actor of a case: its bounding interval along the 10-unit segment and its precise hit
+// parameter (below 0: the precise test misses).
+struct Scripted {
+    const char* name;
+    float entry;
+    float exit;
+    float hit;
+};
+
+struct EntityPassCase {
+    const char* what;
+    std::vector<Scripted> actors;
+    const char* expectedHit;  // null: no hit
+    float expectedDistance;
+    std::vector<int> expectedPreciseTests;
+};
+
+TEST_F(WorldTraceTest, TheEntityPassTestsCandidatesNearestFirstAndStopsBehindTheBestHit)
+{
+    const EntityPassCase cases[] = {
+        {"nearest bound first; the farther one is never tested",
+         {{"a", 0.1f, 0.2f, 0.15f}, {"b", 0.5f, 0.6f, 0.55f}}, "a", 1.5f * 1.5f, {1, 0}},
+        {"slot order does not matter",
+         {{"b", 0.5f, 0.6f, 0.55f}, {"a", 0.1f, 0.2f, 0.15f}}, "a", 1.5f * 1.5f, {0, 1}},
+        {"overlapping bounds: both tested, the nearer hit wins",
+         {{"a", 0.2f, 0.8f, 0.7f}, {"b", 0.3f, 0.5f, 0.4f}}, "b", 4.0f * 4.0f, {1, 1}},
+        {"a far hit does not hide a nearer one behind a missed candidate",
+         {{"a", 0.0f, 1.0f, 0.9f}, {"b", 0.1f, 0.2f, -1.0f}, {"c", 0.3f, 0.4f, 0.35f}}, "c",
+         3.5f * 3.5f, {1, 1, 1}},
+        {"every precise test misses", {{"a", 0.1f, 0.9f, -1.0f}, {"b", 0.2f, 0.3f, -1.0f}}, nullptr,
+         kTraceNoHit, {1, 1}},
+        {"no bounding hit at all", {}, nullptr, kTraceNoHit, {}},
+    };
+    for (const EntityPassCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        server = std::make_unique<Server>();
+        std::vector<TestActor*> actors;
+        for (const Scripted& s : c.actors) {
+            TestActor* a = Spawn(s.name, {50.0f, 50.0f, 50.0f});
+            ASSERT_NE(a, nullptr);
+            a->scriptedEntry = s.entry;
+            a->scriptedExit = s.exit;
+            a->scriptedHit = s.hit;
+            actors.push_back(a);
+        }
+        const TraceResult r = WorldTrace(kStart, kEnd, nullptr, kEntityMask, 0);
+        EXPECT_FLOAT_EQ(r.mDistance, c.expectedDistance);
+        if (c.expectedHit) {
+            ASSERT_NE(r.mHitEntity, nullptr);
+            EXPECT_STREQ(r.mHitEntity->GetName(), c.expectedHit);
+        } else {
+            EXPECT_EQ(r.mHitEntity, nullptr);
+            EXPECT_EQ(r.mInside, 0);
+        }
+        for (size_t i = 0; i < actors.size(); ++i)
+            EXPECT_EQ(actors[i]->preciseTests, c.expectedPreciseTests[i]) << actors[i]->GetName();
+    }
+}
+
+TEST_F(WorldTraceTest, TheMaskSelectsTheWorldTheEntitiesOrBoth)
+{
+    TestActor* a = Spawn("a", {5.0f, 0.0f, 0.0f}, 1.0f);
+    ASSERT_NE(a, nullptr);
+    struct {
+        uint32_t mask;
+        bool hitsActor;
+    } cases[] = {{0x10000 | 0xFF, false}, {0x100000, true}, {0x200000, true}, {0x800000, true},
+                 {0x10000 | 0x400000, true}, {0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mask);
+        a->preciseTests = 0;
+        const TraceResult r = WorldTrace(kStart, kEnd, nullptr, c.mask, 0);
+        EXPECT_EQ(r.mHitEntity, c.hitsActor ? a : nullptr);
+        EXPECT_EQ(a->preciseTests, c.hitsActor ? 1 : 0);
+        if (c.hitsActor) {
+            EXPECT_FLOAT_EQ(r.mDistance, 16.0f);  // the sphere is entered at x = 4
+            EXPECT_FLOAT_EQ(r.mPoint.x, 4.0f);
+        } else {
+            EXPECT_EQ(r.mDistance, kTraceNoHit);
+        }
+    }
+}
+
+TEST_F(WorldTraceTest, TheIgnoredEntityIsNeverReportedEvenWhenNearest)
+{
+    TestActor* nearest = Spawn("near", {3.0f, 0.0f, 0.0f}, 1.0f);
+    TestActor* farther = Spawn("far", {7.0f, 0.0f, 0.0f}, 1.0f);
+    ASSERT_TRUE(nearest && farther);
+    EXPECT_EQ(WorldTrace(kStart, kEnd, nullptr, kEntityMask, 0).mHitEntity, nearest);
+    const TraceResult r = WorldTrace(kStart, kEnd, nearest, kEntityMask, 0);
+    EXPECT_EQ(r.mHitEntity, farther);
+    EXPECT_EQ(nearest->preciseTests, 1);  // only by the first trace
+    EXPECT_EQ(WorldTrace(kStart, kEnd, farther, kEntityMask, 0).mHitEntity, nearest);
+}
+
+TEST_F(WorldTraceTest, ActorsThatDoNotCollideAndActorsOffTheSegmentAreNotCandidates)
+{
+    TestActor* off = Spawn("off", {5.0f, 5.0f, 0.0f}, 1.0f);
+    TestActor* ghost = Spawn("ghost", {5.0f, 0.0f, 0.0f}, 1.0f);
+    ASSERT_TRUE(off && ghost);
+    ghost->mCollideActors = 0;
+    const TraceResult r = WorldTrace(kStart, kEnd, nullptr, kEntityMask, 0);
+    EXPECT_EQ(r.mDistance, kTraceNoHit);
+    EXPECT_EQ(off->preciseTests + ghost->preciseTests, 0);
+}
+
+TEST_F(WorldTraceTest, OnlyTheFirstFiftyBoundingHitsInSlotOrderAreCandidates)
+{
+    std::vector<TestActor*> actors;
+    for (int i = 0; i < kMaxTraceCandidates + 5; ++i) {
+        TestActor* a = Spawn(("a" + std::to_string(i)).c_str(), {50.0f, 50.0f, 50.0f});
+        ASSERT_NE(a, nullptr);
+        // Later slots are nearer; the nearest lie beyond the candidate limit.
+        a->scriptedEntry = a->scriptedHit = 0.9f - 0.01f * float(i);
+        a->scriptedExit = 1.0f;
+        actors.push_back(a);
+    }
+    const TraceResult r = WorldTrace(kStart, kEnd, nullptr, kEntityMask, 0);
+    EXPECT_EQ(r.mHitEntity, actors[kMaxTraceCandidates - 1]);
+    for (int i = kMaxTraceCandidates; i < int(actors.size()); ++i)
+        EXPECT_EQ(actors[i]->preciseTests, 0);
+}
+
+TEST_F(WorldTraceTest, WithoutAServerOnlyTheWorldIsAsked)
+{
+    Spawn("a", {5.0f, 0.0f, 0.0f}, 1.0f);
+    server.reset();
+    const TraceResult r = WorldTrace(kStart, kEnd, nullptr, 0xF10000, 0);
+    EXPECT_EQ(r.mDistance, kTraceNoHit);
+    EXPECT_EQ(r.mHitEntity, nullptr);
+    EXPECT_EQ(r.mSurfaceFlags, 0);
+    EXPECT_EQ(r.mSkinValue, 0);
+}
+
+TEST(TraceResultTest, ClearKeepsPointAndNormal)
+{
+    TraceResult r;
+    r.mPoint = {1, 2, 3};
+    r.mNormal = {0, 1, 0};
+    r.mInside = 1;
+    r.mDistance = 4.0f;
+    r.mSurfaceFlags = 0x3000;
+    r.mMaterial = 3;
+    r.mHitEntity = reinterpret_cast<GameEntity*>(&r);
+    r.mSkinValue = 7;
+    r.Clear();
+    EXPECT_EQ(r.mDistance, kTraceNoHit);
+    EXPECT_EQ(r.mInside + r.mSurfaceFlags + r.mMaterial + r.mSkinValue, 0);
+    EXPECT_EQ(r.mHitEntity, nullptr);
+    EXPECT_EQ(r.mPoint.y, 2.0f);
+    EXPECT_EQ(r.mNormal.y, 1.0f);
+}
+
+}  // namespace
