@@ -4,6 +4,7 @@
 
 #include "game/DebugTrace.h"
 #include "game/EntityServices.h"
+#include "game/GameServices.h"
 #include "game/tables/GameEvents.h"
 
 namespace {
@@ -70,8 +71,8 @@ void GameEventSender::CommandEvent(GameEntity* self, char** argv, int argc, Noti
 
 void GameEventSender::Send(uint32_t code)
 {
-    // The code 19 first sets off every character (SetOffAllCharacters); no character
-    // class exists yet, so there is nobody to set off.
+    if (code == kBombExplodedCode)
+        SetOffAllCharacters();
     const int queued = mNumQueued.Get();
     if (queued >= kQueueSize || queued < 0) {
         DebugTrace("EventSender recieved more than max %d events", kQueueSize);

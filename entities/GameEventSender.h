@@ -27,7 +27,7 @@ public:
     int HandleCommand(char** argv, int argc, NotifyProperty* notice) override;
 
     // Server: queues one code; the 101st in a frame is dropped with a trace. The code 19 first
-    // sets off every character (nothing while characters do not exist).
+    // sets off every character (SetOffAllCharacters).
     void Send(uint32_t code);
     // Client: the first queued code (marking it taken, locally), 0 when none.
     uint32_t PopEvent();

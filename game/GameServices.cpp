@@ -1,6 +1,32 @@
 #include "game/GameServices.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <type_traits>
+
+#include "engine/EngineGlobals.h"
+#include "engine/FileManager.h"
+#include "entities/DialogPlayer.h"
+#include "entities/EffectSender.h"
+#include "entities/GameEventSender.h"
+#include "entities/SoundSender.h"
+#include "game/Console.h"
+#include "game/EntityServices.h"
+#include "game/GameApp.h"
+#include "game/WorldTrace.h"
+#include "game/tables/CharacterDataTables.h"
+#include "game/tables/DialogDataTable.h"
+#include "game/tables/GameEvents.h"
+#include "game/tables/MapDataTable.h"
+#include "game/tables/OfficerDataTable.h"
+#include "game/tables/PresentationDataTables.h"
+#include "game/tables/ScriptDataTable.h"
+#include "game/tables/SoundDataTables.h"
 #include "game/tables/StringDataTable.h"
+#include "game/tables/WeaponDataTables.h"
+#include "objects/ClassInfo.h"
+#include "objects/Client.h"
+#include "objects/Server.h"
 
 namespace {
 StringTableSource gStrings = nullptr;
@@ -57,3 +83,319 @@ bool TraceWorldGeometry(const Vector3&, const Vector3&, uint32_t, TraceResult&)
 {
     return false;
 }
+
+namespace {
+
+constexpr const char* kMaterialNames[kMaterialCount] = {
+    "Default", "Liquid", "Mud",   "Gravel", "Plaster",    "Carpet",
+    "Glass",   "Wood",   "CreakyWood", "Brick", "SheetMetal", "Steel",
+};
+
+constexpr uint32_t kDebugFlag_NoAtmosphere = 1;
+constexpr uint8_t kCharType_Officer = 1;
+constexpr const char* kOfficerSetOffHealth = "15";
+constexpr const char* kSetOffHealth = "0";
+
+template <class Table>
+Table* GetTable(const char* file)
+{
+    return gGameApp ? static_cast<Table*>(gGameApp->mDataTables.Get(Table::kClassName, file)) : nullptr;
+}
+
+// The entry of `index`, null for an index outside the table.
+template <class Table>
+auto* EntryAt(Table* table, int index)
+{
+    using Entry = std::remove_pointer_t<decltype(table->GetEntry(0))>;
+    return table && index >= 0 && index < table->Count() ? table->GetEntry(index) : static_cast<Entry*>(nullptr);
+}
+
+int MemberInt(GameEntity* entity, const char* name)
+{
+    char text[32];
+    if (!entity || !ClassInfo::GetPropertyText(entity->GetClassInfo(), entity, name, text, sizeof text))
+        return 0;
+    return std::atoi(text);
+}
+
+void SetMember(GameEntity* entity, const char* name, const char* value)
+{
+    ClassInfo::SetPropertyText(entity->GetClassInfo(), entity, name, value, nullptr);
+}
+
+// The world's cell number of the point (1-based), 0 when no world is loaded or no cell holds it.
+// The world geometry is not in the build yet.
+int SceneCellNumberAt(const Vector3&)
+{
+    return 0;
+}
+
+void CountStat(GameApp::TraceStatKind kind)
+{
+    if (gGameApp)
+        gGameApp->CountTrace(kind);
+}
+
+}  // namespace
+
+const char* GetMaterialName(int index)
+{
+    return index >= 0 && index < kMaterialCount ? kMaterialNames[index] : "";
+}
+
+AnimDataTable* GetAnimTable(const char* file) { return GetTable<AnimDataTable>(file); }
+TransDataTable* GetTransTable(const char* file) { return GetTable<TransDataTable>(file); }
+ScriptDataTable* GetScriptTable(const char* file) { return GetTable<ScriptDataTable>(file); }
+ItemDataTable* GetItemTable(const char* file) { return GetTable<ItemDataTable>(file); }
+
+AmmoDataTable* GetAmmoTable(const char* className)
+{
+    char name[300];
+    std::snprintf(name, sizeof name, "%s_ammo.dat", className ? className : "");
+    FileManagerList* files = EngineGlobals::mFileManagers;
+    const bool own = files && files->Exists(name, nullptr, 0);
+    return GetTable<AmmoDataTable>(own ? name : "default_ammo.dat");
+}
+
+AmmoEntry* GetSolidAmmoData(int locationId, int* index)
+{
+    AmmoDataTable* table = GetTable<AmmoDataTable>("solidammo.dat");
+    return table ? table->LookupId(locationId, index) : nullptr;
+}
+
+SkinDataTable* GetSkinTable() { return GetTable<SkinDataTable>("skins.dat"); }
+
+SkinEntry* GetSkinData(const char* name, int* index)
+{
+    SkinDataTable* table = GetSkinTable();
+    return table ? table->Lookup(name, index) : nullptr;
+}
+
+SkinEntry* GetSkinEntry(int index) { return EntryAt(GetSkinTable(), index); }
+
+CharEntry* GetCharData(const char* name, int* index)
+{
+    CharDataTable* table = gGameApp ? gGameApp->GetCharTable() : nullptr;
+    return table ? table->LookupByName(name, index) : nullptr;
+}
+
+SoundEntry* GetSoundData(const char* name, int* index)
+{
+    SoundDataTable* table = GetTable<SoundDataTable>("sounds.dat");
+    return table ? table->Lookup(name, index) : nullptr;
+}
+
+SoundEntry* GetSoundEntry(int index) { return EntryAt(GetTable<SoundDataTable>("sounds.dat"), index); }
+
+int HasSoundData(const char* name)
+{
+    int index = 0;
+    GetSoundData(name, &index);
+    return index != 0;
+}
+
+SoundEnvEntry* GetSoundEnvData(const char* name, int* index)
+{
+    SoundEnvDataTable* table = GetTable<SoundEnvDataTable>("sounds.dat");
+    return table ? table->FindByName(name, index) : nullptr;
+}
+
+SoundEnvEntry* GetSoundEnvEntryByIndex(int index)
+{
+    return EntryAt(GetTable<SoundEnvDataTable>("sounds.dat"), index);
+}
+
+EffectEntry* GetEffectData(const char* name, int* index)
+{
+    EffectDataTable* table = GetTable<EffectDataTable>("effects.dat");
+    return table ? table->Lookup(name, index) : nullptr;
+}
+
+EffectEntry* GetEffectEntry(int index)
+{
+    EffectDataTable* table = GetTable<EffectDataTable>("effects.dat");
+    return table ? table->GetVariant(index) : nullptr;
+}
+
+SpriteEntry* GetSpriteData(const char* name, int* index)
+{
+    SpriteDataTable* table = GetTable<SpriteDataTable>("sprites.dat");
+    return table ? table->LookupByName(name, index) : nullptr;
+}
+
+SpriteEntry* GetSpriteEntry(int index) { return EntryAt(GetTable<SpriteDataTable>("sprites.dat"), index); }
+
+MapEntry* GetMapData(const char* name, int* index)
+{
+    MapDataTable* table = gGameApp ? gGameApp->GetMapTable() : nullptr;
+    return table ? table->LookupByName(name, index) : nullptr;
+}
+
+MapEntry* GetMapEntry(int index) { return EntryAt(gGameApp ? gGameApp->GetMapTable() : nullptr, index); }
+
+MapLoadEntry* GetMapLoadEntry(const char* mapName, int number, int* index)
+{
+    MapLoadDataTable* table = gGameApp ? gGameApp->GetMapLoadTable() : nullptr;
+    return table ? table->GetEntry(mapName, number, index) : nullptr;
+}
+
+OfficerEntry* GetOfficerData(int number, int* index)
+{
+    OfficerDataTable* table = gGameApp ? gGameApp->GetOfficerTable() : nullptr;
+    return table ? table->Lookup(number, index) : nullptr;
+}
+
+GunEntry* GetGunData(const char* name, int* index)
+{
+    GunDataTable* table = gGameApp ? gGameApp->GetGunTable() : nullptr;
+    return table ? table->LookupByName(name, index) : nullptr;
+}
+
+DialogDataTable* GetDialogDataTable() { return gGameApp ? gGameApp->GetDialogTable() : nullptr; }
+
+DialogMessage* GetDialogLine(const char* noun, const char* verb, const char* dialogCase, int* index)
+{
+    DialogDataTable* table = GetDialogDataTable();
+    return table ? table->Lookup(noun, verb, dialogCase, index) : nullptr;
+}
+
+DialogMessage* GetDialogEntry(int index) { return EntryAt(GetDialogDataTable(), index); }
+
+const char* GetConsoleVariable(const char* name, const char* defaultValue)
+{
+    if (!gGameApp || !gGameApp->mConsole)
+        return defaultValue;
+    return gGameApp->mConsole->GetVariable(name, defaultValue);
+}
+
+int IsHardwareRasterizer()
+{
+    return gGameApp && gGameApp->mRasterizerChoice != GEngine::kRasterizer_Software;
+}
+
+int IsDebugFlagSet(uint32_t mask)
+{
+    return gGameApp && (gGameApp->mDebugFlags & mask) != 0;
+}
+
+GameEntity* PointInCell(const Vector3& point)
+{
+    CountStat(GameApp::kTraceStat_PointInCell);
+    Server* server = GetServer();
+    return server ? server->FindCellEntity(SceneCellNumberAt(point)) : nullptr;
+}
+
+GameEntity* ClientPointInCell(const Vector3& point)
+{
+    CountStat(GameApp::kTraceStat_ClientPointInCell);
+    const int number = SceneCellNumberAt(point);
+    if (number == 0)
+        return nullptr;
+    ClientEntityIterator it;
+    while (GameEntity* cell = it.NextOfClass("cell"))
+        if (MemberInt(cell, "Handle") == number)
+            return cell;
+    return nullptr;
+}
+
+void SendSound(const char* name, const Vector3* position)
+{
+    Server* server = GetServer();
+    if (SoundSender* sender = server ? server->GetSoundSender() : nullptr)
+        sender->Send(name, position);
+}
+
+void SendEffect(const char* name, const Vector3* position, const Vector3* direction, const char* parameters)
+{
+    Server* server = GetServer();
+    if (EffectSender* sender = server ? server->GetEffectSender() : nullptr)
+        sender->Send(name, position, direction, parameters);
+}
+
+namespace {
+DialogPlayer* GetDialogPlayer()
+{
+    Server* server = GetServer();
+    return server ? server->GetDialogPlayer() : nullptr;
+}
+}  // namespace
+
+float PlayDialog(const char* noun, const char* verb, const char* dialogCase, GameEntity* value,
+                 GameEntity* speaker)
+{
+    DialogPlayer* player = GetDialogPlayer();
+    return player ? player->Play(noun, verb, dialogCase, value, speaker) : 0.0f;
+}
+
+float PlayDialogRandom(GameEntity* first, const char* second)
+{
+    DialogPlayer* player = GetDialogPlayer();
+    return player ? player->PlayRandom(first, second) : 0.0f;
+}
+
+float FindDialogDuration(GameEntity* first, const char* second)
+{
+    DialogPlayer* player = GetDialogPlayer();
+    return player ? player->Find(first, second) : 0.0f;
+}
+
+void AddTimedEntityPair(NotifyProperty* notice, int code, float delay)
+{
+    if (Server* server = GetServer())
+        server->ScheduleNotify(notice, code, delay);
+}
+
+uint32_t MakeGameEventCode(int event, GameEntity* first, GameEntity* second)
+{
+    const uint32_t firstId = first ? uint32_t(MemberInt(first, "CharID")) & 0xFF : 0;
+    const uint32_t secondId = second ? uint32_t(MemberInt(second, "CharID")) & 0xFF : kNoEventCharacter;
+    return (uint32_t(event) & 0xFF) | secondId << 8 | firstId << 16;
+}
+
+void SendGameEvent(int event, GameEntity* first, GameEntity* second)
+{
+    Server* server = GetServer();
+    if (GameEventSender* sender = server ? server->GetGameEventSender() : nullptr)
+        sender->Send(MakeGameEventCode(event, first, second));
+}
+
+uint32_t PopClientGameEvent()
+{
+    Client* client = GetClient();
+    return client && client->mGameEventSender ? client->mGameEventSender->PopEvent() : 0;
+}
+
+void ExplosiveAtmosphereCheck(const Vector3& point)
+{
+    if (IsDebugFlagSet(kDebugFlag_NoAtmosphere))
+        return;
+    GameEntity* cell = PointInCell(point);
+    if (!cell || MemberInt(cell, "Atmosphere") != 1)
+        return;
+    SetOffAllCharacters();
+    if (GameEntity* player = GetServer()->GetClientEntity(0))
+        SendGameEvent(GetGameEventId("BlownUpSelf"), player, nullptr);
+}
+
+void SetOffAllCharacters()
+{
+    EntityIterator it;
+    while (GameEntity* character = it.NextOfClass("char")) {
+        const bool officer = MemberInt(character, "CharType") == kCharType_Officer;
+        SetMember(character, "Health", officer ? kOfficerSetOffHealth : kSetOffHealth);
+        SendGameEvent(GetGameEventId(officer ? "DownedNonThreat" : "KilledNonThreat"), character, nullptr);
+    }
+}
+
+// The AI (subsystem 8) does not exist yet: no stimulus reaches anyone and the AI is never ready.
+void NotifyAIShot(GameEntity*, GameEntity*, int, int) {}
+void NotifyAINoise(GameEntity*, const Vector3&, int) {}
+void NotifyAIDoorNoSource(GameEntity*) {}
+void NotifyAIDoor(GameEntity*, int) {}
+void NotifyAIItemAtPoint(const Vector3&) {}
+void NotifyAIFlashbang(const Vector3&, float, float) {}
+void NotifyAIGas(const Vector3&) {}
+void NotifyAIRestrain(GameEntity*) {}
+void IssueAICommand(uint32_t, const EntityHandleProperty&, const EntityHandleProperty&, const Vector3&, int, int) {}
+int AIEitherKnowsOther(GameEntity*, GameEntity*) { return 0; }
+int IsAIReady() { return 0; }

@@ -8,8 +8,29 @@
 // world and the server's service entities, so callers need not know which object holds them.
 // Each answers 0, null or nothing when the object it goes through does not exist.
 
+class AmmoDataTable;
+class AnimDataTable;
+class DialogDataTable;
+class EntityHandleProperty;
 class GameEntity;
+class ItemDataTable;
+class NotifyProperty;
+class ScriptDataTable;
+class SkinDataTable;
 class StringDataTable;
+class TransDataTable;
+struct AmmoEntry;
+struct CharEntry;
+struct DialogMessage;
+struct EffectEntry;
+struct GunEntry;
+struct MapEntry;
+struct MapLoadEntry;
+struct OfficerEntry;
+struct SkinEntry;
+struct SoundEntry;
+struct SoundEnvEntry;
+struct SpriteEntry;
 struct TraceResult;
 
 // The text of a key of the strings table as the table answers it (its not-found text for a key
@@ -36,3 +57,96 @@ int WorldCollideSweep(const Vector3& centre, float radius, float up, float down,
 // is hit nearer than the result's distance; false when there is no world or no nearer hit.
 bool TraceWorldGeometry(const Vector3& start, const Vector3& end, uint32_t contentMask,
                         TraceResult& result);
+
+// The material names of the surface flags' material number (0 to 11); "" outside.
+constexpr int kMaterialCount = 12;
+const char* GetMaterialName(int index);
+
+// The data tables. A table of a file is loaded on first use through the application's table
+// manager; lookups by name keep the tables' own miss rules (entry 0, fatal for skins). Null when
+// there is no application.
+AnimDataTable* GetAnimTable(const char* file);
+TransDataTable* GetTransTable(const char* file);
+ScriptDataTable* GetScriptTable(const char* file);
+ItemDataTable* GetItemTable(const char* file);
+// The ammunition of "%s_ammo.dat" for the class when such a file exists, else of
+// "default_ammo.dat".
+AmmoDataTable* GetAmmoTable(const char* className);
+// The entry of "solidammo.dat" for a location id (the materials, then the body hit locations).
+AmmoEntry* GetSolidAmmoData(int locationId, int* index = nullptr);
+SkinDataTable* GetSkinTable();
+SkinEntry* GetSkinData(const char* name, int* index = nullptr);
+SkinEntry* GetSkinEntry(int index);
+CharEntry* GetCharData(const char* name, int* index = nullptr);
+SoundEntry* GetSoundData(const char* name, int* index = nullptr);
+SoundEntry* GetSoundEntry(int index);
+// 1 when the sound's index is not 0 (the table's entry 0 counts as missing).
+int HasSoundData(const char* name);
+SoundEnvEntry* GetSoundEnvData(const char* name, int* index = nullptr);
+SoundEnvEntry* GetSoundEnvEntryByIndex(int index);
+// The variant for the current detail level.
+EffectEntry* GetEffectData(const char* name, int* index = nullptr);
+EffectEntry* GetEffectEntry(int index);
+SpriteEntry* GetSpriteData(const char* name, int* index = nullptr);
+SpriteEntry* GetSpriteEntry(int index);
+MapEntry* GetMapData(const char* name, int* index = nullptr);
+MapEntry* GetMapEntry(int index);
+MapLoadEntry* GetMapLoadEntry(const char* mapName, int number, int* index = nullptr);
+OfficerEntry* GetOfficerData(int number, int* index = nullptr);
+GunEntry* GetGunData(const char* name, int* index = nullptr);
+DialogDataTable* GetDialogDataTable();
+DialogMessage* GetDialogLine(const char* noun, const char* verb, const char* dialogCase,
+                             int* index = nullptr);
+DialogMessage* GetDialogEntry(int index);
+// The console variable's text, created with the default when missing; the default without a
+// console.
+const char* GetConsoleVariable(const char* name, const char* defaultValue);
+
+// Settings of the application.
+// The rasteriser in use is not the software one.
+int IsHardwareRasterizer();
+// Whether the application's debug flag word has a bit of the mask.
+int IsDebugFlagSet(uint32_t mask);
+
+// The world's cell statistics and rooms: the server's "cell" entity of the world cell holding
+// the point (null when none), and the client's.
+GameEntity* PointInCell(const Vector3& point);
+GameEntity* ClientPointInCell(const Vector3& point);
+
+// The server's senders (nothing, or 0, without a server or its sender).
+void SendSound(const char* name, const Vector3* position);
+void SendEffect(const char* name, const Vector3* position, const Vector3* direction, const char* parameters);
+float PlayDialog(const char* noun, const char* verb, const char* dialogCase, GameEntity* value,
+                 GameEntity* speaker);
+float PlayDialogRandom(GameEntity* first, const char* second);
+float FindDialogDuration(GameEntity* first, const char* second);
+// The notice is delivered to its target after `delay` seconds.
+void AddTimedEntityPair(NotifyProperty* notice, int code, float delay);
+
+// Game events: bits 0-7 the event number, 8-15 the second character's "CharID" (255 for none),
+// 16-23 the first character's (0 for none).
+constexpr uint32_t kNoEventCharacter = 255;
+uint32_t MakeGameEventCode(int event, GameEntity* first, GameEntity* second);
+// Queues the event's code in the server's game-event sender.
+void SendGameEvent(int event, GameEntity* first, GameEntity* second);
+// The client's next game-event code, 0 when none.
+uint32_t PopClientGameEvent();
+// A loud act at the point: in a cell whose "Atmosphere" is 1 every character is set off (unless
+// debug flag bit 0 is set), and the player of client slot 0 gets "BlownUpSelf".
+void ExplosiveAtmosphereCheck(const Vector3& point);
+// Every character: officers to health 15 ("DownedNonThreat"), the others to 0 ("KilledNonThreat").
+void SetOffAllCharacters();
+
+// The AI facade: each call does nothing, or answers 0, while the AI does not exist.
+void NotifyAIShot(GameEntity* shooter, GameEntity* victim, int hitClass, int extra);
+void NotifyAINoise(GameEntity* source, const Vector3& point, int hitClass);
+void NotifyAIDoorNoSource(GameEntity* door);
+void NotifyAIDoor(GameEntity* door, int action);
+void NotifyAIItemAtPoint(const Vector3& point);
+void NotifyAIFlashbang(const Vector3& point, float a, float b);
+void NotifyAIGas(const Vector3& point);
+void NotifyAIRestrain(GameEntity* character);
+void IssueAICommand(uint32_t order, const EntityHandleProperty& first, const EntityHandleProperty& second,
+                    const Vector3& position, int element, int flag);
+int AIEitherKnowsOther(GameEntity* a, GameEntity* b);
+int IsAIReady();

@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/EngineGlobals.h"
+#include "engine/FileManager.h"
+#include "engine/ObjectRegistry.h"
+#include "engine/Runner.h"
+#include "engine/SystemInfo.h"
+#include "entities/GameEventSender.h"
+#include "game/GameApp.h"
+#include "game/GameServices.h"
+#include "game/tables/GameEvents.h"
+#include "game/tables/WeaponDataTables.h"
+#include "objects/ClassRegistrations.h"
+#include "objects/ServerTestEntities.h"
+#include "platform/FakePlatform.h"
+#include "support/DirectorySource.h"
+#include "support/TempDir.h"
+
+namespace {
+
+// A character as far as the services read it: CharID, CharType and Health.
+class ServicesChar : public GameEntity {
+public:
+    static constexpr uint32_t kClassId = 9970;
+    ENTITY_CLASS();
+    ServicesChar()
+    {
+        kClass.Publish(this, {{mCharID, "mCharID", kPropertyMode_ServerToClient},
+                              {mCharType, "mCharType", kPropertyMode_ServerToClient},
+                              {mHealth, "mHealth", kPropertyMode_ServerToClient}});
+        mHealth = 100;
+    }
+    void Spawn(int, int, ParamList& params) override
+    {
+        mCharID = uint8_t(params.GetInt("charid"));
+        mCharType = uint8_t(params.GetInt("chartype"));
+    }
+    ByteProperty mCharID;
+    ByteProperty mCharType;
+    ByteProperty mHealth;
+};
+// The row is named "char", as the character class's is.
+EntityClass ServicesChar::kClass = EntityClass::Of<ServicesChar, GameEntity>("char", ServicesChar::kClassId);
+
+class GameServicesTest : public ServerFixture {
+protected:
+    void SetUp() override
+    {
+        ServerFixture::SetUp();
+        static bool registered = false;
+        if (!registered) {
+            ServicesChar::kClass.Register(PluginRegistry::Global());
+            registered = true;
+        }
+        GameEntity* sender = CreateEntityArgs("GameEventSender", "TargetName=GameEventSender", nullptr);
+        ASSERT_NE(sender, nullptr);
+        server->mGameEventSender.SetFromRecord(sender);
+        events = static_cast<GameEventSender*>(sender);
+    }
+
+    ServicesChar* MakeChar(int id, int type)
+    {
+        const std::string a = "charid=" + std::to_string(id), b = "chartype=" + std::to_string(type);
+        return static_cast<ServicesChar*>(CreateEntityArgs("char", a.c_str(), b.c_str(), nullptr));
+    }
+
+    std::vector<uint32_t> Queued() const
+    {
+        std::vector<uint32_t> out;
+        for (int i = 0; i < events->GetNumQueued(); ++i)
+            out.push_back(uint32_t(events->GetEvent(i)));
+        return out;
+    }
+
+    static uint32_t Code(const char* event, uint32_t first, uint32_t second = kNoEventCharacter)
+    {
+        return uint32_t(GetGameEventId(event)) | second << 8 | first << 16;
+    }
+
+    GameEventSender* events = nullptr;
+};
+
+TEST_F(GameServicesTest, GameEventCodesCarryTheEventAndBothCharacters)
+{
+    ServicesChar* a = MakeChar(3, 1);
+    ServicesChar* b = MakeChar(9, 3);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(MakeGameEventCode(GetGameEventId("ShotThreat"), a, b), 0x030901u);
+    EXPECT_EQ(MakeGameEventCode(GetGameEventId("FiredShot"), a, nullptr), 0x03FF0Au);
+    EXPECT_EQ(MakeGameEventCode(GetGameEventId("BombExploded"), nullptr, nullptr), 0x00FF13u);
+    SendGameEvent(GetGameEventId("Secured"), b, a);
+    EXPECT_EQ(Queued(), (std::vector<uint32_t>{Code("Secured", 9, 3)}));
+}
+
+TEST_F(GameServicesTest, SettingOffDownsOfficersAndKillsEveryoneElse)
+{
+    std::vector<ServicesChar*> officers = {MakeChar(8, 1), MakeChar(9, 1)};
+    std::vector<ServicesChar*> others = {MakeChar(20, 3), MakeChar(21, 3), MakeChar(22, 4)};
+    SetOffAllCharacters();
+    for (ServicesChar* c : officers)
+        EXPECT_EQ(c->mHealth.Get(), 15);
+    for (ServicesChar* c : others)
+        EXPECT_EQ(c->mHealth.Get(), 0);
+    EXPECT_EQ(Queued(), (std::vector<uint32_t>{Code("DownedNonThreat", 8), Code("DownedNonThreat", 9),
+                                               Code("KilledNonThreat", 20), Code("KilledNonThreat", 21),
+                                               Code("KilledNonThreat", 22)}));
+    // The health stores are changes the clients will hear of.
+    EXPECT_GT(server->mChangedRecords.GetCount(), 0);
+}
+
+TEST_F(GameServicesTest, TheBombCodeSetsOffEveryoneBeforeItIsQueued)
+{
+    ServicesChar* officer = MakeChar(8, 1);
+    ASSERT_NE(officer, nullptr);
+    events->Send(GameEventSender::kBombExplodedCode);
+    EXPECT_EQ(officer->mHealth.Get(), 15);
+    EXPECT_EQ(Queued(), (std::vector<uint32_t>{Code("DownedNonThreat", 8), 19u}));
+    // Only the exact code does.
+    officer->mHealth = 100;
+    events->Send(GameEventSender::kBombExplodedCode | 0x0100);
+    EXPECT_EQ(officer->mHealth.Get(), 100);
+}
+
+TEST_F(GameServicesTest, ALoudActOutsideAnyCellChangesNothing)
+{
+    ServicesChar* officer = MakeChar(0, 1);
+    ASSERT_NE(officer, nullptr);
+    ExplosiveAtmosphereCheck({0, 0, 0});
+    EXPECT_EQ(officer->mHealth.Get(), 100);
+    EXPECT_TRUE(Queued().empty());
+}
+
+TEST(GameServicesNoWorld, EverythingAnswersNothingWithoutItsObject)
+{
+    ASSERT_EQ(GetServer(), nullptr);
+    SendSound("default", nullptr);
+    SendEffect("spark", nullptr, nullptr, "");
+    SendGameEvent(1, nullptr, nullptr);
+    SetOffAllCharacters();
+    ExplosiveAtmosphereCheck({0, 0, 0});
+    EXPECT_EQ(PlayDialog("a", "b", "c", nullptr, nullptr), 0.0f);
+    EXPECT_EQ(PlayDialogRandom(nullptr, "x"), 0.0f);
+    EXPECT_EQ(FindDialogDuration(nullptr, "x"), 0.0f);
+    EXPECT_EQ(PopClientGameEvent(), 0u);
+    EXPECT_EQ(PointInCell({0, 0, 0}), nullptr);
+    EXPECT_EQ(ClientPointInCell({0, 0, 0}), nullptr);
+    EXPECT_EQ(GetAmmoTable("TRV"), nullptr);
+    EXPECT_EQ(GetSkinData("x"), nullptr);
+    EXPECT_STREQ(GetConsoleVariable("Gravity", "384.00"), "384.00");
+    EXPECT_EQ(IsHardwareRasterizer(), 0);
+    EXPECT_EQ(IsDebugFlagSet(~0u), 0);
+    EXPECT_EQ(IsAIReady(), 0);
+    EXPECT_EQ(AIEitherKnowsOther(nullptr, nullptr), 0);
+}
+
+TEST(GameServicesNoWorld, MaterialNames)
+{
+    const char* names[] = {"Default", "Liquid", "Mud",  "Gravel", "Plaster",    "Carpet",
+                           "Glass",   "Wood",   "CreakyWood", "Brick", "SheetMetal", "Steel"};
+    for (int i = 0; i < kMaterialCount; ++i)
+        EXPECT_STREQ(GetMaterialName(i), names[i]);
+    EXPECT_STREQ(GetMaterialName(-1), "");
+    EXPECT_STREQ(GetMaterialName(kMaterialCount), "");
+}
+
+// An application whose tables read the demo's text tables and, before them, a directory of the
+// test's own files.
+class GameServicesTablesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CreateEngineServices();
+        app = new GameApp(nullptr, 0);
+        EngineGlobals::mApplication = app;
+        RegisterAllClasses();
+        dir.Write("own_ammo.dat", "Ammo\n{\n}\n");
+        files.Add(new DirectorySource(dir.Path()));
+        files.Add(new DirectorySource(std::string(TROV_SOURCE_DIR) + "/content/demo"));
+        previousFiles = EngineGlobals::mFileManagers;
+        EngineGlobals::mFileManagers = &files;
+    }
+    void TearDown() override
+    {
+        EngineGlobals::mFileManagers = previousFiles;
+        delete app;
+        EngineGlobals::mApplication = nullptr;
+        delete EngineGlobals::mObjectRegistry;
+        EngineGlobals::mObjectRegistry = nullptr;
+        delete EngineGlobals::mSystemInfo;
+        EngineGlobals::mSystemInfo = nullptr;
+    }
+
+    FakePlatform platform;
+    GameApp* app = nullptr;
+    TempDir dir;
+    FileManagerList files;
+    FileManagerList* previousFiles = nullptr;
+};
+
+TEST_F(GameServicesTablesTest, AmmunitionComesFromTheClassesOwnFileOrTheDefault)
+{
+    AmmoDataTable* own = GetAmmoTable("own");
+    AmmoDataTable* fallback = GetAmmoTable("TRV");
+    ASSERT_TRUE(own && fallback);
+    EXPECT_STREQ(own->GetFileName(), "own_ammo.dat");
+    EXPECT_STREQ(fallback->GetFileName(), "default_ammo.dat");
+    EXPECT_EQ(GetAmmoTable("BG1"), fallback);  // loaded once
+}
+
+TEST_F(GameServicesTablesTest, TheFirstSoundCountsAsMissing)
+{
+    EXPECT_EQ(HasSoundData("default"), 0);
+    EXPECT_EQ(HasSoundData("gun_m4_fire"), 1);
+    EXPECT_EQ(HasSoundData("no_such_sound"), 0);
+    int index = -1;
+    EXPECT_NE(GetSoundData("gun_m4_fire", &index), nullptr);
+    EXPECT_EQ(GetSoundEntry(index), GetSoundData("gun_m4_fire"));
+    EXPECT_EQ(GetSoundEntry(-1), nullptr);
+    EXPECT_EQ(GetSoundEntry(1 << 20), nullptr);
+}
+
+TEST_F(GameServicesTablesTest, SettingsFollowTheApplication)
+{
+    app->mDebugFlags = 0;
+    EXPECT_EQ(IsDebugFlagSet(1), 0);
+    app->mDebugFlags = 9;
+    EXPECT_EQ(IsDebugFlagSet(1), 1);
+    EXPECT_EQ(IsDebugFlagSet(6), 0);
+    app->mRasterizerChoice = GEngine::kRasterizer_Software;
+    EXPECT_EQ(IsHardwareRasterizer(), 0);
+    app->mRasterizerChoice = GEngine::kRasterizer_Primary;
+    EXPECT_EQ(IsHardwareRasterizer(), 1);
+}
+
+}  // namespace
