@@ -1,7 +1,8 @@
 # Assembles the demo working directory (build/demo): the ini file and console scripts of
 # content/workdir, the tables of content/demo packed into "trov3demo.res", and the strings and
 # configuration tables left loose in "data", so both kinds of source are read. The maps' scenes
-# (content/scenes) go loose into "data" as well, and so do the textures maketextures draws.
+# (content/scenes) go loose into "data" as well, and so do the textures maketextures draws. The
+# pictures made by makepictures go into the archive.
 file(GLOB TROV_DEMO_SCENES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/scenes/*)
 file(GLOB TROV_DEMO_TABLES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/demo/*)
 file(GLOB TROV_DEMO_WORKDIR CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/workdir/*)
@@ -12,15 +13,20 @@ foreach(name IN LISTS TROV_DEMO_LOOSE)
 endforeach()
 list(TRANSFORM TROV_DEMO_LOOSE PREPEND ${CMAKE_SOURCE_DIR}/content/demo/ OUTPUT_VARIABLE TROV_DEMO_LOOSE_FILES)
 
+set(TROV_DEMO_PICTURES_DIR ${CMAKE_BINARY_DIR}/demo-pictures)
+set(TROV_DEMO_PICTURES ${TROV_DEMO_PICTURES_DIR}/DemoSplash.bmp ${TROV_DEMO_PICTURES_DIR}/default.bmp)
+
 set(TROV_DEMO_STAMP ${CMAKE_BINARY_DIR}/demo.stamp)
 add_custom_command(OUTPUT ${TROV_DEMO_STAMP}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${TROV_DEMO_DIR}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${TROV_DEMO_DIR}/data
   COMMAND ${CMAKE_COMMAND} -E copy ${TROV_DEMO_WORKDIR} ${TROV_DEMO_DIR}
   COMMAND ${CMAKE_COMMAND} -E copy ${TROV_DEMO_LOOSE_FILES} ${TROV_DEMO_SCENES} ${TROV_DEMO_DIR}/data
-  COMMAND $<TARGET_FILE:packres> ${TROV_DEMO_DIR}/trov3demo.res ${TROV_DEMO_PACKED}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${TROV_DEMO_PICTURES_DIR}
+  COMMAND $<TARGET_FILE:makepictures> ${TROV_DEMO_PICTURES_DIR}
+  COMMAND $<TARGET_FILE:packres> ${TROV_DEMO_DIR}/trov3demo.res ${TROV_DEMO_PACKED} ${TROV_DEMO_PICTURES}
   COMMAND $<TARGET_FILE:maketextures> ${TROV_DEMO_DIR}/data
   COMMAND ${CMAKE_COMMAND} -E touch ${TROV_DEMO_STAMP}
-  DEPENDS ${TROV_DEMO_TABLES} ${TROV_DEMO_WORKDIR} ${TROV_DEMO_SCENES} packres maketextures
+  DEPENDS ${TROV_DEMO_TABLES} ${TROV_DEMO_WORKDIR} ${TROV_DEMO_SCENES} packres maketextures makepictures
   COMMENT "Assembling the demo directory")
 add_custom_target(demo ALL DEPENDS ${TROV_DEMO_STAMP})

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "platform/Display.h"
+
 // One usable display mode of an adapter, as held in the engine's display-mode list.
 struct DisplayMode {
     static constexpr int kAdapter_Secondary = 1;
@@ -12,4 +14,5 @@ struct DisplayMode {
     int32_t mBitsPerPixel = 16;
     int32_t mIs3D = 0;
     int32_t mAdapter = kAdapter_Primary;
+    DisplayPixelFormat mFormat;
 };

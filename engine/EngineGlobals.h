@@ -8,12 +8,17 @@ class ObjectRegistry;
 class Rasterizer;
 class SystemInfo;
 
-// Bit masks of the colour channels of one pixel format.
+// Bit masks of the colour channels of one pixel format, and the shifts that pack 8-bit channels
+// into it: red, green and alpha are shifted left, blue right (its shift is stored negated).
 struct ChannelMasks {
     uint32_t mRed = 0;
     uint32_t mGreen = 0;
     uint32_t mBlue = 0;
     uint32_t mAlpha = 0;
+    int32_t mRedShift = 0;
+    int32_t mGreenShift = 0;
+    int32_t mBlueShift = 0;
+    int32_t mAlphaShift = 0;
 };
 
 // The one record of the engine's shared state. Pointers are null while the thing they name does

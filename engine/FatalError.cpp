@@ -69,7 +69,8 @@ void GEngine::FatalError(const char* text)
     try {
         if (EngineGlobals::mRasterizer && EngineGlobals::mRasterizer->GetNesting() > 0)
             EngineGlobals::mRasterizer->EndFrame();
-        // GAP(display): switch to the GDI surface first.
+        if (mDirectDraw)
+            mDirectDraw->FlipToGDISurface();
         MessageBox(text);
     } catch (...) {
         // The application is deleted and the program ends whatever the box did.

@@ -13,7 +13,8 @@
 #include "engine/ObjectRegistry.h"
 #include "engine/SoundManager.h"
 #include "platform/Clock.h"
-#include "platform/DisplayDevice.h"
+#include "platform/Device3D.h"
+#include "platform/Display.h"
 #include "platform/Input.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowSystem.h"
@@ -42,12 +43,14 @@ GEngine::~GEngine()
 {
     uint32_t start = GetClock().GetTime();
     mInError = 1;
-    if (mDisplayDevice)
-        mDisplayDevice->RestoreDisplayMode();
+    if (mDirectDraw)
+        mDirectDraw->RestoreDisplayMode();
     delete mCamera;
     mCamera = nullptr;
     delete[] mRowOffsets;
     mRowOffsets = nullptr;
+    delete[] mDebugLines;
+    mDebugLines = nullptr;
     delete[] mPrimaryAdapterName;
     delete[] mSecondaryAdapterName;
     mPrimaryAdapterName = nullptr;
@@ -66,9 +69,18 @@ GEngine::~GEngine()
     if (EngineGlobals::mApplication == this)
         EngineGlobals::mApplication = nullptr;
 
-    // GAP(display): release the other device interfaces, Direct3D device first, sound object last.
-    delete mDisplayDevice;
-    mDisplayDevice = nullptr;
+    ReleaseDevice3D();
+    auto release = [](DisplaySurface*& surface) {
+        if (surface)
+            surface->Release();
+        surface = nullptr;
+    };
+    release(mZBufferSurface);
+    release(mBackSurface);
+    release(mPrimarySurface);
+    Release3DInterfaces();
+    if (mDirectDraw)
+        mDirectDraw->Release();
     mDirectDraw = nullptr;
     DebugLog("After deleting DirectX objects: %8dms", static_cast<int>(GetClock().GetTime() - start));
     DebugLog("After CoUninitialize: %8dms", static_cast<int>(GetClock().GetTime() - start));
@@ -95,18 +107,6 @@ int GEngine::OnWindowMessage(uint32_t, WParam, LParam) { return 0; }
 
 void GEngine::OnLoadProgress(int, int) {}
 
-int GEngine::SetVideoMode(int width, int height, int kind, int force)
-{
-    if (!mDirectDraw)
-        return 0;
-    if (!force && width == EngineGlobals::mClientWidth && height == EngineGlobals::mClientHeight &&
-        kind == mVideoModeKind)
-        return 1;
-    // Placeholder until display modes and surfaces exist: every size is taken as set.
-    mVideoModeKind = kind;
-    return 1;
-}
-
 void GEngine::SpawnEntity(int, int, ParamList*) {}
 
 void GEngine::FrameTail()
@@ -117,42 +117,6 @@ void GEngine::FrameTail()
         mSoundManager->Update();
     if (EngineGlobals::mObjectRegistry)
         EngineGlobals::mObjectRegistry->DispatchMessages();
-}
-
-void GEngine::Init(WindowHandle window, void*)
-{
-    mWindow = window;
-    // Only the primary adapter's device so far; probing its display modes comes with the surfaces.
-    if (!mDisplayDevice) {
-        mDisplayDevice = new DisplayDevice;
-        mDirectDraw = mDisplayDevice;
-    }
-    InitSound();
-    DebugLog("GEngine initialization complete");
-    OnInit();
-}
-
-int GEngine::SelectRasterizer(int)
-{
-    // Placeholder until the rasterisers exist: no kind can be used.
-    return 0;
-}
-
-bool GEngine::HasDisplayMode(int width, int height, int want3D, int kind) const
-{
-    int adapter = kind == kRasterizer_Secondary ? DisplayMode::kAdapter_Secondary : DisplayMode::kAdapter_Primary;
-    for (int i = 0; i < mDisplayModes.GetCount(); ++i) {
-        const DisplayMode* mode = mDisplayModes.Get(i);
-        if (mode && mode->mWidth == width && mode->mHeight == height && mode->mAdapter == adapter &&
-            (mode->mIs3D || !want3D))
-            return true;
-    }
-    return false;
-}
-
-void GEngine::ProbeModes(int, const uint8_t*, int)
-{
-    // Placeholder until the display device exists: there are no modes to merge.
 }
 
 void GEngine::InitSound()
@@ -202,17 +166,6 @@ void GEngine::KeepWindowOnScreen(WindowRect* rect)
     }
 }
 
-int GEngine::RestoreSurfaces()
-{
-    // Placeholder until surfaces exist: nothing to restore.
-    return 0;
-}
-
-void GEngine::Present()
-{
-    // Placeholder until surfaces exist: nothing to show.
-}
-
 int GEngine::ErrorOpening(const char* name)
 {
     FatalErrorf("Error opening %s", name);
@@ -231,6 +184,7 @@ int GEngine::ErrorReading(const char* name)
 void GEngine::AddDisplayMode(int width, int height, int adapter, int is3D)
 {
     DisplayMode* mode = new DisplayMode;
+    mode->mFormat = Rgb565Format();
     mode->mWidth = width;
     mode->mHeight = height;
     // The flag is kept as given: a mode reloaded from the preferences as 2D-only must stay so.
@@ -274,7 +228,8 @@ void GEngine::PauseDisplay()
         PauseMovies();
     }
     ShowMouseCursor(1);
-    // GAP(display): full screen with a hardware rasteriser, switch to the GDI surface.
+    if (EngineGlobals::mFullScreen && mRasterizerChoice != kRasterizer_Software)
+        mDirectDraw->FlipToGDISurface();
     if (!mInError)
         OnDisplayPaused();
 }
@@ -337,7 +292,7 @@ void GEngine::RefreshStats(uint32_t now, const char* extra)
                   "total rendered=%d",
                   static_cast<double>(mStatsFps), lightmapsRebuilt, polysInPvs, renderedClipped, renderedUnclipped,
                   renderedClipped + renderedUnclipped);
-    FillSprite(mStatsSprite, 0, nullptr, 0);
+    FillSprite(mStatsSprite, 0, nullptr, 1.0f);
     constexpr uint32_t kWhite = 0xFFFFFF;
     constexpr uint32_t kBlack = 0;
     DrawSpriteText(mStatsSprite, line, WindowPoint{0, 0}, kWhite, kBlack);

@@ -7,13 +7,15 @@
 #include "engine/Resource.h"
 #include "engine/UIObject.h"
 #include "engine/Vector3.h"
+#include "platform/Display.h"
 #include "platform/WindowMessages.h"
 
 class Camera;
-class DisplayDevice;
+class Device3D;
 class FileManagerList;
 class Frustum;
 class Texture;
+class Sprite;
 class ParamList;
 class SoundManager;
 class UIEvent;
@@ -42,6 +44,22 @@ public:
     static constexpr int kRenderMode_Software = 2;
     static constexpr int kRenderMode_Flat = 3;
     static constexpr int kRenderMode_Lightmapped = 4;
+    // The display modes probed, all 16-bit.
+    static constexpr int kModeBits = 16;
+    static constexpr int kMinModeWidth = 640;
+    static constexpr int kMinModeHeight = 480;
+    static constexpr int kMaxModeSide = 2048;
+    // Present gives up after this many busy or lost answers.
+    static constexpr int kMaxPresentTries = 10000;
+    // Viewport and camera defaults of a new video mode.
+    static constexpr float kDefaultNear = 6.0f;
+    static constexpr float kDefaultFar = 2000.0f;
+    static constexpr float kDefaultFieldOfView = 3.14159265358979f / 3.0f;
+    // Texture resolution: high resolution needs this much free texture memory and more physical
+    // memory than kHighResPhysicalMemory.
+    static constexpr uint32_t kHighResTextureMemory = 3145728;
+    static constexpr uint64_t kHighResPhysicalMemory = 64000000;
+    static constexpr uint32_t kAlphaTextureMask = 0xF000;
 
     GEngine();
     // The timed shutdown: restores the display, unloads the managers, releases the devices and
@@ -210,16 +228,60 @@ public:
     // Draws the debug-line overlay in camera space of the frustum; nothing when it is empty.
     void DrawDebugLines(Frustum* frustum);
 
-    // Sprites by handle.
+    // Sprites by handle (the slot alone finds the sprite; an empty slot is a caller error).
     ResourceHandle LoadSprite(const char* name, int load);
     // Always a new sprite of that size, locked once.
     ResourceHandle CreateSprite(const char* name, int width, int height);
     int LockSprite(ResourceHandle sprite);
     int UnlockSprite(ResourceHandle sprite);
-    // Copies the source rectangle (null: all) of the source to the point (null: 0, 0).
+    Sprite* GetSprite(ResourceHandle sprite) const;
+    // size out = width, height; returns the height.
+    int GetSpriteSize(ResourceHandle sprite, WindowPoint* size);
+    void GetSpriteName(ResourceHandle sprite, char* buffer, int bufferSize) const;
+    int SetSpriteTransparent(ResourceHandle sprite, int on);
+    bool SpriteHitTest(ResourceHandle sprite, WindowPoint point);
+    // Copies the source rectangle (null: all) of the source to the point (null: see DDSurface::Blit).
     void BlitSprite(ResourceHandle destination, ResourceHandle source, const WindowPoint* point, const WindowRect* sourceRect);
-    int FillSprite(ResourceHandle sprite, uint32_t colour, const WindowRect* rect, int alpha);
+    int FillSprite(ResourceHandle sprite, uint32_t colour, const WindowRect* rect, float alpha);
+    // A one-pixel outline of the rectangle (null: the whole sprite): top, bottom, left, right.
+    int DrawSpriteFrame(ResourceHandle sprite, uint32_t colour, const WindowRect* rect);
     int DrawSpriteText(ResourceHandle sprite, const char* text, WindowPoint point, uint32_t textColour, uint32_t backColour);
+    // The locked pixels (pitch out when asked), null when they cannot be locked.
+    void* LockSpritePixels(ResourceHandle sprite, int* pitch);
+    int UnlockSpritePixels(ResourceHandle sprite);
+    // Writes the sprite as a BMP file; 0 when it cannot be written.
+    int SaveSprite(ResourceHandle sprite, const char* path);
+    void UnloadAllSprites();
+    // Replaces the debug-line overlay by a copy of count 32-byte records (none for null or 0).
+    void SetDebugLines(const void* records, int count, int strip);
+    // Stores a changed texture quality, marks it dirty and picks the texture mode (100: flat).
+    void SetTextureQuality(int value);
+
+    // The display of one video mode, in the order SetVideoMode runs the steps.
+    void SetDefaultViewport(int width, int height);
+    bool SetCooperativeMode();
+    bool CreateSurfaces();
+    void CreateScreenSprites();
+    bool CreateDevice();
+    bool CreateZBuffer();
+    void SelectMultitexture();
+    // Releases the surfaces and the device; the screen sprites and their handles stay.
+    void ReleaseDisplay();
+
+    // Fills rectangles of the back buffer (null: all of it) with the colour word.
+    void FillRects(uint32_t colour, const WindowRect* rects, int count);
+    // Width and height of the screen rectangle.
+    void GetScreenSize(WindowPoint* size) const;
+    // Places the viewport; fatal "Viewport rectangle is outside screen boundaries." when it does
+    // not lie inside the screen rectangle.
+    void SetViewport(const WindowRect& rect, float nearZ, float farZ, float fieldOfView);
+    // Every output optional.
+    void GetViewport(WindowRect* rect, float* nearZ, float* farZ, float* fieldOfView) const;
+    // The viewport's centre, halves rounded toward minus infinity.
+    void GetViewportCenter(WindowPoint* point) const;
+    // Clears the viewport's target (colour 0xAARRGGBB) and/or, with a z-buffer, its depth.
+    void ClearViewport(uint32_t colour, int clearTarget, int clearZ);
+    void SetTextureMode(int mode);
 
     // The window (null until the runner created it).
     WindowHandle mWindow = nullptr;
@@ -243,6 +305,8 @@ public:
     WindowPoint mClientOrigin;
     // Set by the first fatal error and by the destructor, never cleared.
     int32_t mInError = 0;
+    // The screen rectangle (the back buffer's size) and the viewport within it.
+    WindowRect mScreenRect;
     WindowRect mViewport;
     int32_t mPresentByFlip = 0;
     int32_t mPauseCount = 0;
@@ -274,9 +338,13 @@ public:
     float mBrightness[3] = {1.0f, 1.0f, 1.0f};
     int32_t mModulation = 1;
     int32_t mModulationByAlpha = 0;
+    // Alpha blending available on the device (0 or 1).
+    int32_t mAlphaBlending = 0;
+    DisplayPixelFormat mOpaqueTextureFormat;
+    DisplayPixelFormat mAlphaTextureFormat;
     SoundManager* mSoundManager = nullptr;
     void* mSoundCodecs = nullptr;
-    void* mDebugLines = nullptr;
+    uint8_t* mDebugLines = nullptr;
     int32_t mDebugLineCount = 0;
     int32_t mDebugLineStrip = 1;
     // The game keeps the phase in [0, 1), advancing it by the game-time step times the rate.
@@ -292,17 +360,23 @@ public:
     uint32_t mLightmapCacheSize = kDefaultLightmapCacheSize;
     int32_t mTextureQuality = 0;
     int32_t mTextureQualityDirty = 0;
-    // The display and sound devices, null until the display set-up and the sound start-up.
-    void* mDirectDraw = nullptr;
-    void* mDirect3D = nullptr;
+    // The display and sound devices, null until the display set-up and the sound start-up; each
+    // display pointer holds one reference. mDirect3D is the display object's 3D side (a second
+    // reference on it); the windowed primary surface clips to the window itself.
+    DisplayObject* mDirectDraw = nullptr;
+    DisplayObject* mDirect3D = nullptr;
     void* mDirectSound = nullptr;
-    void* mPrimarySurface = nullptr;
-    void* mBackSurface = nullptr;
-    void* mZBufferSurface = nullptr;
-    void* mClipper = nullptr;
-    void* mViewport3D = nullptr;
-    void* mDevice3D = nullptr;
+    DisplaySurface* mPrimarySurface = nullptr;
+    DisplaySurface* mBackSurface = nullptr;
+    DisplaySurface* mZBufferSurface = nullptr;
+    Device3D* mDevice3D = nullptr;
     void* mPrimarySoundBuffer = nullptr;
+    // The row offset table has this many entries (the back buffer's height + 1).
+    int32_t mRowOffsetCount = 0;
+    // The adapter state of the last enumeration.
+    bool mSecondaryFound = false;
+    uint8_t mFoundSecondaryGuid[16] = {};
+    uint8_t mFoundPrimaryIdentity[16] = {};
 
 private:
     static constexpr uint32_t kStatsIntervalMs = 2000;
@@ -311,9 +385,17 @@ private:
     static constexpr int kStatsLineSize = 256;
 
     void RefreshStats(uint32_t now, const char* extra);
+    void EnumerateAdapters();
+    void ReleaseDevice3D();
+    // Deletes the current rasteriser and makes one of the current kind.
+    void ReplaceRasterizer();
+    const DisplayMode* FindDisplayMode(int width, int height, int want3D, int kind) const;
+    void Release3DInterfaces();
 
-    // The device Init created (mDirectDraw points at it); the engine deletes it on shutdown.
-    DisplayDevice* mDisplayDevice = nullptr;
+    // Until the camera exists the viewport keeps its projection values here.
+    float mViewNear = kDefaultNear;
+    float mViewFar = kDefaultFar;
+    float mViewFieldOfView = kDefaultFieldOfView;
 
     int32_t mStatsStarted = 0;
     uint32_t mStatsFrames = 0;

@@ -5,6 +5,7 @@
 #include "engine/ObjectRegistry.h"
 #include "engine/SystemInfo.h"
 #include "engine/TextUtils.h"
+#include "platform/Display.h"
 #include "platform/Clock.h"
 #include "platform/Input.h"
 #include "platform/ModuleResources.h"
@@ -359,7 +360,12 @@ void ExitSplash()
     application->PlaySound(sound, 1, nullptr);
     application->SetVideoMode(800, 600, 0, 0);
     ResourceHandle picture = application->LoadSprite("DemoSplash", 0);
-    application->BlitSprite(application->mPrimarySprite, picture, nullptr, nullptr);
+    // The picture goes through the back buffer and is presented: a windowed primary surface is
+    // addressed in screen coordinates, so a blit to its corner would miss the window.
+    if (application->mScreenSprite) {
+        application->BlitSprite(application->mScreenSprite, picture, nullptr, nullptr);
+        application->Present();
+    }
     SplashWait(kSplashMinMs, false);
     SplashWait(kSplashMaxExtraMs, true);
 }
@@ -369,8 +375,8 @@ void ShutdownApplication()
     GEngine* application = EngineGlobals::mApplication;
     if (!application)
         return;
-    // The display is presented through the window itself, so there is no system surface to
-    // switch back to before the window goes.
+    if (EngineGlobals::mFullScreen && application->mDirectDraw)
+        application->mDirectDraw->FlipToGDISurface();
     WindowHandle window = application->mWindow;
     DeleteApplication();
     WindowSystem& windows = GetWindowSystem();

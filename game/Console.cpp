@@ -160,7 +160,7 @@ void Console::Draw()
     if (!IsVisible() || !engine)
         return;
     ResourceHandle screen = engine->mScreenSprite;
-    engine->FillSprite(screen, 0, &mRect, 0);
+    engine->FillSprite(screen, 0, &mRect, 1.0f);
     DrawLines([&](int y, const char* text) {
         engine->DrawSpriteText(screen, text, WindowPoint{mRect.left, y}, kTextColour, kTransparentBack);
     });

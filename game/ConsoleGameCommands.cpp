@@ -67,7 +67,7 @@ struct PointVertex {
 };
 static_assert(sizeof(PointVertex) == 32);
 
-// The points of the last point file; the engine's overlay points into it.
+// The points of the last point file; the engine's overlay is a copy of them.
 std::vector<PointVertex> gPointFile;
 
 // True when the text begins with the prefix, compared without regard to case.
@@ -96,7 +96,7 @@ void PostAppEvent(int code, const char* text)
 void SetTextureMode(int mode)
 {
     if (GEngine* engine = EngineGlobals::mApplication)
-        engine->mTextureMode = mode;
+        engine->SetTextureMode(mode);
 }
 
 // The words of the text split at blanks, commas and tabs, at most `limit` of them.
@@ -134,12 +134,8 @@ std::string LocalPlayerOrigin() { return "origin=0 0 0"; }
 
 void SetDebugLines(const PointVertex* points, int count)
 {
-    GEngine* engine = EngineGlobals::mApplication;
-    if (!engine)
-        return;
-    engine->mDebugLines = count ? const_cast<PointVertex*>(points) : nullptr;
-    engine->mDebugLineCount = count;
-    engine->mDebugLineStrip = 1;
+    if (GEngine* engine = EngineGlobals::mApplication)
+        engine->SetDebugLines(points, count, 1);
 }
 
 } // namespace
@@ -436,7 +432,33 @@ int Console::CmdMemStats(Console*, const char*)
     return 1;
 }
 
-int Console::CmdScreenshot(Console*, const char*) { return 1; }
+int Console::CmdScreenshot(Console*, const char* args)
+{
+    static int counter = 0;
+    constexpr int kScreenshotNumbers = 10000;
+    constexpr int kScreenshotNameSize = 260;
+    Client* client = GetClient();
+    GEngine* engine = EngineGlobals::mApplication;
+    if (!client || !engine)
+        return 1;
+    bool consoleShown = gGameApp && gGameApp->mConsole && gGameApp->mConsole->IsVisible();
+    if (consoleShown)
+        gGameApp->HideConsole();
+    engine->ClearViewport(0, 1, 1);
+    client->RenderView();
+    char name[kScreenshotNameSize];
+    if (args && *args) {
+        std::snprintf(name, sizeof name, "%s", args);
+    } else {
+        std::snprintf(name, sizeof name, "trov%04d.bmp", counter);
+        counter = (counter + 1) % kScreenshotNumbers;
+    }
+    engine->SaveSprite(engine->mScreenSprite, name);
+    DebugTrace("Saved screenshot %s.", name);
+    if (consoleShown)
+        gGameApp->ShowConsole();
+    return 1;
+}
 
 int Console::CmdWhereAmI(Console*, const char*)
 {

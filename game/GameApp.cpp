@@ -153,13 +153,6 @@ String GameApp::GetPreferencesFileName() const
     return String::Concat(String(EngineGlobals::mWindowTitle), ".cfg");
 }
 
-// Stands in for the engine's rasteriser choice until the display set-up exists: the choice is
-// only recorded, best meaning the primary adapter.
-void GameApp::SelectRasterizer(int choice)
-{
-    mRasterizerChoice = choice == kRasterizer_Best ? kRasterizer_Primary : choice;
-}
-
 void GameApp::OnInit()
 {
     SelectRasterizer(mAdapterSwitch ? mAdapterSwitch : mPreferences.mAdapter);
@@ -307,7 +300,7 @@ CharDataTable* GameApp::GetCharTable() { return LoadTable(&mCharTable, "CharData
 
 int GameApp::SetVideoMode(int width, int height, int kind, int force)
 {
-    // Until the display set-up exists there is no device whose mode could be set.
+    // Without a display object (no display set-up ran) there is no mode to set.
     if (!mDirectDraw)
         return 1;
     if (!force && !HasDisplayMode(width, height, kind == kVideoMode_3D, mRasterizerChoice)) {

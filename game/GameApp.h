@@ -282,7 +282,6 @@ public:
     uint32_t mStatsResetFrame = 0;
 
 private:
-    void SelectRasterizer(int choice);
     void CreateWindows();
     // The command-line switches of start-up; true when "-map" started a game.
     bool ApplySwitches();

@@ -145,6 +145,7 @@ void Preferences::ReadAdapterLine(const char* key, const char* value)
     if (StrEqualNoCase(key, "adapter")) {
         mAdapter = StrEqualNoCase(value, "primary")     ? kAdapter_Primary
                    : StrEqualNoCase(value, "secondary") ? kAdapter_Secondary
+                   : StrEqualNoCase(value, "best")      ? kAdapter_Best
                                                         : kAdapter_Software;
         return;
     }
@@ -227,6 +228,7 @@ void Preferences::Write()
     std::fprintf(file, "invertmouse=%d\n", mInvertMouse);
     std::fprintf(file, "adapter=%s\n", mAdapter == kAdapter_Primary     ? "primary"
                                        : mAdapter == kAdapter_Secondary ? "secondary"
+                                       : mAdapter == kAdapter_Best      ? "best"
                                                                         : "software");
     std::fprintf(file, "brightness=%d\n", mBrightness);
     if (GEngine* engine = Engine()) {

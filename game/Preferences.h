@@ -19,6 +19,7 @@ public:
     static constexpr int kLineSize = 300;
     static constexpr int kDefaultWidth = 640;
     static constexpr int kDefaultHeight = 480;
+    static constexpr int kAdapter_Best = 0;
     static constexpr int kAdapter_Secondary = 1;
     static constexpr int kAdapter_Primary = 2;
     static constexpr int kAdapter_Software = 3;

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "platform/SdlGlContext.h"
 #include "platform/SdlVideo.h"
 
 namespace {
@@ -36,16 +37,11 @@ SDL_Window* CreateSdlWindow(const WindowCreateParams& params, int x, int y, int 
 // The window's background is black until the display draws into it.
 void ClearToBlack(SDL_Window* window)
 {
-    if (!(SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL))
-        return;
-    SDL_GLContext context = SDL_GL_CreateContext(window);
-    if (!context)
+    if (!(SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL) || !SdlGlMakeCurrent(window))
         return;
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     SDL_GL_SwapWindow(window);
-    SDL_GL_MakeCurrent(window, nullptr);
-    SDL_GL_DeleteContext(context);
 }
 
 uint32_t HeldMouseFlags()
@@ -226,6 +222,7 @@ void SdlWindowSystem::DestroyNativeWindow(WindowHandle window)
 {
     for (auto it = mNative.begin(); it != mNative.end(); ++it) {
         if (it->get() == window) {
+            SdlGlForget(static_cast<SDL_Window*>((*it)->native));
             SDL_DestroyWindow(static_cast<SDL_Window*>((*it)->native));
             mNative.erase(it);
             return;

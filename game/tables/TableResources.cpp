@@ -1,5 +1,6 @@
 #include "game/tables/TableResources.h"
 
+#include "engine/EngineGlobals.h"
 #include "game/GameApp.h"
 
 namespace {
@@ -7,7 +8,11 @@ TableResources gDefaultResources;
 TableResources* gResources = &gDefaultResources;
 }
 
-ResourceHandle TableResources::LoadSprite(const char*) { return 0; }
+ResourceHandle TableResources::LoadSprite(const char* name)
+{
+    GEngine* engine = EngineGlobals::mApplication;
+    return engine ? engine->LoadSprite(name, 0) : 0;
+}
 ResourceHandle TableResources::LoadAnim(const char*) { return 0; }
 ResourceHandle TableResources::LoadTexture(const char*) { return 0; }
 void TableResources::LockTexture(ResourceHandle) {}
@@ -15,8 +20,17 @@ void TableResources::UnlockTexture(ResourceHandle) {}
 bool TableResources::TextureHasAlpha(ResourceHandle) { return false; }
 void TableResources::MakeDarkenAlpha(ResourceHandle) {}
 void TableResources::MakeLuminanceAlpha(ResourceHandle) {}
-bool TableResources::DeviceEmulatesModulate() { return false; }
-bool TableResources::IsSoftwareRasterizer() { return false; }
+bool TableResources::DeviceEmulatesModulate()
+{
+    GEngine* engine = EngineGlobals::mApplication;
+    return engine && engine->mModulationByAlpha;
+}
+
+bool TableResources::IsSoftwareRasterizer()
+{
+    GEngine* engine = EngineGlobals::mApplication;
+    return engine && engine->mRasterizerChoice == GEngine::kRasterizer_Software;
+}
 ResourceHandle TableResources::LoadSoundRes(const char*) { return 0; }
 void TableResources::PrepareSoundRes(ResourceHandle) {}
 void TableResources::UnlockSoundRes(ResourceHandle) {}

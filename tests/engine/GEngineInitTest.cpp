@@ -1,5 +1,6 @@
-// The display set-up of GEngine::Init: afterwards the display device exists, so window input
-// reaches the application and video modes can be set; the engine lets the device go on shutdown.
+// The display set-up of GEngine::Init: it probes the display modes and ends with OnInit; once the
+// rasteriser is chosen the display object exists, window input reaches the application and video
+// modes can be set; the engine lets the device go on shutdown.
 
 #include <gtest/gtest.h>
 
@@ -48,22 +49,27 @@ protected:
     WindowHandle mWindow = nullptr;
 };
 
-TEST_F(GEngineInitTest, InitMakesTheDeviceAndEndsWithOnInit)
+TEST_F(GEngineInitTest, InitProbesTheModesAndEndsWithOnInit)
 {
     EXPECT_FALSE(mApplication->IsReady());
     mApplication->Init(mWindow, nullptr);
-    EXPECT_NE(mApplication->mDirectDraw, nullptr);
     EXPECT_EQ(mApplication->mWindow, mWindow);
-    EXPECT_TRUE(mApplication->IsReady());
     EXPECT_EQ(mApplication->mCalls, Calls{"OnInit"});
+    // The probe leaves no display object behind; choosing the rasteriser makes the one that stays.
+    EXPECT_EQ(mApplication->mDirectDraw, nullptr);
+    EXPECT_EQ(mApplication->mDisplayModes.GetCount(), 5);
+    EXPECT_EQ(mApplication->SelectRasterizer(GEngine::kRasterizer_Best), 1);
+    EXPECT_EQ(mApplication->mRasterizerChoice, GEngine::kRasterizer_Primary);
+    EXPECT_TRUE(mApplication->IsReady());
 }
 
-TEST_F(GEngineInitTest, InputReachesTheApplicationOnlyAfterInit)
+TEST_F(GEngineInitTest, InputReachesTheApplicationOnlyWhenReady)
 {
     MainWndProc(mWindow, kWindowMessage_KeyDown, kVirtualKey_F1, 0);
     EXPECT_TRUE(mApplication->mCalls.empty());
 
     mApplication->Init(mWindow, nullptr);
+    mApplication->SelectRasterizer(GEngine::kRasterizer_Best);
     mApplication->mCalls.clear();
     MainWndProc(mWindow, kWindowMessage_KeyDown, kVirtualKey_F1, 0);
     MainWndProc(mWindow, kWindowMessage_Char, 'a', 0);
@@ -78,6 +84,7 @@ TEST_F(GEngineInitTest, VideoModesNeedTheDevice)
     EXPECT_EQ(mApplication->mVideoModeKind, GEngine::kVideoMode_None);
 
     mApplication->Init(mWindow, nullptr);
+    mApplication->SelectRasterizer(GEngine::kRasterizer_Best);
     EXPECT_EQ(mApplication->SetVideoMode(800, 600, GEngine::kVideoMode_2D, 1), 1);
     EXPECT_EQ(mApplication->mVideoModeKind, GEngine::kVideoMode_2D);
     EXPECT_EQ(mApplication->SetVideoMode(640, 480, GEngine::kVideoMode_3D, 0), 1);

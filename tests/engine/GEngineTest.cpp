@@ -53,14 +53,13 @@ protected:
     // A display device and a window, as the display set-up leaves them.
     void MakeReady()
     {
-        mApplication->mDirectDraw = &mDevice;
         mApplication->mWindow = CreateWindow(0, 0, 640, 480);
+        mApplication->mDirectDraw = mPlatform.display.CreateObject(nullptr, mApplication->mWindow);
     }
 
     FakePlatform mPlatform;
     ObjectRegistry mRegistry;
     EngineStub* mApplication = nullptr;
-    int mDevice = 0;
 };
 
 TEST_F(GEngineTest, StartsWithTheEngineDefaults)

@@ -42,8 +42,7 @@ class RecordingApp final : public GEngine {
 public:
     RecordingApp()
     {
-        static char device;
-        mDirectDraw = &device;  // ready for input
+        mDirectDraw = GetDisplaySystem().CreateObject(nullptr, nullptr);  // ready for input
     }
     ~RecordingApp() override { Log("destroyed"); }
 
@@ -53,7 +52,15 @@ public:
 
     int HandleMessage(int, void*, int) override { return 0; }
     void Reserved() override {}
-    void OnInit() override { Log("init"); }
+    // The mode probe of Init leaves no display object; the runner's tests need one for input.
+    void OnInit() override
+    {
+        if (!mDirectDraw)
+            mDirectDraw = GetDisplaySystem().CreateObject(nullptr, mWindow);
+        // The exit screen's picture, without files.
+        CreateSprite("DemoSplash", 8, 8);
+        Log("init");
+    }
     void OnChar(int c, int) override { Log("char " + Hex(c)); }
     void OnKeyDown(int key, int data) override
     {
@@ -445,6 +452,7 @@ TEST_F(RunnerTest, ScreenSaverIsSwallowedPaintIsValidatedFullScreen)
 TEST_F(RunnerTest, MessagesBeforeTheApplicationIsReadyGoToTheDefaultProcedure)
 {
     StartWithoutLoop();
+    App()->mDirectDraw->Release();
     App()->mDirectDraw = nullptr;
     Send(kWindowMessage_KeyDown, 'A', 1);
     EXPECT_TRUE(gLog.empty());

@@ -72,6 +72,30 @@ protected:
         EngineGlobals::mFileManagers = files;
     }
 
+    static MessageResult IgnoreMessages(WindowHandle, uint32_t, WParam, LParam) { return 0; }
+
+    // A window of the fake window system with an 800 x 600 client area.
+    WindowHandle MakeWindow()
+    {
+        WindowSystem& windows = GetWindowSystem();
+        windows.RegisterWindowClass(WindowClass{"GameAppFixture", &IgnoreMessages, nullptr, 0});
+        WindowCreateParams params;
+        params.className = "GameAppFixture";
+        params.style = kWindowStyle_Popup;
+        params.width = 800;
+        params.height = 600;
+        return windows.CreateAppWindow(params);
+    }
+
+    // The fake display in the 800 x 600 2D mode, as the start-up leaves it.
+    void UseDisplay()
+    {
+        app->mWindow = MakeWindow();
+        app->mDirectDraw = platform.display.CreateObject(nullptr, app->mWindow);
+        app->AddDisplayMode(800, 600, DisplayMode::kAdapter_Primary, 1);
+        ASSERT_EQ(app->GEngine::SetVideoMode(800, 600, GEngine::kVideoMode_2D, 1), 1);
+    }
+
     FakePlatform platform;
     GameApp* app = nullptr;
     std::vector<std::string> log;

@@ -252,7 +252,7 @@ protected:
         int count = SplitCommandLine(commandLine, arguments);
         app = new GameApp(arguments, count);
         EngineGlobals::mApplication = app;
-        app->OnInit();
+        app->Init(MakeWindow(), nullptr);
     }
 };
 

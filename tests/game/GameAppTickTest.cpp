@@ -192,6 +192,7 @@ TEST_F(GameAppTick, ViewIsCentredAndKeptAboveTheConsole)
 
 TEST_F(GameAppTick, StatisticsLineAveragesOverFramesAndResetsAfterAMinute)
 {
+    UseDisplay();
     app->mStats = 1;
     app->mStatsResetFrame = EngineGlobals::mFrameCounter;
     app->mStatsResetTime = platform.clock.now;

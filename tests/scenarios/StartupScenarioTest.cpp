@@ -34,8 +34,13 @@ TEST(StartupScenario, PreferencesWrittenAtStartReadBackIdentically)
     std::string first = game.ReadFile("Trov3Demo.cfg");
     ASSERT_NE(first.find("res=640 480\n"), std::string::npos);
     EXPECT_NE(first.find("87=up\n"), std::string::npos) << "the default controls of pcontrol.con";
+    // Without a file the choice is the best adapter; read back, it becomes the adapter chosen.
+    EXPECT_NE(first.find("adapter=best\n"), std::string::npos);
     game.RunScript("quit\n");
-    EXPECT_EQ(game.ReadFile("Trov3Demo.cfg"), first);
+    std::string second = game.ReadFile("Trov3Demo.cfg");
+    EXPECT_EQ(second.find("adapter=best\n"), std::string::npos) << second;
+    game.RunScript("quit\n");
+    EXPECT_EQ(game.ReadFile("Trov3Demo.cfg"), second);
 }
 
 TEST(StartupScenario, ScreenSizeSwitchBecomesTheSavedResolution)
