@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -238,6 +240,7 @@ protected:
         EngineGlobals::mFileManagers = nullptr;
         SetFixedCpuClock(300);
         StrCopyN(EngineGlobals::mWindowTitle, "Trov3Demo", EngineGlobals::kWindowTitleSize);
+        GameApp::mAdapterSwitch = 0;  // a switch of an earlier command line would skip the saved adapter
     }
     void TearDown() override
     {
@@ -287,15 +290,28 @@ TEST_F(GameAppStartupRun, SavedSettingsSurviveAStart)
     const std::vector<std::string> saved = {
         "res=1024 768", "blood=0", "sound=35", "music=40", "dialog=45", "detail=1",
         "difficulty=2", "invertmouse=1", "adapter=primary", "brightness=20",
-        "display_mode=640 480 2 1", "display_mode=1024 768 2 1", "display_mode=800 600 1 0",
-        "primary_guid=11223344 55667788 99aabbcc ddeeff00", "secondary_guid=1 2 3 4", "75=crouch",
+        "display_mode=640 480 2 1", "display_mode=800 600 2 1", "display_mode=1024 768 2 1",
+        "display_mode=800 600 1 0", "primary_guid=11223344 55667788 99aabbcc ddeeff00", "secondary_guid=1 2 3 4",
+        "75=crouch",
     };
     const std::vector<std::string> expected = {
         "res=1024 768", "blood=0", "lightmaps=1", "sound=35", "music=40", "dialog=45", "detail=1",
         "shootgoodguys=1", "difficulty=2", "invertmouse=1", "adapter=primary", "brightness=20",
-        "display_mode=640 480 2 1", "display_mode=1024 768 2 1", "display_mode=800 600 1 0",
-        "primary_guid=11223344 55667788 99aabbcc ddeeff00", "secondary_guid=1 2 3 4",
+        "display_mode=640 480 2 1", "display_mode=800 600 2 1", "display_mode=1024 768 2 1",
+        "display_mode=800 600 1 0", "primary_guid=11223344 55667788 99aabbcc ddeeff00", "secondary_guid=1 2 3 4",
     };
+    // The adapters are the ones the saved list was made for, so the list is kept as it is.
+    FakeDisplaySystem::Adapter& primary = platform.display.adapters[0];
+    const uint8_t primaryIdentity[16] = {0x44, 0x33, 0x22, 0x11, 0x88, 0x77, 0x66, 0x55,
+                                         0xcc, 0xbb, 0xaa, 0x99, 0x00, 0xff, 0xee, 0xdd};
+    std::memcpy(primary.identity, primaryIdentity, 16);
+    primary.modes = {{640, 480, Rgb565Format()}, {800, 600, Rgb565Format()}, {1024, 768, Rgb565Format()}};
+    FakeDisplaySystem::Adapter secondary;
+    secondary.info.hasGuid = true;
+    const uint8_t secondaryGuid[16] = {1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0};
+    std::memcpy(secondary.info.guid, secondaryGuid, 16);
+    secondary.modes = {{800, 600, Rgb565Format()}};
+    platform.display.adapters.push_back(secondary);
     const SavedSettingsCase cases[] = {{"LF", "\n"}, {"CRLF", "\r\n"}};
     for (const SavedSettingsCase& c : cases) {
         {
@@ -304,7 +320,7 @@ TEST_F(GameAppStartupRun, SavedSettingsSurviveAStart)
                 out << line << c.lineEnd;
         }
         StartUp("");
-        EXPECT_EQ(app->mDisplayModes.GetCount(), 3) << c.name;
+        EXPECT_EQ(app->mDisplayModes.GetCount(), 4) << c.name;
         EXPECT_EQ(app->mPrimaryAdapterGuid[0], 0x44) << c.name;
         EXPECT_EQ(app->mPrimaryAdapterGuid[15], 0xDD) << c.name;
         EXPECT_EQ(app->mRasterizerChoice, GEngine::kRasterizer_Primary) << c.name;
