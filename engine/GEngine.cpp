@@ -49,7 +49,7 @@ GEngine::~GEngine()
     mCamera = nullptr;
     delete[] mRowOffsets;
     mRowOffsets = nullptr;
-    delete[] mDebugLines;
+    delete[] static_cast<uint8_t*>(mDebugLines);
     mDebugLines = nullptr;
     delete[] mPrimaryAdapterName;
     delete[] mSecondaryAdapterName;

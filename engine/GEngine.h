@@ -344,7 +344,7 @@ public:
     DisplayPixelFormat mAlphaTextureFormat;
     SoundManager* mSoundManager = nullptr;
     void* mSoundCodecs = nullptr;
-    uint8_t* mDebugLines = nullptr;
+    void* mDebugLines = nullptr;
     int32_t mDebugLineCount = 0;
     int32_t mDebugLineStrip = 1;
     // The game keeps the phase in [0, 1), advancing it by the game-time step times the rate.

@@ -163,13 +163,14 @@ void GEngine::UnloadAllSprites() { mSprites.UnloadAll(); }
 
 void GEngine::SetDebugLines(const void* records, int count, int strip)
 {
-    delete[] mDebugLines;
+    delete[] static_cast<uint8_t*>(mDebugLines);
     mDebugLines = nullptr;
     mDebugLineCount = 0;
     if (records && count > 0) {
         std::size_t bytes = static_cast<std::size_t>(count) * kDebugLineRecordSize;
-        mDebugLines = new uint8_t[bytes];
-        std::memcpy(mDebugLines, records, bytes);
+        auto* copy = new uint8_t[bytes];
+        std::memcpy(copy, records, bytes);
+        mDebugLines = copy;
         mDebugLineCount = count;
     }
     mDebugLineStrip = strip;
