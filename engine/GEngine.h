@@ -389,13 +389,11 @@ private:
     void ReleaseDevice3D();
     // Deletes the current rasteriser and makes one of the current kind.
     void ReplaceRasterizer();
+    // Points the software rasteriser at the back buffer (at nothing without one).
+    void AimSoftRasterizer();
     const DisplayMode* FindDisplayMode(int width, int height, int want3D, int kind) const;
     void Release3DInterfaces();
 
-    // Until the camera exists the viewport keeps its projection values here.
-    float mViewNear = kDefaultNear;
-    float mViewFar = kDefaultFar;
-    float mViewFieldOfView = kDefaultFieldOfView;
 
     int32_t mStatsStarted = 0;
     uint32_t mStatsFrames = 0;

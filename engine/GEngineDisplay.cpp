@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "engine/BitmapSurface.h"
+#include "engine/Camera.h"
 #include "engine/DXError.h"
 #include "engine/DebugLog.h"
 #include "engine/EngineGlobals.h"
 #include "engine/FatalError.h"
 #include "engine/GEngine.h"
+#include "engine/SoftRasterizer.h"
 #include "engine/Sprite.h"
 #include "engine/SystemInfo.h"
 #include "platform/Device3D.h"
@@ -209,8 +211,28 @@ int GEngine::SelectRasterizer(int kind)
 
 void GEngine::ReplaceRasterizer()
 {
-    // GAP(rasteriser): delete EngineGlobals::mRasterizer and make the software or Direct3D
-    // rasteriser of mRasterizerChoice once they have classes.
+    delete EngineGlobals::mRasterizer;
+    EngineGlobals::mRasterizer = nullptr;
+    if (mRasterizerChoice == kRasterizer_Software) {
+        auto* software = new SoftRasterizer;
+        EngineGlobals::mRasterizer = software;
+        AimSoftRasterizer();
+    }
+    // GAP(rasteriser): the hardware kinds get the Direct3D rasteriser once it has a class.
+}
+
+void GEngine::AimSoftRasterizer()
+{
+    if (mRasterizerChoice != kRasterizer_Software || !EngineGlobals::mRasterizer)
+        return;
+    SoftTarget target;
+    if (mBackSurface) {
+        target.mMemory = mBackSurface->Row(0);
+        target.mRowOffsets = mRowOffsets;
+        target.mRows = mBackSurface->GetHeight();
+        target.mWidth = mBackSurface->GetWidth();
+    }
+    static_cast<SoftRasterizer*>(EngineGlobals::mRasterizer)->SetTarget(target);
 }
 
 const DisplayMode* GEngine::FindDisplayMode(int width, int height, int want3D, int kind) const
@@ -273,7 +295,8 @@ void GEngine::SetDefaultViewport(int width, int height)
         mClientOrigin = mWindow ? windows.ClientToScreen(mWindow, WindowPoint{0, 0}) : WindowPoint{};
         mScreenRect = WindowRect{0, 0, client.right - client.left, client.bottom - client.top};
     }
-    // GAP(camera): the engine's Camera is made here once it has a class.
+    if (!mCamera)
+        mCamera = new Camera;
     SetViewport(mScreenRect, kDefaultNear, kDefaultFar, kDefaultFieldOfView);
 }
 
@@ -346,6 +369,7 @@ bool GEngine::CreateSurfaces()
     for (int i = 0; i < height; ++i)
         mRowOffsets[i] = i * pitch;
     mRowOffsets[height] = height > 0 ? (height - 1) * pitch : 0;
+    AimSoftRasterizer();
     return true;
 }
 
@@ -442,14 +466,14 @@ bool GEngine::CreateDevice()
     mDevice3D->SetViewport(viewport);
     const std::pair<RenderState, uint32_t> defaults[] = {
         {kRenderState_ZEnable, 1},           {kRenderState_ZWriteEnable, 1},
-        {kRenderState_ZFunc, kCompare_LessEqual}, {kRenderState_TexturePerspective, 1},
-        {kRenderState_CullMode, kCull_None}, {kRenderState_SrcBlend, kBlend_SrcColor},
-        {kRenderState_DestBlend, kBlend_Zero}, {kRenderState_ShadeMode, kShade_Gouraud},
+        {kRenderState_ZFunc, kDeviceCompare_LessEqual}, {kRenderState_TexturePerspective, 1},
+        {kRenderState_CullMode, kCull_None}, {kRenderState_SrcBlend, kDeviceBlend_SrcColor},
+        {kRenderState_DestBlend, kDeviceBlend_Zero}, {kRenderState_ShadeMode, kShade_Gouraud},
         {kRenderState_ColorKeyEnable, 0},    {kRenderState_DitherEnable, 1},
         {kRenderState_SubPixel, 1},          {kRenderState_SpecularEnable, 0},
         {kRenderState_AlphaRef, 4},          {kRenderState_FogEnable, 1},
         {kRenderState_FogColor, 0},          {kRenderState_AlphaTestEnable, 1},
-        {kRenderState_AlphaFunc, kCompare_GreaterEqual}};
+        {kRenderState_AlphaFunc, kDeviceCompare_GreaterEqual}};
     for (const auto& [state, value] : defaults)
         mDevice3D->SetRenderState(state, value);
     uint32_t freeBytes = 0;
@@ -546,6 +570,7 @@ void GEngine::ReleaseDisplay()
     ReleaseSurface(mBackSurface);
     ReleaseSurface(mZBufferSurface);
     ReleaseSurface(mPrimarySurface);
+    AimSoftRasterizer();
 }
 
 int GEngine::RestoreSurfaces()
@@ -630,22 +655,23 @@ void GEngine::SetViewport(const WindowRect& rect, float nearZ, float farZ, float
         rect.bottom > mScreenRect.bottom)
         FatalErrorf("Viewport rectangle is outside screen boundaries.");
     mViewport = rect;
-    // GAP(camera): the projection values go to the camera once it has a class.
-    mViewNear = nearZ;
-    mViewFar = farZ;
-    mViewFieldOfView = fieldOfView;
+    if (mCamera)
+        mCamera->SetProjection(nearZ, farZ, fieldOfView);
 }
 
 void GEngine::GetViewport(WindowRect* rect, float* nearZ, float* farZ, float* fieldOfView) const
 {
     if (rect)
         *rect = mViewport;
+    float values[3] = {kDefaultNear, kDefaultFar, kDefaultFieldOfView};
+    if (mCamera)
+        mCamera->GetProjection(&values[0], &values[1], &values[2]);
     if (nearZ)
-        *nearZ = mViewNear;
+        *nearZ = values[0];
     if (farZ)
-        *farZ = mViewFar;
+        *farZ = values[1];
     if (fieldOfView)
-        *fieldOfView = mViewFieldOfView;
+        *fieldOfView = values[2];
 }
 
 void GEngine::GetViewportCenter(WindowPoint* point) const

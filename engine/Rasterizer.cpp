@@ -62,12 +62,17 @@ void Rasterizer::TakeFrameValues()
     mViewportTop = 0;
     mViewportWidth = EngineGlobals::mClientWidth;
     mViewportHeight = EngineGlobals::mClientHeight;
-    // GAP(display): the screen size comes from GEngine::GetScreenSize once the surfaces exist.
     mScreenWidth = EngineGlobals::mClientWidth;
     mScreenHeight = EngineGlobals::mClientHeight;
     bool software = false;
     bool modulateByAlpha = false;
     if (engine) {
+        WindowPoint screen;
+        engine->GetScreenSize(&screen);
+        if (screen.x > 0 && screen.y > 0) {
+            mScreenWidth = screen.x;
+            mScreenHeight = screen.y;
+        }
         mViewMask = engine->mViewMask;
         mCamera = engine->mCamera;
         const WindowRect& v = engine->mViewport;

@@ -60,7 +60,7 @@ public:
     int DrawIndexedPrimitive(int type, uint32_t format, const void* vertices, int vertexCount,
                              const uint16_t* indices, int indexCount, uint32_t flags) override;
 
-    // The memory the frames draw into. GAP(display): the back buffer of the screen sprite.
+    // The memory the frames draw into: the engine aims it at the back buffer.
     void SetTarget(const SoftTarget& target) { mTarget = target; }
     // The span kind (0 to 5) of a blend mode, -1 when it has none.
     static int SpanKind(int mode);

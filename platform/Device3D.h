@@ -58,12 +58,12 @@ enum RenderState : int {
 
 // Compare functions, blend factors, cull and shade modes.
 enum : uint32_t {
-    kCompare_Never = 1, kCompare_Less, kCompare_Equal, kCompare_LessEqual, kCompare_Greater,
-    kCompare_NotEqual, kCompare_GreaterEqual, kCompare_Always
+    kDeviceCompare_Never = 1, kDeviceCompare_Less, kDeviceCompare_Equal, kDeviceCompare_LessEqual, kDeviceCompare_Greater,
+    kDeviceCompare_NotEqual, kDeviceCompare_GreaterEqual, kDeviceCompare_Always
 };
 enum : uint32_t {
-    kBlend_Zero = 1, kBlend_One, kBlend_SrcColor, kBlend_InvSrcColor, kBlend_SrcAlpha, kBlend_InvSrcAlpha,
-    kBlend_DestAlpha, kBlend_InvDestAlpha, kBlend_DestColor, kBlend_InvDestColor
+    kDeviceBlend_Zero = 1, kDeviceBlend_One, kDeviceBlend_SrcColor, kDeviceBlend_InvSrcColor, kDeviceBlend_SrcAlpha, kDeviceBlend_InvSrcAlpha,
+    kDeviceBlend_DestAlpha, kDeviceBlend_InvDestAlpha, kDeviceBlend_DestColor, kDeviceBlend_InvDestColor
 };
 enum : uint32_t { kCull_None = 1, kCull_Clockwise, kCull_CounterClockwise };
 enum : uint32_t { kShade_Flat = 1, kShade_Gouraud };

@@ -6,27 +6,35 @@
 #include <cstdio>
 #include <string>
 
-#include "tools/lib/BmpWriter.h"
+#include "tools/lib/ImageWriter.h"
 
 namespace {
 
-uint32_t Rgb(int r, int g, int b) { return (static_cast<uint32_t>(r) << 16) | (static_cast<uint32_t>(g) << 8) | b; }
+struct Rgb {
+    int r, g, b;
+};
+
+
+void Put(RgbaImage& image, int x, int y, Rgb c)
+{
+    image.Set(x, y, static_cast<uint8_t>(c.r), static_cast<uint8_t>(c.g), static_cast<uint8_t>(c.b));
+}
 
 // A night-blue sky over a dark city line, a searchlight cone and a banded frame.
-BmpPicture Splash()
+RgbaImage Splash()
 {
     constexpr int kWidth = 800;
     constexpr int kHeight = 600;
-    BmpPicture picture(kWidth, kHeight);
+    RgbaImage picture(kWidth, kHeight);
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x)
-            picture.At(x, y) = Rgb(10 + y / 12, 20 + y / 8, 60 + y / 5);
+            Put(picture, x, y, Rgb{10 + y / 12, 20 + y / 8, 60 + y / 5});
     // The searchlight: a cone from the bottom left.
     for (int y = 0; y < 420; ++y)
         for (int x = 0; x < kWidth; ++x) {
             double angle = std::atan2(420.0 - y, x - 120.0);
             if (angle > 0.9 && angle < 1.05)
-                picture.At(x, y) = Rgb(200, 200, 150);
+                Put(picture, x, y, Rgb{200, 200, 150});
         }
     // City blocks of different heights.
     for (int block = 0; block < 16; ++block) {
@@ -34,27 +42,27 @@ BmpPicture Splash()
         int top = 380 + ((block * 37) % 5) * 20;
         for (int y = top; y < kHeight; ++y)
             for (int x = left + 2; x < left + 48; ++x)
-                picture.At(x, y) = ((x / 8 + y / 12) % 5 == 0 && y < 560) ? Rgb(230, 200, 80) : Rgb(15, 15, 25);
+                Put(picture, x, y, ((x / 8 + y / 12) % 5 == 0 && y < 560) ? Rgb{230, 200, 80} : Rgb{15, 15, 25});
     }
     // A frame of two bands.
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x) {
             int edge = std::min(std::min(x, kWidth - 1 - x), std::min(y, kHeight - 1 - y));
             if (edge < 6)
-                picture.At(x, y) = Rgb(180, 30, 30);
+                Put(picture, x, y, Rgb{180, 30, 30});
             else if (edge < 10)
-                picture.At(x, y) = Rgb(240, 240, 240);
+                Put(picture, x, y, Rgb{240, 240, 240});
         }
     return picture;
 }
 
 // A grey checkerboard that reads as "picture missing".
-BmpPicture Default()
+RgbaImage Default()
 {
-    BmpPicture picture(32, 32);
+    RgbaImage picture(32, 32);
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x)
-            picture.At(x, y) = ((x / 8 + y / 8) % 2) ? Rgb(160, 160, 160) : Rgb(96, 96, 96);
+            Put(picture, x, y, ((x / 8 + y / 8) % 2) ? Rgb{160, 160, 160} : Rgb{96, 96, 96});
     return picture;
 }
 
@@ -67,8 +75,8 @@ int main(int argc, char** argv)
         return 2;
     }
     std::string directory = argv[1];
-    bool ok = WriteBytes(directory + "/DemoSplash.bmp", WriteBmp24(Splash())) &&
-              WriteBytes(directory + "/default.bmp", WriteBmp24(Default()));
+    bool ok = WriteBytes(directory + "/DemoSplash.bmp", EncodeBmp24(Splash())) &&
+              WriteBytes(directory + "/default.bmp", EncodeBmp24(Default()));
     if (!ok)
         std::fprintf(stderr, "makepictures: cannot write into %s\n", directory.c_str());
     return ok ? 0 : 1;

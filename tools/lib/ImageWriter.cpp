@@ -40,6 +40,33 @@ std::vector<uint8_t> EncodeBmp24(const RgbaImage& image)
     return out;
 }
 
+std::vector<uint8_t> EncodeBmp8(int width, int height, const std::vector<uint32_t>& palette,
+                                const std::vector<uint8_t>& indices, uint32_t coloursUsed)
+{
+    const uint32_t entries = coloursUsed ? coloursUsed : 256;
+    const uint32_t rowBytes = ((8u * static_cast<uint32_t>(width) + 31) >> 5) * 4;
+    const uint32_t dataOffset = 54 + entries * 4;
+    const uint32_t imageBytes = rowBytes * static_cast<uint32_t>(height);
+    std::vector<uint8_t> out(dataOffset + imageBytes, 0);
+    uint8_t* h = out.data();
+    PutU16(h, 0x4D42);
+    PutU32(h + 2, dataOffset + imageBytes);
+    PutU32(h + 10, dataOffset);
+    PutU32(h + 14, 40);
+    PutI32(h + 18, width);
+    PutI32(h + 22, height);
+    PutU16(h + 26, 1);
+    PutU16(h + 28, 8);
+    PutU32(h + 34, imageBytes);
+    PutU32(h + 46, coloursUsed);
+    for (uint32_t i = 0; i < entries && i < palette.size(); ++i)
+        PutU32(h + 54 + 4 * i, palette[i] & 0xFFFFFF);  // blue, green, red, 0
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            h[dataOffset + static_cast<size_t>(height - 1 - y) * rowBytes + x] = indices[static_cast<size_t>(y) * width + x];
+    return out;
+}
+
 std::vector<uint8_t> EncodeTga32(const RgbaImage& image)
 {
     std::vector<uint8_t> out(18 + static_cast<size_t>(image.width) * image.height * 4, 0);

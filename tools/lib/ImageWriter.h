@@ -18,6 +18,10 @@ struct RgbaImage {
 
 // A Windows BMP of 24 bits, rows bottom-up and padded to 4 bytes (alpha is dropped).
 std::vector<uint8_t> EncodeBmp24(const RgbaImage& image);
+// A Windows BMP of 8 bits: palette entries 0xRRGGBB, one index per pixel (rows top to bottom);
+// the colours-used field is written as given, with that many palette entries (256 for 0).
+std::vector<uint8_t> EncodeBmp8(int width, int height, const std::vector<uint32_t>& palette,
+                                const std::vector<uint8_t>& indices, uint32_t coloursUsed);
 // An uncompressed 32-bit TGA (type 2), rows bottom-up, pixels blue, green, red, alpha.
 std::vector<uint8_t> EncodeTga32(const RgbaImage& image);
 // Writes bytes to a file; false when it cannot be written.
