@@ -1,19 +1,140 @@
 #include "entities/Actor.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 
+#include "entities/Physics.h"
+#include "game/DebugTrace.h"
 #include "game/GameServices.h"
+#include "game/GameApp.h"
 #include "game/WorldTrace.h"
+#include "game/tables/ParamList.h"
+#include "game/tables/PresentationDataTables.h"
 
 EntityClass actor::kClass = EntityClass::Of<actor, GameEntity>(kClassName, kClassId);
 
+namespace {
+
+constexpr float kPi = 3.14159265f;
+constexpr float kTwoPi = 6.28318531f;
+// Changes of position and of velocity below this are none.
+constexpr float kMoveEpsilon = 0.001f;
+// A heading velocity this close to the resting value turns nothing.
+constexpr float kAngleVelRest = 0.0001f;
+// A solid turns only by an angle of at least this.
+constexpr float kTurnEpsilon = 0.0001f;
+constexpr float kPushMargin = 0.001f;
+// The most of its radius one push or one frame moves an actor.
+constexpr float kMaxStepPerRadius = 0.5f;
+constexpr uint32_t kTraceMask_SkinActors = 0x100000;
+constexpr uint32_t kTraceMask_SolidActors = 0x200000;
+constexpr uint32_t kTraceMask_SkinBoxes = 0x1000000;
+
+bool IsFinite(const Vector3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+Vector3 Times(const Vector3& a, const Vector3& b)
+{
+    return Vector3{a.x * b.x, a.y * b.y, a.z * b.z};
+}
+
+Vector3 Scaled(const Vector3& v, float s)
+{
+    return Vector3{v.x * s, v.y * s, v.z * s};
+}
+
+Vector3 Plus(const Vector3& a, const Vector3& b)
+{
+    return Vector3{a.x + b.x, a.y + b.y, a.z + b.z};
+}
+
+// The horizontal unit vector from `from` to `to`; zero when they coincide horizontally.
+Vector3 HorizontalUnit(const Vector3& from, const Vector3& to)
+{
+    Vector3 h{to.x - from.x, 0.0f, to.z - from.z};
+    h.Normalize();
+    return h;
+}
+
+float HorizontalSquared(const Vector3& a, const Vector3& b)
+{
+    const float dx = b.x - a.x;
+    const float dz = b.z - a.z;
+    return dx * dx + dz * dz;
+}
+
+// The heading wrapped into [-2 pi, 2 pi] as repeated turns of 2 pi would leave it.
+float WrapHeading(float angle)
+{
+    if (angle > kTwoPi) {
+        angle = std::fmod(angle, kTwoPi);
+        if (angle <= 0.0f) angle += kTwoPi;
+    } else if (angle < -kTwoPi) {
+        angle = std::fmod(angle, kTwoPi);
+        if (angle >= 0.0f) angle -= kTwoPi;
+    }
+    return angle;
+}
+
+// value + change, not past target in the direction of the change.
+float AddToward(float value, float change, float target)
+{
+    const float sum = value + change;
+    if ((change > 0.0f && sum > target) || (change < 0.0f && sum < target))
+        return target;
+    return sum;
+}
+
+// The parts of a separating push that a and b take by their masses.
+void MassShares(const actor& a, const actor& b, float* shareA, float* shareB)
+{
+    const float ma = a.mMass.Get();
+    const float mb = b.mMass.Get();
+    if (a.IsImmovable() && b.IsImmovable()) {
+        *shareA = *shareB = 0.0f;
+    } else if (mb > ma) {
+        const float k = b.IsImmovable() ? 0.0f : ma / mb * 0.5f;
+        *shareA = 1.0f - k;
+        *shareB = k;
+    } else {
+        const float k = a.IsImmovable() ? 1.0f : mb / (a.IsMassless() ? 1.0f : ma) * 0.5f;
+        *shareA = a.IsImmovable() ? 0.0f : k;
+        *shareB = 1.0f - *shareA;
+    }
+}
+
+}  // namespace
+
 actor::actor()
 {
+    mRotationAxis.Set(0.0f, 1.0f, 0.0f);
+    mMass.Set(1.0f);
+    mMoveAxes.Set(1.0f, 1.0f, 1.0f);
+    mGravMult.Set(1.0f);
+    mFricMult.Set(1.0f);
+    for (ShortProperty& index : mSkinIndex)
+        index.Set(static_cast<int16_t>(kNoSkin));
+
+    for (SkinProperty& skin : mSkins)
+        skin.Register(kPropertyMode_Local, 0);
+    for (ShortProperty& index : mSkinIndex)
+        index.Register(kPropertyMode_ServerToClient, 1);
+    for (ShortProperty& link : mSkinLink)
+        link.Register(kPropertyMode_ServerToClient, 1);
     kClass.Publish(this, {{mPos, "mPos", kPropertyMode_ServerToClient},
                           {mLastPos, "mLastPos", kPropertyMode_Local},
                           {mPosVel, "mPosVel", kPropertyMode_Local},
+                          {mPosAccel, "mPosAccel", kPropertyMode_Local},
+                          {mPosTargetVel, "mPosTargetVel", kPropertyMode_Local},
+                          {mRotationAxis, "mRotationAxis", kPropertyMode_ServerToClient, 1},
                           {mAngle, "mAngle", kPropertyMode_ServerToClient},
                           {mLastAngle, "mLastAngle", kPropertyMode_Local},
+                          {mAngleVel, "mAngleVel", kPropertyMode_Local},
+                          {mAngleAccel, "mAngleAccel", kPropertyMode_Local},
+                          {mAngleTargetVel, "mAngleTargetVel", kPropertyMode_Local},
                           {mMass, "mMass", kPropertyMode_Local},
                           {mBoundHeightA, "mBoundHeightA", kPropertyMode_ServerToClient, 1},
                           {mBoundHeightB, "mBoundHeightB", kPropertyMode_ServerToClient, 1},
@@ -23,10 +144,166 @@ actor::actor()
                           {mCollideActors, "mCollideActors", kPropertyMode_ServerToClient, 1},
                           {mHeightOffGround, "mHeightOffGround", kPropertyMode_ServerToClient, 1},
                           {mMoveAxes, "mMoveAxes", kPropertyMode_Local},
+                          {mFalling, "mFalling", kPropertyMode_Local},
                           {mVisible, "mVisible", kPropertyMode_ServerToClient, 1},
-                          {mRender, "mRender", kPropertyMode_ServerToClient, 1}});
-    mMass = 1.0f;
-    mMoveAxes.Set(1.0f, 1.0f, 1.0f);
+                          {mSolid, "mSolid", kPropertyMode_Local},
+                          {mSolidHandle, "mSolidHandle", kPropertyMode_ServerToClient, 1},
+                          {mSprite, "mSprite", kPropertyMode_Local},
+                          {mSpriteIndex, "mSpriteIndex", kPropertyMode_ServerToClient, 1},
+                          {mRender, "mRender", kPropertyMode_ServerToClient, 1},
+                          {mExpires, "mExpires", kPropertyMode_Local},
+                          {mRenderOffset, "mRenderOffset", kPropertyMode_ServerToClient, 1},
+                          {mOrigin, "mOrigin", kPropertyMode_ServerToClient, 1},
+                          {mBoundCircle1, "mBoundCircle1", kPropertyMode_Local},
+                          {mBoundCircle2, "mBoundCircle2", kPropertyMode_Local},
+                          {mBoundBoxLines, "mBoundBoxLines", kPropertyMode_Local},
+                          {mShowBounds, "mShowBounds", kPropertyMode_ServerToClient, 1},
+                          {mGravMult, "mGravMult", kPropertyMode_Local},
+                          {mFricMult, "mFricMult", kPropertyMode_Local}});
+}
+
+actor::~actor() = default;
+
+bool actor::IsMassless() const
+{
+    return std::fabs(mMass.Get()) < kMasslessMass;
+}
+
+int actor::SpriteIndexOf(const char* name)
+{
+    if (!gGameApp)
+        return 0;
+    auto* table = static_cast<SpriteDataTable*>(
+        gGameApp->mDataTables.Get(SpriteDataTable::kClassName, "sprites.dat"));
+    int index = 0;
+    if (!table || !table->FindByName(name, &index))
+        return 0;
+    return index;
+}
+
+void actor::Spawn(int solidId, int, ParamList& params)
+{
+    if (solidId) {
+        mSolid.SetHandle(static_cast<uint32_t>(solidId));
+        Vector3 at;
+        mSolid.GetPosition(at);
+        mPos = at;
+        mOrigin = at;
+    }
+
+    const char* skin = params.GetString("Skin");
+    const char* sprite = params.GetString("Sprite");
+    if (skin[0]) {
+        mRender = kRender_Skin;
+        SetSkin(0, skin);
+    } else if (sprite[0]) {
+        mRender = kRender_Sprite;
+        mSpriteIndex = static_cast<int16_t>(SpriteIndexOf(sprite) + 1);
+    } else if (solidId) {
+        mRender = kRender_Solid;
+        mSolidHandle = static_cast<int16_t>(solidId);
+    }
+
+    mPosVel = params.GetVector("PosVel");
+    mAngle = params.GetAngle("Angle");
+    mAngleVel = params.GetAngle("AngleVel");
+    mMass = params.GetFloat("Mass");
+
+    int found = 0;
+    const float height = params.GetFloat("BoundHeight", &found);
+    mBoundHeightA = found ? height : params.GetFloat("BoundHeightA");
+    mBoundHeightB = found ? height : params.GetFloat("BoundHeightB");
+    mBoundBoxHeight = params.GetFloat("BoundBoxHeight");
+    mBoundRadius = params.GetFloat("BoundRadius");
+
+    const int collideWorld = params.GetInt("CollideWorld", &found);
+    mCollideWorld = static_cast<uint8_t>(found ? collideWorld : 1);
+    const int collideActors = params.GetInt("CollideActors", &found);
+    mCollideActors = static_cast<uint8_t>(found ? collideActors : 1);
+
+    mExpires = params.GetFloat("Expires");
+    mRenderOffset = params.GetVector("RenderOffset");
+    const int visible = params.GetInt("Visible", &found);
+    mVisible = static_cast<uint8_t>(found ? visible : 1);
+    const Vector3 moveAxes = params.GetVector("MoveAxes", &found);
+    if (found)
+        mMoveAxes = moveAxes;
+    Vector3 axis = params.GetVector("RotationAxis", &found);
+    if (found) {
+        axis.Normalize();
+        mRotationAxis = axis;
+    }
+
+    const Vector3 origin = params.GetVector("Origin", &found);
+    if (found) {
+        mOrigin = origin;
+        if (mRender != kRender_Solid) {
+            mPos = origin;
+            mOrigin.Set(0.0f, 0.0f, 0.0f);
+        }
+    } else if (mRender == kRender_Skin) {
+        mOrigin.Set(0.0f, 0.0f, 0.0f);
+    }
+
+    int found2 = 0;
+    int found3 = 0;
+    const Vector3 origin2 = params.GetVector("Origin2", &found2);
+    const Vector3 origin3 = params.GetVector("Origin3", &found3);
+    if (mRender == kRender_Skin && found2 && found3) {
+        Vector3 facing;
+        origin3.Sub(facing, origin2);
+        facing.Normalize();
+        mAngle = VecHeadingAngle(facing) - kPi * 0.5f;
+    }
+
+    if (solidId && std::fabs(mBoundRadius.Get()) < kMoveEpsilon) {
+        Vector3 lower;
+        Vector3 upper;
+        mSolid.GetBounds(&lower, &upper);
+        const float half = (upper.y - lower.y) * 0.5f;
+        mBoundRadius = half;
+        mBoundHeightA = half;
+        mBoundHeightB = half;
+        mBoundBoxHeight = half;
+    }
+
+    const float restHeight = params.GetFloat("HeightOffGround", &found);
+    const float ground = GroundHeight(mPos.Get(), kGroundReach);
+    if (found) {
+        mHeightOffGround = restHeight;
+        if (ground < kTraceNoHit)
+            mPos.Set(mPos.Get().x, ground + restHeight, mPos.Get().z);
+    } else {
+        mHeightOffGround = ground < kTraceNoHit ? mPos.Get().y - ground : 0.0f;
+    }
+
+    if (mRender == kRender_Solid)
+        PlaceSolid();
+    mLastPos = Plus(mPos.Get(), Vector3{1.0f, 1.0f, 1.0f});
+}
+
+void actor::Update(float dt)
+{
+    const Vector3 axes = mMoveAxes.Get();
+    if (!VectorProperty::NearlyEqual(mPosVel.Get(), Vector3{}, kMoveEpsilon)) {
+        Vector3 step = Plus(Scaled(Times(mPosVel.Get(), axes), dt),
+                            Scaled(Times(mPosAccel.Get(), axes), 0.5f * dt * dt));
+        const float limit = kMaxStepPerRadius * mBoundRadius.Get();
+        const float length = step.Length();
+        if (length > limit)
+            step = length > 0.0f ? Scaled(step, limit / length) : Vector3{};
+        SetPosition(Plus(mPos.Get(), step));
+    }
+    if (std::fabs(mAngleVel.Get() - kAngleVelRest) >= kMoveEpsilon)
+        SetHeading(mAngle.Get() + mAngleVel.Get() * dt + 0.5f * mAngleAccel.Get() * dt * dt);
+
+    if (mFalling.Get()) {
+        Physics::ApplyGravity(*this, dt, mGravMult.Get());
+        return;
+    }
+    mPosVel.AddToward(Scaled(mPosAccel.Get(), dt), mPosTargetVel.Get());
+    mAngleVel = AddToward(mAngleVel.Get(), mAngleAccel.Get() * dt, mAngleTargetVel.Get());
+    Physics::ApplyFriction(*this, dt, mFricMult.Get());
 }
 
 void actor::BeginFrame()
@@ -35,37 +312,209 @@ void actor::BeginFrame()
     mLastAngle = mAngle.Get();
 }
 
-bool actor::IsMassless() const
+void actor::Trigger()
 {
-    return std::fabs(mMass.Get()) < kMasslessMass;
+    DebugTrace("Triggered");
 }
 
-void actor::SetPosition(const Vector3& position) { mPos = position; }
-void actor::SetHeading(float angle) { mAngle = angle; }
-int actor::TestCollision(actor*, float*, Vector3*) { return 0; }
+void actor::SetPosition(const Vector3& position)
+{
+    if (!IsFinite(position) || VectorProperty::NearlyEqual(position, mPos.Get(), kMoveEpsilon))
+        return;
+    mPos = position;
+    if (std::fabs(mHeightOffGround.Get()) >= kMoveEpsilon)
+        FollowGround();
+    if (mRender == kRender_Solid)
+        PlaceSolid();
+}
+
+void actor::FollowGround()
+{
+    mFalling = 0;
+    const float ground = GroundHeight(mPos.Get(), kGroundReach);
+    if (ground >= kTraceNoHit)
+        return;
+    const float rest = mHeightOffGround.Get();
+    const Vector3 at = mPos.Get();
+    const float diff = ground + rest - at.y;
+    if (std::fabs(diff) < kMoveEpsilon)
+        return;
+    if (diff >= 0.0f) {
+        mPos.Set(at.x, at.y + diff, at.z);
+        const Vector3 velocity = mPosVel.Get();
+        mPosVel.Set(velocity.x, 0.0f, velocity.z);
+    } else if (diff <= -0.5f * rest) {
+        mFalling = 1;
+    } else {
+        mPos.Set(at.x, at.y + diff, at.z);
+    }
+}
+
+void actor::SetHeading(float angle)
+{
+    if (!std::isfinite(angle))
+        return;
+    mAngle = WrapHeading(angle);
+    if (mRender == kRender_Solid)
+        PlaceSolid();
+}
+
+void actor::PlaceSolid()
+{
+    const float angle = std::fabs(mAngle.Get()) < kTurnEpsilon ? 0.0f : mAngle.Get();
+    mSolid.Place(Plus(mPos.Get(), mRenderOffset.Get()), mOrigin.Get(), mRotationAxis.Get(), angle);
+}
+
+float actor::GroundHeight(const Vector3& position, float reach)
+{
+    const Vector3 end{position.x, position.y - reach, position.z};
+    const TraceResult hit = WorldTrace(position, end, this, kTraceMask_World | kGroundFilter, 0);
+    if (hit.mDistance >= kTraceNoHit || hit.mHitEntity)
+        return kTraceNoHit;
+    return hit.mPoint.y;
+}
+
+float actor::CeilingHeight(const Vector3& position, float reach)
+{
+    const Vector3 end{position.x, position.y + reach, position.z};
+    const TraceResult hit = WorldTrace(position, end, this, kTraceMask_World | kCeilingFilter, 0);
+    if (hit.mDistance >= kTraceNoHit || hit.mHitEntity)
+        return kTraceNoHit;
+    return hit.mPoint.y - 1.0f;
+}
 
 int actor::TestWorldCollision(float* sqDist, Vector3* contact)
 {
-    return WorldCollideSweep(mPos.Get(), mBoundRadius.Get(), mBoundHeightA.Get(), mBoundHeightB.Get(),
-                             sqDist, contact);
+    return WorldCollideSweep(mPos.Get(), mBoundRadius.Get(), mBoundHeightA.Get(),
+                             mBoundHeightB.Get(), sqDist, contact);
 }
 
-void actor::PushOutOf(actor*, float, const Vector3&) {}
-void actor::ResolveCollision(actor*) {}
-void actor::PushBy(float, const Vector3&, const Vector3&) {}
-int actor::TestPoint(const Vector3&, float, float, float, float*, Vector3*) { return 0; }
-
-Vector3 actor::NearestSurfacePoint(const Vector3& position, float, float, const Vector3&)
+int actor::TestCollision(actor* mover, float* sqDist, Vector3* contact)
 {
-    return position;
+    const float rThis = GetRadiusFor(mover);
+    const float rMover = mover->GetRadiusFor(this);
+    const bool thisSolid = mRender == kRender_Solid;
+    const bool moverSolid = mover->mRender == kRender_Solid;
+    if (thisSolid && (!moverSolid || (rThis <= 0.0f && rMover > 0.0f)))
+        return mSolid.SphereTest(mover->mPos.Get(), rMover, sqDist, contact);
+    if (moverSolid && (!thisSolid || rThis > 0.0f))
+        return mover->mSolid.SphereTest(mPos.Get(), rThis, sqDist, contact);
+
+    const Vector3& m = mover->mPos.Get();
+    const Vector3& t = mPos.Get();
+    if (std::fabs(m.y - t.y) > mBoundHeightA.Get() + mBoundHeightB.Get())
+        return 0;
+    const float reach = rMover + rThis;
+    const float sq = HorizontalSquared(m, t);
+    if (!(sq < reach * reach))
+        return 0;
+    *sqDist = sq;
+    *contact = Plus(m, Scaled(HorizontalUnit(m, t), rMover));
+    return 1;
+}
+
+void actor::ContactGeometry(actor* other, float sqDist, const Vector3& contact, Vector3* c1,
+                            Vector3* c2, float* depth)
+{
+    const float rA = GetRadiusFor(other);
+    const float rB = other->GetRadiusFor(this);
+    const bool aSolid = mRender == kRender_Solid;
+    const bool bSolid = other->mRender == kRender_Solid;
+    const float distance = std::sqrt(sqDist);
+    if (aSolid && (!bSolid || (rA <= 0.0f && rB > 0.0f))) {
+        *c1 = contact;
+        *c2 = other->mPos.Get();
+        *depth = rB - distance + kPushMargin;
+    } else if (bSolid && (!aSolid || rA > 0.0f)) {
+        *c1 = mPos.Get();
+        *c2 = contact;
+        *depth = rA - distance + kPushMargin;
+    } else {
+        *c1 = mPos.Get();
+        *c2 = other->mPos.Get();
+        *depth = rA + rB - distance + kPushMargin;
+    }
+}
+
+void actor::PushOutOf(actor* mover, float sqDist, const Vector3& contact)
+{
+    Vector3 c1;
+    Vector3 c2;
+    float depth = 0.0f;
+    ContactGeometry(mover, sqDist, contact, &c1, &c2, &depth);
+    float shareA = 0.0f;
+    float shareB = 0.0f;
+    MassShares(*this, *mover, &shareA, &shareB);
+    const float pushA = std::min(shareA * depth, 0.5f * GetRadiusFor(mover));
+    const float pushB = std::min(shareB * depth, 0.5f * mover->GetRadiusFor(this));
+    const Vector3 n = HorizontalUnit(c2, c1);
+    SetPosition(Plus(mPos.Get(), Times(Scaled(n, pushA), mMoveAxes.Get())));
+    mover->SetPosition(Plus(mover->mPos.Get(), Times(Scaled(n, -pushB), mover->mMoveAxes.Get())));
+}
+
+void actor::ResolveCollision(actor* other)
+{
+    if (IsImmovable())
+        return;
+    float sqDist = kTraceNoHit;
+    Vector3 contact;
+    if (!TestCollision(other, &sqDist, &contact))
+        return;
+    Vector3 c1;
+    Vector3 c2;
+    float depth = 0.0f;
+    ContactGeometry(other, sqDist, contact, &c1, &c2, &depth);
+    depth = std::min(depth, 0.5f * GetRadiusFor(other));
+    const Vector3 n = HorizontalUnit(c2, c1);
+    SetPosition(Plus(mPos.Get(), Times(Scaled(n, depth), mMoveAxes.Get())));
+}
+
+void actor::PushBy(float sqDist, const Vector3&, const Vector3& normal)
+{
+    const float depth = mBoundRadius.Get() - std::sqrt(sqDist) + kPushMargin;
+    SetPosition(Plus(mPos.Get(), Times(Scaled(normal, depth), mMoveAxes.Get())));
+}
+
+int actor::TestPoint(const Vector3& position, float radius, float up, float down, float* sqDist,
+                     Vector3* contact)
+{
+    if (mRender == kRender_Solid)
+        return mSolid.TestPoint(position, radius, up, down, sqDist, contact);
+    const Vector3& p = mPos.Get();
+    if (position.y - down > p.y + mBoundHeightA.Get() || position.y + up < p.y - mBoundHeightB.Get())
+        return 0;
+    const float reach = mBoundRadius.Get() + radius;
+    const float sq = HorizontalSquared(position, p);
+    if (!(sq < reach * reach))
+        return 0;
+    *sqDist = sq;
+    *contact = Plus(position, Scaled(HorizontalUnit(position, p), radius));
+    return 1;
+}
+
+Vector3 actor::NearestSurfacePoint(const Vector3& position, float radius, float sqDist,
+                                   const Vector3& contact)
+{
+    const bool solid = mRender == kRender_Solid;
+    const float depth = (solid ? radius : mBoundRadius.Get() + radius) - std::sqrt(sqDist) + kPushMargin;
+    const Vector3 n = HorizontalUnit(position, solid ? contact : mPos.Get());
+    return Plus(position, Scaled(n, -depth));
 }
 
 void actor::OnTouch(actor*) {}
+
 void actor::OnTouchWorld() {}
-float actor::GroundHeight(const Vector3&, float) { return kTraceNoHit; }
-float actor::CeilingHeight(const Vector3&, float) { return kTraceNoHit; }
-void actor::OnShot(TraceResult*, GameEntity*) {}
-float actor::GetRadiusFor(actor*) { return mBoundRadius.Get(); }
+
+void actor::OnShot(TraceResult*, GameEntity*)
+{
+    // The bullet's impact decal on a solid comes with the characters' shot record.
+    DebugTrace("Shot");
+}
+
+float actor::GetRadiusFor(actor*)
+{
+    return mBoundRadius.Get();
+}
 
 void actor::GetBoundBox(BBox* box)
 {
@@ -76,10 +525,163 @@ void actor::GetBoundBox(BBox* box)
     box->max.Set(p.x + r, p.y + h, p.z + r);
 }
 
-void actor::UpdateSkins() {}
-void actor::PlaceSolid() {}
-void actor::TraceRay(const Vector3&, const Vector3&, uint32_t, TraceResult&, uint32_t) {}
-int actor::TraceBoundingSphere(const Vector3&, const Vector3&, uint32_t, uint32_t, float*, float*) { return 0; }
+void actor::TraceRay(const Vector3& start, const Vector3& end, uint32_t mask, TraceResult& result,
+                     uint32_t)
+{
+    if (!mCollideActors.Get())
+        return;
+    const float before = result.mDistance;
+    if (mRender == kRender_Solid && (mask & kTraceMask_SolidActors)) {
+        mSolid.TraceSegment(start, end, mask & kTraceMask_ContentBits, result);
+    } else if (mRender == kRender_Skin && (mask & kTraceMask_SkinActors)) {
+        if (mask & kTraceMask_SkinBoxes) {
+            BBox box;
+            GetBoundBox(&box);
+            Vector3 hit;
+            if (!SegmentBoxHit(start, end, box, &hit))
+                return;
+            Vector3 d;
+            hit.Sub(d, start);
+            const float sq = d.LengthSquared();
+            if (!(sq < result.mDistance))
+                return;
+            result.Clear();
+            result.mDistance = sq;
+            result.mPoint = hit;
+        } else {
+            mSkins[0].TraceRay(start, end, mask, result);
+        }
+    } else {
+        return;
+    }
+    if (result.mDistance < before)
+        result.mHitEntity = this;
+}
+
+int actor::TraceBoundingSphere(const Vector3& start, const Vector3& end, uint32_t mask, uint32_t,
+                               float* entry, float* exit)
+{
+    if (!mCollideActors.Get())
+        return 0;
+    BBox box;
+    if (mRender == kRender_Solid && (mask & kTraceMask_SolidActors))
+        mSolid.GetBounds(&box.min, &box.max);
+    else if (!(mRender == kRender_Skin && (mask & kTraceMask_SkinActors) && mSkins[0].GetBounds(&box)))
+        return 0;
+    const Vector3 centre = Scaled(Plus(box.min, box.max), 0.5f);
+    Vector3 toCorner;
+    box.max.Sub(toCorner, centre);
+    return SegmentSphereHit(start, end, centre, toCorner.LengthSquared(), entry, exit) ? 1 : 0;
+}
+
+void actor::SetSkin(int slot, const char* name)
+{
+    if (slot < 0 || slot >= kSkinSlots)
+        Fatal("Invalid skin index %d", slot);
+    if (!mSkins[slot].SetSkin(name, GetMagic()))
+        DebugTrace("skin %s not found", name);
+    const int index = mSkins[slot].GetSkinIndex();
+    mSkinIndex[slot] = static_cast<int16_t>(index < 0 ? kNoSkin : index);
+}
+
+void actor::LinkSkin(int slot, int link)
+{
+    if (slot < 0 || slot >= kSkinSlots)
+        return;
+    if (link && GetSkinIndex(slot) == kNoSkin) {
+        DebugTrace("Skin %d has not been set -- cannot link to it.", slot);
+        return;
+    }
+    mSkinLink[slot] = static_cast<int16_t>(link);
+}
+
+void actor::CreateSceneObjects()
+{
+    mSolid.SetHandle(static_cast<uint16_t>(mSolidHandle.Get()));
+    if (mRender == kRender_Skin) {
+        UpdateSkins();
+        for (int slot = 0; slot < kSkinSlots; ++slot)
+            if (GetSkinIndex(slot) != kNoSkin)
+                mSkins[slot].Refresh();
+    }
+    mLastPos = Plus(mPos.Get(), Vector3{1.0f, 1.0f, 1.0f});
+}
+
+void actor::UpdateSceneObjects(float)
+{
+    mLastPos = mPos.Get();
+    switch (mRender.Get()) {
+    case kRender_Skin:
+        UpdateSkins();
+        break;
+    case kRender_Solid:
+        PlaceSolid();
+        break;
+    case kRender_Sprite:
+        if (mSpriteIndex.Get()) {
+            mSprite.SetSprite(mSpriteIndex.Get() - 1);
+            mSprite.SetPosition(mPos.Get());
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void actor::UpdateSkins()
+{
+    for (int slot = 0; slot < kSkinSlots; ++slot)
+        if (GetSkinIndex(slot) != kNoSkin && !mSkins[slot].CreateInstances(GetSkinIndex(slot), GetMagic()))
+            DebugTrace("skin slot %d could not be built", slot);
+    mSkins[0].PlaceAboutAxis(Plus(mPos.Get(), mRenderOffset.Get()), mOrigin.Get(),
+                             mRotationAxis.Get(), mAngle.Get());
+    for (int slot = 1; slot < kSkinSlots; ++slot) {
+        if (!mSkinLink[slot].Get() || GetSkinIndex(slot) == kNoSkin)
+            continue;
+        char grip[16];
+        std::snprintf(grip, sizeof grip, "grip%d", slot);
+        mSkins[slot].AttachToGrip(mSkins[0], grip);
+    }
+}
+
+int actor::GetRenderObjects(RenderObject** out, int capacity)
+{
+    if (!mVisible.Get())
+        return 0;
+    int count = 0;
+    if (mShowBounds.Get()) {
+        const Vector3& p = mPos.Get();
+        BBox box;
+        GetBoundBox(&box);
+        Lines3DProperty* sets[] = {&mBoundCircle1, &mBoundCircle2, &mBoundBoxLines};
+        for (Lines3DProperty* lines : sets)
+            lines->SetColor(kBoundsColour);
+        mBoundCircle1.SetCircle(Vector3{p.x, p.y + mBoundHeightA.Get(), p.z}, mBoundRadius.Get());
+        mBoundCircle2.SetCircle(Vector3{p.x, p.y - mBoundHeightB.Get(), p.z}, mBoundRadius.Get());
+        mBoundBoxLines.SetBox(box);
+        for (Lines3DProperty* lines : sets)
+            if (count < capacity)
+                count += lines->GetRenderObjects(out + count, capacity - count);
+    }
+    switch (mRender.Get()) {
+    case kRender_Skin:
+        for (int slot = 0; slot < kSkinSlots && count < capacity; ++slot)
+            if ((slot == 0 || mSkinLink[slot].Get()) && GetSkinIndex(slot) != kNoSkin)
+                count += mSkins[slot].GetRenderObject(out + count, capacity - count);
+        break;
+    case kRender_Solid:
+        if (count < capacity)
+            count += mSolid.GetSceneObject(out + count, capacity - count);
+        break;
+    case kRender_Sprite:
+        if (count < capacity)
+            count += mSprite.GetRenderSprite(out + count, capacity - count);
+        break;
+    default:
+        break;
+    }
+    return count;
+}
 
 actor* AsActor(GameEntity* entity)
 {

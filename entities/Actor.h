@@ -5,42 +5,66 @@
 #include "engine/Geometry.h"
 #include "engine/Vector3.h"
 #include "objects/EntityClass.h"
+#include "objects/Lines3DProperty.h"
 #include "objects/ScalarProperty.h"
+#include "objects/SkinProperty.h"
+#include "objects/SolidProperty.h"
+#include "objects/SpriteProperty.h"
 #include "objects/VectorProperty.h"
 
 struct TraceResult;
 
-// The base of every entity that has a place in the world: it moves, collides with the world and
-// with other actors, and answers traces. The collision pass and the world traces work only
-// through the operations below; derived classes override them. The movement, the map keys and the
-// client-side forms are not built here yet: the operations have their final signatures and the
-// least behaviour (no contact, no hit, no ground).
+// The base of every entity that has a place in the world: a position with velocity and
+// acceleration, a heading about a rotation axis, a mass, a collision cylinder and box, ground
+// following, and one visual form (skins, a movable solid of the scene, or a sprite). The server
+// moves it (Update) and the collision pass and the world traces reach it only through the virtual
+// operations below; derived classes override single ones.
 class actor : public GameEntity {
 public:
     static constexpr uint32_t kClassId = 1000;
     static constexpr const char* kClassName = "actor";
 
-    // Render modes.
+    // Render modes (mRender).
     enum {
         kRender_None = 0,
         kRender_Skin = 1,
         kRender_Solid = 2,
         kRender_Sprite = 3,
     };
+    static constexpr int kSkinSlots = 4;
+    static constexpr uint16_t kNoSkin = 0xFFFF;
     // A mass of this or more is not moved by collisions; one within kMasslessMass of 0 is never
     // pushed apart.
     static constexpr float kImmovableMass = 100.0f;
     static constexpr float kMasslessMass = 0.001f;
+    // Reach of the ground search, and the surface filters of the ground and ceiling traces.
+    static constexpr float kGroundReach = 5000.0f;
+    static constexpr uint32_t kGroundFilter = 0x9C;
+    static constexpr uint32_t kCeilingFilter = 0x88;
+    static constexpr uint32_t kBoundsColour = 0xFFFFFF00;
 
     ENTITY_CLASS();
     actor();
+    ~actor() override;
 
+    // Reads the map keys; the solid id is the scene's movable-solid number + 1 (0 for none), the
+    // light id is not used.
+    void Spawn(int solidId, int lightId, ParamList& params) override;
+    // The movement step: position, heading, then gravity or acceleration and friction.
+    void Update(float dt) override;
     // mLastPos := mPos, mLastAngle := mAngle.
     void BeginFrame() override;
+    // Traces only.
+    void Trigger() override;
+    void CreateSceneObjects() override;
+    void UpdateSceneObjects(float dt) override;
+    // Nothing while invisible; else the debug bounds when shown, then the visual form's objects.
+    int GetRenderObjects(RenderObject** out, int capacity) override;
 
-    // Moves the actor to `position`.
+    // Moves the actor (nothing for a change below 0.001 on every axis or a position that is not
+    // finite), follows the ground when it has a rest height, and places the solid.
     virtual void SetPosition(const Vector3& position);
-    // Sets the heading.
+    // Wraps the angle into [-2 pi, 2 pi] and sets the heading; a non-finite angle is ignored.
     virtual void SetHeading(float angle);
     // 1 when the moving actor `mover` touches this actor; the squared distance and the contact
     // point are written then.
@@ -49,7 +73,7 @@ public:
     virtual int TestWorldCollision(float* sqDist, Vector3* contact);
     // Pushes this actor and `mover` apart by their mass shares.
     virtual void PushOutOf(actor* mover, float sqDist, const Vector3& contact);
-    // Moves this actor alone out of `other`.
+    // Moves this actor alone out of `other`; an immovable actor stays.
     virtual void ResolveCollision(actor* other);
     // Moves this actor out of the world along the unit `normal`.
     virtual void PushBy(float sqDist, const Vector3& contact, const Vector3& normal);
@@ -59,17 +83,22 @@ public:
     // The query position pushed out of this actor.
     virtual Vector3 NearestSurfacePoint(const Vector3& position, float radius, float sqDist,
                                         const Vector3& contact);
-    // Once per recorded touch pair and per world touch, after the collision pass.
+    // Once per recorded touch pair and per world touch, after the collision pass. Nothing here.
     virtual void OnTouch(actor* other);
     virtual void OnTouchWorld();
-    // Height of the world surface below (above) `position` within `reach`; kTraceNoHit for none.
+    // Height of the world surface below `position` within `reach`, kTraceNoHit for none; the
+    // ceiling's is the surface above minus 1.
     virtual float GroundHeight(const Vector3& position, float reach);
     virtual float CeilingHeight(const Vector3& position, float reach);
+    // Traces; a solid actor has the bullet's impact decal placed at the hit.
     virtual void OnShot(TraceResult* hit, GameEntity* bullet);
     // mBoundRadius, whoever asks.
     virtual float GetRadiusFor(actor* other);
     virtual void GetBoundBox(BBox* box);
+    // Client: builds, places and links the skins of the slots.
     virtual void UpdateSkins();
+    // Turns the solid by mAngle about mRotationAxis through mOrigin and moves it to
+    // mPos + mRenderOffset.
     virtual void PlaceSolid();
     // Narrows `result` to this actor when it is hit nearer than the result's distance.
     virtual void TraceRay(const Vector3& start, const Vector3& end, uint32_t mask, TraceResult& result,
@@ -79,14 +108,27 @@ public:
     virtual int TraceBoundingSphere(const Vector3& start, const Vector3& end, uint32_t mask,
                                     uint32_t purpose, float* entry, float* exit);
 
+    // Puts the named skin into slot 0 to 3 (a higher slot is fatal); a name the skin table lacks
+    // is traced and the slot keeps what it had.
+    void SetSkin(int slot, const char* name);
+    // Hangs the slot's skin at skin 0's gripper (non-zero) or detaches it; refused for an empty slot.
+    void LinkSkin(int slot, int link);
+
     bool IsImmovable() const { return mMass.Get() >= kImmovableMass; }
     bool IsMassless() const;
+    uint16_t GetSkinIndex(int slot) const { return static_cast<uint16_t>(mSkinIndex[slot].Get()); }
 
     VectorProperty mPos;
     VectorProperty mLastPos;
     VectorProperty mPosVel;
+    VectorProperty mPosAccel;
+    VectorProperty mPosTargetVel;
+    VectorProperty mRotationAxis;
     FloatProperty mAngle;
     FloatProperty mLastAngle;
+    FloatProperty mAngleVel;
+    FloatProperty mAngleAccel;
+    FloatProperty mAngleTargetVel;
     FloatProperty mMass;
     FloatProperty mBoundHeightA;
     FloatProperty mBoundHeightB;
@@ -96,8 +138,32 @@ public:
     ByteProperty mCollideActors;
     FloatProperty mHeightOffGround;
     VectorProperty mMoveAxes;
+    ByteProperty mFalling;
     ByteProperty mVisible;
+    FloatProperty mGravMult;
+    FloatProperty mFricMult;
+    SolidProperty mSolid;
+    ShortProperty mSolidHandle;
+    SkinProperty mSkins[kSkinSlots];
+    ShortProperty mSkinIndex[kSkinSlots];
+    ShortProperty mSkinLink[kSkinSlots];
+    SpriteProperty mSprite;
+    ShortProperty mSpriteIndex;
     ByteProperty mRender;
+    FloatProperty mExpires;
+    VectorProperty mRenderOffset;
+    VectorProperty mOrigin;
+    Lines3DProperty mBoundCircle1;
+    Lines3DProperty mBoundCircle2;
+    Lines3DProperty mBoundBoxLines;
+    ByteProperty mShowBounds;
+
+private:
+    void FollowGround();
+    // c1, c2 and the overlap depth of a contact with `other`, chosen as TestCollision chose.
+    void ContactGeometry(actor* other, float sqDist, const Vector3& contact, Vector3* c1, Vector3* c2,
+                         float* depth);
+    int SpriteIndexOf(const char* name);
 };
 
 // The actor of an entity of the actor class chain (class id 1000); null for any other entity.

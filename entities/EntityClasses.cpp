@@ -2,6 +2,8 @@
 #include "entities/DialogPlayer.h"
 #include "entities/EffectSender.h"
 #include "entities/GameEventSender.h"
+#include "entities/LitActor.h"
+#include "entities/Mover.h"
 #include "entities/SoundSender.h"
 #include "objects/ClassRegistrations.h"
 
@@ -9,6 +11,8 @@
 void RegisterEntityClasses(PluginRegistry& registry)
 {
     actor::kClass.Register(registry);
+    Mover::kClass.Register(registry);
+    LitActor::kClass.Register(registry);
     SoundSender::kClass.Register(registry);
     EffectSender::kClass.Register(registry);
     DialogPlayer::kClass.Register(registry);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "entities/Actor.h"
 #include "game/Console.h"
 #include "game/GameApp.h"
 
@@ -31,4 +32,17 @@ void Physics::ResetSettings()
 {
     sGravity = kDefaultGravity;
     sFriction = kDefaultFriction;
+}
+
+void Physics::ApplyGravity(actor& a, float dt, float factor)
+{
+    const Vector3 v = a.mPosVel.Get();
+    a.mPosVel.Set(v.x, v.y - sGravity * dt * factor, v.z);
+}
+
+void Physics::ApplyFriction(actor& a, float dt, float factor)
+{
+    const float keep = 1.0f - sFriction * dt * factor;
+    Vector3 v = a.mPosVel.Get();
+    a.mPosVel.Set(v.Scale(v, keep));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+class actor;
+
 // The server-side physics constants and the reading of their settings.
 class Physics {
 public:
@@ -13,6 +15,11 @@ public:
 
     static float GetGravity() { return sGravity; }
     static float GetFriction() { return sFriction; }
+    // The vertical velocity of a falling actor loses Gravity * dt * factor.
+    static void ApplyGravity(actor& a, float dt, float factor);
+    // Every velocity axis is scaled by 1 - Friction * dt * factor.
+    static void ApplyFriction(actor& a, float dt, float factor);
+
     // Tests: puts both constants back to their defaults.
     static void ResetSettings();
 
