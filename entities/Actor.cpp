@@ -186,7 +186,7 @@ void actor::Spawn(int solidId, int, ParamList& params)
     if (solidId) {
         mSolid.SetHandle(static_cast<uint32_t>(solidId));
         Vector3 at;
-        mSolid.GetPosition(at);
+        mSolid.GetPosition(&at);
         mPos = at;
         mOrigin = at;
     }
@@ -259,7 +259,8 @@ void actor::Spawn(int solidId, int, ParamList& params)
     if (solidId && std::fabs(mBoundRadius.Get()) < kMoveEpsilon) {
         Vector3 lower;
         Vector3 upper;
-        mSolid.GetBounds(&lower, &upper);
+        if (!mSolid.GetBounds(&lower, &upper))
+            lower = upper = Vector3{};
         const float half = (upper.y - lower.y) * 0.5f;
         mBoundRadius = half;
         mBoundHeightA = half;
@@ -479,7 +480,7 @@ int actor::TestPoint(const Vector3& position, float radius, float up, float down
                      Vector3* contact)
 {
     if (mRender == kRender_Solid)
-        return mSolid.TestPoint(position, radius, up, down, sqDist, contact);
+        return mSolid.FloorTest(position, radius, up, down, sqDist, contact);
     const Vector3& p = mPos.Get();
     if (position.y - down > p.y + mBoundHeightA.Get() || position.y + up < p.y - mBoundHeightB.Get())
         return 0;
@@ -564,9 +565,10 @@ int actor::TraceBoundingSphere(const Vector3& start, const Vector3& end, uint32_
     if (!mCollideActors.Get())
         return 0;
     BBox box;
-    if (mRender == kRender_Solid && (mask & kTraceMask_SolidActors))
-        mSolid.GetBounds(&box.min, &box.max);
-    else if (!(mRender == kRender_Skin && (mask & kTraceMask_SkinActors) && mSkins[0].GetBounds(&box)))
+    if (mRender == kRender_Solid && (mask & kTraceMask_SolidActors)) {
+        if (!mSolid.GetBounds(&box.min, &box.max))
+            return 0;
+    } else if (!(mRender == kRender_Skin && (mask & kTraceMask_SkinActors) && mSkins[0].GetBounds(&box)))
         return 0;
     const Vector3 centre = Scaled(Plus(box.min, box.max), 0.5f);
     Vector3 toCorner;

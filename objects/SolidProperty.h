@@ -20,19 +20,15 @@ public:
     void SetHandle(uint32_t number) { mNumber = number; }
     uint32_t GetHandle() const { return mNumber; }
     // The solid's own origin in the scene.
-    void GetPosition(Vector3& out) const { out.Set(0.0f, 0.0f, 0.0f); }
-    // The solid's world bounds.
-    void GetBounds(Vector3* lower, Vector3* upper) const
-    {
-        lower->Set(0.0f, 0.0f, 0.0f);
-        upper->Set(0.0f, 0.0f, 0.0f);
-    }
+    void GetPosition(Vector3* out) const { out->Set(0.0f, 0.0f, 0.0f); }
+    // The solid's world bounds; false without a solid.
+    bool GetBounds(Vector3*, Vector3*) const { return false; }
     // Turns the solid by angle about axis through pivot, then moves it to position.
     void Place(const Vector3&, const Vector3&, const Vector3&, float) {}
     // The solid's sphere and upright-cylinder tests: 1 on contact with the squared distance and
     // the contact point.
-    int SphereTest(const Vector3&, float, float*, Vector3*) { return 0; }
-    int TestPoint(const Vector3&, float, float, float, float*, Vector3*) { return 0; }
+    int SphereTest(const Vector3&, float, float*, Vector3*) const { return 0; }
+    int FloorTest(const Vector3&, float, float, float, float*, Vector3*) const { return 0; }
     // Narrows result when the solid is hit nearer.
     void TraceSegment(const Vector3&, const Vector3&, uint32_t, TraceResult&) {}
     // The solid as a render object: 1 when written.

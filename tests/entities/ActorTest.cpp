@@ -107,7 +107,7 @@ TEST_F(ActorSpawnTest, ASolidIsDrawnAsItselfAndKeepsItsPositionUnderOrigin)
     actor* pivoted = SpawnActor({{"Origin", "5 6 7"}}, 3);
     ExpectVec(pivoted->mOrigin.Get(), 5, 6, 7);  // the pivot
     Vector3 solidAt;
-    pivoted->mSolid.GetPosition(solidAt);
+    pivoted->mSolid.GetPosition(&solidAt);
     ExpectVec(pivoted->mPos.Get(), solidAt.x, solidAt.y, solidAt.z);
 
     actor* skinned = SpawnActor({{"Skin", "x"}}, 3);
