@@ -27,7 +27,7 @@ public:
 };
 
 // Each test program is one file, so the header defines the class once per program.
-EntityClass FloorActor::kClass = EntityClass::Of<FloorActor, actor>("testflooractor", 9950);
+EntityClass FloorActor::kClass = EntityClass::Of<FloorActor, actor>("testflooractor", 9980);
 
 using Keys = std::vector<std::pair<const char*, const char*>>;
 
