@@ -11,6 +11,7 @@
 #include "game/WorldTrace.h"
 #include "game/tables/ParamList.h"
 #include "game/tables/PresentationDataTables.h"
+#include "objects/CollisionPass.h"
 
 EntityClass actor::kClass = EntityClass::Of<actor, GameEntity>(kClassName, kClassId);
 
@@ -86,24 +87,6 @@ float AddToward(float value, float change, float target)
     if ((change > 0.0f && sum > target) || (change < 0.0f && sum < target))
         return target;
     return sum;
-}
-
-// The parts of a separating push that a and b take by their masses.
-void MassShares(const actor& a, const actor& b, float* shareA, float* shareB)
-{
-    const float ma = a.mMass.Get();
-    const float mb = b.mMass.Get();
-    if (a.IsImmovable() && b.IsImmovable()) {
-        *shareA = *shareB = 0.0f;
-    } else if (mb > ma) {
-        const float k = b.IsImmovable() ? 0.0f : ma / mb * 0.5f;
-        *shareA = 1.0f - k;
-        *shareB = k;
-    } else {
-        const float k = a.IsImmovable() ? 1.0f : mb / (a.IsMassless() ? 1.0f : ma) * 0.5f;
-        *shareA = a.IsImmovable() ? 0.0f : k;
-        *shareB = 1.0f - *shareA;
-    }
 }
 
 }  // namespace
@@ -445,7 +428,7 @@ void actor::PushOutOf(actor* mover, float sqDist, const Vector3& contact)
     ContactGeometry(mover, sqDist, contact, &c1, &c2, &depth);
     float shareA = 0.0f;
     float shareB = 0.0f;
-    MassShares(*this, *mover, &shareA, &shareB);
+    CollisionMassShares(this, mover, &shareA, &shareB);
     const float pushA = std::min(shareA * depth, 0.5f * GetRadiusFor(mover));
     const float pushB = std::min(shareB * depth, 0.5f * mover->GetRadiusFor(this));
     const Vector3 n = HorizontalUnit(c2, c1);

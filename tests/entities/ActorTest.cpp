@@ -392,6 +392,47 @@ TEST_F(ActorCollisionTest, PushOutOfSharesTheDepthByMass)
     }
 }
 
+// One server per case, so the pass sees only the two actors.
+TEST(ActorPassTest, TheServersPassPushesActorsApartByMass)
+{
+    RegisterAllClasses();
+    struct Case {
+        const char* name;
+        const char* massA;  // the one that runs into the other
+        const char* massB;
+        float a, b;         // x after one tick: A moved 5 to 17 from B, 3.001 too near
+    };
+    const float depth = 3.001f;
+    const Case cases[] = {
+        {"50 against 100: A takes it all", "50", "100", 5 - depth, 22},
+        {"20 against 40: A 0.75, B 0.25", "20", "40", 5 - 0.75f * depth, 22 + 0.25f * depth},
+        {"0 against 0: a touch only", "0", "0", 5, 22},
+        {"150 is never moved", "150", "50", 5, 22 + depth},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TwoWorlds fresh;
+        ParamList a;
+        a.Add("classname", "actor");
+        ParamList b;
+        b.Add("classname", "actor");
+        for (ParamList* p : {&a, &b}) {
+            p->Add("BoundRadius", "10");
+            p->Add("BoundHeight", "10");
+        }
+        a.Add("Mass", c.massA);
+        a.Add("PosVel", "50 0 0");
+        b.Add("Mass", c.massB);
+        b.Add("Origin", "22 0 0");
+        auto* moving = static_cast<actor*>(fresh.mServer.SpawnEntity(0, 0, a)->mEntity);
+        auto* standing = static_cast<actor*>(fresh.mServer.SpawnEntity(0, 0, b)->mEntity);
+        moving->mFricMult = 0.0f;
+        fresh.ServerTick();
+        EXPECT_NEAR(moving->mPos.Get().x, c.a, 1e-3);
+        EXPECT_NEAR(standing->mPos.Get().x, c.b, 1e-3);
+    }
+}
+
 TEST_F(ActorCollisionTest, APushIsAtMostHalfTheRadiusAndKeepsLockedAxes)
 {
     actor* a = SpawnActor({{"BoundRadius", "10"}, {"BoundHeight", "10"}, {"Origin", "2 0 0"},
