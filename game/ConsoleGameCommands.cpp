@@ -11,6 +11,7 @@
 #include "engine/TextUtils.h"
 #include "engine/UIEvent.h"
 #include "game/Console.h"
+#include "game/WorldTrace.h"
 #include "game/DebugTrace.h"
 #include "game/EntityServices.h"
 #include "game/GameApp.h"
@@ -21,6 +22,7 @@
 #include "objects/EntityRecord.h"
 #include "objects/GameEntity.h"
 #include "objects/Server.h"
+#include "platform/Clock.h"
 #include "platform/FileSystem.h"
 
 // Commands that drive the application, the running game and the devices.
@@ -550,6 +552,21 @@ int Console::CmdDumpObjects(Console*, const char* args)
 
 int Console::CmdTestTrace(Console*, const char*)
 {
+    constexpr int kRays = 500000;
+    constexpr uint32_t kMask = 0x31008C;
     SeedRandom(0);
+    const uint32_t started = GetClock().GetTickCount();
+    for (int i = 0; i < kRays; ++i) {
+        Vector3 a, b;
+        a.Set(float(RandomInt(-500, 499)), float(RandomInt(-500, 499)), float(RandomInt(-500, 499)));
+        b.Set(float(RandomInt(-500, 499)), float(RandomInt(-500, 499)), float(RandomInt(-500, 499)));
+        WorldTrace(a, b, nullptr, kMask, 0);
+    }
+    const int elapsed = int(GetClock().GetTickCount() - started);
+    if (elapsed > 0)
+        DebugTrace("%d rays traced in %d ms (%f ms/ray, %d rays/sec)", kRays, elapsed,
+                   double(elapsed) / kRays, int(int64_t(kRays) * 1000 / elapsed));
+    else
+        DebugTrace("%d rays traced in %d ms (%f ms/ray)", kRays, elapsed, double(elapsed) / kRays);
     return 1;
 }

@@ -168,3 +168,26 @@ TEST(TraceResultTest, ClearKeepsPointAndNormal)
 }
 
 }  // namespace
+
+#include "game/GameAppFixture.h"
+
+namespace {
+
+class WorldTraceCounting : public GameAppFixture {};
+
+TEST_F(WorldTraceCounting, TracesAreCountedByKindAndTestTraceRunsHalfAMillion)
+{
+    const auto& stats = app->mTraceStats;
+    WorldTrace(kStart, kEnd, nullptr, 0x10000, 0);
+    WorldTrace(kStart, kEnd, nullptr, 0x10000, 0);
+    WorldTraceNoCount(kStart, kEnd, nullptr, 0x10000, 0);
+    ClientWorldTrace(kStart, kEnd, nullptr, 0x100000, 0);
+    EXPECT_EQ(stats[GameApp::kTraceStat_TraceRay].total, 2u);
+    EXPECT_EQ(stats[GameApp::kTraceStat_TraceRay].peak, 2u);
+    EXPECT_EQ(stats[GameApp::kTraceStat_ClientTraceRay].total, 1u);
+
+    app->mConsole->Execute("testtrace");
+    EXPECT_EQ(stats[GameApp::kTraceStat_TraceRay].total, 500002u);
+}
+
+}  // namespace
