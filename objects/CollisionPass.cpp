@@ -107,14 +107,15 @@ ActorHit NearestActorHit(const EntityList& actors, actor* mover, float minMass, 
         actor* other = ActorAt(actors, i);
         if (!other || other == mover || !other->mCollideActors.Get() || other->mMass.Get() < minMass)
             continue;
-        if (Contains(skipped, skippedCount, other))
-            continue;
-        if (minMass < actor::kImmovableMass && CollisionContactKnown(mover, other))
-            continue;
         float sqDist = kTraceNoHit;
         Vector3 point;
-        if (other->TestCollision(mover, &sqDist, &point) && sqDist < best.sqDist)
-            best = {other, sqDist, point};
+        if (!other->TestCollision(mover, &sqDist, &point) || sqDist >= best.sqDist)
+            continue;
+        // Testing first and then looking up the pair keeps the list walk off the common misses.
+        if (Contains(skipped, skippedCount, other) ||
+            (minMass < actor::kImmovableMass && CollisionContactKnown(mover, other)))
+            continue;
+        best = {other, sqDist, point};
     }
     return best;
 }
