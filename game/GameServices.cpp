@@ -2,10 +2,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <type_traits>
 
 #include "engine/EngineGlobals.h"
 #include "engine/FileManager.h"
+#include "engine/Texture.h"
+#include "engine/TextureSurface.h"
 #include "entities/DialogPlayer.h"
 #include "entities/EffectSender.h"
 #include "entities/GameEventSender.h"
@@ -399,3 +402,71 @@ void NotifyAIRestrain(GameEntity*) {}
 void IssueAICommand(uint32_t, const EntityHandleProperty&, const EntityHandleProperty&, const Vector3&, int, int) {}
 int AIEitherKnowsOther(GameEntity*, GameEntity*) { return 0; }
 int IsAIReady() { return 0; }
+
+namespace {
+int gCreatedTextures = 0;
+
+bool FileExists(const char* name)
+{
+    FileManagerList* files = EngineGlobals::mFileManagers;
+    return files && files->Exists(name, nullptr, 0);
+}
+}  // namespace
+
+ResourceHandle LoadTextureFile(const char* name, int* exists)
+{
+    if (!gGameApp || !name)
+        return 0;
+    if (exists) {
+        if (std::strchr(name, '.')) {
+            *exists = FileExists(name);
+        } else {
+            char withExtension[300];
+            std::snprintf(withExtension, sizeof withExtension, "%s.bmp", name);
+            *exists = FileExists(withExtension);
+            if (!*exists) {
+                std::snprintf(withExtension, sizeof withExtension, "%s.tga", name);
+                *exists = FileExists(withExtension);
+            }
+        }
+    }
+    return gGameApp->LoadTexture(name, 0);
+}
+
+void StretchBlitTextureKeyed(ResourceHandle destination, ResourceHandle source, const WindowRect* destRect,
+                             const WindowRect* sourceRect, int colourKey)
+{
+    if (!gGameApp)
+        return;
+    if (colourKey)
+        if (TextureSurfaceBase* level = gGameApp->GetTexture(source)->GetLevel(0))
+            level->mFlags |= TextureSurfaceBase::kFlag_ColorKey;
+    gGameApp->StretchBlitTexture(destination, source, destRect, sourceRect);
+}
+
+void GetTextureSize(ResourceHandle texture, int* size)
+{
+    size[0] = size[1] = 0;
+    TextureSurfaceBase* level = gGameApp ? gGameApp->GetTexture(texture)->GetLevel(0) : nullptr;
+    if (level) {
+        size[0] = level->GetWidth();
+        size[1] = level->GetHeight();
+    }
+}
+
+ResourceHandle CreateTexture(ResourceHandle source)
+{
+    if (!gGameApp)
+        return 0;
+    int size[2];
+    GetTextureSize(source, size);
+    char name[32];
+    std::snprintf(name, sizeof name, "(CreateTexture%d)", ++gCreatedTextures);
+    const ResourceHandle texture = gGameApp->CreateTexture(name, size[0], size[1]);
+    gGameApp->BlitTexture(texture, source, nullptr, nullptr);
+    return texture;
+}
+
+void CreateTextTexture(ResourceHandle, const char*, const char*, uint32_t)
+{
+}

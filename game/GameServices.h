@@ -2,7 +2,9 @@
 
 #include <cstdint>
 
+#include "engine/Resource.h"
 #include "engine/Vector3.h"
+#include "platform/WindowMessages.h"
 
 // The free functions through which game code reaches the application's tables, settings, the
 // world and the server's service entities, so callers need not know which object holds them.
@@ -150,3 +152,16 @@ void IssueAICommand(uint32_t order, const EntityHandleProperty& first, const Ent
                     const Vector3& position, int element, int flag);
 int AIEitherKnowsOther(GameEntity* a, GameEntity* b);
 int IsAIReady();
+
+// Textures through the engine. LoadTextureFile: the texture of the name; `exists`, when given,
+// tells whether a file of the name exists (a name without "." as ".bmp", then ".tga").
+ResourceHandle LoadTextureFile(const char* name, int* exists);
+// With `colourKey` set, the source's key is switched on first.
+void StretchBlitTextureKeyed(ResourceHandle destination, ResourceHandle source, const WindowRect* destRect,
+                             const WindowRect* sourceRect, int colourKey);
+// Width and height of the texture (loaded when needed) into size[0] and size[1].
+void GetTextureSize(ResourceHandle texture, int* size);
+// A new texture "(CreateTexture%d)" of the source's size, numbered from 1, holding a copy of it.
+ResourceHandle CreateTexture(ResourceHandle source);
+// Draws the text in the named font into the whole texture. The fonts are not built yet: nothing.
+void CreateTextTexture(ResourceHandle texture, const char* fontName, const char* text, uint32_t colour);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -8,6 +10,8 @@
 #include "engine/ObjectRegistry.h"
 #include "engine/Runner.h"
 #include "engine/SystemInfo.h"
+#include "engine/Texture.h"
+#include "engine/TextureSurface.h"
 #include "entities/GameEventSender.h"
 #include "game/GameApp.h"
 #include "game/GameServices.h"
@@ -179,6 +183,7 @@ protected:
         dir.Write("own_ammo.dat", "Ammo\n{\n}\n");
         files.Add(new DirectorySource(dir.Path()));
         files.Add(new DirectorySource(std::string(TROV_SOURCE_DIR) + "/content/demo"));
+        files.Add(new DirectorySource(std::string(TROV_DEMO_DIR) + "/data"));
         previousFiles = EngineGlobals::mFileManagers;
         EngineGlobals::mFileManagers = &files;
     }
@@ -233,6 +238,43 @@ TEST_F(GameServicesTablesTest, SettingsFollowTheApplication)
     EXPECT_EQ(IsHardwareRasterizer(), 0);
     app->mRasterizerChoice = GEngine::kRasterizer_Primary;
     EXPECT_EQ(IsHardwareRasterizer(), 1);
+}
+
+TEST_F(GameServicesTablesTest, TexturesAreFoundSizedAndCopied)
+{
+    struct {
+        const char* name;
+        int exists;
+    } cases[] = {{"wall_brick", 1}, {"glass_blue", 1}, {"wall_brick.bmp", 1}, {"wall_brick.tga", 0},
+                 {"no_such_texture", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int exists = -1;
+        LoadTextureFile(c.name, &exists);
+        EXPECT_EQ(exists, c.exists);
+    }
+    const ResourceHandle wall = LoadTextureFile("wall_brick", nullptr);
+    int size[2] = {};
+    GetTextureSize(wall, size);
+    EXPECT_GE(size[0], Texture::kMinSide);
+    EXPECT_GE(size[1], Texture::kMinSide);
+
+    const ResourceHandle first = CreateTexture(wall);
+    const ResourceHandle second = CreateTexture(wall);
+    char a[64], b[64];
+    app->GetTextureName(first, a, sizeof a);
+    app->GetTextureName(second, b, sizeof b);
+    int na = 0, nb = 0;
+    ASSERT_EQ(std::sscanf(a, "(CreateTexture%d)", &na), 1) << a;
+    ASSERT_EQ(std::sscanf(b, "(CreateTexture%d)", &nb), 1) << b;
+    EXPECT_EQ(nb, na + 1);
+    int copied[2] = {};
+    GetTextureSize(first, copied);
+    EXPECT_EQ(copied[0], size[0]);
+    EXPECT_EQ(copied[1], size[1]);
+    TextureSurfaceBase* from = app->GetTexture(wall)->GetLevel(0);
+    TextureSurfaceBase* to = app->GetTexture(first)->GetLevel(0);
+    EXPECT_EQ(std::memcmp(from->Texels(), to->Texels(), size_t(size[0]) * size[1] * 2), 0);
 }
 
 }  // namespace
