@@ -233,6 +233,21 @@ public:
     // The preferences file: the window title with ".cfg".
     String GetPreferencesFileName() const;
 
+    // Settings game code asks for: bits of the map flag word, the preferences, the map and seed.
+    int GetMapFlagBit0() const { return mMapFlags & 1; }
+    int GetMapFlagBit1() const { return (mMapFlags >> 1) & 1; }
+    int GetMapFlagBit3OrNotBit0() const { return (mMapFlags & 1) ? (mMapFlags >> 3) & 1 : 1; }
+    int GetMapFlagBits0And2() const { return (mMapFlags & 5) == 5; }
+    int GetDetailLevel() const { return mPreferences.mDetail; }
+    int DetailIs2() const { return mPreferences.mDetail == 2; }
+    int GetDifficulty() const { return mPreferences.mDifficulty; }
+    int GetBloodSetting() const { return mPreferences.mBlood; }
+    int GetShootGoodGuys() const { return mPreferences.mShootGoodGuys; }
+    int IsBloodShown() const { return mPreferences.mBlood && !(mMapFlags & 1); }
+    void SetTimeRate(float rate) { mCycleRate = rate; }
+    const char* GetMapName() const { return mMapName.Text(); }
+    int32_t GetSeed() const { return mSeed; }
+
     WindowList mWindows;
     int32_t mCurrentScreen = kScreen_None;
     Console* mConsole = nullptr;

@@ -238,6 +238,26 @@ TEST_F(GameServicesTablesTest, SettingsFollowTheApplication)
     EXPECT_EQ(IsHardwareRasterizer(), 0);
     app->mRasterizerChoice = GEngine::kRasterizer_Primary;
     EXPECT_EQ(IsHardwareRasterizer(), 1);
+
+    struct {
+        int flags;
+        int bit0, bit1, bit3OrNotBit0, bits0And2, bloodShown;
+    } maps[] = {{0, 0, 0, 1, 0, 1}, {1, 1, 0, 0, 0, 0}, {9, 1, 0, 1, 0, 0}, {5, 1, 0, 0, 1, 0},
+                {2, 0, 1, 1, 0, 1}, {4, 0, 0, 1, 0, 1}};
+    app->mPreferences.mBlood = 1;
+    for (const auto& m : maps) {
+        SCOPED_TRACE(m.flags);
+        app->mMapFlags = m.flags;
+        EXPECT_EQ(app->GetMapFlagBit0(), m.bit0);
+        EXPECT_EQ(app->GetMapFlagBit1(), m.bit1);
+        EXPECT_EQ(app->GetMapFlagBit3OrNotBit0(), m.bit3OrNotBit0);
+        EXPECT_EQ(app->GetMapFlagBits0And2(), m.bits0And2);
+        EXPECT_EQ(app->IsBloodShown(), m.bloodShown);
+    }
+    app->mPreferences.mBlood = 0;
+    app->mMapFlags = 0;
+    EXPECT_EQ(app->IsBloodShown(), 0);
+    EXPECT_STREQ(app->GetMapName(), "");
 }
 
 TEST_F(GameServicesTablesTest, TexturesAreFoundSizedAndCopied)
