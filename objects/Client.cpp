@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/String.h"
+
 #include "effects/Effect.h"
 #include "entities/GameEventSender.h"
 #include "game/DebugTrace.h"
@@ -391,6 +393,14 @@ int Client::StartHud()
 GameEntity* Client::GetLocalObject() const
 {
     return mLocalCharacter;
+}
+
+void Client::TouchName(const char* text)
+{
+    if (mHud) {
+        const String copy(text ? text : "");
+        (void)copy;
+    }
 }
 
 void Client::SpawnEffect(int effectIndex, const Vector3& position, const Vector3& direction,

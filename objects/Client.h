@@ -117,6 +117,8 @@ public:
 
     // The client entity of the local player's character, recorded when the HUD starts; null before.
     GameEntity* GetLocalObject() const;
+    // Builds and drops a copy of the text while the HUD exists; no lasting effect.
+    void TouchName(const char* text);
     int GetState() const { return mState; }
     int GetClientIndex() const { return mClientIndex; }
     HUD* GetHud() const { return mHud; }

@@ -87,6 +87,8 @@ public:
     // The character of client slot `slot` (the entity at the slot's entity index); null for a
     // slot outside 0..7, without slots, or without an entity there.
     GameEntity* GetClientEntity(int slot) const;
+    // The same, for game code.
+    GameEntity* GetClientSlotWord(int slot) const { return GetClientEntity(slot); }
     // The cell entity whose member "Handle" equals `cellNumber`; null for 0 or when none matches.
     GameEntity* FindCellEntity(int cellNumber) const;
     // FindCellEntity of the 1-based number the loaded scene gives the world cell (0 when the
