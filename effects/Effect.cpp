@@ -1,15 +1,54 @@
 #include "effects/Effect.h"
 
+#include "game/GameApp.h"
+#include "game/tables/PresentationDataTables.h"
+#include "objects/Client.h"
+
+namespace {
+
+EffectDataTable* gInstalledTable = nullptr;
+
+}  // namespace
+
 Effect::~Effect() = default;
-
-void Effect::Parse(const Vector3&, const Vector3&, ParamList&) {}
-
-int Effect::Update(float)
-{
-    return 0;
-}
 
 int Effect::GetRenderObjects(RenderObject**, int)
 {
     return 0;
+}
+
+EffectDataTable* GetEffectTable()
+{
+    if (gInstalledTable)
+        return gInstalledTable;
+    if (!gGameApp)
+        return nullptr;
+    return static_cast<EffectDataTable*>(
+        gGameApp->mDataTables.Get(EffectDataTable::kClassName, "effects.dat"));
+}
+
+EffectDataTable* SetEffectTable(EffectDataTable* table)
+{
+    EffectDataTable* previous = gInstalledTable;
+    gInstalledTable = table;
+    return previous;
+}
+
+void SpawnEffect(const char* name, const Vector3* position, const Vector3* direction,
+                 const char* parameters)
+{
+    EffectDataTable* table = GetEffectTable();
+    Client* client = GetClient();
+    if (!table || !client)
+        return;
+    int index = 0;
+    table->Lookup(name, &index);
+    client->SpawnEffect(index, position, direction, parameters);
+}
+
+void SpawnEffectByIndex(int index, const Vector3* position, const Vector3* direction,
+                        const char* parameters)
+{
+    if (Client* client = GetClient())
+        client->SpawnEffect(index, position, direction, parameters);
 }

@@ -1,12 +1,14 @@
 #pragma once
 
+class EffectDataTable;
 class ParamList;
 class RenderObject;
 struct Vector3;
 
-// The base of the client-side effect plugins (plugin type 2, created by class id). The client
-// owns each effect in its list of jobs: Parse once after creation, Update every client frame
-// until it answers 0, then the client deletes it.
+// The base of the client-side effects (plugin kind 2, created by the class id of an effects-table
+// entry). The client owns each effect in its effect list: Parse once right after creation, Update
+// every client frame until it answers 0, then the client deletes it. Nothing of an effect is
+// replicated.
 class Effect {
 public:
     Effect() = default;
@@ -14,10 +16,24 @@ public:
     Effect(const Effect&) = delete;
     Effect& operator=(const Effect&) = delete;
 
-    // Sets the effect up at `position` heading along `direction` with its table parameters.
-    virtual void Parse(const Vector3& position, const Vector3& direction, ParamList& params);
-    // Advances the effect by dt seconds; 0 when it has finished. The base is finished at once.
-    virtual int Update(float dt);
-    // Appends at most `capacity` render objects to `out`; answers how many. The base has none.
+    // Sets the effect up from its spawn position (as the spawner gave it, possibly null), its
+    // spawn direction (never null) and its parameter list.
+    virtual void Parse(const Vector3* position, const Vector3* direction, ParamList& params) = 0;
+    // Advances the effect by `elapsed` seconds of game time; 0 once it has ended.
+    virtual int Update(float elapsed) = 0;
+    // Writes at most `capacity` render objects into `out`; answers how many. The base has none.
     virtual int GetRenderObjects(RenderObject** out, int capacity);
 };
+
+// Client side: spawns the effect of that name (the entry's variant for the detail setting; an
+// unknown name is entry 0) through Client::SpawnEffect. Nothing without a client or a table.
+void SpawnEffect(const char* name, const Vector3* position, const Vector3* direction,
+                 const char* parameters);
+// The same for an entry index (the variant of the current detail setting is taken then).
+void SpawnEffectByIndex(int index, const Vector3* position, const Vector3* direction,
+                        const char* parameters);
+
+// The running game's effects table ("effects.dat"); null without one. Tests may install their
+// own; null goes back to the game's. Answers the table installed before.
+EffectDataTable* GetEffectTable();
+EffectDataTable* SetEffectTable(EffectDataTable* table);

@@ -7,10 +7,7 @@
 #include "game/GameServices.h"
 #include "game/tables/GameEvents.h"
 
-namespace {
-
-// A character's "CharID" (0 when the entity is null or has none).
-uint32_t CharIdOf(GameEntity* entity)
+uint32_t GameEventSender::CharIdOf(GameEntity* entity)
 {
     if (!entity)
         return 0;
@@ -19,8 +16,6 @@ uint32_t CharIdOf(GameEntity* entity)
         return 0;
     return static_cast<uint32_t>(std::atoi(text));
 }
-
-}  // namespace
 
 const EntityCommand GameEventSender::kCommands[1] = {
     {"event", &GameEventSender::CommandEvent},

@@ -27,10 +27,13 @@ public:
     int HandleCommand(char** argv, int argc, NotifyProperty* notice) override;
 
     // Server: queues one code; the 101st in a frame is dropped with a trace. The code 19 first
-    // sets off every character (SetOffAllCharacters).
+    // sets off every character (SetOffAllCharacters), whose events queue here before it.
     void Send(uint32_t code);
     // Client: the first queued code (marking it taken, locally), 0 when none.
     uint32_t PopEvent();
+
+    // A character's "CharID" (0 when the entity is null or has none).
+    static uint32_t CharIdOf(GameEntity* entity);
 
     int32_t GetNumQueued() const { return mNumQueued.Get(); }
     int32_t GetEvent(int index) const { return mEvents[index].Get(); }

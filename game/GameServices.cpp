@@ -323,23 +323,22 @@ DialogPlayer* GetDialogPlayer()
 }
 }  // namespace
 
-float PlayDialog(const char* noun, const char* verb, const char* dialogCase, GameEntity* value,
-                 GameEntity* speaker)
+float PlayDialog(const char* noun, const char* verb, const char* dialogCase, GameEntity* speaker,
+                 GameEntity* subject)
 {
     DialogPlayer* player = GetDialogPlayer();
-    return player ? player->Play(noun, verb, dialogCase, value, speaker) : 0.0f;
+    return player ? player->Play(noun, verb, dialogCase, speaker, subject) : 0.0f;
 }
 
-float PlayDialogRandom(GameEntity* first, const char* second)
+float PlayDialogRandom(GameEntity* subject, const char* verb)
 {
     DialogPlayer* player = GetDialogPlayer();
-    return player ? player->PlayRandom(first, second) : 0.0f;
+    return player ? player->PlayRandom(subject, verb) : 0.0f;
 }
 
-float FindDialogDuration(GameEntity* first, const char* second)
+float FindDialogDuration(GameEntity*, const char*)
 {
-    DialogPlayer* player = GetDialogPlayer();
-    return player ? player->Find(first, second) : 0.0f;
+    return 0.0f;
 }
 
 void AddTimedEntityPair(NotifyProperty* notice, int code, float delay)

@@ -118,9 +118,13 @@ GameEntity* ClientPointInCell(const Vector3& point);
 // The server's senders (nothing, or 0, without a server or its sender).
 void SendSound(const char* name, const Vector3* position);
 void SendEffect(const char* name, const Vector3* position, const Vector3* direction, const char* parameters);
-float PlayDialog(const char* noun, const char* verb, const char* dialogCase, GameEntity* value,
-                 GameEntity* speaker);
-float PlayDialogRandom(GameEntity* first, const char* second);
+// The dialog entry chosen for the subject, said by the speaker (DialogPlayer::Play); answers the
+// first line's length in seconds.
+float PlayDialog(const char* noun, const char* verb, const char* dialogCase, GameEntity* speaker,
+                 GameEntity* subject);
+// One of the subject's "RANDOM_%d" entries of the verb (DialogPlayer::PlayRandom).
+float PlayDialogRandom(GameEntity* subject, const char* verb);
+// 0.0: the dialog player has no lookup of this form; the characters give it its meaning.
 float FindDialogDuration(GameEntity* first, const char* second);
 // The notice is delivered to its target after `delay` seconds.
 void AddTimedEntityPair(NotifyProperty* notice, int code, float delay);

@@ -35,14 +35,11 @@ bool IsGamePaused()
     return gGameApp && gGameApp->mGamePauseCount > 0;
 }
 
-// The effect table's entry `index` for the current detail level; null without a game or for an
+// The effect table's entry `index` for the current detail level; null without a table or for an
 // invalid index.
 const EffectEntry* FindEffectEntry(int index)
 {
-    if (!gGameApp)
-        return nullptr;
-    auto* table = static_cast<EffectDataTable*>(
-        gGameApp->mDataTables.Get(EffectDataTable::kClassName, "effects.dat"));
+    EffectDataTable* table = GetEffectTable();
     return table ? table->GetVariant(index) : nullptr;
 }
 
@@ -403,7 +400,7 @@ void Client::TouchName(const char* text)
     }
 }
 
-void Client::SpawnEffect(int effectIndex, const Vector3& position, const Vector3& direction,
+void Client::SpawnEffect(int effectIndex, const Vector3* position, const Vector3* direction,
                          const char* parameterText)
 {
     const EffectEntry* entry = FindEffectEntry(effectIndex);
@@ -415,14 +412,14 @@ void Client::SpawnEffect(int effectIndex, const Vector3& position, const Vector3
         params.ParseText(parameterText);
     for (int i = 0; i < entry->params.Count(); ++i)
         params.Add(entry->params.KeyAt(i), entry->params.ValueAt(i));
-    Vector3 heading = direction;
+    Vector3 heading = direction ? *direction : Vector3();
     if (heading.Dot(heading) < kMinDirectionLengthSq)
         heading = params.GetVector("dir");
     Effect* effect =
         PluginRegistry::Global().CreateAs<Effect>(kPluginType_Effect, nullptr, entry->classId);
     if (!effect)
         return;
-    effect->Parse(position, heading, params);
+    effect->Parse(position, &heading, params);
     mJobs.Add(effect);
 }
 

@@ -103,10 +103,12 @@ public:
     // Makes the HUD for the local player's character (the client entity at the own slot's entity
     // index, when it is a "char"); 1 when made, 0 when there is no such character.
     int StartHud();
-    // Creates the client-side effect of entry `effectIndex` of the effect table and appends it to
-    // the jobs; a direction shorter than kMinDirectionLengthSq takes the parameters' "dir".
-    // Nothing happens for an unknown entry or effect id.
-    void SpawnEffect(int effectIndex, const Vector3& position, const Vector3& direction,
+    // Creates the client-side effect of entry `effectIndex` of the effect table (its variant for
+    // the detail setting) and appends it to the jobs. The parameters are those of the text, then
+    // the entry's; a direction that is null or shorter than kMinDirectionLengthSq takes the
+    // parameters' "dir". The position reaches Parse as given (null too). Nothing happens for an
+    // unknown entry or effect id.
+    void SpawnEffect(int effectIndex, const Vector3* position, const Vector3* direction,
                      const char* parameterText);
     // Draws the player view: up to kMaxRenderObjects render objects of the entities and then the
     // jobs, and up to kMaxHudDrawables drawables of the HUD.
