@@ -10,11 +10,13 @@
 #include "engine/ObjectRegistry.h"
 #include "engine/TextUtils.h"
 #include "engine/UIEvent.h"
+#include "engine/Vector3.h"
 #include "game/Console.h"
 #include "game/WorldTrace.h"
 #include "game/DebugTrace.h"
 #include "game/EntityServices.h"
 #include "game/GameApp.h"
+#include "game/GameServices.h"
 #include "game/LogWindow.h"
 #include "engine/MathUtils.h"
 #include "game/NameTable.h"
@@ -363,7 +365,18 @@ int Console::CmdEffect(Console* console, const char* args)
 {
     if (RefuseWithoutGame(console, "Effects can only be created at the server."))
         return 1;
-    return SplitWords(args, kMaxEffectWords).size() == kEffectWords ? 1 : 0;
+    std::vector<std::string> words = SplitWords(args, kMaxEffectWords);
+    if (static_cast<int>(words.size()) != kEffectWords)
+        return 0;
+    float numbers[6];
+    for (int i = 0; i < 6; ++i)
+        numbers[i] = static_cast<float>(std::atof(words[i + 1].c_str()));
+    Vector3 position;
+    Vector3 direction;
+    position.Set(numbers[0], numbers[1], numbers[2]);
+    direction.Set(numbers[3], numbers[4], numbers[5]);
+    SendEffect(words[0].c_str(), &position, &direction, nullptr);
+    return 1;
 }
 
 int Console::CmdAI(Console* console, const char* args)
@@ -520,7 +533,12 @@ int Console::CmdDialog(Console* console, const char* args)
         console->Printf("%s", kNeedsSimulation);
         return 1;
     }
-    return SplitWords(args, 4).size() >= 3 ? 1 : 0;
+    std::vector<std::string> words = SplitWords(args, 4);
+    if (words.size() < 3)
+        return 0;
+    GameEntity* talker = words.size() > 3 ? FindEntity("Char", words[3].c_str()) : nullptr;
+    PlayDialog(words[0].c_str(), words[1].c_str(), words[2].c_str(), talker, nullptr);
+    return 1;
 }
 
 int Console::CmdDetail(Console* console, const char* args)

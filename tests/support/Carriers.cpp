@@ -1,0 +1,139 @@
+#include "support/Carriers.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+
+#include "engine/EngineGlobals.h"
+#include "game/EntityServices.h"
+#include "game/tables/ParamList.h"
+#include "objects/ClassRegistrations.h"
+#include "objects/PluginRegistry.h"
+#include "support/DirectorySource.h"
+#include "support/FatalCapture.h"
+
+std::vector<TestEffect::Seen> TestEffect::sSeen;
+
+namespace {
+
+PluginRecord gTestEffectRecord{kPluginType_Effect, TestEffect::kClassName, TestEffect::kClassId,
+                               &NewPlugin<Effect, TestEffect>};
+
+// A class the table knows by name that makes no objects.
+PluginRecord gNoObjectRecord{kPluginType_Effect, "NoObjectEffect", 9951, nullptr};
+
+}  // namespace
+
+void TestEffect::Register()
+{
+    PluginRegistry::Global().Register(&gTestEffectRecord);
+    PluginRegistry::Global().Register(&gNoObjectRecord);
+}
+
+TestEffect::TestEffect() : mIndex(sSeen.size())
+{
+    sSeen.emplace_back();
+}
+
+TestEffect::~TestEffect()
+{
+    if (mIndex < sSeen.size())
+        sSeen[mIndex].deleted = true;
+}
+
+void TestEffect::Parse(const Vector3* position, const Vector3* direction, ParamList& params)
+{
+    if (mIndex >= sSeen.size())
+        return;
+    Seen& seen = sSeen[mIndex];
+    seen.hadPosition = position != nullptr;
+    if (position)
+        seen.position = *position;
+    seen.direction = *direction;
+    for (int i = 0; i < params.Count(); ++i)
+        seen.params += std::string(params.KeyAt(i)) + "=" + params.ValueAt(i) + ";";
+    seen.tag = params.GetString("tag");
+    int found = 0;
+    const int life = params.GetInt("life", &found);
+    mLife = found ? life : 1;
+    mSpawn = params.GetString("spawn");
+}
+
+int TestEffect::Update(float)
+{
+    if (mIndex >= sSeen.size())
+        return 0;
+    const int updates = ++sSeen[mIndex].updates;
+    if (updates == 1 && !mSpawn.empty())
+        SpawnEffect(mSpawn.c_str(), nullptr, nullptr, nullptr);
+    return updates < mLife;
+}
+
+ResourceHandle CarrierResources::LoadSoundRes(const char* name)
+{
+    names.emplace_back(name ? name : "");
+    return static_cast<ResourceHandle>(names.size());
+}
+
+float CarrierResources::GetSoundResLength(ResourceHandle sound)
+{
+    if (sound == 0 || sound > names.size())
+        return 0.0f;
+    return static_cast<float>(std::atof(names[sound - 1].c_str()));
+}
+
+std::string CarrierTest::EffectsText()
+{
+    return "Effects\n{\n"
+           "fx_default TestEffect (tag=default)\n"
+           "fx_a      TestEffect (tag=a, size=5)\n"
+           "fx_b      TestEffect (tag=b, dir=0 -1 0)\n"
+           "fx_b_low  TestEffect (tag=b_low)\n"
+           "fx_c      TestEffect (tag=c, life=3)\n"
+           "fx_spawner TestEffect (tag=spawner, spawn=fx_a, life=2)\n"
+           "fx_none   NoObjectEffect (tag=none)\n"
+           "}\n";
+}
+
+void CarrierTest::SetUp()
+{
+    static std::atomic<int> serial{0};
+    std::random_device random;
+    mDir = std::filesystem::temp_directory_path() /
+           ("carriers-" + std::to_string(random()) + "-" + std::to_string(serial++));
+    std::filesystem::create_directories(mDir);
+    mFiles.Add(new DirectorySource(mDir));
+    mPreviousFiles = EngineGlobals::mFileManagers;
+    EngineGlobals::mFileManagers = &mFiles;
+    mPreviousResources = SetTableResources(&mResources);
+
+    RegisterAllClasses();
+    TestEffect::Register();
+    TestEffect::Reset();
+    Write("fx.dat", EffectsText());
+    ASSERT_EQ(CaptureFatal([&] { mEffects.Load("fx.dat", 1); }), "");
+    SetEffectTable(&mEffects);
+
+    worlds = std::make_unique<TwoWorlds>();
+    worlds->mServer.Start();
+    player = worlds->SpawnAs<TestCrate>();
+    worlds->SetPlayer(player->GetRecord());
+    worlds->StartClient();
+    worlds->Round();
+}
+
+void CarrierTest::TearDown()
+{
+    worlds.reset();
+    SetEffectTable(nullptr);
+    SetTableResources(mPreviousResources);
+    EngineGlobals::mFileManagers = mPreviousFiles;
+    std::filesystem::remove_all(mDir);
+}
+
+void CarrierTest::Write(const std::string& name, const std::string& text)
+{
+    std::ofstream out(mDir / name, std::ios::binary);
+    out << text;
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "effects/Effect.h"
+#include "engine/FileManager.h"
+#include "engine/Vector3.h"
+#include "game/EntityServices.h"
+#include "game/tables/PresentationDataTables.h"
+#include "game/tables/TableResources.h"
+#include "support/TwoWorlds.h"
+
+// An effect class of the test (plugin kind 2, "TestEffect") that writes down what each of its
+// objects was given and how often it was updated. It lives for its "life" parameter's number of
+// updates (1 when missing) and spawns the effect named by "spawn" at its first update.
+class TestEffect : public Effect {
+public:
+    static constexpr uint32_t kClassId = 9950;
+    static constexpr const char* kClassName = "TestEffect";
+
+    struct Seen {
+        bool hadPosition = false;
+        Vector3 position;
+        Vector3 direction;
+        std::string params;  // "key=value;" for every pair in list order
+        std::string tag;     // the parameter "tag"
+        int updates = 0;
+        bool deleted = false;
+    };
+    // Every object made since the last Reset, in creation order.
+    static std::vector<Seen> sSeen;
+    static void Reset() { sSeen.clear(); }
+    // Registers the class with the program's registry (once).
+    static void Register();
+
+    TestEffect();
+    ~TestEffect() override;
+    void Parse(const Vector3* position, const Vector3* direction, ParamList& params) override;
+    int Update(float elapsed) override;
+
+private:
+    size_t mIndex;
+    int mLife = 1;
+    std::string mSpawn;  // the parameter "spawn": an effect spawned at the first update
+};
+
+// A table provider with a settable detail level and sound lengths by sound name ("<seconds>s"
+// names last that long, e.g. "2.0s").
+class CarrierResources : public TableResources {
+public:
+    ResourceHandle LoadSoundRes(const char* name) override;
+    float GetSoundResLength(ResourceHandle sound) override;
+    int GetDetailLevel() override { return detail; }
+
+    std::vector<std::string> names;
+    int detail = 2;
+};
+
+// The real Server and Client (TwoWorlds) with a started client, the program's entity classes,
+// TestEffect, and tables written by the test: the effects table of `EffectsText()`, installed
+// for both worlds.
+class CarrierTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Writes a file into the test's data directory.
+    void Write(const std::string& name, const std::string& text);
+    // The effects file's entries: "fx_default" (entry 0, never sent), "fx_a", "fx_b" (with
+    // "dir=0 -1 0"), "fx_b_low", "fx_c" (lives 3 updates), "fx_spawner" (spawns "fx_a"),
+    // "fx_none" (a class that makes no objects).
+    static std::string EffectsText();
+
+    // The server's carrier of that class (made by the server's start).
+    template <class T>
+    T* Service() const
+    {
+        return static_cast<T*>(FindEntity(T::kClassName, T::kClassName));
+    }
+
+    std::filesystem::path mDir;
+    FileManagerList mFiles;
+    FileManagerList* mPreviousFiles = nullptr;
+    CarrierResources mResources;
+    TableResources* mPreviousResources = nullptr;
+    EffectDataTable mEffects;
+    std::unique_ptr<TwoWorlds> worlds;
+    TestCrate* player = nullptr;
+};
