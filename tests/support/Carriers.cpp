@@ -15,6 +15,28 @@
 
 std::vector<TestEffect::Seen> TestEffect::sSeen;
 
+EntityClass FakeChar::kClass = EntityClass::Of<FakeChar, GameEntity>("char", kClassId);
+
+FakeChar::FakeChar()
+{
+    kClass.Publish(this, {{mCharID, "mCharID", kPropertyMode_ServerToClient},
+                          {mCharName, "mCharName", kPropertyMode_ServerToClient},
+                          {mCharType, "mCharType", kPropertyMode_ServerToClient},
+                          {mHealth, "mHealth", kPropertyMode_ServerToClient}});
+}
+
+FakeChar* CarrierTest::SpawnChar(const char* name, int id, const char* charName, int type)
+{
+    const std::string key = std::string("TargetName=") + name;
+    const char* params[] = {key.c_str()};
+    auto* character = static_cast<FakeChar*>(CreateEntityOn(worlds->mServer, "char", params, 1));
+    character->mCharID = static_cast<uint8_t>(id);
+    character->mCharName = charName;
+    character->mCharType = static_cast<uint8_t>(type);
+    character->mHealth = 100;
+    return character;
+}
+
 namespace {
 
 PluginRecord gTestEffectRecord{kPluginType_Effect, TestEffect::kClassName, TestEffect::kClassId,
@@ -110,6 +132,7 @@ void CarrierTest::SetUp()
 
     RegisterAllClasses();
     TestEffect::Register();
+    FakeChar::kClass.Register(PluginRegistry::Global());
     TestEffect::Reset();
     Write("fx.dat", EffectsText());
     ASSERT_EQ(CaptureFatal([&] { mEffects.Load("fx.dat", 1); }), "");

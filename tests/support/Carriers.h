@@ -13,6 +13,7 @@
 #include "game/EntityServices.h"
 #include "game/tables/PresentationDataTables.h"
 #include "game/tables/TableResources.h"
+#include "objects/StringPairProperty.h"
 #include "support/TwoWorlds.h"
 
 // An effect class of the test (plugin kind 2, "TestEffect") that writes down what each of its
@@ -49,6 +50,20 @@ private:
     std::string mSpawn;  // the parameter "spawn": an effect spawned at the first update
 };
 
+// A stand-in character: class "char" with the character's class id and the members the carriers
+// read and write by name.
+class FakeChar : public GameEntity {
+public:
+    static constexpr uint32_t kClassId = 5000;
+    ENTITY_CLASS();
+    FakeChar();
+
+    ByteProperty mCharID;
+    StringPairProperty mCharName;
+    ByteProperty mCharType;
+    ByteProperty mHealth;
+};
+
 // A table provider with a settable detail level and sound lengths by sound name ("<seconds>s"
 // names last that long, e.g. "2.0s").
 class CarrierResources : public TableResources {
@@ -75,6 +90,9 @@ protected:
     // "dir=0 -1 0"), "fx_b_low", "fx_c" (lives 3 updates), "fx_spawner" (spawns "fx_a"),
     // "fx_none" (a class that makes no objects).
     static std::string EffectsText();
+
+    // A server character with that entity name, id, "CharName" and type.
+    FakeChar* SpawnChar(const char* name, int id, const char* charName, int type);
 
     // The server's carrier of that class (made by the server's start).
     template <class T>
