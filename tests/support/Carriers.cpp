@@ -102,7 +102,9 @@ float CarrierResources::GetSoundResLength(ResourceHandle sound)
 {
     if (sound == 0 || sound > names.size())
         return 0.0f;
-    return static_cast<float>(std::atof(names[sound - 1].c_str()));
+    const std::string& name = names[sound - 1];
+    const size_t digits = name.find_first_of("0123456789");
+    return digits == std::string::npos ? 0.0f : static_cast<float>(std::atoi(name.c_str() + digits)) / 1000.0f;
 }
 
 std::string CarrierTest::EffectsText()

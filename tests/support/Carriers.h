@@ -64,8 +64,8 @@ public:
     ByteProperty mHealth;
 };
 
-// A table provider with a settable detail level and sound lengths by sound name ("<seconds>s"
-// names last that long, e.g. "2.0s").
+// A table provider with a settable detail level and sound lengths by sound name: the digits of
+// the name are milliseconds ("A1500" lasts 1.5 s).
 class CarrierResources : public TableResources {
 public:
     ResourceHandle LoadSoundRes(const char* name) override;
