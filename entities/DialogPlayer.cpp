@@ -8,6 +8,7 @@
 #include "game/DebugTrace.h"
 #include "game/EntityServices.h"
 #include "game/GameApp.h"
+#include "game/GameServices.h"
 #include "game/tables/DialogDataTable.h"
 #include "objects/ClassInfo.h"
 
@@ -43,10 +44,7 @@ DialogDataTable* GetDialogTable()
 {
     if (gInstalledTable)
         return gInstalledTable;
-    if (!gGameApp)
-        return nullptr;
-    return static_cast<DialogDataTable*>(
-        gGameApp->mDataTables.Get(DialogDataTable::kClassName, "Dialog.dat"));
+    return GetDialogDataTable();
 }
 
 DialogDataTable* SetDialogTable(DialogDataTable* table)
