@@ -31,7 +31,7 @@ FakeChar* CarrierTest::SpawnChar(const char* name, int id, const char* charName,
     const char* params[] = {key.c_str()};
     auto* character = static_cast<FakeChar*>(CreateEntityOn(worlds->mServer, "char", params, 1));
     character->mCharID = static_cast<uint8_t>(id);
-    character->mCharName = charName;
+    character->mCharName.Set(charName);
     character->mCharType = static_cast<uint8_t>(type);
     character->mHealth = 100;
     return character;
