@@ -1,6 +1,7 @@
 #include "engine/GEngine.h"
 
 #include "engine/Camera.h"
+#include "engine/MultitextureShader.h"
 #include "engine/Rasterizer.h"
 
 #include <cstdio>
@@ -47,6 +48,8 @@ GEngine::~GEngine()
         mDirectDraw->RestoreDisplayMode();
     delete mCamera;
     mCamera = nullptr;
+    delete mShader;
+    mShader = nullptr;
     delete[] mRowOffsets;
     mRowOffsets = nullptr;
     delete[] static_cast<uint8_t*>(mDebugLines);

@@ -13,6 +13,7 @@
 class Camera;
 class Device3D;
 class FileManagerList;
+class MultitextureShader;
 class Frustum;
 class Texture;
 class Sprite;
@@ -323,7 +324,7 @@ public:
     int32_t mMonoLightmaps = 0;
     int32_t mMultiTexture = 1;
     int32_t mMirrors = 1;
-    void* mShader = nullptr;
+    MultitextureShader* mShader = nullptr;
     int32_t mLowResTextures = 0;
     // The device's answer whether high-resolution textures are possible; the 3D device set-up
     // decides it from the free texture memory and the machine's memory. 0 until a device said so.

@@ -9,6 +9,8 @@
 
 #include "engine/BitmapSurface.h"
 #include "engine/Camera.h"
+#include "engine/D3DRasterizer.h"
+#include "engine/MultitextureShader.h"
 #include "engine/DXError.h"
 #include "engine/DebugLog.h"
 #include "engine/EngineGlobals.h"
@@ -218,7 +220,8 @@ void GEngine::ReplaceRasterizer()
         EngineGlobals::mRasterizer = software;
         AimSoftRasterizer();
     }
-    // GAP(rasteriser): the hardware kinds get the Direct3D rasteriser once it has a class.
+    else
+        EngineGlobals::mRasterizer = new D3DRasterizer;
 }
 
 void GEngine::AimSoftRasterizer()
@@ -525,7 +528,7 @@ void GEngine::SelectMultitexture()
 {
     if (!mDevice3D)
         return;
-    for (int stage = 0; stage < kMaxTextureStages; ++stage) {
+    for (int stage = 0; stage < 2; ++stage) {
         mDevice3D->SetTextureStageState(stage, kStage_MagFilter, kFilter_Linear);
         mDevice3D->SetTextureStageState(stage, kStage_MinFilter, kFilter_Linear);
     }
@@ -535,9 +538,26 @@ void GEngine::SelectMultitexture()
     mDevice3D->SetTextureStageState(0, kStage_AlphaOp, kTextureOp_SelectArg1);
     mDevice3D->SetTextureStageState(0, kStage_AlphaArg1, kTextureArg_Texture);
     mDevice3D->SetTextureStageState(0, kStage_AlphaArg2, kTextureArg_Diffuse);
-    // GAP(rasteriser): shaders A and B are made and validated here once they have classes; until
-    // then no multitexture shader survives.
+    delete mShader;
     mShader = nullptr;
+    Device3DCaps caps;
+    const bool capable = mDevice3D->IsHardware() && mMultiTexture && mDevice3D->GetCaps(&caps) == kDisplay_Ok &&
+                         caps.maxTextureBlendStages >= 2 && caps.maxSimultaneousTextures >= 2;
+    if (capable) {
+        mShader = new MultitextureShaderA;
+        if (mShader->Validate(mDevice3D)) {
+            DebugLog("Using multitexture shader A");
+            return;
+        }
+        delete mShader;
+        mShader = new MultitextureShaderB;
+        if (mShader->Validate(mDevice3D)) {
+            DebugLog("Using multitexture shader B");
+            return;
+        }
+        delete mShader;
+        mShader = nullptr;
+    }
     DebugLog("Multitexture disabled or not supported");
 }
 

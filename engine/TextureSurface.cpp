@@ -7,8 +7,9 @@
 #include "engine/EngineGlobals.h"
 #include "engine/GEngine.h"
 #include "engine/Stream.h"
+#include "platform/Device3D.h"
 
-TextureSurfaceBase::~TextureSurfaceBase() = default;
+TextureSurfaceBase::~TextureSurfaceBase() { Release(); }
 
 uint16_t* TextureSurfaceBase::Lock()
 {
@@ -20,6 +21,22 @@ void TextureSurfaceBase::Unlock()
 {
     if (mLockCount > 0)
         --mLockCount;
+    ++mVersion;
+}
+
+DeviceTexture* TextureSurfaceBase::GetDeviceTexture(Device3D& device)
+{
+    if (!mTexels)
+        return nullptr;
+    if (!mDeviceTexture) {
+        mDeviceTexture = device.CreateTexture();
+        mUploadedVersion = mVersion - 1;
+    }
+    if (mDeviceTexture && mUploadedVersion != mVersion) {
+        mDeviceTexture->Upload(mTexels.get(), mWidth, mHeight, IsAlpha());
+        mUploadedVersion = mVersion;
+    }
+    return mDeviceTexture;
 }
 
 void TextureSurfaceBase::GetSize(int* width, int* height, int* pitch) const
@@ -34,6 +51,8 @@ void TextureSurfaceBase::GetSize(int* width, int* height, int* pitch) const
 
 void TextureSurfaceBase::Release()
 {
+    delete mDeviceTexture;
+    mDeviceTexture = nullptr;
     mTexels.reset();
     mWidth = mHeight = 0;
     mLockCount = 0;
@@ -101,6 +120,7 @@ void TextureSurfaceBase::AllocateTexels(int width, int height, int stage)
     mWidth = width > 0 ? width : 0;
     mHeight = height > 0 ? height : 0;
     mTexels.reset(new uint16_t[static_cast<size_t>(mWidth) * static_cast<size_t>(mHeight)]());
+    ++mVersion;
     mFlags = static_cast<uint16_t>(mFlags & ~kFlag_Stage1);
     const GEngine* engine = EngineGlobals::mApplication;
     if (stage && engine && engine->mMultiTexture)

@@ -5,6 +5,8 @@
 
 #include "platform/WindowMessages.h"
 
+class Device3D;
+class DeviceTexture;
 class Stream;
 
 // One level of a texture: a 16-bit surface in the opaque texture format (the display format's
@@ -36,11 +38,19 @@ public:
     virtual void SetColorKey(uint32_t colour) = 0;
     virtual uint32_t GetColorKey() const = 0;
 
-    // The texels; locks pair with unlocks. Null while nothing is allocated.
+    // The texels; locks pair with unlocks. Null while nothing is allocated. An unlock, and
+    // taking the texels for writing, marks them changed for the device's copy.
     uint16_t* Lock();
     void Unlock();
     const uint16_t* Texels() const { return mTexels.get(); }
-    uint16_t* Texels() { return mTexels.get(); }
+    uint16_t* Texels()
+    {
+        ++mVersion;
+        return mTexels.get();
+    }
+    // The device's copy of the texels, made on first use and uploaded again after a change; null
+    // when the device keeps no textures. The surface owns it.
+    DeviceTexture* GetDeviceTexture(Device3D& device);
     // Each output is optional.
     void GetSize(int* width, int* height, int* pitch) const;
     int GetWidth() const { return mWidth; }
@@ -57,8 +67,6 @@ public:
     // The source rectangle (null: all) stretched onto the destination rectangle (null: all),
     // nearest texel; rectangles outside either surface copy nothing.
     void StretchBlit(TextureSurfaceBase& source, const WindowRect* destRect, const WindowRect* sourceRect);
-    // A stand-in for the device texture the hardware rasteriser binds (0 = none yet).
-    uint32_t mDeviceTexture = 0;
     uint16_t mFlags = 0;
     uint32_t mColorKey = 0;
 
@@ -68,6 +76,9 @@ protected:
 
 private:
     std::unique_ptr<uint16_t[]> mTexels;
+    DeviceTexture* mDeviceTexture = nullptr;
+    uint32_t mVersion = 1;
+    uint32_t mUploadedVersion = 0;
     int mWidth = 0;
     int mHeight = 0;
     int mLockCount = 0;

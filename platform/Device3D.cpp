@@ -35,6 +35,30 @@ uint32_t Device3D::SetTextureStageState(int stage, TextureStageState state, uint
     return kDisplay_Ok;
 }
 
+DeviceTexture::~DeviceTexture() = default;
+
+uint32_t Device3D::SetTexture(int stage, DeviceTexture* texture)
+{
+    if (stage < 0 || stage >= kMaxTextureStages)
+        return kDisplay_InvalidParams;
+    mTextures[stage] = texture;
+    return kDisplay_Ok;
+}
+
+uint32_t Device3D::DrawPrimitive(int, uint32_t, const void*, int, uint32_t) { return kDisplay_Ok; }
+
+uint32_t Device3D::DrawIndexedPrimitive(int, uint32_t, const void*, int, const uint16_t*, int, uint32_t)
+{
+    return kDisplay_Ok;
+}
+
+uint32_t Device3D::ValidateDevice(uint32_t* passes)
+{
+    if (passes)
+        *passes = 1;
+    return kDisplay_Ok;
+}
+
 uint32_t Device3D::SetViewport(const Viewport3D& viewport)
 {
     mViewport = viewport;

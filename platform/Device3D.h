@@ -53,6 +53,7 @@ enum RenderState : int {
     kRenderState_AlphaTestEnable,
     kRenderState_AlphaFunc,
     kRenderState_AlphaBlendEnable,
+    kRenderState_FillMode,
     kRenderState_Count
 };
 
@@ -78,12 +79,26 @@ enum TextureStageState : int {
     kStage_AlphaArg2,
     kStage_MagFilter,
     kStage_MinFilter,
+    kStage_TexCoordIndex,
+    kStage_Address,
     kStage_Count
 };
-constexpr int kMaxTextureStages = 2;
+constexpr int kMaxTextureStages = 8;
 enum : uint32_t { kTextureOp_Disable = 1, kTextureOp_SelectArg1, kTextureOp_SelectArg2, kTextureOp_Modulate };
 enum : uint32_t { kTextureArg_Diffuse = 0, kTextureArg_Current = 1, kTextureArg_Texture = 2 };
 enum : uint32_t { kFilter_Point = 1, kFilter_Linear = 2 };
+enum : uint32_t { kFill_Point = 1, kFill_Wireframe = 2, kFill_Solid = 3 };
+enum : uint32_t { kDeviceAddress_Wrap = 1, kDeviceAddress_Mirror = 2, kDeviceAddress_Clamp = 3 };
+// The answer of a validation the device cannot draw.
+constexpr uint32_t kDisplay_TooManyOperations = 0x8876081Du;
+
+// A texture of the device, filled from 16-bit texels: the opaque format (5-6-5) or the alpha
+// format (4-4-4-4). Whoever made it deletes it.
+class DeviceTexture {
+public:
+    virtual ~DeviceTexture();
+    virtual void Upload(const uint16_t* texels, int width, int height, bool alpha) = 0;
+};
 
 // Clear flags.
 constexpr uint32_t kClear_Target = 1;
@@ -123,6 +138,18 @@ public:
     virtual uint32_t EndScene() = 0;
     bool InScene() const { return mInScene; }
     virtual void EvictManagedTextures() {}
+    // A new texture of the device (null on the software device).
+    virtual DeviceTexture* CreateTexture() { return nullptr; }
+    // Binds the texture (null: none) to the stage.
+    virtual uint32_t SetTexture(int stage, DeviceTexture* texture);
+    DeviceTexture* GetTexture(int stage) const { return mTextures[stage]; }
+    // Screen-space vertices of format 0x1C4 or 0x2C4 as primitives; the software device draws
+    // nothing (the software rasteriser writes the target itself).
+    virtual uint32_t DrawPrimitive(int type, uint32_t format, const void* vertices, int count, uint32_t flags);
+    virtual uint32_t DrawIndexedPrimitive(int type, uint32_t format, const void* vertices, int vertexCount,
+                                          const uint16_t* indices, int indexCount, uint32_t flags);
+    // Whether the stage set-up can be drawn, and in how many passes (*passes).
+    virtual uint32_t ValidateDevice(uint32_t* passes);
 
     DisplaySurface* GetTarget() const { return mTarget; }
 
@@ -137,6 +164,7 @@ protected:
     Viewport3D mViewport;
     uint32_t mRenderStates[kRenderState_Count] = {};
     uint32_t mStageStates[kMaxTextureStages][kStage_Count] = {};
+    DeviceTexture* mTextures[kMaxTextureStages] = {};
 };
 
 // The software device: clears go to the target's memory; scenes only mark their begin and end.

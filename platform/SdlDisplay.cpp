@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/Device3D.h"
+#include "platform/GlDraw.h"
 #include "platform/Display.h"
 #include "platform/SdlGlContext.h"
 #include "platform/SdlVideo.h"
@@ -286,6 +287,30 @@ public:
         return kDisplay_Ok;
     }
 
+    DeviceTexture* CreateTexture() override { return SdlGlMakeCurrent(mWindow) ? GlCreateTexture() : nullptr; }
+
+    uint32_t DrawPrimitive(int type, uint32_t format, const void* vertices, int count, uint32_t) override
+    {
+        if (!mInScene || !SdlGlMakeCurrent(mWindow))
+            return kDisplay_Generic;
+        return GlDrawPrimitive(DrawState(), type, format, vertices, count, nullptr, 0);
+    }
+
+    uint32_t DrawIndexedPrimitive(int type, uint32_t format, const void* vertices, int vertexCount,
+                                  const uint16_t* indices, int indexCount, uint32_t) override
+    {
+        if (!mInScene || !SdlGlMakeCurrent(mWindow) || !indices)
+            return kDisplay_Generic;
+        return GlDrawPrimitive(DrawState(), type, format, vertices, vertexCount, indices, indexCount);
+    }
+
+    uint32_t ValidateDevice(uint32_t* passes) override
+    {
+        if (!SdlGlMakeCurrent(mWindow))
+            return kDisplay_Generic;
+        return GlValidateStages(DrawState(), passes);
+    }
+
 protected:
     void ApplyRenderState(RenderState state, uint32_t value) override
     {
@@ -294,6 +319,11 @@ protected:
     }
 
 private:
+    GlDrawState DrawState() const
+    {
+        return {mRenderStates, mStageStates, mTextures, mTarget->GetWidth(), mTarget->GetHeight()};
+    }
+
     void ApplyAllStates()
     {
         for (int state = 0; state < kRenderState_Count; ++state)
