@@ -13,7 +13,7 @@ RasterScene::RasterScene()
     mGrille.Allocate(16, 16, 0);
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x) {
-            const bool mortar = (y % 8) == 0 || ((x + (y / 8 % 2) * 8) % 16) == 0;
+            const bool mortar = (y % 8) < 2 || ((x + (y / 8 % 2) * 8) % 16) < 2;
             mBricks.Texels()[y * 32 + x] = mortar ? display.Pack(200, 200, 190) : display.Pack(160, 60, 40);
         }
     for (int y = 0; y < 16; ++y)
@@ -21,7 +21,7 @@ RasterScene::RasterScene()
             const bool dark = ((x / 4) + (y / 4)) & 1;
             mChecks.Texels()[y * 16 + x] = dark ? display.Pack(40, 40, 120) : display.Pack(220, 220, 240);
             mGlass.Texels()[y * 16 + x] = alpha.Pack(120, 200, 240, 128);
-            const bool bar = (x % 4) == 0 || (y % 4) == 0;
+            const bool bar = (x % 8) < 2 || (y % 8) < 2;
             mGrille.Texels()[y * 16 + x] = bar ? alpha.Pack(240, 240, 0, 255) : alpha.Pack(0, 0, 0, 0);
         }
 }
@@ -59,12 +59,12 @@ void RasterScene::Quad(Rasterizer& r, TextureSurfaceBase* texture, int mode, flo
 void RasterScene::Draw(Rasterizer& r)
 {
     // A far wall filling the view, cut by all four side planes.
-    Quad(r, &mBricks, 1, -300, -300, 300, 300, 200, 8);
+    Quad(r, &mBricks, 1, -300, -300, 300, 300, 200, 4);
     // A nearer wall over its left half, and one behind the far wall that never shows.
     Quad(r, &mChecks, 1, -60, -40, -5, 40, 100, 2);
     Quad(r, &mChecks, 1, 10, -40, 60, 40, 250, 2);
     // Glass over the middle, a grille on the right, the no-repeat kind at the bottom.
     Quad(r, &mGlass, 9, -20, -20, 20, 20, 60, 1);
-    Quad(r, &mGrille, 10, 15, -30, 45, 30, 80, 2);
+    Quad(r, &mGrille, 10, 15, -30, 45, 30, 80, 1);
     Quad(r, &mGlass, 11, -50, -45, -10, -25, 90, 1);
 }

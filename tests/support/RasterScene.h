@@ -7,8 +7,9 @@
 
 // A small scene that both rasterisers draw: opaque walls at overlapping depths, a translucent and
 // an alpha-keyed texture, the half-blend and no-repeat kinds, and a polygon clipped at every plane
-// of a view volume. Textures are drawn in the code; vertex colours are white so both rasterisers
-// agree on what they both draw.
+// of a view volume. Textures are drawn in the code, with texels of about two pixels or more so
+// that the two rasterisers' sampling points (span start against pixel centre) pick the same
+// texels; vertex colours are white so both agree on what they both draw.
 struct RasterScene {
     static constexpr int kWidth = 160;
     static constexpr int kHeight = 120;

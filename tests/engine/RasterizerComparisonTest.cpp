@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "engine/Camera.h"
+#include "engine/ColourFormat.h"
+#include "engine/D3DRasterizer.h"
+#include "engine/EngineGlobals.h"
+#include "engine/MultitextureShader.h"
+#include "engine/SoftRasterizer.h"
+#include "platform/Device3D.h"
+#include "platform/Display.h"
+#include "platform/WindowSystem.h"
+#include "support/EngineStub.h"
+#include "support/RasterScene.h"
+
+namespace {
+
+constexpr int W = RasterScene::kWidth;
+constexpr int H = RasterScene::kHeight;
+constexpr uint32_t kDebugFlag_NoFilter = 1024;
+
+MessageResult Procedure(WindowHandle window, uint32_t message, WParam wParam, LParam lParam)
+{
+    return GetWindowSystem().DefaultWindowProcedure(window, message, wParam, lParam);
+}
+
+// The hardware rasteriser on the OpenGL device of a real (headless) window, next to the software
+// rasteriser drawing the same scene into memory.
+class RasterizerComparisonTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        EngineGlobals::mScreenMasks = kMasks565;
+        EngineGlobals::mTextureMasks = kMasks4444;
+        EngineGlobals::mClientWidth = W;
+        EngineGlobals::mClientHeight = H;
+        mEngine = std::make_unique<EngineStub>();
+        mEngine->mViewport = {0, 0, W, H};
+        mEngine->mCamera = new Camera;
+        mEngine->mDebugFlags = kDebugFlag_NoFilter;
+        EngineGlobals::mApplication = mEngine.get();
+
+        WindowSystem& windows = GetWindowSystem();
+        windows.RegisterWindowClass({"RasterComparison", &Procedure, nullptr, 0});
+        WindowCreateParams params;
+        params.className = "RasterComparison";
+        params.width = W;
+        params.height = H;
+        mWindow = windows.CreateAppWindow(params);
+        ASSERT_NE(mWindow, nullptr);
+        mDisplay = GetDisplaySystem().CreateObject(nullptr, mWindow);
+        ASSERT_NE(mDisplay, nullptr);
+        SurfaceDesc desc;
+        desc.width = W;
+        desc.height = H;
+        ASSERT_EQ(mDisplay->CreateSurface(desc, &mBack), kDisplay_Ok);
+        Device3D* device = nullptr;
+        if (mDisplay->CreateDevice3D(mBack, true, &device) != kDisplay_Ok || !device)
+            GTEST_SKIP() << "no OpenGL device here";
+        mEngine->mDevice3D = device;
+        const std::pair<RenderState, uint32_t> defaults[] = {
+            {kRenderState_ZEnable, 1},          {kRenderState_ZWriteEnable, 1},
+            {kRenderState_ZFunc, kDeviceCompare_LessEqual}, {kRenderState_CullMode, kCull_None},
+            {kRenderState_ShadeMode, kShade_Gouraud}, {kRenderState_AlphaRef, 4},
+            {kRenderState_FogEnable, 1},        {kRenderState_FogColor, 0},
+            {kRenderState_AlphaTestEnable, 1},  {kRenderState_AlphaFunc, kDeviceCompare_GreaterEqual}};
+        for (const auto& [state, value] : defaults)
+            device->SetRenderState(state, value);
+        device->SetTextureStageState(0, kStage_ColorOp, kTextureOp_Modulate);
+        device->SetTextureStageState(0, kStage_ColorArg1, kTextureArg_Texture);
+        device->SetTextureStageState(0, kStage_ColorArg2, kTextureArg_Diffuse);
+        device->SetTextureStageState(0, kStage_AlphaOp, kTextureOp_SelectArg1);
+        device->SetTextureStageState(0, kStage_AlphaArg1, kTextureArg_Texture);
+        device->SetTextureStageState(0, kStage_AlphaArg2, kTextureArg_Diffuse);
+        for (int stage = 1; stage < kMaxTextureStages; ++stage)
+            device->SetTextureStageState(stage, kStage_ColorOp, kTextureOp_Disable);
+        mScene = std::make_unique<RasterScene>();
+    }
+
+    void TearDown() override
+    {
+        mScene.reset();
+        EngineGlobals::mRasterizer = nullptr;
+        mEngine->mShader = nullptr;
+        delete mEngine->mDevice3D;
+        mEngine->mDevice3D = nullptr;
+        if (mBack)
+            mBack->Release();
+        if (mDisplay)
+            mDisplay->Release();
+        if (mWindow)
+            GetWindowSystem().DestroyWindow(mWindow);
+        EngineGlobals::mApplication = nullptr;
+        mEngine.reset();
+        EngineGlobals::mClientWidth = 640;
+        EngineGlobals::mClientHeight = 480;
+    }
+
+    // The scene by the hardware rasteriser, read back from the back buffer.
+    std::vector<uint16_t> DrawHardware(void (*extra)(Rasterizer&, RasterScene&) = nullptr)
+    {
+        mEngine->mRasterizerChoice = GEngine::kRasterizer_Primary;
+        D3DRasterizer raster;
+        EngineGlobals::mRasterizer = &raster;
+        mEngine->mDevice3D->Clear({0, 0, W, H}, kClear_Target | kClear_ZBuffer, 0, 1.0f);
+        raster.BeginFrame();
+        mScene->Draw(raster);
+        if (extra)
+            extra(raster, *mScene);
+        raster.EndFrame();
+        EngineGlobals::mRasterizer = nullptr;
+        return Picture(mBack);
+    }
+
+    std::vector<uint16_t> DrawSoftware()
+    {
+        mEngine->mRasterizerChoice = GEngine::kRasterizer_Software;
+        SoftRasterizer raster;
+        std::vector<uint16_t> pixels(W * H, 0);
+        int32_t rows[H + 1];
+        for (int y = 0; y <= H; ++y)
+            rows[y] = y * W * 2;
+        raster.SetTarget({reinterpret_cast<uint8_t*>(pixels.data()), rows, H, W});
+        raster.BeginFrame();
+        mScene->Draw(raster);
+        raster.EndFrame();
+        return pixels;
+    }
+
+    static std::vector<uint16_t> Picture(DisplaySurface* surface)
+    {
+        std::vector<uint16_t> out(W * H);
+        for (int y = 0; y < H; ++y)
+            std::memcpy(&out[y * W], surface->Row(y), W * 2);
+        return out;
+    }
+
+    // The largest per-channel difference (in 8-bit units) of two display pixels.
+    static int Difference(uint16_t a, uint16_t b)
+    {
+        const ColourFormat f = ColourFormat::Display();
+        return std::max({std::abs(int(f.Red(a)) - int(f.Red(b))), std::abs(int(f.Green(a)) - int(f.Green(b))),
+                         std::abs(int(f.Blue(a)) - int(f.Blue(b)))});
+    }
+
+    std::unique_ptr<EngineStub> mEngine;
+    WindowHandle mWindow = nullptr;
+    DisplayObject* mDisplay = nullptr;
+    DisplaySurface* mBack = nullptr;
+    std::unique_ptr<RasterScene> mScene;
+};
+
+TEST_F(RasterizerComparisonTest, BothRasterisersDrawTheSamePicture)
+{
+    const std::vector<uint16_t> hardware = DrawHardware();
+    const std::vector<uint16_t> software = DrawSoftware();
+    // A pixel matches when one of the other picture's pixels at most one pixel away has every
+    // channel within 32 of 255: the software rasteriser samples texels at the span's start where
+    // OpenGL samples pixel centres (half a pixel apart), and takes a 4-bit alpha as a / 16 where
+    // OpenGL takes a / 15. At most 1% of the pixels may fail to match.
+    constexpr int kTolerance = 32;
+    int differing = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            bool near = false;
+            for (int dy = -1; dy <= 1 && !near; ++dy)
+                for (int dx = -1; dx <= 1 && !near; ++dx) {
+                    const int nx = std::clamp(x + dx, 0, W - 1), ny = std::clamp(y + dy, 0, H - 1);
+                    near = Difference(hardware[y * W + x], software[ny * W + nx]) <= kTolerance;
+                }
+            differing += !near;
+        }
+    EXPECT_LE(differing, W * H / 100) << differing << " pixels differ";
+    // Both drew the far wall everywhere.
+    int blank = 0;
+    for (uint16_t p : hardware)
+        blank += p == 0;
+    EXPECT_EQ(blank, 0);
+}
+
+TEST_F(RasterizerComparisonTest, LightmapPassMultipliesOnEqualDepth)
+{
+    const std::vector<uint16_t> plain = DrawHardware();
+    // A half-grey lightmap over the right half of the far wall, drawn with mode 7 (equal depth):
+    // that half darkens to about half, the nearer glass and grille stay as they were.
+    const std::vector<uint16_t> lit = DrawHardware([](Rasterizer& r, RasterScene& scene) {
+        static OpaqueTextureSurface grey;
+        grey.Allocate(8, 8, 0);
+        std::fill(grey.Texels(), grey.Texels() + 64, ColourFormat::Display().Pack(128, 128, 128));
+        (void)scene;
+        scene.Quad(r, &grey, 7, 0, -300, 300, 300, 200, 1);
+    });
+    const ColourFormat f = ColourFormat::Display();
+    const int x = W - 4, y = 4; // brick, right of the centre, clear of every nearer quad
+    EXPECT_NEAR(static_cast<int>(f.Red(lit[y * W + x])), static_cast<int>(f.Red(plain[y * W + x])) / 2, 12);
+    const int left = 4;
+    EXPECT_EQ(lit[y * W + left], plain[y * W + left]);
+}
+
+TEST_F(RasterizerComparisonTest, FogFadesWithTheSpecularAlpha)
+{
+    const std::vector<uint16_t> clear = DrawHardware();
+    // The same wall again in front of the scene, with specular alpha 0 (full fog toward black).
+    const std::vector<uint16_t> fogged = DrawHardware([](Rasterizer& r, RasterScene& scene) {
+        scene.Quad(r, &scene.mBricks, 1, -300, -300, 300, 300, 20, 8, 0xFFFFFFFF, 0x00FFFFFF);
+    });
+    int black = 0;
+    for (int i = 0; i < W * H; ++i)
+        black += fogged[i] == 0;
+    EXPECT_EQ(black, W * H);
+    EXPECT_NE(clear[0], 0);
+}
+
+TEST_F(RasterizerComparisonTest, ShadersValidateOnTheDevice)
+{
+    D3DRasterizer raster;
+    EngineGlobals::mRasterizer = &raster;
+    MultitextureShaderA a;
+    MultitextureShaderB b;
+    EXPECT_TRUE(a.Validate(mEngine->mDevice3D));
+    EXPECT_TRUE(b.Validate(mEngine->mDevice3D));
+    EngineGlobals::mRasterizer = nullptr;
+}
+
+} // namespace
