@@ -1,17 +1,29 @@
-// The software rasteriser filling an 800 x 600 frame, in Mpixel/s, and lit polygons submitted
-// through the frustum with clipping, in polygons per second.
+// The software rasteriser filling an 800 x 600 frame, in Mpixel/s, side by side with the
+// hardware rasteriser on the OpenGL device drawing the same frame (with Mesa's llvmpipe held to one
+// thread, LP_NUM_THREADS=1, unless the environment says otherwise; the frame includes the device's
+// hand-over of the picture at scene begin and end), and lit polygons submitted through the
+// frustum with clipping, in polygons per second. The fills are timed by the wall clock, since
+// the device draws on its own thread.
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "engine/Camera.h"
 #include "engine/ColourFormat.h"
+#include "engine/D3DRasterizer.h"
+#include "engine/GEngine.h"
 #include "engine/EngineGlobals.h"
 #include "engine/SoftRasterizer.h"
 #include "engine/Texture.h"
 #include "engine/TextureSurface.h"
+#include "platform/Device3D.h"
+#include "platform/Display.h"
+#include "platform/WindowSystem.h"
+#include "support/EngineStub.h"
 #include "world/Frustum.h"
 
 namespace {
@@ -78,7 +90,7 @@ void BM_SoftFillOpaque(benchmark::State& state)
     }
     ReportPixels(state, 2.0 * kWidth * kHeight);
 }
-BENCHMARK(BM_SoftFillOpaque)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SoftFillOpaque)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // An opaque layer with a translucent one blended over it.
 void BM_SoftFillTranslucent(benchmark::State& state)
@@ -93,7 +105,104 @@ void BM_SoftFillTranslucent(benchmark::State& state)
     }
     ReportPixels(state, 2.0 * kWidth * kHeight);
 }
-BENCHMARK(BM_SoftFillTranslucent)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SoftFillTranslucent)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+MessageResult Procedure(WindowHandle window, uint32_t message, WParam wParam, LParam lParam)
+{
+    return GetWindowSystem().DefaultWindowProcedure(window, message, wParam, lParam);
+}
+
+// The hardware rasteriser on the OpenGL device of a headless window, drawing a frame's walls.
+struct GlFrame {
+    GlFrame()
+    {
+        setenv("LP_NUM_THREADS", "1", 0);
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        engine.mViewport = {0, 0, kWidth, kHeight};
+        engine.mCamera = new Camera;
+        engine.mRasterizerChoice = GEngine::kRasterizer_Primary;
+        EngineGlobals::mApplication = &engine;
+        WindowSystem& windows = GetWindowSystem();
+        windows.RegisterWindowClass({"RasterBench", &Procedure, nullptr, 0});
+        WindowCreateParams params;
+        params.className = "RasterBench";
+        params.width = kWidth;
+        params.height = kHeight;
+        window = windows.CreateAppWindow(params);
+        display = window ? GetDisplaySystem().CreateObject(nullptr, window) : nullptr;
+        SurfaceDesc desc;
+        desc.width = kWidth;
+        desc.height = kHeight;
+        if (display && display->CreateSurface(desc, &back) == kDisplay_Ok)
+            display->CreateDevice3D(back, true, &engine.mDevice3D);
+        if (Device3D* d = engine.mDevice3D) {
+            d->SetRenderState(kRenderState_ZEnable, 1);
+            d->SetRenderState(kRenderState_AlphaRef, 4);
+            d->SetRenderState(kRenderState_AlphaFunc, kDeviceCompare_GreaterEqual);
+            d->SetRenderState(kRenderState_AlphaTestEnable, 1);
+            d->SetTextureStageState(0, kStage_ColorOp, kTextureOp_Modulate);
+            d->SetTextureStageState(0, kStage_ColorArg1, kTextureArg_Texture);
+            d->SetTextureStageState(0, kStage_ColorArg2, kTextureArg_Diffuse);
+            d->SetTextureStageState(0, kStage_AlphaArg1, kTextureArg_Texture);
+            d->SetTextureStageState(0, kStage_AlphaArg2, kTextureArg_Diffuse);
+            for (int stage = 1; stage < kMaxTextureStages; ++stage)
+                d->SetTextureStageState(stage, kStage_ColorOp, kTextureOp_Disable);
+        }
+        EngineGlobals::mRasterizer = &raster;
+    }
+    ~GlFrame()
+    {
+        EngineGlobals::mRasterizer = nullptr;
+        delete engine.mDevice3D;
+        engine.mDevice3D = nullptr;
+        if (back)
+            back->Release();
+        if (display)
+            display->Release();
+        if (window)
+            GetWindowSystem().DestroyWindow(window);
+        EngineGlobals::mApplication = nullptr;
+    }
+    void Wall(TextureSurfaceBase* texture, int mode, float z)
+    {
+        const Vertex32 q[4] = {{0, 0, z, 1.0f, 0xFFFFFFFF, 0xFFFFFFFF, 0, 0},
+                               {kWidth, 0, z, 0.5f, 0xFFFFFFFF, 0xFFFFFFFF, 4, 0},
+                               {kWidth, kHeight, z, 0.5f, 0xFFFFFFFF, 0xFFFFFFFF, 4, 4},
+                               {0, kHeight, z, 1.0f, 0xFFFFFFFF, 0xFFFFFFFF, 0, 4}};
+        raster.SetBlendMode(mode);
+        raster.SetTexture(texture, 0);
+        raster.DrawPrimitive(kPrimitive_TriangleFan, kVertexFormat_Tex1, q, 4, 0);
+    }
+
+    EngineStub engine;
+    WindowHandle window = nullptr;
+    DisplayObject* display = nullptr;
+    DisplaySurface* back = nullptr;
+    D3DRasterizer raster;
+    Frame textures;
+};
+
+void GlFill(benchmark::State& state, int secondMode, bool translucent)
+{
+    GlFrame f;
+    if (!f.engine.mDevice3D) {
+        state.SkipWithError("no OpenGL device");
+        return;
+    }
+    for (auto _ : state) {
+        f.raster.BeginFrame();
+        f.Wall(&f.textures.opaque, 1, 0.9f);
+        f.Wall(translucent ? static_cast<TextureSurfaceBase*>(&f.textures.alpha) : &f.textures.opaque, secondMode, 0.1f);
+        f.raster.EndFrame();
+    }
+    ReportPixels(state, 2.0 * kWidth * kHeight);
+}
+
+void BM_GlFillOpaque(benchmark::State& state) { GlFill(state, 1, false); }
+BENCHMARK(BM_GlFillOpaque)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_GlFillTranslucent(benchmark::State& state) { GlFill(state, 9, true); }
+BENCHMARK(BM_GlFillTranslucent)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Quads of a grid in front of the camera, a third of them crossing a side plane, clipped and
 // handed to the rasteriser.
