@@ -1,10 +1,17 @@
 # Assembles the demo working directory (build/demo): the ini file and console scripts of
 # content/workdir, the tables of content/demo packed into "trov3demo.res", and the strings and
-# configuration tables left loose in "data", so both kinds of source are read. The maps' scenes
-# (content/scenes) go loose into "data" as well, and so do the textures maketextures draws. The
-# pictures made by makepictures go into the archive.
-file(GLOB TROV_DEMO_SCENES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/scenes/*)
+# configuration tables left loose in "data", so both kinds of source are read. The maps' scenes,
+# compiled by scenec from their descriptions (content/demo/*.map), go loose into "data" as well,
+# and so do the textures maketextures draws. The pictures made by makepictures go into the
+# archive.
+file(GLOB TROV_DEMO_MAPS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/demo/*.map)
 file(GLOB TROV_DEMO_TABLES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/demo/*)
+list(FILTER TROV_DEMO_TABLES EXCLUDE REGEX "\\.map$")
+set(TROV_DEMO_SCENE_COMMANDS)
+foreach(map IN LISTS TROV_DEMO_MAPS)
+  get_filename_component(map_name ${map} NAME_WE)
+  list(APPEND TROV_DEMO_SCENE_COMMANDS COMMAND $<TARGET_FILE:scenec> ${map} ${TROV_DEMO_DIR}/data/${map_name}.scn)
+endforeach()
 file(GLOB TROV_DEMO_WORKDIR CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/workdir/*)
 set(TROV_DEMO_LOOSE strings.dat config.dat)
 set(TROV_DEMO_PACKED ${TROV_DEMO_TABLES})
@@ -21,12 +28,13 @@ add_custom_command(OUTPUT ${TROV_DEMO_STAMP}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${TROV_DEMO_DIR}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${TROV_DEMO_DIR}/data
   COMMAND ${CMAKE_COMMAND} -E copy ${TROV_DEMO_WORKDIR} ${TROV_DEMO_DIR}
-  COMMAND ${CMAKE_COMMAND} -E copy ${TROV_DEMO_LOOSE_FILES} ${TROV_DEMO_SCENES} ${TROV_DEMO_DIR}/data
+  COMMAND ${CMAKE_COMMAND} -E copy ${TROV_DEMO_LOOSE_FILES} ${TROV_DEMO_DIR}/data
+  ${TROV_DEMO_SCENE_COMMANDS}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${TROV_DEMO_PICTURES_DIR}
   COMMAND $<TARGET_FILE:makepictures> ${TROV_DEMO_PICTURES_DIR}
   COMMAND $<TARGET_FILE:packres> ${TROV_DEMO_DIR}/trov3demo.res ${TROV_DEMO_PACKED} ${TROV_DEMO_PICTURES}
   COMMAND $<TARGET_FILE:maketextures> ${TROV_DEMO_DIR}/data
   COMMAND ${CMAKE_COMMAND} -E touch ${TROV_DEMO_STAMP}
-  DEPENDS ${TROV_DEMO_TABLES} ${TROV_DEMO_WORKDIR} ${TROV_DEMO_SCENES} packres maketextures makepictures
+  DEPENDS ${TROV_DEMO_TABLES} ${TROV_DEMO_WORKDIR} ${TROV_DEMO_MAPS} packres scenec maketextures makepictures
   COMMENT "Assembling the demo directory")
 add_custom_target(demo ALL DEPENDS ${TROV_DEMO_STAMP})

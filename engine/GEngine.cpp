@@ -110,7 +110,7 @@ int GEngine::OnWindowMessage(uint32_t, WParam, LParam) { return 0; }
 
 void GEngine::OnLoadProgress(int, int) {}
 
-void GEngine::SpawnEntity(int, int, ParamList*) {}
+void GEngine::SpawnEntity(ResourceHandle, ParamList*, int, int) {}
 
 void GEngine::FrameTail()
 {

@@ -15,8 +15,16 @@ class Device3D;
 class FileManagerList;
 class MultitextureShader;
 class Frustum;
-class Texture;
+class PolygonTreeNode;
+class RenderObject;
+class Scene;
+class SceneLight;
+class Solid;
 class Sprite;
+class Texture;
+class WorldCell;
+class WorldSolid;
+struct Vector3;
 class ParamList;
 class SoundManager;
 class UIEvent;
@@ -110,9 +118,9 @@ public:
     // Changes the display to width x height, 2D (kind 0) or 3D (kind 1); the same mode again
     // without force does nothing. Returns 1 on success, 0 on failure.
     virtual int SetVideoMode(int width, int height, int kind, int force);
-    // One entity of a loaded scene (entity and light numbers + 1, its key/value list); the engine
-    // ignores it.
-    virtual void SpawnEntity(int entityNumber, int lightNumber, ParamList* params);
+    // One entity of a loaded scene: the scene's handle, its key/value list, its entity and light
+    // numbers + 1 (0 for none); the engine ignores it.
+    virtual void SpawnEntity(ResourceHandle scene, ParamList* params, int entityNumber, int lightNumber);
 
     // The engine's part of one frame: Tick, Present, the sound update, the posted messages.
     void FrameTail();
@@ -283,6 +291,30 @@ public:
     // Clears the viewport's target (colour 0xAARRGGBB) and/or, with a z-buffer, its depth.
     void ClearViewport(uint32_t colour, int clearTarget, int clearZ);
     void SetTextureMode(int mode);
+
+    // Scenes by handle. Mode 0 finds or creates the scene, 1 also loads it, 2 first unlocks an
+    // existing scene fully and unloads it, then loads it again.
+    ResourceHandle LoadScene(const char* name, int mode);
+    int LockScene(ResourceHandle scene);
+    int UnlockScene(ResourceHandle scene);
+    // Unloads the scene when it is not locked.
+    void UnloadScene(ResourceHandle scene);
+    Scene* GetScene(ResourceHandle scene);
+    void UnloadAllScenes();
+    void RenderScene(ResourceHandle scene, RenderObject** objects, int objectCount, RenderObject** overlays,
+                     int overlayCount);
+    // A new dynamic light of the scene (switchable, on, dynamic; start range 0, end range = range);
+    // the scene owns it.
+    SceneLight* CreateSceneLight(ResourceHandle scene, const Vector3& position, const Vector3& colour, float range,
+                                 const Vector3* direction);
+    // Solid i (1-based) of the scene's solids; null outside the list.
+    Solid* GetSceneEntity(ResourceHandle scene, int i);
+    WorldSolid* GetSceneWorld(ResourceHandle scene);
+    PolygonTreeNode* GetSceneCellTree(ResourceHandle scene, int cellNumber);
+    // The 1-based number of the cell holding the point, 0 for none.
+    int FindSceneCell(ResourceHandle scene, const Vector3& point);
+    int GetSceneCellIndex(ResourceHandle scene, const WorldCell* cell);
+    void AddPortalOpenCount(ResourceHandle scene, uint32_t portal, int open);
 
     // The window (null until the runner created it).
     WindowHandle mWindow = nullptr;

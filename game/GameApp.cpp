@@ -700,7 +700,8 @@ void GameApp::StopGame()
 
 void GameApp::UnloadGameResources()
 {
-    // The scene manager has no lock or unload by handle yet: the scene goes with the scenes below.
+    if (mScene)
+        UnlockScene(mScene);
     mWorld = nullptr;
     mScene = 0;
     mDataTables.ReleaseAll();
@@ -841,7 +842,7 @@ void GameApp::OnLoadProgress(int done, int total)
         mLaunchSequence->SetProgress(done, total);
 }
 
-void GameApp::SpawnEntity(int entityNumber, int lightNumber, ParamList* params)
+void GameApp::SpawnEntity(ResourceHandle, ParamList* params, int entityNumber, int lightNumber)
 {
     if (mServer && params)
         mServer->SpawnEntity(entityNumber, lightNumber, *params);
@@ -881,15 +882,30 @@ int PlainDigit(int key)
 void GameApp::OnKeyDown(int key, int keyData)
 {
     key = PlainDigit(key);
-    if (!mWindows.DispatchKeyDown(key, keyData) && !GetClient() && mConsole)
+    if (mWindows.DispatchKeyDown(key, keyData) || !mConsole)
+        return;
+    if (GetClient())
+        HudKeyStandIn(key, keyData, 1);
+    else
         mConsole->RunKeyBinding(key, keyData, 1);
 }
 
 void GameApp::OnKeyUp(int key, int keyData)
 {
     key = PlainDigit(key);
-    if (!mWindows.DispatchKeyUp(key, keyData) && !GetClient() && mConsole)
+    if (mWindows.DispatchKeyUp(key, keyData) || !mConsole)
+        return;
+    if (GetClient())
+        HudKeyStandIn(key, keyData, 0);
+    else
         mConsole->RunKeyBinding(key, keyData, 0);
+}
+
+void GameApp::HudKeyStandIn(int key, int keyData, int down)
+{
+    // Stand-in for the HUD's key handling, which runs the console bindings of the keys it
+    // receives during a game; the HUD window takes the keys itself once it exists.
+    mConsole->RunKeyBinding(key, keyData, down);
 }
 
 void GameApp::OnChar(int character, int keyData) { mWindows.DispatchChar(character, keyData); }

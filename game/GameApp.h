@@ -28,6 +28,7 @@ class LogWindow;
 class MenuController;
 class MouseCursor;
 class ScreenStack;
+class Scene;
 class Server;
 class StringDataTable;
 class UIWindow;
@@ -166,7 +167,7 @@ public:
     // Falls back to 640x480 (2D) or 800x600 (3D) when the mode list lacks the size, and a failed
     // 3D mode to 640x480 once; a mode that still fails is fatal. Returns 1.
     int SetVideoMode(int width, int height, int kind, int force) override;
-    void SpawnEntity(int entityNumber, int lightNumber, ParamList* params) override;
+    void SpawnEntity(ResourceHandle scene, ParamList* params, int entityNumber, int lightNumber) override;
 
     // Application events 1 to 14 (data: the map name of event 4); other codes do nothing.
     // Answers 0.
@@ -216,6 +217,9 @@ public:
     void GrowView();
     void ShrinkView();
     void LaunchStep(int a, int b);
+    // Stand-in for the HUD's key handling until the HUD exists: during a game the keys no window
+    // took run their console bindings (down 1 on a press, 0 on a release).
+    void HudKeyStandIn(int key, int keyData, int down);
     // Counts one world query for the statistics line.
     void CountTrace(TraceStatKind kind);
 
@@ -266,7 +270,8 @@ public:
     uint32_t mLastTickTime = 0;
     char** mArguments = nullptr;
     int32_t mArgumentCount = 0;
-    void* mWorld = nullptr;
+    // The running game's scene (kept by the launch sequence) and its locked handle.
+    Scene* mWorld = nullptr;
     ResourceHandle mScene = 0;
     uint32_t mMessageSequence = 1;
     DataTableManager mDataTables;

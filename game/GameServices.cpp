@@ -30,6 +30,8 @@
 #include "objects/ClassInfo.h"
 #include "objects/Client.h"
 #include "objects/Server.h"
+#include "world/Solid.h"
+#include "world/WorldSolid.h"
 
 namespace {
 StringTableSource gStrings = nullptr;
@@ -72,19 +74,65 @@ float GetConfigFloat(const char* key, float defaultValue)
 }
 
 // The world geometry of subsystem 4 is not in the build yet: no loaded world, no contact.
-int WorldCollide(const Vector3&, float, float*, Vector3*)
+namespace {
+
+// The running game's loaded world solid, null without one.
+WorldSolid* LoadedWorld()
 {
-    return 0;
+    return gGameApp && gGameApp->mScene ? gGameApp->GetSceneWorld(gGameApp->mScene) : nullptr;
 }
 
-int WorldCollideSweep(const Vector3&, float, float, float, float*, Vector3*)
+} // namespace
+
+int WorldCollide(const Vector3& centre, float radius, float* sqDist, Vector3* point)
 {
-    return 0;
+    WorldSolid* world = LoadedWorld();
+    return world ? world->SphereTest(centre, radius, sqDist, point) : 0;
 }
 
-bool TraceWorldGeometry(const Vector3&, const Vector3&, uint32_t, TraceResult&)
+int WorldCollideSweep(const Vector3& centre, float radius, float up, float down, float* sqDist,
+                      Vector3* point)
 {
-    return false;
+    WorldSolid* world = LoadedWorld();
+    return world ? world->CylinderTest(centre, radius, up, down, sqDist, point) : 0;
+}
+
+bool TraceWorldGeometry(const Vector3& start, const Vector3& end, uint32_t contentMask,
+                        TraceResult& result)
+{
+    WorldSolid* world = LoadedWorld();
+    if (!world)
+        return false;
+    SolidHit hit;
+    world->TraceLine(hit, start, end, kTraceNoHit, contentMask);
+    if (hit.sqDist >= result.mDistance)
+        return false;
+    result.FromWorldHit(hit);
+    return true;
+}
+
+bool GetSceneNodeBounds(int cell, Vector3* min, Vector3* max)
+{
+    const PolygonTreeNode* tree = LoadedWorld() ? gGameApp->GetSceneCellTree(gGameApp->mScene, cell) : nullptr;
+    if (!tree)
+        return false;
+    *min = tree->mBox.min;
+    *max = tree->mBox.max;
+    return true;
+}
+
+void FindPortalsAt(const Vector3& point, uint32_t* first, uint32_t* second)
+{
+    *first = 0;
+    *second = 0;
+    if (WorldSolid* world = LoadedWorld())
+        world->FindPortalAt(point, first, second);
+}
+
+void ChangePortalOpenCount(uint32_t portal, int delta)
+{
+    if (LoadedWorld())
+        gGameApp->AddPortalOpenCount(gGameApp->mScene, portal, delta > 0 ? 1 : 0);
 }
 
 namespace {
@@ -127,10 +175,9 @@ void SetMember(GameEntity* entity, const char* name, const char* value)
 }
 
 // The world's cell number of the point (1-based), 0 when no world is loaded or no cell holds it.
-// The world geometry is not in the build yet.
-int SceneCellNumberAt(const Vector3&)
+int SceneCellNumberAt(const Vector3& point)
 {
-    return 0;
+    return gGameApp && gGameApp->mScene ? gGameApp->FindSceneCell(gGameApp->mScene, point) : 0;
 }
 
 void CountStat(GameApp::TraceStatKind kind)

@@ -60,6 +60,13 @@ int WorldCollideSweep(const Vector3& centre, float radius, float up, float down,
 bool TraceWorldGeometry(const Vector3& start, const Vector3& end, uint32_t contentMask,
                         TraceResult& result);
 
+// The box of world cell `cell` (1-based) from its polygon tree; false without such a cell.
+bool GetSceneNodeBounds(int cell, Vector3* min, Vector3* max);
+// The portal handles of both sides of the opening at the point; 0 and 0 when none.
+void FindPortalsAt(const Vector3& point, uint32_t* first, uint32_t* second);
+// Opens (+1) or closes (-1) a portal for the view's walk.
+void ChangePortalOpenCount(uint32_t portal, int delta);
+
 // The material names of the surface flags' material number (0 to 11); "" outside.
 constexpr int kMaterialCount = 12;
 const char* GetMaterialName(int index);

@@ -1,5 +1,7 @@
 #include "game/WorldTrace.h"
 
+#include "world/Solid.h"
+
 #include <algorithm>
 
 #include "entities/Actor.h"
@@ -54,6 +56,18 @@ void TraceResult::Clear()
     mDistance = kTraceNoHit;
     mSurfaceFlags = 0;
     mMaterial = 0;
+    mHitEntity = nullptr;
+    mSkinValue = 0;
+}
+
+void TraceResult::FromWorldHit(const SolidHit& hit)
+{
+    mPoint = hit.point;
+    mInside = int32_t(hit.startInside);
+    mDistance = hit.sqDist;
+    mSurfaceFlags = int32_t(hit.contents);
+    mMaterial = int32_t(hit.surfaceKind);
+    mNormal = hit.normal;
     mHitEntity = nullptr;
     mSkinValue = 0;
 }

@@ -6,6 +6,7 @@
 
 class EntityList;
 class GameEntity;
+struct SolidHit;
 
 // The squared distance that means "no hit".
 constexpr float kTraceNoHit = 1e8f;
@@ -31,6 +32,9 @@ struct TraceResult {
 
     // No hit: distance kTraceNoHit, the flags, entity and skin value 0; point and normal stay.
     void Clear();
+    // The world geometry's hit: point, inside flag, distance, contents, surface kind and normal;
+    // no entity.
+    void FromWorldHit(const SolidHit& hit);
 };
 
 // Most bounding candidates one entity pass keeps.

@@ -63,12 +63,12 @@ Char* AsCharacter(GameEntity* entity)
     return reinterpret_cast<Char*>(entity);
 }
 
-// The 1-based number the loaded scene gives a world cell (GEngine::GetSceneCellIndex); the
-// world geometry is not built yet, so no cell is in a scene.
+// The 1-based number the running game's loaded scene gives a world cell (0 without a scene).
 int SceneCellIndex(const WorldCell* cell)
 {
-    (void)cell;
-    return 0;
+    if (!gGameApp || !gGameApp->mScene || !cell)
+        return 0;
+    return gGameApp->GetSceneCellIndex(gGameApp->mScene, cell);
 }
 
 }  // namespace

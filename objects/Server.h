@@ -92,8 +92,7 @@ public:
     // The cell entity whose member "Handle" equals `cellNumber`; null for 0 or when none matches.
     GameEntity* FindCellEntity(int cellNumber) const;
     // FindCellEntity of the 1-based number the loaded scene gives the world cell (0 when the
-    // cell is not in the scene, or no scene is loaded). The world geometry (subsystem 4) is not
-    // built: until it is, no cell is in a scene and the answer is null.
+    // cell is not in the scene, or no scene is loaded).
     GameEntity* FindCellByScene(const WorldCell* worldCell) const;
     // Message 6: "target command...", the target an entity name or "&" and a class name; runs the
     // command on every addressed entity through ExecuteCommandString.

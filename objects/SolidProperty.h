@@ -1,48 +1,58 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 
 #include "engine/Geometry.h"
-#include "engine/Vector3.h"
 #include "objects/PropertyValue.h"
 
+class DynamicSolid;
 class RenderObject;
 struct TraceResult;
 
-// Ties an entity to a movable solid of the loaded scene by its 1-based number. Until the scene's
-// movable solids are reachable from the entities it only keeps the number: it has no position,
-// no bounds, places nothing and is hit by nothing.
+// Ties an entity to a movable solid of the loaded scene by the solid's 1-based number and moves
+// it. Never replicated: the server and the client each place the solid from the entity's own
+// replicated position and angles.
 class SolidProperty : public PropertyValue {
 public:
-    explicit SolidProperty(int mode = 0, int reliable = 0) { Register(mode, reliable); }
+    static constexpr float kMinTurn = 0.0001f;
+
+    explicit SolidProperty(int mode = 0, int reliable = 0);
 
     void SetHandle(uint32_t number) { mNumber = number; }
     uint32_t GetHandle() const { return mNumber; }
-    // The solid's own origin in the scene.
-    void GetPosition(Vector3* out) const { out->Set(0.0f, 0.0f, 0.0f); }
-    // The solid's world bounds; false without a solid.
-    bool GetBounds(Vector3*, Vector3*) const { return false; }
-    // Turns the solid by angle about axis through pivot, then moves it to position.
-    void Place(const Vector3&, const Vector3&, const Vector3&, float) {}
-    // The solid's sphere and upright-cylinder tests: 1 on contact with the squared distance and
-    // the contact point.
-    int SphereTest(const Vector3&, float, float*, Vector3*) const { return 0; }
-    int FloorTest(const Vector3&, float, float, float, float*, Vector3*) const { return 0; }
-    // Narrows result when the solid is hit nearer.
-    void TraceSegment(const Vector3&, const Vector3&, uint32_t, TraceResult&) {}
-    // The solid as a render object: 1 when written.
-    int GetSceneObject(RenderObject**, int) { return 0; }
+    // The solid of the number in the running game's scene; null for 0 or without a scene.
+    DynamicSolid* GetSolid() const;
 
-    int NetRead(const uint8_t*, int) override { return 0; }
-    int NetWrite(uint8_t*) override { return 0; }
+    // The transform: a turn by angle about axis through pivot (skipped below 0.0001), then the
+    // move from the solid's own origin to position.
+    void Place(const Vector3& position, const Vector3& pivot, const Vector3& axis, float angle);
+    // The modelled orientation undone (base angles), the new one applied, about the pivot.
+    void PlaceFull(const Vector3& position, const Vector3& pivot, float yaw, float pitch, float roll, float baseYaw,
+                   float basePitch, float baseRoll);
+    // 1 with the solid as out[0] when there is one and room for it.
+    int GetSceneObject(RenderObject** out, int capacity) const;
+    // The solid's world bounds (loading and stamping it first); false without a solid.
+    bool GetBounds(Vector3* min, Vector3* max) const;
+    const BBox* GetEntry() const;
+    // The solid's own origin in the scene.
+    void GetPosition(Vector3* out) const;
+    int SphereTest(const Vector3& centre, float radius, float* sqDist, Vector3* point) const;
+    int FloorTest(const Vector3& centre, float radius, float up, float down, float* sqDist, Vector3* point) const;
+    // The solid's line trace; the result is replaced only by a nearer hit.
+    void TraceSegment(const Vector3& start, const Vector3& end, uint32_t mask, TraceResult& result) const;
+    // Ties a door's solid to the two cells its doorway joins: the cells keep it from then on.
+    void ConnectCells(uint32_t portalA, uint32_t portalB);
+    // Clears placement bits 25 and 26, then mode 1 sets bit 25 and mode 2 bit 26.
+    void SetCollisionMode(int mode);
+
+    int Load(Stream* stream) override;
+    int Save(Stream* stream) override;
+    int NetWrite(uint8_t* buffer) override;
+    int NetRead(const uint8_t* data, int length) override;
     int GetTypeId() const override { return kPropertyType_Solid; }
-    int FromString(const char*) override { return 0; }
-    void ToString(char* buffer, int size) override
-    {
-        std::snprintf(buffer, static_cast<size_t>(size), "%u", unsigned(mNumber));
-    }
-    int CheckChanged() override { return 0; }
+    int FromString(const char* text) override;
+    void ToString(char* buffer, int size) override;
+    int CheckChanged() override;
     int NetSize() const override { return 0; }
 
 private:

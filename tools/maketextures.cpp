@@ -2,8 +2,8 @@
 // walls, floor, ceiling and door, TGAs with alpha for the glass and the grille, and the fallback
 // "default.bmp". All are drawn here from simple patterns.
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -108,10 +108,34 @@ void Missing(RgbaImage& img, int x, int y)
         img.Set(x, y, 0, 0, 0);
 }
 
+// A room's hue laid over a pattern, so pictures tell the demo map's rooms apart.
+Painter Tinted(Painter base, int r, int g, int b)
+{
+    return [=](RgbaImage& img, int x, int y) {
+        base(img, x, y);
+        uint8_t* p = img.At(x, y);
+        const int hue[3] = {r, g, b};
+        for (int c = 0; c < 3; ++c)
+            p[c] = static_cast<uint8_t>(std::min(255, (p[c] + 40) * hue[c] / 255));
+    };
+}
+
 const TextureRecipe kTextures[] = {
     {"wall_brick", 128, false, Bricks}, {"floor_tile", 128, false, Tiles}, {"ceiling_panel", 128, false, Panels},
     {"door_wood", 64, false, Door},     {"glass_blue", 64, true, Glass},   {"grille", 32, true, Grille},
     {"default", 32, false, Missing},
+    // The rooms of the demo map "office": lobby red, hall green, back office blue, dock amber,
+    // yard grey.
+    {"lobby_wall", 128, false, Tinted(Panels, 255, 150, 140)},
+    {"lobby_floor", 128, false, Tinted(Tiles, 230, 140, 130)},
+    {"hall_wall", 128, false, Tinted(Panels, 150, 255, 150)},
+    {"hall_floor", 128, false, Tinted(Tiles, 140, 230, 140)},
+    {"backoffice_wall", 128, false, Tinted(Panels, 150, 170, 255)},
+    {"backoffice_floor", 128, false, Tinted(Tiles, 140, 150, 230)},
+    {"dock_wall", 128, false, Tinted(Bricks, 255, 220, 120)},
+    {"dock_floor", 128, false, Tinted(Tiles, 230, 200, 110)},
+    {"yard_wall", 128, false, Tinted(Bricks, 190, 190, 190)},
+    {"yard_ground", 128, false, Tinted(Tiles, 170, 170, 160)},
 };
 
 } // namespace

@@ -89,7 +89,7 @@ TEST_F(GEngineTest, TheEnginesOwnOperations)
     EXPECT_EQ(mApplication->OnWindowMessage(kWindowMessage_KeyDown, 65, 0), 0);
     EXPECT_EQ(CaptureFatal([&] { mApplication->OnOutOfMemory(); }), "Out of memory");
     mApplication->OnLoadProgress(1, 2);
-    mApplication->SpawnEntity(1, 0, nullptr);
+    mApplication->SpawnEntity(0, nullptr, 1, 0);
     EXPECT_TRUE(mApplication->mCalls.empty());
 }
 

@@ -123,7 +123,7 @@ TEST_F(GameAppTick, WindowsUpdateInListOrderAndDrawInReverse)
     app->mWindows.AddWindow(app->mConsole);
 }
 
-TEST_F(GameAppTick, KeysNoWindowTakesRunTheirBindingOnlyOutsideAGame)
+TEST_F(GameAppTick, KeysNoWindowTakesRunTheirBinding)
 {
     RecordingWindow watcher(&log, "watcher");
     app->AddWindow(&watcher);
@@ -142,9 +142,10 @@ TEST_F(GameAppTick, KeysNoWindowTakesRunTheirBindingOnlyOutsideAGame)
     app->mWindows.SetAt(0, app->mCursor);
 
     {
+        // During a game the HUD's key handling runs them; its stand-in does so until it exists.
         Client client;
         app->OnKeyDown('7', 0);
-        EXPECT_STREQ(app->mConsole->GetVariable("pressed", ""), "up") << "during a game the HUD runs bindings";
+        EXPECT_STREQ(app->mConsole->GetVariable("pressed", ""), "down");
     }
     log.clear();
     app->OnChar('a', 0);

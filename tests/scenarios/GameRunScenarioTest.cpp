@@ -29,9 +29,9 @@ TEST(GameRunScenario, AMapWithoutItsSceneIsNotFound)
 }
 
 // Keys bound by the script: one saves the console in the menus, one starts the demo map, and one
-// pressed during the game would save it again. During a game the bindings belong to the player's
-// view, so the last one does nothing while the game runs.
-TEST(GameRunScenario, AKeyStartsTheDemoMapAndTheMenuBindingsStopDuringTheGame)
+// pressed while the game runs lists the server's entities and saves the console. Until the HUD
+// exists its stand-in runs the bindings of the keys pressed during a game.
+TEST(GameRunScenario, KeysPressedInTheDemoMapRunTheirBindings)
 {
     std::string unavailable = ScenarioHarness::KeyRunsUnavailable();
     if (!unavailable.empty())
@@ -39,12 +39,16 @@ TEST(GameRunScenario, AKeyStartsTheDemoMapAndTheMenuBindingsStopDuringTheGame)
     ScenarioHarness game;
     KeyRun run = game.RunScriptWithKeys("mapkey +F6 savecon menu.txt\n"
                                         "mapkey +F5 single office\n"
-                                        "mapkey +F7 savecon game.txt\n",
-                                        {{300, "F6"}, {600, "F5"}, {1200, "F7"}}, 500);
+                                        "mapkey +F7 \"listents; savecon game.txt\"\n",
+                                        {{300, "F6"}, {600, "F5"}, {1500, "F7"}}, 500);
     ASSERT_TRUE(run.windowAppeared) << game.LastErrors();
     EXPECT_TRUE(game.Exists("menu.txt"));
-    EXPECT_FALSE(game.Exists("game.txt"));
+    const std::string saved = game.ReadFile("game.txt");
+    EXPECT_TRUE(Contains(saved, "Server entities:")) << saved;
+    EXPECT_TRUE(Contains(saved, "SoundSender: 'SoundSender'")) << saved;
+    EXPECT_TRUE(Contains(saved, "entities total")) << saved;
     EXPECT_FALSE(Contains(game.LastErrors(), "not found")) << game.LastErrors();
+    EXPECT_FALSE(Contains(game.LastErrors(), "Error")) << game.LastErrors();
 }
 
 } // namespace

@@ -1,0 +1,111 @@
+#include "engine/GEngine.h"
+
+#include "engine/Vector3.h"
+#include "world/Scene.h"
+#include "world/SceneLight.h"
+#include "world/WorldSolid.h"
+
+// The engine's operations on scenes by handle: the slot of the handle names the scene.
+
+ResourceHandle GEngine::LoadScene(const char* name, int mode)
+{
+    if (mode == 2) {
+        if (Resource* existing = mScenes.FindByName(name)) {
+            while (existing->Unlock() > 0) {
+            }
+            existing->Unload();
+        }
+    }
+    return mScenes.LoadByName(name, mode != 0, [](const char* n) { return new Scene(n); });
+}
+
+int GEngine::LockScene(ResourceHandle scene)
+{
+    Scene* s = GetScene(scene);
+    return s ? s->Lock() : 0;
+}
+
+int GEngine::UnlockScene(ResourceHandle scene)
+{
+    Scene* s = GetScene(scene);
+    return s ? s->Unlock() : 0;
+}
+
+void GEngine::UnloadScene(ResourceHandle scene)
+{
+    Scene* s = GetScene(scene);
+    if (s && s->GetLockCount() < 1)
+        s->Unload();
+}
+
+Scene* GEngine::GetScene(ResourceHandle scene) { return static_cast<Scene*>(mScenes.Get(scene)); }
+
+void GEngine::UnloadAllScenes() { mScenes.UnloadAll(); }
+
+void GEngine::RenderScene(ResourceHandle scene, RenderObject** objects, int objectCount, RenderObject** overlays,
+                          int overlayCount)
+{
+    if (Scene* s = GetScene(scene))
+        s->Render(objects, objectCount, overlays, overlayCount);
+}
+
+SceneLight* GEngine::CreateSceneLight(ResourceHandle scene, const Vector3& position, const Vector3& colour,
+                                      float range, const Vector3* direction)
+{
+    Scene* s = GetScene(scene);
+    auto* light = new SceneLight(s);
+    SceneLightParams params;
+    params.flags = kLightFlag_On | kLightFlag_Dynamic | kLightFlag_Switchable;
+    params.origin = position;
+    params.direction = direction ? *direction : position;
+    params.colour = colour;
+    params.endRange = range;
+    light->SetParams(params);
+    if (s)
+        s->AddLight(light);
+    return light;
+}
+
+Solid* GEngine::GetSceneEntity(ResourceHandle scene, int i)
+{
+    Scene* s = GetScene(scene);
+    if (!s || i < 1 || i > s->GetSolidCount())
+        return nullptr;
+    return s->GetSolid(i - 1);
+}
+
+WorldSolid* GEngine::GetSceneWorld(ResourceHandle scene)
+{
+    Scene* s = GetScene(scene);
+    return s ? s->GetWorldSolid() : nullptr;
+}
+
+PolygonTreeNode* GEngine::GetSceneCellTree(ResourceHandle scene, int cellNumber)
+{
+    WorldSolid* world = GetSceneWorld(scene);
+    WorldCell* cell = world ? world->GetCell(cellNumber) : nullptr;
+    return cell ? cell->GetTree() : nullptr;
+}
+
+int GEngine::FindSceneCell(ResourceHandle scene, const Vector3& point)
+{
+    WorldSolid* world = GetSceneWorld(scene);
+    int index = -1;
+    if (!world || !world->GetCellAt(point))
+        return 0;
+    world->FindCellAt(point, &index);
+    return index + 1;
+}
+
+int GEngine::GetSceneCellIndex(ResourceHandle scene, const WorldCell* cell)
+{
+    WorldSolid* world = GetSceneWorld(scene);
+    return (world && cell) ? world->GetCellIndex(cell) : 0;
+}
+
+void GEngine::AddPortalOpenCount(ResourceHandle scene, uint32_t portal, int open)
+{
+    WorldSolid* world = GetSceneWorld(scene);
+    if (Portal* p = world ? world->GetPortal(portal) : nullptr)
+        p->AddOpenCount(open);
+}

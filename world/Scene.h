@@ -1,0 +1,117 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/PtrArray.h"
+#include "engine/Resource.h"
+#include "engine/Vector3.h"
+#include "world/SceneLight.h"
+#include "world/Skybox.h"
+#include "world/Solid.h"
+
+class DynamicSolid;
+class RenderObject;
+class SceneLight;
+class Skybox;
+class Solid;
+class Stream;
+class WorldSolid;
+
+// One light of the frame's dynamic lighting as the polygons see it.
+struct DynamicLightRecord {
+    Vector3 position;
+    Vector3 direction;
+    Vector3 boxMin;
+    Vector3 boxMax;
+    SceneLight* light = nullptr;
+};
+
+struct PolygonLightRef {
+    uint16_t record = 0;
+    uint16_t next = 0xFFFF;
+};
+
+// A decal laid into the scene; the records are made by the decal projector.
+struct DecalRecord {
+    void* texture = nullptr;
+    uint16_t generation = 0;
+};
+
+// The loaded map: the world solid, the movable solids, the scene lights, the decal and sky-box
+// tables and the per-frame dynamic-light pools. Locking it loads the scene file and hands every
+// entity to the application for spawning.
+class Scene : public Resource {
+public:
+    static constexpr uint32_t kHeaderSize = 152;
+    static constexpr uint32_t kTag = 0x4D53434E;
+    static constexpr uint32_t kVersion = 0x010D;
+    static constexpr int kDynamicLightRecords = 250;
+    static constexpr int kPolygonLightRefs = 5000;
+    static constexpr int kListGrowBy = 20;
+    static constexpr int kTempNameSize = 260;
+    static constexpr uint32_t kSavedLightmapBudget = 0x10000000;
+    static constexpr uint32_t kEvictInterval = 64;
+
+    explicit Scene(const char* name);
+    ~Scene() override;
+
+    void Load() override;
+    void Unload() override;
+    const char* TypeName() const override { return "scene"; }
+    uint32_t MemoryUsage(uint32_t* secondary) const override;
+
+    // Writes the scene file back with a new lightmap section; 1 when the whole file was written.
+    int Save();
+    // The frame's draw: the objects are placed in cells and drawn by the visibility walk, the
+    // overlays afterwards with the root view.
+    void Render(RenderObject** objects, int objectCount, RenderObject** overlays, int overlayCount);
+    // A record of this frame's pool; null when all are handed out.
+    DynamicLightRecord* AllocDynamicLightRecord();
+    // The sky box of the name, made on first use.
+    Skybox* GetSkybox(const char* name);
+    // Frees cell lightmaps down to the budget (lightmap paging).
+    void EvictLightmaps();
+    // Appends a light made at run time; the scene owns it from then on.
+    int AddLight(SceneLight* light);
+
+    WorldSolid* GetWorldSolid() const { return mWorldSolid; }
+    int GetSolidCount() const { return mSolids.GetCount(); }
+    Solid* GetSolid(int i) const { return mSolids.Get(i); }
+    int FindSolid(const Solid* solid) const { return mSolids.Find(solid); }
+    int GetLightCount() const { return mLights.GetCount(); }
+    SceneLight* GetLight(int i) const { return mLights.Get(i); }
+    int FindLight(const SceneLight* light) const { return mLights.Find(light); }
+    int GetSkyboxCount() const { return mSkyboxes.GetCount(); }
+    uint32_t GetPolygonCount() const { return mPolygonCount; }
+    Stream* GetStream() const { return mStream; }
+    const char* GetTempName() const { return mTempName; }
+    int GetDynamicLightRecordsUsed() const { return mLightRecordsUsed; }
+    // Where the entity blocks ended in the file as it was read.
+    uint32_t GetEntityEnd() const { return mEntityEnd; }
+
+private:
+    std::string FileName() const;
+    void OpenAndCheckHeader(uint8_t* header);
+    void ReadSolids(uint32_t count, int total);
+    void ReadEntities(uint32_t count, uint32_t solidCount, int total);
+    void ReadLightmapSection(uint32_t offset, uint32_t recordCount);
+    [[noreturn]] void FailReading() const;
+    void DeleteStream();
+    void FreeContents();
+
+    PtrArrayOf<Solid> mSolids{kListGrowBy};
+    PtrArrayOf<SceneLight> mLights{kListGrowBy};
+    WorldSolid* mWorldSolid = nullptr;
+    std::vector<DynamicLightRecord> mLightRecords;
+    int mLightRecordsUsed = 0;
+    std::vector<PolygonLightRef> mLightRefs;
+    int mLightRefsUsed = 0;
+    PtrArrayOf<DecalRecord> mDecals{kListGrowBy};
+    PtrArrayOf<Skybox> mSkyboxes{kListGrowBy};
+    uint32_t mPolygonCount = 0;
+    Stream* mStream = nullptr;
+    char mTempName[kTempNameSize] = {};
+    uint32_t mEntityEnd = 0;
+};

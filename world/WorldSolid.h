@@ -1,0 +1,139 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/PtrArray.h"
+#include "world/Solid.h"
+
+class SceneLight;
+class Skybox;
+class WorldSolid;
+
+// One side of an opening between two cells; a portal without a target is a mirror.
+class Portal {
+public:
+    static constexpr uint32_t kRecordSize = 84;
+    static constexpr uint32_t kNoTarget = 0xFFFF;
+
+    // +1 when open is non-zero, else -1, never below 0.
+    void AddOpenCount(int open);
+
+    char mName[32] = {};
+    std::vector<Vector3> mPoints;
+    WorldCell* mTarget = nullptr;
+    // The file's target index until the world resolves it.
+    uint32_t mTargetIndex = kNoTarget;
+    Plane mPlane;
+    int32_t mOpenCount = 1;
+    uint32_t mNoTint = 0;
+    BBox mBox;
+    uint32_t mMainViewStamp = 0;
+    uint32_t mMirrorViewStamp = 0;
+};
+
+// A room of the world solid: the polygons of its BSP leaves, a polygon tree for the collision
+// queries, its portals, an optional sky box, the lights that reach it and its lightmap block.
+class WorldCell {
+public:
+    static constexpr uint32_t kRecordSize = 76;
+    static constexpr int kListGrowBy = 20;
+
+    WorldCell(uint32_t index, Scene* scene);
+    ~WorldCell();
+    WorldCell(const WorldCell&) = delete;
+    WorldCell& operator=(const WorldCell&) = delete;
+
+    // Reads the cell block; 0 on a short read or a leaf that is not a leaf of the world's BSP.
+    int Load(WorldSolid* world, Stream* s);
+    PolygonTreeNode* GetTree() const { return mTree; }
+    void AddLight(SceneLight* light);
+    void RemoveLight(SceneLight* light);
+    uint32_t MemoryUsage(uint32_t* secondary) const;
+
+    int GetPortalCount() const { return mPortals.GetCount(); }
+    Portal* GetPortal(int i) const { return mPortals.Get(i); }
+    int GetLightCount() const { return mLights.GetCount(); }
+    SceneLight* GetLight(int i) const { return static_cast<SceneLight*>(mLights.GetAt(i)); }
+    int GetDynamicLightCount() const { return mDynamicLights.GetCount(); }
+    SceneLight* GetDynamicLight(int i) const { return static_cast<SceneLight*>(mDynamicLights.GetAt(i)); }
+
+    // The lightmap block of the scene file: its 8-byte header (remembering where the data lies),
+    // and the block written back.
+    int ReadLightmapHeader(Stream* s);
+    int WriteLightmaps(Stream* s);
+    // Pages the block's data in from the stream (null: the scene's stream).
+    void LoadLightmaps(Stream* s);
+
+    char mName[32] = {};
+    uint32_t mDynamicLightStamp = 0;
+    uint32_t mIndex;
+    std::vector<uint16_t> mPolygons;
+    Skybox* mSkybox = nullptr;
+    uint32_t mLightmapsLoaded = 0;
+    Scene* mScene;
+    uint32_t mLightsChanged = 1;
+    uint32_t mSurfaceCount = 0;
+    std::vector<uint8_t> mLightmapData;
+    uint32_t mLightmapBytes = 0;
+    uint32_t mLightmapOffset = 0;
+    uint32_t mLastUse = 0;
+
+private:
+    class LightList : public PtrArray {
+    public:
+        LightList() : PtrArray(kListGrowBy) {}
+        void DeleteElement(void*) override {}
+    };
+
+    PtrArrayOf<Portal> mPortals{kListGrowBy};
+    LightList mLights;
+    LightList mDynamicLights;
+    PolygonTreeNode* mTree;
+};
+
+// The static building: the first solid of a scene, divided into exactly 13 cells joined by
+// portals.
+class WorldSolid : public Solid {
+public:
+    static constexpr uint32_t kCellCount = 13;
+    static constexpr uint32_t kNameSize = 32;
+
+    WorldSolid(const char* name, Scene* scene);
+    ~WorldSolid() override;
+
+    uint32_t MemoryUsage(uint32_t* secondary) const override;
+    void Render(Frustum* view, RenderObject** objects, int count) override;
+    void UpdateBounds() override;
+    void PostRender() override;
+    int Load(Stream* s, Header* out) override;
+    int SphereTest(const Vector3& centre, float radius, float* sqDist, Vector3* point) override;
+    int CylinderTest(const Vector3& centre, float radius, float up, float down, float* sqDist,
+                     Vector3* point) override;
+    int SaveLightmaps(Stream* s) override;
+    int LoadLightmaps(Stream* s) override;
+    using Solid::Load;
+
+    // The cell of the BSP leaf holding p, null for a leaf outside every cell; index gets the
+    // 0-based number when given.
+    WorldCell* FindCellAt(const Vector3& p, int* index = nullptr) const;
+    WorldCell* GetCellAt(const Vector3& p) const { return FindCellAt(p); }
+    // 1-based; null outside 1..13.
+    WorldCell* GetCell(int oneBasedIndex) const;
+    // 1-based; 0 for a cell of another world.
+    int GetCellIndex(const WorldCell* cell) const;
+    int GetCellCount() const { return mCells.GetCount(); }
+    // The portal of a handle (cell + 1) << 16 | (portal + 1); null for a handle naming none.
+    Portal* GetPortal(uint32_t handle) const;
+    // Both sides of the opening whose portal boxes contain p; 0 and 0 when none.
+    void FindPortalAt(const Vector3& p, uint32_t* handleA, uint32_t* handleB) const;
+
+    uint32_t mHasLightmaps = 0;
+
+private:
+    std::vector<std::vector<char>> mNames;
+    PtrArrayOf<WorldCell> mCells{WorldCell::kListGrowBy};
+};
+
+// The portal handle of portal i of cell c (both 0-based).
+inline uint32_t MakePortalHandle(uint32_t cell, uint32_t portal) { return ((cell + 1) << 16) | (portal + 1); }
