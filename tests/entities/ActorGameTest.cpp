@@ -26,7 +26,7 @@ protected:
         auto* source = new DirFileManager;
         NameSet seen;
         NameSet duplicates;
-        source->Scan(TROV_SOURCE_DIR "/content/demo;" TROV_SOURCE_DIR "/content/scenes", seen, duplicates);
+        source->Scan(TROV_SOURCE_DIR "/content/demo;" TROV_DEMO_DIR "/data", seen, duplicates);
         auto* files = new FileManagerList;
         files->Add(source);
         delete EngineGlobals::mFileManagers;
@@ -75,6 +75,8 @@ TEST_F(ActorGame, ConsoleSpawnsListsAndDrivesAnActor)
     const std::vector<std::string> lines = ConsoleLines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "  actor: 'crate2'"), lines.end());
 
+    // In the middle of the demo map's lobby, clear of its walls.
+    crate->mPos.Set(192, 40, 160);
     app->mConsole->Execute("ent crate2 set PosVel 40 0 0");
     const float x0 = crate->mPos.Get().x;
     for (int i = 0; i < 10; ++i)
@@ -90,6 +92,7 @@ TEST_F(ActorGame, GravityIsReadBeforeEveryServerFrame)
     app->mConsole->Execute("spawn actor targetname=faller BoundRadius=16");
     actor* a = AsActor(FindEntity("actor", "faller"));
     ASSERT_NE(a, nullptr);
+    a->mPos.Set(192, 64, 160);
     a->mFalling = 1;
     a->mPosVel.Set(0, -10, 0);
     TickAfter(100);
