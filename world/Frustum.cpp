@@ -128,3 +128,21 @@ void Frustum::DrawLineList(const Vertex32* vertices, int vertexCount, const uint
         r->DrawPrimitive(kPrimitive_LineList, kVertexFormat_Tex1, segment, 2, kDrawFlags);
     }
 }
+
+int Frustum::TestBox(const BBox& box) const
+{
+    int result = 1;
+    for (int i = 0; i < mPlaneCount; ++i) {
+        const Plane& plane = mPlanes[i];
+        // The corners farthest along and against the normal decide.
+        const Vector3 far{plane.normal.x >= 0 ? box.max.x : box.min.x, plane.normal.y >= 0 ? box.max.y : box.min.y,
+                          plane.normal.z >= 0 ? box.max.z : box.min.z};
+        const Vector3 near{plane.normal.x >= 0 ? box.min.x : box.max.x, plane.normal.y >= 0 ? box.min.y : box.max.y,
+                           plane.normal.z >= 0 ? box.min.z : box.max.z};
+        if (plane.Distance(far) <= 0.0f)
+            return 0;
+        if (plane.Distance(near) <= 0.0f)
+            result = 2;
+    }
+    return result;
+}
