@@ -18,6 +18,9 @@ void LaunchSequence::LoadGameData(int, int)
         app->UnlockScene(app->mScene);
     const char* map = app->mMapName.Text();
     app->mWorld = app->GetScene(app->LoadScene(map, 0));
-    app->mScene = app->LoadScene(map, 1);
+    // The handle first: the map's entities spawn while the scene loads and already place their
+    // solids in it and follow its ground.
+    app->mScene = app->LoadScene(map, 0);
+    app->LoadScene(map, 1);
     app->LockScene(app->mScene);
 }

@@ -186,6 +186,7 @@ TEST_F(GameAppGame, StartingAMapStopsTheRunningGameFirst)
 {
     Start("office");
     TickAfter(20);
+    const int firstGame = Used(app->mServer->mAllEntities);
     Start("office");
     std::vector<UIWindow*> windows = Windows();
     int servers = 0;
@@ -198,7 +199,7 @@ TEST_F(GameAppGame, StartingAMapStopsTheRunningGameFirst)
     EXPECT_EQ(clients, 1);
     EXPECT_EQ(app->mTransports.GetCount(), 2);
     EXPECT_EQ(app->mClient->GetState(), Client::kState_Requesting) << "a new client";
-    EXPECT_EQ(Used(app->mServer->mAllEntities), 4) << "only the new server's service entities";
+    EXPECT_EQ(Used(app->mServer->mAllEntities), firstGame) << "only the new server's own entities";
 }
 
 TEST_F(GameAppGame, AMissingMapIsReportedAndStartsNothing)
