@@ -1,51 +1,88 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <vector>
 
+#include "engine/DirFileManager.h"
+#include "engine/EngineGlobals.h"
+#include "engine/FileManager.h"
 #include "engine/Memory.h"
+#include "engine/ObjectRegistry.h"
+#include "engine/Runner.h"
 #include "entities/Actor.h"
+#include "game/Console.h"
+#include "game/EntityServices.h"
 #include "game/GameApp.h"
-#include "game/tables/ParamList.h"
-#include "objects/ClassRegistrations.h"
-#include "objects/EntityRecord.h"
+#include "game/NameTable.h"
+#include "menus/Career.h"
 #include "objects/Server.h"
+#include "platform/FakePlatform.h"
+#include "ui/MouseCursor.h"
+#include "ui/ScreenStack.h"
 
 namespace {
 
 constexpr int kActors = 200;
 constexpr float kTick = 0.1f;
 
-// A server with kActors actors on a grid, each moving with its own velocity and no friction, so
-// every tick moves all of them and runs their collision tests.
-struct MovingActors {
-    Server server;
+// The game running the demo's "office" with kActors actors spread over the hall and the back
+// office, 40 units above the floor, each moving with its own velocity and no friction: every tick
+// moves all of them, follows the ground under each and runs the collision pass.
+struct DemoGame {
+    FakePlatform platform;
+    GameApp* app = nullptr;
     std::vector<actor*> actors;
 
-    MovingActors()
+    DemoGame()
     {
-        RegisterAllClasses();
+        static const std::filesystem::path work = std::filesystem::temp_directory_path() / "actortickbench";
+        std::filesystem::create_directories(work);
+        std::filesystem::current_path(work);
+        if (!EngineGlobals::mObjectRegistry)
+            CreateEngineServices();
+        app = new GameApp(nullptr, 0);
+        EngineGlobals::mApplication = app;
+        auto* source = new DirFileManager;
+        NameSet seen;
+        NameSet duplicates;
+        source->Scan(TROV_SOURCE_DIR "/content/demo;" TROV_DEMO_DIR "/data", seen, duplicates);
+        auto* files = new FileManagerList;
+        files->Add(source);
+        app->SetFileSystem(files);
+        app->mKeyNames = new KeyNameTable;
+        app->mButtonNames = new ButtonNameTable;
+        app->mConsole = new Console(WindowRect{0, 400, 800, 600}, app->mKeyNames);
+        app->mCursor = new MouseCursor;
+        app->mScreenStack = new ScreenStack;
+        app->mCareer = new Career;
+        app->mWindows.AddWindow(app->mCursor);
+        app->mWindows.AddWindow(app->mScreenStack);
+        app->mWindows.AddWindow(app->mConsole);
+        app->OnAppEvent(GameApp::kAppEvent_StartMap, const_cast<char*>("office"), 0);
         for (int i = 0; i < kActors; ++i) {
             char origin[64];
             char velocity[64];
-            std::snprintf(origin, sizeof origin, "%d 40 %d", (i % 20) * 40, (i / 20) * 40);
-            std::snprintf(velocity, sizeof velocity, "%d 0 %d", 30 + i % 7, 20 - i % 11);
-            ParamList params;
-            params.Add("classname", "actor");
-            params.Add("Origin", origin);
-            params.Add("PosVel", velocity);
-            params.Add("BoundRadius", "16");
-            params.Add("BoundHeight", "24");
-            params.Add("Mass", "10");
-            EntityRecord* record = server.SpawnEntity(0, 0, params);
-            auto* a = static_cast<actor*>(record->mEntity);
+            // Rows of 20 in the hall (x 420 to 1140, z 110 to 210) and the back office.
+            const int row = i / 20;
+            std::snprintf(origin, sizeof origin, "Origin=%d 40 %d", 420 + (i % 20) * 36,
+                          row < 3 ? 116 + row * 44 : 260 + (row - 3) * 40);
+            std::snprintf(velocity, sizeof velocity, "PosVel=%d 0 %d", 30 + i % 7, 20 - i % 11);
+            actor* a = AsActor(CreateEntityArgs("actor", "TargetName=mover", origin, velocity,
+                                                "BoundRadius=16", "BoundHeight=24", "Mass=10",
+                                                "HeightOffGround=40", nullptr));
             a->mFricMult = 0.0f;
             actors.push_back(a);
         }
-        GameApp::mFrameStep = kTick;
+    }
+    ~DemoGame()
+    {
+        app->OnAppEvent(GameApp::kAppEvent_MissionEnd, nullptr, 0);
+        delete app;
+        EngineGlobals::mApplication = nullptr;
     }
 
-    // Back and forth, so the crowd stays together.
+    // Back and forth, so the crowd stays in its rooms.
     void Turn()
     {
         for (actor* a : actors) {
@@ -55,26 +92,32 @@ struct MovingActors {
     }
 };
 
-void BM_ServerTickOfMovingActors(benchmark::State& state)
+void BM_ServerTickOfMovingActorsInTheDemoMap(benchmark::State& state)
 {
-    MovingActors game;
+    DemoGame game;
+    Server* server = game.app->mServer;
+    if (!server) {
+        state.SkipWithError("the demo map did not start");
+        return;
+    }
     int tick = 0;
     long growth = 0;
     for (auto _ : state) {
-        if (++tick % 50 == 0) {
+        if (++tick % 20 == 0) {
             state.PauseTiming();
             game.Turn();
             state.ResumeTiming();
         }
         const uint32_t before = GetAllocatedBytes();
         GameApp::mGameTime += kTick;
-        game.server.Tick();
+        GameApp::mFrameStep = kTick;
+        server->Tick();
         growth += long(GetAllocatedBytes()) - long(before);
     }
     state.counters["actors"] = kActors;
     state.counters["heap growth per tick"] =
         benchmark::Counter(double(growth), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_ServerTickOfMovingActors)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ServerTickOfMovingActorsInTheDemoMap)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
