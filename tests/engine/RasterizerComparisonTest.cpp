@@ -12,11 +12,13 @@
 #include "engine/EngineGlobals.h"
 #include "engine/MultitextureShader.h"
 #include "engine/SoftRasterizer.h"
+#include "engine/Texture.h"
 #include "platform/Device3D.h"
 #include "platform/Display.h"
 #include "platform/WindowSystem.h"
 #include "support/EngineStub.h"
 #include "support/RasterScene.h"
+#include "world/Frustum.h"
 
 namespace {
 
@@ -214,6 +216,50 @@ TEST_F(RasterizerComparisonTest, FogFadesWithTheSpecularAlpha)
         black += fogged[i] == 0;
     EXPECT_EQ(black, W * H);
     EXPECT_NE(clear[0], 0);
+}
+
+TEST_F(RasterizerComparisonTest, LitPolygonsDrawTextureTimesLightmapInOnePass)
+{
+    const ColourFormat f = ColourFormat::Display();
+    Texture wall("lit");
+    wall.Create(8, 8, 0);
+    TextureSurfaceBase* top = wall.GetLevel(0);
+    std::fill(top->Texels(), top->Texels() + 64, f.Pack(200, 200, 200));
+    OpaqueTextureSurface lightmap;
+    lightmap.Allocate(8, 8, 1);
+    std::fill(lightmap.Texels(), lightmap.Texels() + 64, f.Pack(128, 64, 255));
+    for (int which = 0; which < 2; ++which) {
+        MultitextureShaderA a;
+        MultitextureShaderB b;
+        MultitextureShader* shader = which ? static_cast<MultitextureShader*>(&b) : &a;
+        mEngine->mRasterizerChoice = GEngine::kRasterizer_Primary;
+        D3DRasterizer raster;
+        EngineGlobals::mRasterizer = &raster;
+        ASSERT_TRUE(shader->Validate(mEngine->mDevice3D));
+        mEngine->mShader = shader;
+        mEngine->mDevice3D->Clear({0, 0, W, H}, kClear_Target | kClear_ZBuffer, 0, 1.0f);
+        raster.BeginFrame();
+        // A camera-space square filling the view at depth 100, lightmap coordinates in the second set.
+        const Vertex40 square[4] = {{-200, 200, 100, 0, 0, 0, 0, 0, 0, 0}, {200, 200, 100, 0, 0, 0, 1, 0, 1, 0},
+                                    {200, -200, 100, 0, 0, 0, 1, 1, 1, 1}, {-200, -200, 100, 0, 0, 0, 0, 1, 0, 1}};
+        std::copy(square, square + 4, raster.mStaging);
+        Plane planes[2];
+        planes[0].normal = {0, 0, 1};
+        planes[0].d = -6;
+        planes[1].normal = {0, 0, -1};
+        planes[1].d = 2000;
+        Frustum frustum;
+        frustum.mPlanes = planes;
+        frustum.mPlaneCount = 2;
+        frustum.DrawLitPolygon(4, &wall, &lightmap, 1, 255, 1, 1);
+        raster.EndFrame();
+        mEngine->mShader = nullptr;
+        EngineGlobals::mRasterizer = nullptr;
+        const uint16_t p = Picture(mBack)[60 * W + 80];
+        EXPECT_NEAR(static_cast<int>(f.Red(p)), 200 * 128 / 255, 10) << which;
+        EXPECT_NEAR(static_cast<int>(f.Green(p)), 200 * 64 / 255, 10) << which;
+        EXPECT_NEAR(static_cast<int>(f.Blue(p)), 200, 10) << which;
+    }
 }
 
 TEST_F(RasterizerComparisonTest, ShadersValidateOnTheDevice)
