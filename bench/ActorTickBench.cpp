@@ -16,6 +16,7 @@
 #include "game/GameApp.h"
 #include "game/NameTable.h"
 #include "menus/Career.h"
+#include "objects/Client.h"
 #include "objects/Server.h"
 #include "platform/FakePlatform.h"
 #include "ui/MouseCursor.h"
@@ -100,14 +101,18 @@ void BM_ServerTickOfMovingActorsInTheDemoMap(benchmark::State& state)
         state.SkipWithError("the demo map did not start");
         return;
     }
+    Client* client = game.app->mClient;
     int tick = 0;
     long growth = 0;
     for (auto _ : state) {
-        if (++tick % 20 == 0) {
-            state.PauseTiming();
+        // The local client takes what the last tick sent, so the server's sends find room.
+        state.PauseTiming();
+        EngineGlobals::mObjectRegistry->DispatchMessages();
+        if (client)
+            client->Update();
+        if (++tick % 20 == 0)
             game.Turn();
-            state.ResumeTiming();
-        }
+        state.ResumeTiming();
         const uint32_t before = GetAllocatedBytes();
         GameApp::mGameTime += kTick;
         GameApp::mFrameStep = kTick;
