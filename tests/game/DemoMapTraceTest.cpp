@@ -14,6 +14,7 @@
 #include "game/GameAppFixture.h"
 #include "game/GameServices.h"
 #include "game/WorldTrace.h"
+#include "game/tables/ParamList.h"
 #include "objects/CollisionPass.h"
 #include "objects/EntityRecord.h"
 #include "objects/Server.h"
@@ -181,6 +182,33 @@ TEST_F(DemoMapTraces, TheMaskChoosesWallsActorsOrBoth)
     EXPECT_NEAR(past.mPoint.x, 384.0f, 0.01);
 }
 
+TEST_F(DemoMapTraces, ADoorLeafBlocksItsDoorwayWhileShutOnly)
+{
+    // The front door's leaf is the scene's second solid; an actor carries it.
+    ParamList params;
+    params.Add("classname", "actor");
+    params.Add("TargetName", "front_door");
+    params.Add("Origin", "388 48 160");
+    EntityRecord* record = app->mServer->SpawnEntity(2, 0, params);
+    ASSERT_NE(record, nullptr);
+    auto* door = static_cast<actor*>(record->mEntity);
+    ASSERT_EQ(door->mRender.Get(), actor::kRender_Solid);
+    const Vector3 start{192, 48, 160}, end{776, 48, 160};
+    constexpr uint32_t kMask = kWorldMask | 0x200000;
+
+    const TraceResult shut = WorldTrace(start, end, nullptr, kMask, 0);
+    EXPECT_EQ(shut.mHitEntity, door);
+    EXPECT_NEAR(shut.mPoint.x, 386.0f, 0.01);
+    EXPECT_EQ(WorldTrace(start, end, nullptr, kWorldMask, 0).mDistance, kTraceNoHit) << "walls only";
+    EXPECT_EQ(WorldTrace(start, end, door, kMask, 0).mDistance, kTraceNoHit) << "the door ignored";
+
+    // Slid up out of the doorway it lets the trace through; back down it blocks again.
+    door->SetPosition({388, 248, 160});
+    EXPECT_EQ(WorldTrace(start, end, nullptr, kMask, 0).mDistance, kTraceNoHit);
+    door->SetPosition({388, 48, 160});
+    EXPECT_EQ(WorldTrace(start, end, nullptr, kMask, 0).mHitEntity, door);
+}
+
 TEST_F(DemoMapTraces, AStartInsideAWallReportsInside)
 {
     const Vector3 start{388, 48, 60};
@@ -274,6 +302,26 @@ TEST_F(DemoMapTraces, PushOutsMoveShapesClearOfTheWalls)
     EXPECT_EQ(PushSphereOutOfWorld({192, 64, 316}, 10, &result), 1);
     EXPECT_NEAR(result.z, 310.0f - 0.001f, 0.01);
     EXPECT_EQ(PushCylinderOutOfWorld(kLobby.centre, 10, 20, 20, &result), 0);
+}
+
+TEST_F(DemoMapTraces, AFallAgainstAWallTurnsIntoTheRoom)
+{
+    // Facing the lobby's south wall 12 units away: the body needs 17.5.
+    auto* c = static_cast<TestFallingChar*>(
+        CreateEntityArgs("testfallingchar", "Origin=192 48 12", "BoundRadius=5", nullptr));
+    ASSERT_NE(c, nullptr);
+    c->mCharHeading = 3.1415927f;
+    const Vector3 start{192, 48, 12};
+    float pitch = 1.0f;
+    const float heading = FindFallDirection(c, start, 5.0f, 20.0f, 20.0f, &pitch);
+    // The first heading round from the wall along which the body slides clear by less than 2.
+    EXPECT_GT(std::fabs(std::remainder(heading - 3.1415927f, 6.2831855f)), 1.0f) << heading;
+    EXPECT_LT(std::fabs(std::remainder(heading - 3.1415927f, 6.2831855f)), 1.6f) << heading;
+    EXPECT_FLOAT_EQ(pitch, 0.0f);
+
+    // Facing into the room the own heading is free.
+    c->mCharHeading = 0.0f;
+    EXPECT_NEAR(FindFallDirection(c, start, 5.0f, 20.0f, 20.0f, &pitch), 0.0f, 1e-4);
 }
 
 }  // namespace
