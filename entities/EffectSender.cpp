@@ -103,11 +103,14 @@ void EffectSender::UpdateSceneObjects(float)
 {
     for (EffectRecord& slot : mSlots) {
         const int16_t value = slot.mIndex.Get();
-        if (value <= 0)
+        if (value == 0)
+            continue;
+        // Also a value the client cannot use is taken only once.
+        slot.mIndex = 0;
+        if (value < 0)
             continue;
         const char* parameters = slot.mParameters.Get();
         SpawnEffectByIndex(value - 1, &slot.mPosition.Get(), &slot.mDirection.Get(),
                            parameters[0] ? parameters : nullptr);
-        slot.mIndex = 0;
     }
 }

@@ -149,3 +149,51 @@ TEST_F(EffectSenderTest, TheServiceAndTheConsoleCommandSendThroughTheServersSend
 }
 
 }  // namespace
+
+namespace {
+
+// What the client makes of slots it cannot use: indices past the table or below 1 are zeroed
+// unspawned; a parameter text cut short on the wire is dropped and the effect spawns without it.
+TEST_F(EffectSenderTest, TheClientSkipsSlotsItCannotUseAndDropsACutParameterText)
+{
+    auto* copy = worlds->ClientCopy<EffectSender>(Sender());
+    ASSERT_NE(copy, nullptr);
+    for (int16_t value : {int16_t(mEffects.Count() + 1), int16_t(32767), int16_t(-1), int16_t(-32768)}) {
+        copy->mSlots[3].mIndex.Set(value);
+        worlds->ClientUpdate();
+        EXPECT_EQ(copy->mSlots[3].mIndex.Get(), 0) << value;
+        EXPECT_TRUE(TestEffect::sSeen.empty()) << value;
+    }
+
+    struct Case {
+        const char* what;
+        uint32_t declared;  // the text's length word
+        std::string bytes;  // what follows it
+    };
+    const Case cases[] = {
+        {"length past the data", 100, std::string("abcde", 5)},
+        {"huge length", 0xFFFFFFFFu, std::string("tag=x", 5)},
+        {"no terminator", 5, std::string("tag=x", 5)},
+    };
+    const EffectRecord& slot = Sender()->mSlots[0];
+    for (const Case& c : cases) {
+        TestEffect::Reset();
+        std::vector<uint8_t> message(EntityMessageHeader::kSize);
+        Sender()->GetRecord()->WriteMessageHeader(message.data(), kEntityMsg_PropertyUpdate);
+        auto put16 = [&](uint16_t v) { message.push_back(uint8_t(v)); message.push_back(uint8_t(v >> 8)); };
+        auto put32 = [&](uint32_t v) { put16(uint16_t(v)); put16(uint16_t(v >> 16)); };
+        put16(slot.mIndex.GetIndex());
+        message.push_back(kPropertyType_Short);
+        put16(2);  // entry 1, "fx_a"
+        put16(slot.mParameters.GetIndex());
+        message.push_back(kPropertyType_StringPair);
+        put32(c.declared);
+        message.insert(message.end(), c.bytes.begin(), c.bytes.end());
+        worlds->mClient.OnEntityMessage(message.data(), uint32_t(message.size()));
+        worlds->ClientUpdate();
+        ASSERT_EQ(TestEffect::sSeen.size(), 1u) << c.what;
+        EXPECT_EQ(TestEffect::sSeen[0].params, "tag=a;size=5;") << c.what;
+    }
+}
+
+}  // namespace
