@@ -98,7 +98,7 @@ protected:
     template <class T>
     T* Service() const
     {
-        return static_cast<T*>(FindEntity(T::kClassName, T::kClassName));
+        return static_cast<T*>(FindEntity(nullptr, T::kClassName));
     }
 
     std::filesystem::path mDir;
