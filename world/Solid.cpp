@@ -53,6 +53,13 @@ uint32_t StreamRemaining(Stream* s)
 
 bool ReadExact(Stream* s, void* buffer, uint32_t n) { return n == 0 || s->Read(buffer, n) == n; }
 
+void CopyFieldText(char* destination, const uint8_t* field, uint32_t size)
+{
+    const size_t n = strnlen(reinterpret_cast<const char*>(field), size - 1);
+    std::memcpy(destination, field, n);
+    destination[n] = 0;
+}
+
 // ---- PolygonTreeNode
 
 PolygonTreeNode::PolygonTreeNode()
@@ -208,7 +215,7 @@ bool Solid::ReadPolygons(Stream* s, uint32_t count)
             return false;
         SolidPolygon& polygon = mPolygons[i];
         char textureName[kTextureNameSize];
-        StrCopyN(textureName, reinterpret_cast<const char*>(r), kTextureNameSize);
+        CopyFieldText(textureName, r, kTextureNameSize);
         polygon.texture = FindTextureByName(textureName);
         polygon.lightmapOriginS = GetF32(r + 32);
         polygon.lightmapOriginT = GetF32(r + 36);

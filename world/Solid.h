@@ -231,3 +231,6 @@ private:
 uint32_t StreamRemaining(Stream* s);
 // Reads exactly n bytes; false on a short read.
 bool ReadExact(Stream* s, void* buffer, uint32_t n);
+// A text of a fixed field of `size` bytes that need not be terminated: at most size - 1
+// characters are kept, and the copy is always terminated.
+void CopyFieldText(char* destination, const uint8_t* field, uint32_t size);

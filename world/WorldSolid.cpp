@@ -27,10 +27,7 @@ bool BoxesOverlap(const BBox& a, const BBox& b)
 
 void ReadVector(const uint8_t* p, Vector3& v) { v.Set(GetF32(p), GetF32(p + 4), GetF32(p + 8)); }
 
-void CopyName(char (&destination)[32], const uint8_t* source)
-{
-    StrCopyN(destination, reinterpret_cast<const char*>(source), 32);
-}
+void CopyName(char (&destination)[32], const uint8_t* source) { CopyFieldText(destination, source, 32); }
 
 } // namespace
 
@@ -227,7 +224,7 @@ int WorldSolid::Load(Stream* s, Header* out)
         uint8_t name[kNameSize];
         if (!ReadExact(s, name, kNameSize))
             return 0;
-        StrCopyN(mNames[i].data(), reinterpret_cast<const char*>(name), kNameSize);
+        CopyFieldText(mNames[i].data(), name, kNameSize);
     }
     return 1;
 }

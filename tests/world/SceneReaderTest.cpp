@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -211,6 +212,16 @@ TEST_F(SceneReaderTest, CountsAndIndicesOutsideTheirBlocksAreReadErrors)
         const std::string text = LoadFails(bytes);
         EXPECT_EQ(text.substr(0, 14), "Error reading ") << c.name << ": " << text;
     }
+}
+
+TEST_F(SceneReaderTest, FixedTextFieldsNeedNoTerminatingZero)
+{
+    std::vector<uint8_t> bytes = WriteScene(TinyScene());
+    // The first polygon's texture name and the first cell's name and sky box fill their fields.
+    const size_t polygons = 152 + 40;
+    std::fill(bytes.begin() + long(polygons), bytes.begin() + long(polygons + 32), 'x');
+    ASSERT_EQ(LoadFails(bytes), "");
+    EXPECT_EQ(std::string(mScene->GetWorldSolid()->GetCell(1)->mName), "a");
 }
 
 TEST_F(SceneReaderTest, AFileCutAtAnyBlockBoundaryIsAReadError)
