@@ -303,8 +303,8 @@ public:
     void UnloadAllScenes();
     void RenderScene(ResourceHandle scene, RenderObject** objects, int objectCount, RenderObject** overlays,
                      int overlayCount);
-    // A new dynamic light of the scene (switchable, on, dynamic; start range 0, end range = range);
-    // the scene owns it.
+    // A new dynamic light of the scene (switchable, on, dynamic; start range 0, end range = range),
+    // owned by the caller, who deletes it while the scene is still loaded.
     SceneLight* CreateSceneLight(ResourceHandle scene, const Vector3& position, const Vector3& colour, float range,
                                  const Vector3* direction);
     // Solid i (1-based) of the scene's solids; null outside the list.

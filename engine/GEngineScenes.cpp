@@ -61,8 +61,6 @@ SceneLight* GEngine::CreateSceneLight(ResourceHandle scene, const Vector3& posit
     params.colour = colour;
     params.endRange = range;
     light->SetParams(params);
-    if (s)
-        s->AddLight(light);
     return light;
 }
 

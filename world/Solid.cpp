@@ -117,8 +117,10 @@ Solid::~Solid() { ReleaseTextures(); }
 
 void Solid::ReleaseTextures()
 {
-    for (SolidPolygon& polygon : mPolygons)
-        UnlockTexture(polygon.texture);
+    if (mTexturesLocked)
+        for (SolidPolygon& polygon : mPolygons)
+            UnlockTexture(polygon.texture);
+    mTexturesLocked = false;
     mPolygons.clear();
 }
 
@@ -163,6 +165,7 @@ int Solid::Load(Stream* s, Header* out)
         return 0;
     for (SolidPolygon& polygon : mPolygons)
         LockTexture(polygon.texture);
+    mTexturesLocked = true;
 
     std::vector<uint8_t> data(size_t(std::max({header.nodeCount * 16, header.planeCount * 16, header.vertexCount * 12,
                                                header.texCoordCount * 8, header.indexCount * 4,

@@ -219,6 +219,8 @@ protected:
     std::vector<Vector3> mViewVertices;
     uint32_t mSolidViewStamp = 1;
     std::vector<std::vector<uint32_t>> mVertexColours;
+    // Set once every polygon's texture is locked; only then are they unlocked again.
+    bool mTexturesLocked = false;
 
 private:
     bool ReadPolygons(Stream* s, uint32_t count);

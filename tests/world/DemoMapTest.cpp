@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/Texture.h"
 #include "tools/lib/SceneCompiler.h"
 #include "world/DynamicSolid.h"
 #include "world/Scene.h"
@@ -125,6 +126,22 @@ TEST_F(DemoMapTest, EveryTextureTheMapNamesIsAmongTheDemoTextures)
                 << polygon.texture;
         }
     }
+}
+
+TEST_F(DemoMapTest, SolidsHoldALockOnTheirTexturesWhileLoaded)
+{
+    int uses = 0;
+    for (const SceneSolidData& solid : mData.solids)
+        for (const ScenePolygonData& polygon : solid.polygons)
+            uses += polygon.texture == "lobby_wall";
+    ASSERT_GT(uses, 0);
+    SceneEngine& engine = mWorld.Engine();
+    Texture* texture = engine.GetTexture(engine.LoadTexture("lobby_wall", 0));
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->GetLockCount(), uses);
+    mScene->Unlock();
+    mScene->Unload();
+    EXPECT_EQ(texture->GetLockCount(), 0);
 }
 
 TEST_F(DemoMapTest, TheLobbyMirrorIsAPortalWithoutTarget)

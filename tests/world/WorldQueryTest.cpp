@@ -261,6 +261,8 @@ TEST_F(WorldQueryTest, SwitchingAndCellsOfLights)
     torch->Move({40, 30, 50}, {1, 1, 1}, 20, nullptr);
     EXPECT_EQ(torch->GetCellCount(), 1);
     EXPECT_EQ(mSolid->GetCell(2)->GetDynamicLightCount(), 0);
+    delete torch;
+    EXPECT_EQ(mSolid->GetCell(1)->GetDynamicLightCount(), 0);
 }
 
 } // namespace
