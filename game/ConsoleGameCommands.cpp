@@ -20,6 +20,7 @@
 #include "game/LogWindow.h"
 #include "engine/MathUtils.h"
 #include "game/NameTable.h"
+#include "objects/ClassInfo.h"
 #include "objects/Client.h"
 #include "objects/EntityRecord.h"
 #include "objects/GameEntity.h"
@@ -132,9 +133,21 @@ bool RefuseWithoutGame(Console* console, const char* noServerText)
     return false;
 }
 
-// The "origin=" parameter of an entity spawned at the local player's position. Entities have no
-// position until the physical entities exist, so for now that is the world's origin.
-std::string LocalPlayerOrigin() { return "origin=0 0 0"; }
+// The "origin=" parameter of an entity spawned at the local player's character: its member "Pos",
+// or the world's origin without a character.
+std::string LocalPlayerOrigin()
+{
+    Client* client = GetClient();
+    GameEntity* player = client ? client->GetLocalObject() : nullptr;
+    char text[128];
+    float x, y, z;
+    if (!player || !ClassInfo::GetPropertyText(player->GetClassInfo(), player, "Pos", text, sizeof text) ||
+        std::sscanf(text, "%f %f %f", &x, &y, &z) != 3)
+        return "origin=0 0 0";
+    char origin[128];
+    std::snprintf(origin, sizeof origin, "origin=%.2f %.2f %.2f", x, y, z);
+    return origin;
+}
 
 void SetDebugLines(const PointVertex* points, int count)
 {

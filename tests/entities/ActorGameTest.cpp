@@ -87,6 +87,24 @@ TEST_F(ActorGame, ConsoleSpawnsListsAndDrivesAnActor)
     EXPECT_NEAR(copy->mPos.Get().x, crate->mPos.Get().x, 0.01f);
 }
 
+TEST_F(ActorGame, SpawnPutsTheNewEntityAtTheLocalPlayersCharacter)
+{
+    app->mConsole->Execute("spawn actor targetname=player Mass=10 BoundRadius=16");
+    actor* player = AsActor(FindEntity("actor", "player"));
+    ASSERT_NE(player, nullptr);
+    player->mPos.Set(192.25f, 40, 160);
+    TickAfter(100);
+    actor* copy = ClientCopy(player);
+    ASSERT_NE(copy, nullptr);
+    app->mClient->mLocalCharacter = copy;
+    app->mConsole->Execute("spawn actor targetname=beside BoundRadius=8");
+    app->mClient->mLocalCharacter = nullptr;
+    actor* beside = AsActor(FindEntity("actor", "beside"));
+    ASSERT_NE(beside, nullptr);
+    EXPECT_NEAR(beside->mPos.Get().x, 192.25f, 0.01f);
+    EXPECT_NEAR(beside->mPos.Get().z, 160.0f, 0.01f);
+}
+
 TEST_F(ActorGame, GravityIsReadBeforeEveryServerFrame)
 {
     app->mConsole->Execute("spawn actor targetname=faller BoundRadius=16");
