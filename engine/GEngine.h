@@ -11,6 +11,7 @@
 #include "platform/WindowMessages.h"
 
 class Camera;
+class Decal;
 class Device3D;
 class FileManagerList;
 class MultitextureShader;
@@ -26,8 +27,13 @@ class WorldCell;
 class WorldSolid;
 struct Vector3;
 class ParamList;
+class SkeletalAnim;
+class Skeleton;
+class Skin;
+class SkinRes;
 class SoundManager;
 class UIEvent;
+struct GripRecord;
 
 // The engine's application base. Exactly one object of a derived class (the game's GameApp)
 // exists while the program runs; EngineGlobals::mApplication holds it. It receives every window
@@ -316,6 +322,38 @@ public:
     int GetSceneCellIndex(ResourceHandle scene, const WorldCell* cell);
     void AddPortalOpenCount(ResourceHandle scene, uint32_t portal, int open);
 
+    // Skeletal animations by handle.
+    ResourceHandle LoadAnim(const char* name, int load);
+    SkeletalAnim* GetAnim(ResourceHandle anim);
+    // (frame count - 1) x 100 ms; loads the animation when needed.
+    uint32_t GetAnimDuration(ResourceHandle anim);
+    void UnloadAllAnims();
+    // Skin definitions by handle.
+    ResourceHandle LoadSkinRes(const char* name, int load);
+    int LockSkinRes(ResourceHandle skinRes);
+    int UnlockSkinRes(ResourceHandle skinRes);
+    SkinRes* GetSkinRes(ResourceHandle skinRes);
+    // Whether the two definitions can share animations and attachments.
+    int CompareSkinRes(ResourceHandle a, ResourceHandle b);
+    void UnloadAllSkinRes();
+    // Skeletons by handle; a new one is a copy of the definition's template. Never loads.
+    ResourceHandle LoadSkeleton(ResourceHandle skinRes, const char* name);
+    int LockSkeleton(ResourceHandle skeleton);
+    int UnlockSkeleton(ResourceHandle skeleton);
+    Skeleton* GetSkeleton(ResourceHandle skeleton);
+    // With deleteAll set the skeletons are deleted afterwards; their handles become invalid.
+    void UnloadAllSkeletons(int deleteAll);
+    // Skin instances by handle. Never loads.
+    ResourceHandle LoadSkin(ResourceHandle scene, ResourceHandle skinRes, ResourceHandle skeleton, const char* name);
+    int LockSkin(ResourceHandle skin);
+    int UnlockSkin(ResourceHandle skin);
+    Skin* GetSkin(ResourceHandle skin);
+    void ApplySkinDecal(ResourceHandle skin, Decal* decal);
+    void UnloadAllSkins(int deleteAll);
+    // Places a held model's skeleton so that its grip sits at the holder's gripper; an unchanged
+    // placement leaves the held skeleton clean.
+    void AttachToGripper(ResourceHandle held, const GripRecord* grip, ResourceHandle holder, const GripRecord* gripper);
+
     // The window (null until the runner created it).
     WindowHandle mWindow = nullptr;
     // The ten resource managers; the engine deletes their resources on destruction.
@@ -435,6 +473,10 @@ private:
     int32_t mStatsHeight = 0;
     float mStatsFps = 0.0f;
 };
+
+// ErrorOpening and ErrorReading of the application; without one, the same fatal texts.
+void FatalErrorOpening(const char* name);
+void FatalErrorReading(const char* name);
 
 // Shows (non-zero) or hides the cursor, repeating the system's call until its display count is
 // at least 0 (show) or below 0 (hide).

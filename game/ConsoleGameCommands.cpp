@@ -17,6 +17,7 @@
 #include "game/EntityServices.h"
 #include "game/GameApp.h"
 #include "game/GameServices.h"
+#include "game/tables/CharacterDataTables.h"
 #include "game/LogWindow.h"
 #include "engine/MathUtils.h"
 #include "game/NameTable.h"
@@ -566,9 +567,44 @@ int Console::CmdDetail(Console* console, const char* args)
     return 1;
 }
 
+namespace {
+// The character classes whose skins must share animations and attachments, in checking order.
+const char* const kSkinClassPrefixes[] = {"bg1", "bg2", "bg3", "bf1", "bf2", "mh1",
+                                          "mh2", "fh1", "fh2", "prh", "kid", "trv"};
+
+// 0 when the definitions of the two names match; both empty also match.
+int CompareSkinNames(GEngine* engine, const String& a, const String& b)
+{
+    if (a.IsEmpty() || b.IsEmpty())
+        return 0;
+    return engine->CompareSkinRes(engine->LoadSkinRes(a.Text(), 0), engine->LoadSkinRes(b.Text(), 0)) ? 0 : 1;
+}
+}
+
 int Console::CmdCheckSkins(Console*, const char*)
 {
-    DebugTrace("No errors found");
+    GEngine* engine = EngineGlobals::mApplication;
+    SkinDataTable* skins = GetSkinTable();
+    int errors = 0;
+    for (const char* prefix : kSkinClassPrefixes) {
+        const SkinEntry* first = nullptr;
+        const int prefixLength = static_cast<int>(std::strlen(prefix));
+        for (int i = 0; skins && engine && i < skins->Count(); ++i) {
+            const SkinEntry* entry = skins->GetEntry(i);
+            if (!StrEqualNoCaseN(entry->name.Text(), prefix, prefixLength))
+                continue;
+            if (!first) {
+                first = entry;
+                continue;
+            }
+            errors += CompareSkinNames(engine, first->firstTexture, entry->firstTexture);
+            errors += CompareSkinNames(engine, first->secondTexture, entry->secondTexture);
+        }
+    }
+    if (errors == 0)
+        DebugTrace("No errors found");
+    else
+        DebugTrace("Errors reported to %s", "debug trace");
     return 1;
 }
 

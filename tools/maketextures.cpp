@@ -1,6 +1,6 @@
 // maketextures DIRECTORY: writes the demo's textures into the directory: opaque BMPs for the
-// walls, floor, ceiling and door, TGAs with alpha for the glass and the grille, and the fallback
-// "default.bmp". All are drawn here from simple patterns.
+// walls, floor, ceiling and door, the figures, the gun and the crate, TGAs with alpha for the
+// glass and the grille, and the fallback "default.bmp". All are drawn here from simple patterns.
 
 #include <algorithm>
 #include <cstdio>
@@ -120,6 +120,19 @@ Painter Tinted(Painter base, int r, int g, int b)
     };
 }
 
+// Cloth of the figures and the skins of props: one colour with a darker seam around the edge.
+Painter Cloth(uint8_t r, uint8_t g, uint8_t b)
+{
+    return [=](RgbaImage& img, int x, int y) {
+        const int side = img.width;
+        const bool seam = x < 2 || y < 2 || x >= side - 2 || y >= side - 2;
+        const uint8_t n = Noise(x, y, 5) / 2;
+        const int shade = seam ? 2 : 1;
+        img.Set(x, y, static_cast<uint8_t>((r + n) / shade), static_cast<uint8_t>((g + n) / shade),
+                static_cast<uint8_t>((b + n) / shade));
+    };
+}
+
 const TextureRecipe kTextures[] = {
     {"wall_brick", 128, false, Bricks}, {"floor_tile", 128, false, Tiles}, {"ceiling_panel", 128, false, Panels},
     {"door_wood", 64, false, Door},     {"glass_blue", 64, true, Glass},   {"grille", 32, true, Grille},
@@ -136,6 +149,9 @@ const TextureRecipe kTextures[] = {
     {"dock_floor", 128, false, Tinted(Tiles, 230, 200, 110)},
     {"yard_wall", 128, false, Tinted(Bricks, 190, 190, 190)},
     {"yard_ground", 128, false, Tinted(Tiles, 170, 170, 160)},
+    {"skin_officer", 32, false, Cloth(40, 50, 90)}, {"skin_suspect", 32, false, Cloth(120, 80, 50)},
+    {"skin_hostage", 32, false, Cloth(170, 170, 160)}, {"w_gun", 16, false, Cloth(45, 45, 50)},
+    {"crate_wood", 32, false, Cloth(150, 110, 60)},
 };
 
 } // namespace

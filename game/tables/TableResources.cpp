@@ -1,6 +1,7 @@
 #include "game/tables/TableResources.h"
 
 #include "engine/EngineGlobals.h"
+#include "engine/GEngine.h"
 #include "game/GameApp.h"
 
 namespace {
@@ -13,7 +14,11 @@ ResourceHandle TableResources::LoadSprite(const char* name)
     GEngine* engine = EngineGlobals::mApplication;
     return engine ? engine->LoadSprite(name, 0) : 0;
 }
-ResourceHandle TableResources::LoadAnim(const char*) { return 0; }
+ResourceHandle TableResources::LoadAnim(const char* name)
+{
+    GEngine* engine = EngineGlobals::mApplication;
+    return engine ? engine->LoadAnim(name, 0) : 0;
+}
 ResourceHandle TableResources::LoadTexture(const char*) { return 0; }
 void TableResources::LockTexture(ResourceHandle) {}
 void TableResources::UnlockTexture(ResourceHandle) {}

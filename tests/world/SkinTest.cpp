@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/EngineGlobals.h"
+#include "engine/GEngine.h"
+#include "game/GameApp.h"
+#include "support/FatalCapture.h"
+#include "support/ModelFixture.h"
+#include "world/Skeleton.h"
+#include "world/Skin.h"
+#include "world/SkinRes.h"
+
+namespace {
+
+using V3f = std::array<float, 3>;
+
+class SkinTest : public ModelFixture {
+protected:
+    void TearDown() override
+    {
+        GameApp::mGameTime = 0.0f;
+        ModelFixture::TearDown();
+    }
+    // A locked instance over a working skeleton copied from the definition.
+    Skin* Instance(const std::string& name, const GsmModel& model)
+    {
+        Write(name + ".gsm", BuildGsm(model));
+        ResourceHandle res = mEngine->LoadSkinRes(name.c_str(), 1);
+        mEngine->LockSkinRes(res);
+        ResourceHandle skeleton = mEngine->LoadSkeleton(res, (name + "_bones").c_str());
+        mEngine->LockSkeleton(skeleton);
+        ResourceHandle skin = mEngine->LoadSkin(0, res, skeleton, (name + "_skin").c_str());
+        mEngine->LockSkin(skin);
+        return mEngine->GetSkin(skin);
+    }
+    // One triangle on one root bone, corners at the given points, colours 5-5-5.
+    static GsmModel Triangle(std::array<V3f, 3> p, std::array<uint16_t, 3> colours)
+    {
+        GsmModel model;
+        model.skeleton = Chain(1);
+        for (const V3f& v : p)
+            model.vertices.push_back({-v[0], v[1], v[2]});
+        model.spans = {{0, 0, 3, 0}};
+        model.texCoords = {{0, 0}};
+        for (uint16_t k = 0; k < 3; ++k)
+            model.corners.push_back({0, k, k, colours[k]});
+        model.triangles = {{0, 1, 2}};
+        model.groups = {{0, 0, 1, 0}};
+        model.normalGroups = {{0}, {0}, {0}};
+        model.materials = {{"tri", {}, 1, {1, 1, 1}, 0}};
+        return model;
+    }
+    static Vector3 V(float x, float y, float z)
+    {
+        Vector3 v;
+        v.Set(x, y, z);
+        return v;
+    }
+};
+
+TEST_F(SkinTest, VerticesFollowTheBonesAndBlends)
+{
+    GsmModel model = Boxes(Chain(2));
+    model.spans[1][0] = SkinBoneSpan::kNoBone;
+    // Blended vertices: the midpoint of box 0's corners 0 and 7; weights summing to 0; none.
+    model.blended = {{{{0, 1.0f}, {7, 1.0f}}}, {{{0, 1.0f}, {7, -1.0f}}}, {}};
+    model.corners[0][1] = 16;
+    Skin* skin = Instance("boxes", model);
+    ASSERT_TRUE(skin->IsLoaded());
+    const std::vector<Vector3>& buffer = skin->GetVertexBuffer();
+    ASSERT_EQ(buffer.size(), 19u);
+    // Bone 0 at the origin: the mirror puts the stored -x back to x.
+    EXPECT_FLOAT_EQ(buffer[1].x, 0.5f);
+    // The span without a bone keeps the bind pose as stored.
+    EXPECT_FLOAT_EQ(buffer[9].x, -0.5f);
+    EXPECT_FLOAT_EQ(buffer[9].y, -0.5f);
+    // Centroid of corners 0 and 7 is the origin; the sum of weights 2 normalises the offsets.
+    EXPECT_NEAR(buffer[16].x, 0.0f, 1e-6);
+    // Weights 1 and -1 sum to 0: centroid plus the unnormalised sum (corner 0 - corner 7).
+    EXPECT_NEAR(buffer[17].x, -1.0f, 1e-6);
+    EXPECT_NEAR(buffer[17].y, -1.0f, 1e-6);
+    // No sources: the origin.
+    EXPECT_EQ(buffer[18].x, 0.0f);
+    EXPECT_FLOAT_EQ(skin->mBounds.max.y, 0.5f);
+
+    Skeleton* bones = skin->GetSkeleton();
+    bones->mPlacement.Translate(0, 10, 0);
+    bones->mDirty = 1;
+    // Poses are stamped with the frame: the skin follows a new pose in a later frame.
+    skin->TransformVertices(0);
+    EXPECT_FLOAT_EQ(buffer[1].y, -0.5f);
+    ++EngineGlobals::mFrameCounter;
+    bones->mDirty = 1;
+    skin->TransformVertices(0);
+    EXPECT_FLOAT_EQ(buffer[1].y, 9.5f);
+    // The span without a bone stays where it was.
+    EXPECT_FLOAT_EQ(skin->mBounds.min.y, -0.5f);
+    EXPECT_FLOAT_EQ(skin->mBounds.max.y, 10.5f);
+}
+
+TEST_F(SkinTest, AnUndrawnSkinFreezesAndBoundsComeFromItsBones)
+{
+    Skin* skin = Instance("frozen", Boxes(Chain(3)));
+    EXPECT_FALSE(skin->IsFrozen());
+    GameApp::mGameTime = 1.0f;
+    Skeleton* bones = skin->GetSkeleton();
+    bones->mDirty = 1;
+    ++EngineGlobals::mFrameCounter;
+    skin->TransformVertices(0);
+    EXPECT_TRUE(skin->IsFrozen());
+    // Frozen: the vertices stay, the box is the bones' (y 0 to 2) widened by 10% of its size.
+    bones->mPlacement.Translate(0, 100, 0);
+    bones->mDirty = 1;
+    ++EngineGlobals::mFrameCounter;
+    skin->TransformVertices(0);
+    EXPECT_FLOAT_EQ(skin->GetVertexBuffer()[0].y, -0.5f);
+    EXPECT_FLOAT_EQ(skin->mBounds.min.y, 99.8f);
+    EXPECT_FLOAT_EQ(skin->mBounds.max.y, 102.2f);
+    // A forced update recomputes; still undrawn, the skin freezes again.
+    skin->TransformVertices(1);
+    EXPECT_FLOAT_EQ(skin->GetVertexBuffer()[0].y, 99.5f);
+    EXPECT_TRUE(skin->IsFrozen());
+    // Drawn recently, it stays thawed.
+    skin->mLastDrawnTime = 1.0f;
+    skin->TransformVertices(1);
+    EXPECT_FALSE(skin->IsFrozen());
+}
+
+TEST_F(SkinTest, RaysHitFrontFacesWithTheNearestCornersColour)
+{
+    std::vector<uint16_t> colours = {SurfaceColourOf(0x0000C0), SurfaceColourOf(0x000040)};
+    Skin* skin = Instance("ray", Boxes(Chain(2), colours));
+    // From above onto the top box (bone 1, y 0.5 to 1.5) near the corner (0.5, 1.5, 0.5).
+    SkinHit hit = skin->TraceRay(V(0.4f, 10, 0.4f), V(0.4f, -10, 0.4f), 1e8f);
+    EXPECT_FLOAT_EQ(hit.mPoint.y, 1.5f);
+    EXPECT_FLOAT_EQ(hit.mDistanceSquared, 8.5f * 8.5f);
+    EXPECT_FLOAT_EQ(hit.mNormal.y, 1.0f);
+    EXPECT_EQ(hit.mColour, 0x000040u);
+    // Beyond the limit: no hit.
+    EXPECT_EQ(skin->TraceRay(V(0.4f, 10, 0.4f), V(0.4f, -10, 0.4f), 8.0f * 8.0f).mDistanceSquared, kAbsentValue);
+    // From inside the top box its faces are seen from behind: the ray passes.
+    EXPECT_EQ(skin->TraceRay(V(0, 1.0f, 0), V(0, 10, 0), 1e8f).mDistanceSquared, kAbsentValue);
+    // From inside the lower box the upper box's floor faces the start.
+    EXPECT_NEAR(skin->TraceRay(V(0, 0.2f, 0), V(0, 10, 0), 1e8f).mDistanceSquared, 0.09f, 1e-6);
+    // Up from below through the lower box's floor.
+    hit = skin->TraceRay(V(0, -10, 0), V(0, 10, 0), 1e8f);
+    EXPECT_FLOAT_EQ(hit.mPoint.y, -0.5f);
+    EXPECT_EQ(hit.mColour, 0x0000C0u);
+    // A miss of the bounds.
+    EXPECT_EQ(skin->TraceRay(V(5, -10, 0), V(5, 10, 0), 1e8f).mDistanceSquared, kAbsentValue);
+}
+
+TEST_F(SkinTest, ColourTiesGoToTheLaterCorner)
+{
+    // A right triangle in z = 0 facing +z: p0 (0,0), p1 (4,0), p2 (0,4).
+    const uint16_t c0 = 0x7C00, c1 = 0x03E0, c2 = 0x001F;
+    Skin* skin = Instance("tie", Triangle({V3f{0, 0, 0}, V3f{4, 0, 0}, V3f{0, 4, 0}}, {c0, c1, c2}));
+    struct Case {
+        const char* name;
+        float x, y;
+        uint32_t colour;
+    } cases[] = {
+        {"nearest p0", 0.5f, 0.5f, 0xF8},
+        {"nearest p1", 3.0f, 0.5f, 0xF800},
+        {"nearest p2", 0.5f, 3.0f, 0xF80000},
+        {"p0 ties p1", 2.0f, 0.5f, 0xF800},
+        {"p1 ties p2", 2.0f, 2.0f, 0xF80000},
+        {"p0 ties p2", 0.5f, 2.0f, 0xF80000},
+    };
+    for (const Case& c : cases) {
+        SkinHit hit = skin->TraceRay(V(c.x, c.y, 5), V(c.x, c.y, -5), 1e8f);
+        EXPECT_EQ(hit.mColour, c.colour) << c.name;
+    }
+    EXPECT_EQ(skin->TraceRay(V(1, 1, -5), V(1, 1, 5), 1e8f).mDistanceSquared, kAbsentValue) << "back side";
+}
+
+TEST_F(SkinTest, PolygonsAndParts)
+{
+    Skin* skin = Instance("poly", Triangle({V3f{0, 0, 0}, V3f{3, 0, 0}, V3f{0, 3, 0}}, {0, 0, 0}));
+    Vector3 centre;
+    Vector3 normal;
+    skin->GetPolygon(0, &centre, &normal);
+    EXPECT_FLOAT_EQ(centre.x, 1.0f);
+    EXPECT_FLOAT_EQ(normal.z, 1.0f);
+    skin->GetPolygon(0, nullptr, &normal);
+    EXPECT_EQ(CaptureFatal([&] { skin->GetPolygon(1, &centre, nullptr); }),
+              "Attempt to access invalid polygon: skin=poly_skin, index=1, #tris = 1");
+    ASSERT_NE(skin->FindPart("TRI"), nullptr);
+    EXPECT_EQ(skin->FindPart("none"), nullptr);
+    // The instance's material is a copy: hiding it leaves the definition's.
+    skin->FindPart("tri")->mFlags = 0;
+    EXPECT_EQ(skin->GetDefinition()->mMaterials[0].mFlags, 1u);
+
+    Skin unloaded(nullptr, skin->GetDefinition(), nullptr, "cold");
+    EXPECT_EQ(CaptureFatal([&] { unloaded.GetPolygon(0, &centre, nullptr); }), "Attempt to access unloaded skin cold");
+}
+
+TEST_F(SkinTest, AttachingAtAnUnchangedGripKeepsTheHeldSkeletonClean)
+{
+    GsmModel holder = Boxes(Chain(2));
+    holder.grippers = {GsmGrip{"grip1", {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 2, 0}, 1}};
+    GsmModel held = Boxes(Chain(1));
+    held.grips = {GsmGrip{"grip1", {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}, 0}};
+    Skin* body = Instance("holder", holder);
+    Skin* gun = Instance("held", held);
+    const GripRecord* gripper = body->GetDefinition()->FindGripper("grip1");
+    const GripRecord* grip = gun->GetDefinition()->FindGrip("grip1");
+    ResourceHandle bodyBones = mEngine->LoadSkeleton(0, "holder_bones");
+    ResourceHandle gunBones = mEngine->LoadSkeleton(0, "held_bones");
+    Skeleton* gunSkeleton = mEngine->GetSkeleton(gunBones);
+    gunSkeleton->mDirty = 0;
+    mEngine->AttachToGripper(gunBones, grip, bodyBones, gripper);
+    EXPECT_EQ(gunSkeleton->mDirty, 1u);
+    EXPECT_EQ(gunSkeleton->mRootMirrored, 1u);
+    // Bone 1 at y 1, the gripper 2 above it.
+    EXPECT_FLOAT_EQ(gunSkeleton->mPlacement.m[10], 3.0f);
+    gunSkeleton->BuildPose();
+    mEngine->AttachToGripper(gunBones, grip, bodyBones, gripper);
+    EXPECT_EQ(gunSkeleton->mDirty, 0u);
+    EXPECT_FLOAT_EQ(gunSkeleton->GetBone(0).mLocal.m[0], -1.0f);
+}
+
+}

@@ -1,0 +1,274 @@
+#include "world/Skin.h"
+
+#include "engine/ByteOrder.h"
+#include "engine/FatalError.h"
+#include "engine/TextUtils.h"
+#include "game/GameApp.h"
+#include "world/Skeleton.h"
+
+namespace {
+constexpr float kFrontFaceEpsilon = 0.01f;
+constexpr float kThird = 0.33333334f;
+constexpr float kFrozenBoundsMargin = 0.1f;
+constexpr size_t kBlendPairBytes = 6;
+
+Vector3 Cross(const Vector3& a, const Vector3& b)
+{
+    Vector3 out;
+    out.Set(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
+    return out;
+}
+
+Vector3 Minus(const Vector3& a, const Vector3& b)
+{
+    Vector3 out;
+    return a.Sub(out, b);
+}
+
+Vector3 FaceNormal(const Vector3& p0, const Vector3& p1, const Vector3& p2)
+{
+    Vector3 n = Cross(Minus(p1, p0), Minus(p2, p0));
+    n.Normalize();
+    return n;
+}
+
+uint32_t ExpandColour(uint16_t c)
+{
+    uint32_t r = (c >> 10) & 31u;
+    uint32_t g = (c >> 5) & 31u;
+    uint32_t b = c & 31u;
+    return (r << 3) | (g << 3) << 8 | (b << 3) << 16;
+}
+}
+
+float SkinGameTime() { return GameApp::mGameTime; }
+
+Skin::Skin(Scene* scene, SkinRes* definition, Skeleton* skeleton, const char* name)
+    : RenderObject(name), mScene(scene), mSkeleton(skeleton), mDefinition(definition), mGivenSkeleton(skeleton)
+{
+}
+
+Skin::~Skin()
+{
+    mLockCount = 0;
+    Free();
+}
+
+void Skin::Load()
+{
+    if (IsLoaded())
+        return;
+    mDefinition->Lock();
+    if (!mSkeleton)
+        mSkeleton = mDefinition->GetTemplate();
+    if (mSkeleton)
+        mSkeleton->Lock();
+    // The buffer starts as the bind pose, so vertices outside every span are defined.
+    mVertexBuffer.assign(mDefinition->mVertices.size() + mDefinition->GetBlendedCount(), Vector3());
+    std::copy(mDefinition->mVertices.begin(), mDefinition->mVertices.end(), mVertexBuffer.begin());
+    const size_t groups = static_cast<size_t>(mDefinition->GetNormalGroupCount());
+    mColours.assign(groups, 0xFFFFFFFFu);
+    Vector3 normal;
+    normal.Set(kDefaultNormal, kDefaultNormal, kDefaultNormal);
+    mNormals.assign(groups, normal);
+    mMaterials = mDefinition->mMaterials;
+    Resource::Load();
+    TransformVertices(0);
+}
+
+void Skin::Free()
+{
+    if (!IsLoaded())
+        return;
+    mDefinition->Unlock();
+    if (mSkeleton)
+        mSkeleton->Unlock();
+    mSkeleton = mGivenSkeleton;
+    mVertexBuffer.clear();
+    mColours.clear();
+    mNormals.clear();
+    mMaterials.clear();
+    mDecals.clear();
+    mPoseStamp = 0;
+    mLastLightingFrame = 0;
+    mFrozen = 0;
+    mLoaded = 0;
+}
+
+void Skin::Unload()
+{
+    if (mLockCount > 0)
+        return;
+    Free();
+}
+
+uint32_t Skin::MemoryUsage(uint32_t* extra) const
+{
+    if (extra)
+        *extra = 0;
+    uint32_t size = sizeof(*this);
+    if (IsLoaded())
+        size += static_cast<uint32_t>(mVertexBuffer.size() * sizeof(Vector3) + mColours.size() * 4 +
+                                      mNormals.size() * sizeof(Vector3) + mMaterials.size() * sizeof(SkinMaterial));
+    return size;
+}
+
+void Skin::Render(Frustum*, RenderObject**, int)
+{
+    // Drawn by the world renderer's skin pass once the view frustum exists.
+}
+
+void Skin::SkinSpans()
+{
+    const std::vector<Vector3>& source = mDefinition->mVertices;
+    for (const SkinBoneSpan& span : mDefinition->mSpans) {
+        if (span.mBone == SkinBoneSpan::kNoBone || span.mVertexCount == 0 || static_cast<int>(span.mBone) >= mSkeleton->GetBoneCount())
+            continue;
+        const Transform& world = mSkeleton->GetBone(span.mBone).mWorld;
+        world.TransformPoints(&mVertexBuffer[span.mFirstVertex], &source[span.mFirstVertex], span.mVertexCount,
+                              sizeof(Vector3));
+    }
+}
+
+void Skin::BlendVertices()
+{
+    const std::vector<uint8_t>& bytes = mDefinition->mBlended;
+    const size_t base = mDefinition->mVertices.size();
+    size_t offset = 0;
+    for (int k = 0; k < mDefinition->GetBlendedCount(); ++k) {
+        const uint32_t n = GetU16(&bytes[offset]);
+        offset += 2;
+        Vector3 centre;
+        for (uint32_t s = 0; s < n; ++s)
+            centre.AddTo(mVertexBuffer[GetU16(&bytes[offset + s * kBlendPairBytes])]);
+        Vector3 result;
+        if (n > 0) {
+            centre.Scale(centre, 1.0f / static_cast<float>(n));
+            float weights = 0.0f;
+            for (uint32_t s = 0; s < n; ++s) {
+                const uint8_t* pair = &bytes[offset + s * kBlendPairBytes];
+                float w = GetF32(pair + 2);
+                Vector3 offsetFromCentre = Minus(mVertexBuffer[GetU16(pair)], centre);
+                result.AddTo(offsetFromCentre.Scale(offsetFromCentre, w));
+                weights += w;
+            }
+            if (weights > 0.0f)
+                result.Scale(result, 1.0f / weights);
+            result.AddTo(centre);
+        }
+        // A blended vertex without sources stays at the origin.
+        mVertexBuffer[base + static_cast<size_t>(k)] = result;
+        offset += n * kBlendPairBytes;
+    }
+}
+
+void Skin::TransformVertices(int force)
+{
+    if (!IsLoaded() || !mSkeleton)
+        return;
+    if (force)
+        mFrozen = 0;
+    if (mSkeleton->mDirty)
+        mSkeleton->BuildPose();
+    if (!force && mPoseStamp == mSkeleton->mPoseStamp)
+        return;
+    mPoseStamp = mSkeleton->mPoseStamp;
+    if (mFrozen) {
+        PlaceInCells(mScene);
+        return;
+    }
+    SkinSpans();
+    BlendVertices();
+    PlaceInCells(mScene);
+    if (SkinGameTime() - mLastDrawnTime >= kFreezeSeconds)
+        mFrozen = 1;
+}
+
+void Skin::UpdateBounds()
+{
+    mBounds.Reset();
+    if (!mFrozen) {
+        for (size_t i = 0; i < mDefinition->mVertices.size() && i < mVertexBuffer.size(); ++i)
+            mBounds.Extend(mVertexBuffer[i]);
+        return;
+    }
+    for (int b = 0; b < mSkeleton->GetBoneCount(); ++b) {
+        Vector3 position;
+        mSkeleton->GetBone(b).mWorld.GetPosition(position);
+        mBounds.Extend(position);
+    }
+    Vector3 size = Minus(mBounds.max, mBounds.min);
+    size.Scale(size, kFrozenBoundsMargin);
+    mBounds.min.Sub(mBounds.min, size);
+    mBounds.max.AddTo(size);
+}
+
+SkinHit Skin::TraceRay(const Vector3& start, const Vector3& end, float maxDistanceSquared)
+{
+    SkinHit result;
+    TransformVertices(0);
+    if (!IsLoaded())
+        return result;
+    Vector3 boxHit;
+    if (!SegmentBoxHit(start, end, mBounds, &boxHit) || Minus(boxHit, start).LengthSquared() > maxDistanceSquared)
+        return result;
+    if (mFrozen)
+        TransformVertices(1);
+    float limit = maxDistanceSquared;
+    const std::vector<SkinCorner>& corners = mDefinition->mCorners;
+    for (const SkinTriangle& t : mDefinition->mTriangles) {
+        Vector3 p[3];
+        for (int k = 0; k < 3; ++k)
+            p[k] = mVertexBuffer[corners[t.mCorners[k]].mVertex];
+        Plane plane;
+        plane.normal = FaceNormal(p[0], p[1], p[2]);
+        plane.d = -plane.normal.Dot(p[0]);
+        if (!(plane.Distance(start) > kFrontFaceEpsilon))
+            continue;
+        Vector3 hit;
+        if (!SegmentPolygonHit(start, end, p, 3, plane, hit))
+            continue;
+        float s = Minus(start, hit).LengthSquared();
+        if (!(s < limit))
+            continue;
+        limit = s;
+        result.mDistanceSquared = s;
+        result.mPoint = hit;
+        result.mNormal = plane.normal;
+        float d0 = Minus(p[0], hit).LengthSquared();
+        float d1 = Minus(p[1], hit).LengthSquared();
+        float d2 = Minus(p[2], hit).LengthSquared();
+        int nearest = (d0 < d1 && d0 < d2) ? 0 : (d1 < d2 ? 1 : 2);
+        result.mColour = ExpandColour(corners[t.mCorners[nearest]].mColour);
+    }
+    return result;
+}
+
+void Skin::GetPolygon(int triangle, Vector3* centre, Vector3* normal)
+{
+    if (!IsLoaded())
+        FatalErrorf("Attempt to access unloaded skin %s", mName);
+    if (triangle < 0 || triangle >= mDefinition->GetTriangleCount())
+        FatalErrorf("Attempt to access invalid polygon: skin=%s, index=%d, #tris = %d", mName, triangle,
+                    mDefinition->GetTriangleCount());
+    TransformVertices(mFrozen ? 1 : 0);
+    const SkinTriangle& t = mDefinition->mTriangles[static_cast<size_t>(triangle)];
+    Vector3 p[3];
+    for (int k = 0; k < 3; ++k)
+        p[k] = mVertexBuffer[mDefinition->mCorners[t.mCorners[k]].mVertex];
+    if (centre) {
+        Vector3 sum = p[0];
+        sum.AddTo(p[1]).AddTo(p[2]);
+        sum.Scale(*centre, kThird);
+    }
+    if (normal)
+        *normal = FaceNormal(p[0], p[1], p[2]);
+}
+
+SkinMaterial* Skin::FindPart(const char* name)
+{
+    for (SkinMaterial& material : mMaterials)
+        if (StrEqualNoCase(material.mName, name))
+            return &material;
+    return nullptr;
+}
