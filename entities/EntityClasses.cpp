@@ -1,18 +1,24 @@
 #include "entities/Actor.h"
 #include "entities/DialogPlayer.h"
+#include "entities/Door.h"
 #include "entities/EffectSender.h"
 #include "entities/GameEventSender.h"
 #include "entities/LitActor.h"
 #include "entities/Mover.h"
+#include "entities/SlidingDoor.h"
 #include "entities/SoundSender.h"
+#include "entities/SwingDoor.h"
 #include "objects/ClassRegistrations.h"
 
 // The map's entity classes built so far, in the order of their class ids.
 void RegisterEntityClasses(PluginRegistry& registry)
 {
     actor::kClass.Register(registry);
+    door::kClass.Register(registry);
     Mover::kClass.Register(registry);
     LitActor::kClass.Register(registry);
+    slidingdoor::kClass.Register(registry);
+    swingdoor::kClass.Register(registry);
     SoundSender::kClass.Register(registry);
     EffectSender::kClass.Register(registry);
     DialogPlayer::kClass.Register(registry);

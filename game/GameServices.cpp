@@ -135,6 +135,23 @@ void ChangePortalOpenCount(uint32_t portal, int delta)
         gGameApp->AddPortalOpenCount(gGameApp->mScene, portal, delta > 0 ? 1 : 0);
 }
 
+void ClaimDoorPortal(uint32_t portal)
+{
+    WorldSolid* world = LoadedWorld();
+    Portal* p = world ? world->GetPortal(portal) : nullptr;
+    if (p && !p->mHasDoor) {
+        p->mHasDoor = 1;
+        p->AddOpenCount(0);
+    }
+}
+
+int GetPortalOpenCount(uint32_t portal)
+{
+    WorldSolid* world = LoadedWorld();
+    Portal* p = world ? world->GetPortal(portal) : nullptr;
+    return p ? p->mOpenCount : -1;
+}
+
 namespace {
 
 constexpr const char* kMaterialNames[kMaterialCount] = {

@@ -66,6 +66,10 @@ bool GetSceneNodeBounds(int cell, Vector3* min, Vector3* max);
 void FindPortalsAt(const Vector3& point, uint32_t* first, uint32_t* second);
 // Opens (+1) or closes (-1) a portal for the view's walk.
 void ChangePortalOpenCount(uint32_t portal, int delta);
+// The first door found in a portal's opening shuts it (its count goes from the doorless 1 to 0);
+// later doors change nothing. The portal's open count, -1 without such a portal.
+void ClaimDoorPortal(uint32_t portal);
+int GetPortalOpenCount(uint32_t portal);
 
 // The material names of the surface flags' material number (0 to 11); "" outside.
 constexpr int kMaterialCount = 12;

@@ -26,6 +26,8 @@ public:
     uint32_t mTargetIndex = kNoTarget;
     Plane mPlane;
     int32_t mOpenCount = 1;
+    // Set by the first door found in the opening, which shut it.
+    uint8_t mHasDoor = 0;
     uint32_t mNoTint = 0;
     BBox mBox;
     uint32_t mMainViewStamp = 0;

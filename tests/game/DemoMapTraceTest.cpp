@@ -184,14 +184,9 @@ TEST_F(DemoMapTraces, TheMaskChoosesWallsActorsOrBoth)
 
 TEST_F(DemoMapTraces, ADoorLeafBlocksItsDoorwayWhileShutOnly)
 {
-    // The front door's leaf is the scene's second solid; an actor carries it.
-    ParamList params;
-    params.Add("classname", "actor");
-    params.Add("TargetName", "front_door");
-    params.Add("Origin", "388 48 160");
-    EntityRecord* record = app->mServer->SpawnEntity(2, 0, params);
-    ASSERT_NE(record, nullptr);
-    auto* door = static_cast<actor*>(record->mEntity);
+    // The front door's leaf is the scene's second solid; the map's locked front door carries it.
+    auto* door = AsActor(FindEntity(nullptr, "front_door"));
+    ASSERT_NE(door, nullptr);
     ASSERT_EQ(door->mRender.Get(), actor::kRender_Solid);
     const Vector3 start{192, 48, 160}, end{776, 48, 160};
     constexpr uint32_t kMask = kWorldMask | 0x200000;
@@ -289,7 +284,8 @@ TEST_F(DemoMapTraces, SightIsBlockedByWallsButNotByDoorways)
     std::vector<actor*> seen;
     SightIterator it(kLobby.centre, viewer, kWorldMask | kActorMask);
     while (actor* a = it.NextActorInSight())
-        seen.push_back(a);
+        if (!a->IsKindOf("door"))  // the map's own door leaves
+            seen.push_back(a);
     EXPECT_EQ(seen, (std::vector<actor*>{throughDoor}));
 }
 

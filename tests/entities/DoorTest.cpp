@@ -1,0 +1,470 @@
+#include "entities/ActorFixture.h"
+
+#include "entities/Door.h"
+#include "entities/Mover.h"
+#include "entities/SlidingDoor.h"
+#include "entities/SwingDoor.h"
+#include "game/GameApp.h"
+
+// Stand-ins for the characters: the members the doors read and write.
+class TestChar : public actor {
+public:
+    ENTITY_CLASS();
+    TestChar()
+    {
+        kClass.Publish(this, {{mCharID, "mCharID", kPropertyMode_Local},
+                              {mFlashbangLevel, "mFlashbangLevel", kPropertyMode_Local}});
+    }
+    ByteProperty mCharID;
+    FloatProperty mFlashbangLevel;
+};
+EntityClass TestChar::kClass = EntityClass::Of<TestChar, actor>("Char", 5000);
+
+class TestOfficer : public TestChar {
+public:
+    ENTITY_CLASS();
+    TestOfficer() { kClass.Publish(this, {}); }
+};
+EntityClass TestOfficer::kClass = EntityClass::Of<TestOfficer, TestChar>("TRV", 5001);
+
+namespace {
+
+constexpr float kPi = 3.1415927f;
+constexpr float kDeg = 0.017453292f;
+
+class DoorTest : public ActorWorlds {
+protected:
+    DoorTest()
+    {
+        TestChar::kClass.Register(PluginRegistry::Global());
+        TestOfficer::kClass.Register(PluginRegistry::Global());
+    }
+    // A hinge at the origin, the leaf 64 wide along +x, the axis up; 90 degrees at 90 per second.
+    door* SpawnDoor(Keys extra = {})
+    {
+        Keys keys = {{"Origin", "0 0 0"}, {"Origin2", "64 0 0"}, {"Origin3", "0 96 0"},
+                     {"Thickness", "4"}, {"MaxAngle", "90"}, {"CloseSpeed", "90"}};
+        keys.insert(keys.begin(), extra.begin(), extra.end());  // the first of a key wins
+        door* d = Spawn<door>("door", keys);
+        d->PostSpawn();
+        return d;
+    }
+    void Run(door* d, float seconds)
+    {
+        for (int i = 0; i < int(seconds * 10.0f + 0.5f); ++i)
+            d->Update(0.1f);
+    }
+    TestChar* SpawnChar(const char* className, const char* at, int id)
+    {
+        TestChar* c = Spawn<TestChar>(className, {{"Origin", at}});
+        c->mCharID = static_cast<uint8_t>(id);
+        return c;
+    }
+};
+
+TEST_F(DoorTest, OpenAndCloseTables)
+{
+    using S = door::DoorState;
+    struct Case {
+        S state;
+        int locked;
+        const char* call;
+        S after;
+        float velocity;  // in units of CloseSpeed
+    };
+    const Case cases[] = {
+        {S::kDoorState_Closed, 1, "open", S::kDoorState_Closed, 0.5f},
+        {S::kDoorState_Closed, 1, "open_dynamic", S::kDoorState_Closed, 0.5f},
+        {S::kDoorState_Closed, 0, "open", S::kDoorState_Opening, 1},
+        {S::kDoorState_Closed, 0, "open_dynamic", S::kDoorState_OpeningFast, 2},
+        {S::kDoorState_Open, 0, "open", S::kDoorState_Open, 0.5f},
+        {S::kDoorState_Open, 0, "open_dynamic", S::kDoorState_Open, 0.5f},
+        {S::kDoorState_Opening, 0, "open", S::kDoorState_Opening, 0.5f},
+        {S::kDoorState_Opening, 0, "open_dynamic", S::kDoorState_OpeningFast, 2},
+        {S::kDoorState_OpeningFast, 0, "open_dynamic", S::kDoorState_OpeningFast, 0.5f},
+        {S::kDoorState_Closing, 0, "open", S::kDoorState_Opening, 1},
+        {S::kDoorState_Closing, 0, "open_dynamic", S::kDoorState_OpeningFast, 2},
+        {S::kDoorState_ClosingFast, 0, "open", S::kDoorState_ClosingFast, 0.5f},
+        {S::kDoorState_ClosingFast, 0, "open_dynamic", S::kDoorState_OpeningFast, 2},
+        {S::kDoorState_Closed, 0, "close", S::kDoorState_Closed, 0.5f},
+        {S::kDoorState_Closed, 0, "close_dynamic", S::kDoorState_Closed, 0.5f},
+        {S::kDoorState_Open, 0, "close", S::kDoorState_Closing, -1},
+        {S::kDoorState_Open, 0, "close_dynamic", S::kDoorState_ClosingFast, -2},
+        {S::kDoorState_Opening, 0, "close", S::kDoorState_Closing, -1},
+        {S::kDoorState_Opening, 0, "close_dynamic", S::kDoorState_ClosingFast, -2},
+        {S::kDoorState_OpeningFast, 0, "close", S::kDoorState_OpeningFast, 0.5f},
+        {S::kDoorState_Closing, 0, "close", S::kDoorState_Closing, 0.5f},
+        {S::kDoorState_Closing, 0, "close_dynamic", S::kDoorState_ClosingFast, -2},
+        {S::kDoorState_ClosingFast, 0, "close_dynamic", S::kDoorState_ClosingFast, 0.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.state) + " " + std::to_string(c.locked) + " " + c.call);
+        door* d = SpawnDoor({{"TargetName", "leaf"}, {"PairedDoor", "other"}});
+        door* other = SpawnDoor({{"TargetName", "other"}});
+        d->mState = c.state;
+        d->mLocked = static_cast<uint8_t>(c.locked);
+        d->mAngleVel = 0.5f * d->mCloseSpeed.Get();  // marks "unchanged"
+        EXPECT_EQ(d->ExecuteCommandString(c.call, nullptr), 1);
+        EXPECT_EQ(d->mState.Get(), c.after);
+        EXPECT_NEAR(d->mAngleVel.Get(), c.velocity * d->mCloseSpeed.Get(), 1e-5f);
+        // A start passes the command on; the paired door moves the same way.
+        const bool started = c.after != c.state;
+        EXPECT_EQ(other->mState.Get() != S::kDoorState_Closed, started && c.velocity > 0);
+        EXPECT_EQ(d->mChaining.Get(), 0);
+    }
+}
+
+TEST_F(DoorTest, SpawnGeometryAndItsDefaults)
+{
+    door* d = SpawnDoor();
+    EXPECT_FLOAT_EQ(d->mMaxAngle.Get(), 90 * kDeg);
+    ExpectVec(d->mDir.Get(), 1, 0, 0);
+    EXPECT_FLOAT_EQ(d->mLength.Get(), 64);
+    EXPECT_FLOAT_EQ(d->mThickness.Get(), 2);
+    EXPECT_FLOAT_EQ(d->mPivotOffset.Get(), 94);
+    ExpectVec(d->mLatchPos.Get(), 48, 48, 0);
+    EXPECT_FLOAT_EQ(d->mMass.Get(), door::kShutMass);
+    EXPECT_EQ(d->mState.Get(), door::kDoorState_Closed);
+    EXPECT_STREQ(d->mSemtexEffect.Get(), "Semtex_Generic");
+
+    struct Case {
+        const char* maxAngle;
+        float expected;
+    };
+    for (const Case& c : {Case{"200", kPi}, Case{"-10", 0.0f}}) {
+        SCOPED_TRACE(c.maxAngle);
+        door* e = SpawnDoor({{"MaxAngle", c.maxAngle}});
+        EXPECT_FLOAT_EQ(e->mMaxAngle.Get(), c.expected);
+        e->Open(0);
+        Run(e, 3.0f);
+        EXPECT_EQ(e->mState.Get(), door::kDoorState_Open);
+        EXPECT_NEAR(e->mAngle.Get(), c.expected, 1e-5f);
+    }
+
+    // No Origin2: along +x with width 1, and it still opens and closes.
+    door* bare = Spawn<door>("door", {{"MaxAngle", "90"}, {"CloseSpeed", "90"}});
+    bare->PostSpawn();
+    ExpectVec(bare->mDir.Get(), 1, 0, 0);
+    EXPECT_FLOAT_EQ(bare->mLength.Get(), 1);
+    EXPECT_FLOAT_EQ(bare->mThickness.Get(), door::kMinThickness);
+    bare->Open(0);
+    Run(bare, 1.2f);
+    EXPECT_EQ(bare->mState.Get(), door::kDoorState_Open);
+    bare->Close(0);
+    Run(bare, 1.2f);
+    EXPECT_EQ(bare->mState.Get(), door::kDoorState_Closed);
+    EXPECT_FLOAT_EQ(bare->mAngle.Get(), 0);
+}
+
+TEST_F(DoorTest, SwingsWithinItsAnglesAndCommandsThePortal)
+{
+    door* d = SpawnDoor();
+    EXPECT_EQ(d->mPortalActive.Get(), door::kCommand_Close);
+    d->Open(0);
+    EXPECT_EQ(d->mPortalActive.Get(), door::kCommand_Open);
+    EXPECT_FLOAT_EQ(d->mMass.Get(), door::kMovingMass);
+    Run(d, 0.5f);
+    EXPECT_NEAR(d->mAngle.Get(), 45 * kDeg, 1e-4f);
+    Run(d, 1.0f);
+    EXPECT_EQ(d->mState.Get(), door::kDoorState_Open);
+    EXPECT_FLOAT_EQ(d->mAngle.Get(), d->mMaxAngle.Get());
+    EXPECT_FLOAT_EQ(d->mAngleVel.Get(), 0);
+    d->Close(1);
+    Run(d, 0.6f);
+    EXPECT_EQ(d->mState.Get(), door::kDoorState_Closed);
+    EXPECT_EQ(d->mPortalActive.Get(), door::kCommand_Close);
+
+    door* quiet = SpawnDoor({{"spawnflags", "16"}});
+    quiet->mPortalActive = 0;
+    quiet->Open(0);
+    Run(quiet, 1.5f);
+    EXPECT_EQ(quiet->mPortalActive.Get(), 0);
+
+    door* startsOpen = SpawnDoor({{"spawnflags", "3"}});
+    EXPECT_EQ(startsOpen->mState.Get(), door::kDoorState_Open);
+    EXPECT_FLOAT_EQ(startsOpen->mAngle.Get(), 90 * kDeg);
+    EXPECT_EQ(startsOpen->mLocked.Get(), 1);
+}
+
+TEST_F(DoorTest, PairedDoorsPassEachCommandOnceAndUnlockTogether)
+{
+    door* a = SpawnDoor({{"TargetName", "left"}, {"PairedDoor", "right"}, {"spawnflags", "2"}});
+    door* b = SpawnDoor({{"TargetName", "right"}, {"PairedDoor", "left"}, {"spawnflags", "2"}});
+    a->ExecuteCommandString("open", nullptr);
+    EXPECT_EQ(a->mState.Get(), door::kDoorState_Closed);  // the lock is not passed on
+    EXPECT_EQ(b->mState.Get(), door::kDoorState_Closed);
+    b->ExecuteCommandString("Unlock", nullptr);
+    EXPECT_EQ(a->mLocked.Get(), 0);
+    EXPECT_EQ(b->mLocked.Get(), 0);
+    a->ExecuteCommandString("open", nullptr);
+    EXPECT_EQ(a->mState.Get(), door::kDoorState_Opening);
+    EXPECT_EQ(b->mState.Get(), door::kDoorState_Opening);
+    EXPECT_EQ(a->mChaining.Get() + b->mChaining.Get(), 0);
+}
+
+TEST_F(DoorTest, ABreachingRoundOpensFromNearTheLatchOrFromAnOfficer)
+{
+    struct Case {
+        const char* name;
+        float distance;
+        int shooterId;
+        int ammo;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"119 units", 119, 0, door::kBreachingAmmo, true},
+        {"121 units", 121, 0, door::kBreachingAmmo, false},
+        {"200 units by officer 9", 200, 9, door::kBreachingAmmo, true},
+        {"200 units by character 12", 200, 12, door::kBreachingAmmo, false},
+        {"119 units of another round", 119, 0, 5, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        door* d = SpawnDoor({{"spawnflags", "2"}});
+        TestChar* shooter = SpawnChar("Char", "0 0 500", c.shooterId);
+        Vector3 from = d->mLatchPos.Get();
+        from.z += c.distance;
+        d->TakeShot(from, c.ammo, shooter);
+        EXPECT_EQ(d->mState.Get(), c.opens ? door::kDoorState_Opening : door::kDoorState_Closed);
+        EXPECT_EQ(d->mLocked.Get(), c.opens ? 0 : 1);
+    }
+    EXPECT_FLOAT_EQ(door::GetMaxBreachDist(), door::kDefaultBreachDist);
+}
+
+TEST_F(DoorTest, SemtexIsPlacedOnShutDoorsAndBreachesOneNoticeLater)
+{
+    door* open = SpawnDoor({{"spawnflags", "1"}});
+    open->PlaceSemtex(Vector3{32, 0, 50});
+    EXPECT_EQ(open->mSemtexPlaced.Get(), 0);
+    door* refusing = SpawnDoor({{"spawnflags", "4"}});
+    refusing->PlaceSemtex(Vector3{32, 0, 50});
+    EXPECT_EQ(refusing->mSemtexPlaced.Get(), 0);
+
+    door* d = SpawnDoor({{"spawnflags", "2"}, {"TargetName", "front"}});
+    d->BlowSemtex();  // nothing placed: nothing happens
+    EXPECT_EQ(d->mShowSemtex.Get(), 0);
+    d->ExecuteCommandString("PlaceSemtex 32 0", nullptr);  // wrong count: refused
+    EXPECT_EQ(d->mSemtexPlaced.Get(), 0);
+    d->ExecuteCommandString("PlaceSemtex 32 0 50", nullptr);
+    d->ExecuteCommandString("PlaceSemtex 32 0 50", nullptr);
+    EXPECT_EQ(d->mSemtexPlaced.Get(), 1);
+    EXPECT_EQ(d->mShowSemtex.Get(), door::kCommand_Show);
+    // At the latch, 6 off the leaf's face on the placer's side.
+    ExpectVec(d->mSemtexPos.Get(), 48, 48, 8);
+
+    TestChar* nearSuspect = SpawnChar("Char", "48 48 60", 30);
+    TestChar* officer = SpawnChar("TRV", "48 48 40", 9);
+    TestChar* farSuspect = SpawnChar("Char", "48 48 200", 31);
+    d->ExecuteCommandString("BlowSemtex", nullptr);
+    EXPECT_EQ(d->mSemtexPlaced.Get(), 0);
+    EXPECT_EQ(d->mShowSemtex.Get(), door::kCommand_Remove);
+    EXPECT_EQ(d->mState.Get(), door::kDoorState_Closed);
+    worlds.ServerTick();
+    worlds.ServerTick();
+    EXPECT_EQ(d->mLocked.Get(), 0);
+    EXPECT_NE(d->mState.Get(), door::kDoorState_Closed);
+    EXPECT_FLOAT_EQ(nearSuspect->mFlashbangLevel.Get(), door::kBreachFlashbang);
+    EXPECT_FLOAT_EQ(officer->mFlashbangLevel.Get(), 0);
+    EXPECT_FLOAT_EQ(farSuspect->mFlashbangLevel.Get(), 0);
+}
+
+TEST_F(DoorTest, SideAndOpenDirection)
+{
+    door* d = SpawnDoor();
+    Vector3 stand;
+    struct Case {
+        Vector3 point;
+        int side;
+        int direction;
+    };
+    for (const Case& c : {Case{{32, 0, -20}, 1, 1}, Case{{32, 0, 20}, 0, 2}}) {
+        EXPECT_EQ(d->GetSide(c.point, &stand), c.side);
+        EXPECT_EQ(d->GetOpenDirection(c.point), c.direction);
+    }
+    door* reversed = SpawnDoor({{"spawnflags", "8"}});
+    EXPECT_EQ(reversed->GetSide(Vector3{32, 0, -20}, nullptr), 0);
+    EXPECT_EQ(reversed->GetOpenDirection(Vector3{32, 0, -20}), 1);
+}
+
+class SlidingDoorTest : public DoorTest {
+protected:
+    slidingdoor* SpawnSliding(Keys extra = {})
+    {
+        Keys keys = {{"Origin", "0 0 0"}, {"Origin2", "64 0 0"}, {"Thickness", "4"}};
+        keys.insert(keys.begin(), extra.begin(), extra.end());
+        slidingdoor* d = Spawn<slidingdoor>("slidingdoor", keys);
+        d->PostSpawn();
+        return d;
+    }
+    void Step(slidingdoor* d, float seconds, float dt = 1.0f / 60.0f)
+    {
+        for (int i = 0; i < int(seconds / dt + 0.5f); ++i)
+            d->Update(dt);
+    }
+};
+
+TEST_F(SlidingDoorTest, MoveTimesBySpeed)
+{
+    slidingdoor* d = SpawnSliding();
+    EXPECT_FLOAT_EQ(d->mCloseSpeed.Get(), 60);
+    ExpectVec(d->mOpenPos.Get(), -62, 0, 0);
+    EXPECT_NEAR(d->mTotalMoveTime.Get(), 62.0f / 60.0f, 1e-5f);
+    struct Case {
+        const char* command;
+        float divisor;
+    };
+    for (const Case& c : {Case{"open", 1}, Case{"open_dynamic", 2}, Case{"BlowSemtex2", 4}}) {
+        SCOPED_TRACE(c.command);
+        slidingdoor* e = SpawnSliding();
+        e->ExecuteCommandString(c.command, nullptr);
+        EXPECT_FLOAT_EQ(e->mMoveTimeDivisor.Get(), c.divisor);
+        const float t = 62.0f / 60.0f / c.divisor;
+        Step(e, t * 0.5f);
+        EXPECT_NEAR(e->mPos.Get().x, -31.0f, 1.2f);
+        Step(e, t * 0.5f + 0.05f);
+        EXPECT_EQ(e->mState.Get(), door::kDoorState_Open);
+        ExpectVec(e->mPos.Get(), -62, 0, 0);
+    }
+}
+
+TEST_F(SlidingDoorTest, ReversalAndSpeedUpKeepTheLeafInPlace)
+{
+    struct Case {
+        const char* name;
+        const char* second;
+        float expectedX;  // right after the second command and one small step
+    };
+    const Case cases[] = {
+        {"close halfway back", "close", -31},
+        {"speed-up", "open_dynamic", -31},
+        {"quarter reversal", "close", -15.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        slidingdoor* d = SpawnSliding();
+        d->Open(0);
+        const float quarter = std::string(c.name) == "quarter reversal";
+        Step(d, d->mTotalMoveTime.Get() * (quarter ? 0.25f : 0.5f));
+        d->ExecuteCommandString(c.second, nullptr);
+        d->Update(1e-4f);
+        EXPECT_NEAR(d->mPos.Get().x, c.expectedX, 1.2f);
+    }
+    // Back from halfway takes as long as getting there.
+    slidingdoor* d = SpawnSliding();
+    d->Open(0);
+    Step(d, d->mTotalMoveTime.Get() * 0.5f);
+    d->Close(0);
+    Step(d, d->mTotalMoveTime.Get() * 0.5f + 0.05f);
+    EXPECT_EQ(d->mState.Get(), door::kDoorState_Closed);
+    ExpectVec(d->mPos.Get(), 0, 0, 0);
+}
+
+TEST_F(SlidingDoorTest, StartingOpenFiresOpenTargetAndChargesNeedFlagFour)
+{
+    Mover* target = Spawn<Mover>("Mover", {{"TargetName", "belt"}, {"State", "0"}});
+    slidingdoor* d = SpawnSliding({{"spawnflags", "1"}, {"opentarget", "belt"}});
+    EXPECT_EQ(d->mState.Get(), door::kDoorState_Open);
+    ExpectVec(d->mPos.Get(), -62, 0, 0);
+    worlds.ServerTick();
+    EXPECT_EQ(target->mState.Get(), Mover::kState_Forward);
+
+    slidingdoor* plain = SpawnSliding();
+    plain->PlaceSemtex(Vector3{0, 0, 10});
+    EXPECT_EQ(plain->mSemtexPlaced.Get(), 0);
+    slidingdoor* charged = SpawnSliding({{"spawnflags", "4"}});
+    charged->PlaceSemtex(Vector3{0, 0, 10});
+    EXPECT_EQ(charged->mSemtexPlaced.Get(), 1);
+
+    // A paired sliding door is not moved by its partner.
+    slidingdoor* a = SpawnSliding({{"TargetName", "sa"}, {"PairedDoor", "sb"}});
+    slidingdoor* b = SpawnSliding({{"TargetName", "sb"}, {"PairedDoor", "sa"}});
+    a->Open(0);
+    EXPECT_EQ(b->mState.Get(), door::kDoorState_Closed);
+}
+
+class SwingDoorTest : public DoorTest {
+protected:
+    swingdoor* SpawnSwing(Keys extra = {})
+    {
+        Keys keys = {{"Origin", "0 0 0"}, {"Origin2", "0 0 48"}, {"Thickness", "4"},
+                     {"MaxAngle", "90"}, {"MinAngle", "-90"}};
+        keys.insert(keys.begin(), extra.begin(), extra.end());
+        return Spawn<swingdoor>("swingdoor", keys);
+    }
+};
+
+TEST_F(SwingDoorTest, SpawnSpeedsAndStops)
+{
+    swingdoor* d = SpawnSwing();
+    EXPECT_FLOAT_EQ(d->mSpeed.Get(), 6.28f);
+    EXPECT_NEAR(d->mAccel.Get(), 6.28f * 6.28f / kPi, 1e-3f);
+    EXPECT_FLOAT_EQ(d->mDampening.Get(), swingdoor::kMinDampening);
+    EXPECT_FLOAT_EQ(d->mMass.Get(), swingdoor::kMass);
+    d->ExecuteCommandString("setspeed -2", nullptr);
+    EXPECT_FLOAT_EQ(d->mSpeed.Get(), 2);
+    EXPECT_NEAR(d->mAccel.Get(), 4.0f / kPi, 1e-4f);
+    EXPECT_FLOAT_EQ(SpawnSwing({{"MinAngle", "30"}})->mMinAngle.Get(), 0);
+
+    // Without a swing there is no return acceleration, and a push keeps a finite angle.
+    swingdoor* none = Spawn<swingdoor>("swingdoor", {{"Origin2", "0 0 48"}});
+    EXPECT_FLOAT_EQ(none->mAccel.Get(), 0);
+    none->SetHeading(1.0f);
+    EXPECT_FLOAT_EQ(none->mAngle.Get(), 0);
+    for (int i = 0; i < 20; ++i)
+        none->Update(0.1f);
+    EXPECT_TRUE(std::isfinite(none->mAngle.Get()));
+    EXPECT_FLOAT_EQ(none->mAngle.Get(), 0);
+}
+
+TEST_F(SwingDoorTest, BouncesAtItsStopAndLatchesWhenSlow)
+{
+    swingdoor* d = SpawnSwing();
+    d->SetHeading(2.0f);
+    EXPECT_FLOAT_EQ(d->mAngle.Get(), 90 * kDeg);
+    EXPECT_FLOAT_EQ(d->mAngleAccel.Get(), -d->mAccel.Get());
+    EXPECT_FLOAT_EQ(d->mAngleTargetVel.Get(), -d->mSpeed.Get());
+
+    struct Case {
+        float velocity;
+        bool latches;
+    };
+    for (const Case& c : {Case{-0.5f, true}, Case{-1.0f, false}, Case{0.0f, false}}) {
+        SCOPED_TRACE(c.velocity);
+        swingdoor* e = SpawnSwing();
+        e->SetHeading(0.1f);
+        e->mAngleVel = c.velocity;
+        e->SetHeading(-0.05f);
+        EXPECT_FLOAT_EQ(e->mAngle.Get(), c.latches ? 0.0f : -0.05f);
+        if (!c.latches) {
+            EXPECT_FLOAT_EQ(e->mAngleTargetVel.Get(), e->mSpeed.Get());
+        }
+    }
+
+    // Released: it swings back and comes to rest shut.
+    swingdoor* r = SpawnSwing();
+    r->SetHeading(1.2f);
+    for (int i = 0; i < 400 && (std::fabs(r->mAngle.Get()) > 1e-6f || r->mAngleVel.Get() != 0); ++i) {
+        worlds.mGameTime += 0.05f;
+        GameApp::mGameTime = worlds.mGameTime;
+        r->Update(0.05f);
+    }
+    EXPECT_FLOAT_EQ(r->mAngle.Get(), 0);
+    EXPECT_FLOAT_EQ(r->mAngleVel.Get(), 0);
+}
+
+TEST_F(SwingDoorTest, APushTurnsTheLeafClearOfTheActor)
+{
+    swingdoor* d = SpawnSwing();
+    actor* walker = SpawnActor({{"Origin", "4 0 24"}, {"BoundRadius", "12"}});
+    d->PushOutOf(walker, 0.0f, Vector3{});
+    // The leaf turned away from the walker, tangent to its bounds.
+    EXPECT_LT(d->mAngle.Get(), -0.1f);
+    Vector3 rel = walker->mPos.Get();
+    const float a = d->mAngle.Get();
+    const float leafX = std::sin(a);
+    const float leafZ = std::cos(a);
+    EXPECT_NEAR(std::fabs(rel.x * leafZ - rel.z * leafX), 14.0f, 0.01f);
+    EXPECT_GT(d->mLastTouched.Get(), -1.0f);
+}
+
+}  // namespace
