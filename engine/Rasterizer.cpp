@@ -112,6 +112,7 @@ void Rasterizer::TakeFrameValues()
     mFrameRemaining = mFrameCapacity;
     mFrustumCount = 0;
     mFrustumCount2 = 0;
+    mQueuedCount = 0;
     mMapPolysInPvs = mRenderedClipped = mRenderedUnclipped = mTotalMapPolys = mLightmapsRebuilt = 0;
     mBlendMode = 0;
     mSpecular = 0;

@@ -132,6 +132,8 @@ public:
     Vertex40 mStaging[kStagingVertices] = {};
     int32_t mFrustumCount = 0;
     int32_t mFrustumCount2 = 0;
+    // Records used in the world's table of deferred polygons this frame.
+    int32_t mQueuedCount = 0;
     alignas(16) uint8_t mFrustumPool[kFrustumSlots][kFrustumSlotBytes] = {};
 
 protected:

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/EngineGlobals.h"
+#include "engine/GEngine.h"
 #include "engine/String.h"
 
 #include "effects/Effect.h"
@@ -443,7 +445,7 @@ void Client::RenderView()
     const int drawableCount =
         mHud ? std::clamp(mHud->CollectDrawables(drawables, kMaxHudDrawables), 0, kMaxHudDrawables)
              : 0;
-    // The scene renderer takes these once the world draws.
-    (void)objectCount;
-    (void)drawableCount;
+    GEngine* engine = EngineGlobals::mApplication;
+    if (engine && gGameApp && gGameApp->mScene)
+        engine->RenderScene(gGameApp->mScene, objects, objectCount, drawables, drawableCount);
 }

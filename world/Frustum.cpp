@@ -1,6 +1,7 @@
 #include "world/Frustum.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "engine/EngineGlobals.h"
@@ -8,6 +9,7 @@
 #include "engine/PolygonClip.h"
 #include "engine/Rasterizer.h"
 #include "engine/Texture.h"
+#include "world/QueuedPolygon.h"
 
 namespace {
 
@@ -38,7 +40,127 @@ bool SoftwareKind()
 
 constexpr uint32_t kDrawFlags = kDrawFlag_DoNotClip | kDrawFlag_DoNotUpdateExtents;
 
+Frustum gPool[Frustum::kPoolSize];
+
+Plane MakePlane(float x, float y, float z, float d)
+{
+    Plane p;
+    p.normal = {x, y, z};
+    p.d = d;
+    return p;
+}
+
+Vector3 Normalized(const Vector3& v)
+{
+    const float len = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    return len > 0.0f ? Vector3{v.x / len, v.y / len, v.z / len} : v;
+}
+
+Vector3 Cross(const Vector3& a, const Vector3& b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+float Dot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+uint32_t PackColour(const float* c)
+{
+    return 0xFF000000u | uint32_t(c[0] * 255.0f) << 16 | uint32_t(c[1] * 255.0f) << 8 | uint32_t(c[2] * 255.0f);
+}
+
 } // namespace
+
+Frustum* Frustum::Take()
+{
+    Rasterizer* r = EngineGlobals::mRasterizer;
+    if (!r || r->mFrustumCount < 0 || r->mFrustumCount >= kPoolSize)
+        return nullptr;
+    Frustum* f = &gPool[r->mFrustumCount++];
+    *f = Frustum();
+    return f;
+}
+
+int Frustum::Init(Scene* scene, const Vector3& eye, const Transform& view, Transform* mirror, int planeCount,
+                  int defaultPlanes, Frustum* root, const float* colour)
+{
+    Rasterizer* r = EngineGlobals::mRasterizer;
+    mPlanes = r ? static_cast<Plane*>(r->ScratchAlloc(uint32_t(planeCount) * uint32_t(sizeof(Plane)))) : nullptr;
+    if (!mPlanes)
+        return 0;
+    mScene = scene;
+    mEye = eye;
+    mTransform = view;
+    mMirror = mirror;
+    mPlaneCount = planeCount;
+    mRoot = root ? root : this;
+    static const float kWhite[3] = {1.0f, 1.0f, 1.0f};
+    const float* c = colour ? colour : kWhite;
+    SetColor(c[0], c[1], c[2]);
+    if (defaultPlanes && planeCount >= kRootPlanes) {
+        const float nearDistance = r->mNear > 0.0f ? r->mNear : 6.0f;
+        const float farDistance = r->mFar > 0.0f ? r->mFar : 2000.0f;
+        float k;
+        const uint32_t bits = 0x3F3504F3;
+        std::memcpy(&k, &bits, sizeof k);
+        mPlanes[0] = MakePlane(0, 0, 1, -nearDistance);
+        mPlanes[1] = MakePlane(0, 0, -1, farDistance - 10.0f);
+        mPlanes[2] = MakePlane(k, 0, k, 0);
+        mPlanes[3] = MakePlane(-k, 0, k, 0);
+        mPlanes[4] = MakePlane(0, -k, k, 0);
+        mPlanes[5] = MakePlane(0, k, k, 0);
+    }
+    return 1;
+}
+
+void Frustum::InitFromPortal(const Frustum* parent, const Vector3* points, int count, const Plane& plane)
+{
+    mPlanes[1] = parent->mPlanes[1];
+    for (int i = 0; i < count && 2 + i < mPlaneCount; ++i) {
+        const Vector3& a = points[i];
+        const Vector3& b = points[(i + 1) % count];
+        mPlanes[2 + i].normal = Normalized(IsMirrorView() ? Cross(b, a) : Cross(a, b));
+        mPlanes[2 + i].d = 0.0f;
+    }
+    Plane nearPlane = plane;
+    if (IsMirrorView()) {
+        nearPlane.normal = {-plane.normal.x, -plane.normal.y, -plane.normal.z};
+        nearPlane.d = -plane.d;
+    }
+    const Vector3& n = nearPlane.normal;
+    const Vector3 p{points[0].x + n.x * kPortalNearOffset, points[0].y + n.y * kPortalNearOffset,
+                    points[0].z + n.z * kPortalNearOffset};
+    nearPlane.d = -Dot(n, p);
+    mPlanes[0] = nearPlane;
+}
+
+void Frustum::SetColor(float red, float green, float blue)
+{
+    float over[3] = {};
+    const float in[3] = {red, green, blue};
+    for (int i = 0; i < 3; ++i) {
+        mColour[i] = in[i];
+        if (in[i] > 1.0f) {
+            over[i] = in[i] - 1.0f;
+            mColour[i] = 1.0f;
+        }
+    }
+    mTint = PackColour(mColour);
+    mOverbright = PackColour(over);
+    if (Rasterizer* r = EngineGlobals::mRasterizer; r && (mOverbright & 0x00FFFFFFu))
+        r->mSpecular = 1;
+}
+
+void Frustum::ProjectVertices(Vertex32* vertices, int count) const
+{
+    const Rasterizer& r = *EngineGlobals::mRasterizer;
+    for (int i = 0; i < count; ++i) {
+        Vertex32& v = vertices[i];
+        v.specular = (FogWord(r, 0xFF000000u, v.z) & 0xFF000000u) | (mOverbright & 0x00FFFFFFu);
+        v.rhw = 1.0f / v.z;
+        ProjectXY(r, v);
+        v.z = r.ScreenDepth(v.rhw);
+    }
+}
 
 void Frustum::DrawLitPolygon(int count, Texture* texture, TextureSurfaceBase* lightmap, int mode, int alpha, int clip,
                              int setColour)
@@ -145,4 +267,50 @@ int Frustum::TestBox(const BBox& box) const
             result = 2;
     }
     return result;
+}
+
+void Frustum::DrawQueuedPolygons(QueuedPolygon* records, int count)
+{
+    static QueuedPolygon* order[kQueuedPolygonCapacity];
+    Rasterizer* r = EngineGlobals::mRasterizer;
+    if (!r || count <= 0)
+        return;
+    count = std::min(count, kQueuedPolygonCapacity);
+    for (int i = 0; i < count; ++i)
+        order[i] = &records[i];
+    SortQueuedPolygons(order, count);
+    const Transform saved = mTransform;
+    for (int i = 0; i < count; ++i) {
+        const QueuedPolygon& q = *order[i];
+        if (q.view)
+            mTransform = *q.view;
+        TextureSurfaceBase* surface = nullptr;
+        if (q.texture && q.texture->GetLevelCount() > 0)
+            surface = q.texture->GetLevel(std::min<int>(q.frame, q.texture->GetLevelCount() - 1));
+        r->SetBlendMode(q.mode);
+        r->SetTexture(surface, 0);
+        r->DrawPrimitive(kPrimitive_TriangleFan, kVertexFormat_Tex1, q.vertices, q.count, kDrawFlags);
+    }
+    mTransform = saved;
+}
+
+void Frustum::DrawMirrorTint(const Vector3* points, int count)
+{
+    static constexpr uint32_t kMirrorTint = 0x08FF0000;
+    static constexpr float kPushAway = 0.5f;
+    Rasterizer* r = EngineGlobals::mRasterizer;
+    if (!r || count < 3 || count > kMaxClipVertices)
+        return;
+    Vertex32 vertices[kMaxClipVertices];
+    for (int i = 0; i < count; ++i) {
+        Vertex32& v = vertices[i];
+        v = {points[i].x, points[i].y, points[i].z, 0.0f, kMirrorTint, 0xFFFFFFFF, 0.0f, 0.0f};
+        ProjectXY(*r, v);
+        v.rhw = 1.0f / (points[i].z + kPushAway);
+        v.z = r->ScreenDepth(v.rhw);
+    }
+    r->mRenderedClipped += 1;
+    r->SetBlendMode(6);
+    r->SetTexture(nullptr, 0);
+    r->DrawPrimitive(kPrimitive_TriangleFan, kVertexFormat_Tex1, vertices, count, kDrawFlags);
 }

@@ -5,8 +5,10 @@
 #include "engine/Geometry.h"
 #include "engine/Transform.h"
 
+class Scene;
 class Texture;
 class TextureSurfaceBase;
+struct QueuedPolygon;
 struct Vertex32;
 
 // The view volume of one view or portal: the camera transform (world to camera space), the
@@ -21,6 +23,31 @@ public:
     static constexpr float kLitDepthBias = 1.5f;
     static constexpr float kHardwareFarDepth = 1.0f;
     static constexpr float kSoftwareFarDepth = 65534.0f;
+    static constexpr int kPoolSize = 100;
+    static constexpr int kRootPlanes = 6;
+    static constexpr float kPlaneEpsilon = 0.01f;
+    static constexpr float kPortalNearOffset = 0.001f;
+
+    // The next Frustum of the frame's pool (emptied at the rasteriser's frame start); null when all
+    // are handed out or there is no rasteriser.
+    static Frustum* Take();
+    // 1 on success, 0 when the frame's scratch memory has no room for the planes. A null root makes
+    // the Frustum its own; a null colour is white. With defaultPlanes the six root planes are
+    // written from the rasteriser's near and far distances.
+    int Init(Scene* scene, const Vector3& eye, const Transform& view, Transform* mirror, int planeCount,
+             int defaultPlanes, Frustum* root, const float* colour);
+    // The far plane from the parent, one side plane per outline edge through the eye, and the
+    // near plane just beyond the outline's plane (all in view space).
+    void InitFromPortal(const Frustum* parent, const Vector3* points, int count, const Plane& plane);
+    // The tint; components above 1 go to the overbright colour.
+    void SetColor(float red, float green, float blue);
+    // Fog (the specular word) and projection of camera-space vertices in place.
+    void ProjectVertices(Vertex32* vertices, int count) const;
+    // Sorts and draws a run of deferred records.
+    void DrawQueuedPolygons(QueuedPolygon* records, int count);
+    // A mirror's faint red overlay over its view-space outline.
+    void DrawMirrorTint(const Vector3* points, int count);
+    bool IsMirrorView() const { return mMirror != nullptr; }
 
     // Draws the polygon of count 40-byte vertices waiting in the current rasteriser's staging area
     // (world space) with its texture on stage 0 and the lightmap on stage 1, through the
@@ -44,4 +71,12 @@ public:
     uint32_t mTint = kNoTint;
     uint32_t mFog = 0xFF000000;
     Frustum* mEnclosing = nullptr;
+    // Two transforms in scratch memory (the reflected view, then the view it reflects); null
+    // outside mirror views.
+    Transform* mMirror = nullptr;
+    Frustum* mRoot = nullptr;
+    Scene* mScene = nullptr;
+    Vector3 mEye;
+    float mColour[3] = {1.0f, 1.0f, 1.0f};
+    uint32_t mOverbright = 0;
 };

@@ -6,17 +6,21 @@
 #include <system_error>
 
 #include "engine/ByteOrder.h"
+#include "engine/Camera.h"
 #include "engine/EngineGlobals.h"
 #include "engine/FatalError.h"
 #include "engine/FileManager.h"
 #include "engine/GEngine.h"
 #include "engine/KeyValuePair.h"
 #include "engine/MathUtils.h"
+#include "engine/Rasterizer.h"
 #include "engine/Stream.h"
 #include "engine/TextUtils.h"
 #include "game/tables/ParamList.h"
 #include "platform/FileSystem.h"
 #include "world/DynamicSolid.h"
+#include "world/Frustum.h"
+#include "world/QueuedPolygon.h"
 #include "world/LightmapRecord.h"
 #include "world/SceneLight.h"
 #include "world/Skybox.h"
@@ -354,10 +358,16 @@ void Scene::Render(RenderObject** objects, int objectCount, RenderObject** overl
 {
     if (!IsLoaded())
         Load();
-    // The rasteriser's frame, the root view and the deferred polygons belong to the world drawing;
-    // without a view the walk draws nothing.
+    Rasterizer* r = EngineGlobals::mRasterizer;
+    if (r)
+        r->BeginFrame();
+    Frustum* root = MakeRootView();
     if (mWorldSolid)
-        mWorldSolid->Render(nullptr, objects, objectCount);
+        mWorldSolid->Render(root, objects, objectCount);
+    if (root) {
+        root->DrawQueuedPolygons(QueuedPolygons(), QueuedPolygonCount());
+        DropQueuedPolygons(0);
+    }
     if (mWorldSolid)
         mWorldSolid->PostRender();
     for (int i = 0; i < objectCount; ++i)
@@ -368,9 +378,24 @@ void Scene::Render(RenderObject** objects, int objectCount, RenderObject** overl
     for (int i = 0; i < overlayCount; ++i)
         if (overlays[i])
             overlays[i]->Render(nullptr, nullptr, 0);
+    if (r)
+        r->EndFrame();
     if (EngineGlobals::mFrameCounter % kEvictInterval == 0)
         EvictLightmaps();
     ++EngineGlobals::mVisitStamp;
+}
+
+Frustum* Scene::MakeRootView()
+{
+    const Rasterizer* r = EngineGlobals::mRasterizer;
+    const Camera* camera = r ? r->mCamera : nullptr;
+    if (!camera)
+        if (const GEngine* engine = Engine())
+            camera = engine->mCamera;
+    Frustum* root = camera ? Frustum::Take() : nullptr;
+    if (!root || !root->Init(this, camera->mEye, camera->mView, nullptr, Frustum::kRootPlanes, 1, nullptr, nullptr))
+        return nullptr;
+    return root;
 }
 
 DynamicLightRecord* Scene::AllocDynamicLightRecord()

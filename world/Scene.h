@@ -12,6 +12,7 @@
 #include "world/Solid.h"
 
 class DynamicSolid;
+class Frustum;
 class RenderObject;
 class SceneLight;
 class Skybox;
@@ -92,6 +93,8 @@ public:
     uint32_t GetEntityEnd() const { return mEntityEnd; }
 
 private:
+    // The frame's first Frustum from the camera; null without a camera or a free Frustum.
+    Frustum* MakeRootView();
     std::string FileName() const;
     void OpenAndCheckHeader(uint8_t* header);
     void ReadSolids(uint32_t count, int total);

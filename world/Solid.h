@@ -7,8 +7,11 @@
 #include "engine/PtrArray.h"
 #include "world/RenderObject.h"
 
+class Frustum;
 class LightmapRecord;
 class Scene;
+class TextureSurfaceBase;
+struct Vertex32;
 class Stream;
 class Texture;
 class WorldCell;
@@ -180,6 +183,18 @@ public:
     // The world cell a polygon of this solid belongs to, found through the scene's world solid.
     WorldCell* FindPolygonCell(const SolidPolygon& polygon) const;
 
+    // Draws the tree's polygons for the views (at most kMaxTreeViews); clip 0 when the node lies
+    // wholly inside views[0].
+    void RenderTree(Frustum* const* views, int viewCount, PolygonTreeNode* node, int clip);
+    void DrawPolygons(Frustum* view, const uint16_t* polygons, int count, int clip);
+    // The polygon's screen vertices (corner count; 0 when fewer than 3 remain after clipping), its
+    // least view depth and mip level.
+    int BuildPolygonVertices(Frustum* view, const SolidPolygon& polygon, Vertex32* out, int clip, float* minDepth,
+                             int* mipLevel);
+    void DrawPolygonBase(Frustum* view, const SolidPolygon& polygon, int clip);
+    // The per-vertex view cache is renewed for the next view.
+    void AdvanceViewStamp() { ++mSolidViewStamp; }
+
     Scene* GetScene() const { return mScene; }
     uint32_t GetRoot() const { return mRoot; }
     uint32_t GetPolygonCount() const { return static_cast<uint32_t>(mPolygons.size()); }
@@ -193,6 +208,10 @@ public:
     // The polygon's corner points, at most 255; returns their count.
     int GetCorners(const SolidPolygon& polygon, Vector3* out) const;
     const Plane& GetPolygonPlane(const SolidPolygon& polygon) const { return mPlanes[polygon.record.plane]; }
+
+    static constexpr int kMaxTreeViews = 8;
+    static constexpr float kBackFaceEpsilon = 0.01f;
+    static constexpr int kMinTranslucentAlpha = 5;
 
 protected:
     static constexpr int kMaxCorners = 255;
@@ -228,6 +247,11 @@ private:
     void TraceNode(const Vector3& p1, const Vector3& p2, uint32_t node, SolidHit& hit, const Plane* enterPlane) const;
     void ReleaseTextures();
 };
+
+// Sets the blend mode, binds the surface to stage 0 and draws the screen vertices as a fan.
+void DrawFan(const Vertex32* vertices, int count, TextureSurfaceBase* surface, int blendMode);
+// The mip level for a least view depth: thresholds 320, 560, 800 (low-resolution 160, 300, 600).
+int MipLevelForDepth(float depth, int lowRes);
 
 // The bytes left between a stream's position and its end.
 uint32_t StreamRemaining(Stream* s);

@@ -229,9 +229,6 @@ int WorldSolid::Load(Stream* s, Header* out)
     return 1;
 }
 
-// The visibility walk and the cell drawing belong to the world drawing.
-void WorldSolid::Render(Frustum*, RenderObject**, int) {}
-
 void WorldSolid::UpdateBounds() { mBounds = mModelBox; }
 
 // The end of the frame's dynamic lighting belongs to the world drawing.

@@ -6,6 +6,7 @@
 #include "engine/PtrArray.h"
 #include "world/Solid.h"
 
+class Frustum;
 class SceneLight;
 class Skybox;
 class WorldSolid;
@@ -130,10 +131,52 @@ public:
     // Both sides of the opening whose portal boxes contain p; 0 and 0 when none.
     void FindPortalAt(const Vector3& p, uint32_t* handleA, uint32_t* handleB) const;
 
+    void RenderFromCell(WorldCell* start, Frustum* view, RenderObject** objects, int count);
+    void WalkPortals(Frustum* view, WorldCell* cell);
+    void DrawCell(WorldCell* cell, Frustum* const* views, int viewCount, RenderObject** objects, int count);
+    void DrawCellObjects(WorldCell* cell, Frustum* const* views, int viewCount, RenderObject** objects, int count);
+
+    static constexpr int kMaxVisiblePortals = 64;
+    static constexpr int kMaxMirrorViews = 64;
+    static constexpr int kMaxCellGroups = 6;
+    static constexpr int kMaxGroupPortals = 8;
+    static constexpr float kEyeBand = 0.5f;
+    static constexpr float kMirrorInset = 0.5f;
+
     uint32_t mHasLightmaps = 0;
 
 private:
+    // A portal seen this frame: its Frustum and its clipped outline in view space (scratch memory).
+    struct VisiblePortal {
+        Portal* portal = nullptr;
+        Frustum* view = nullptr;
+        Vector3* points = nullptr;
+        int count = 0;
+        int eyeAtPortal = 0;
+    };
+    struct MirrorView {
+        Portal* portal = nullptr;
+        Frustum* view = nullptr;
+        Vector3* points = nullptr;
+        int count = 0;
+        WorldCell* cell = nullptr;
+    };
+    struct CellGroup {
+        WorldCell* cell = nullptr;
+        const VisiblePortal* entries[kMaxGroupPortals] = {};
+        int count = 0;
+    };
+
+    Frustum* MakePortalView(Frustum* parent, Frustum* planesParent, const Vector3* points, int count);
+    Frustum* MakeMirrorView(Frustum* parent, const Portal& portal, const Vector3* points, int count);
+    bool RecordPortal(Portal* portal, WorldCell* cell, Frustum* view, const Vector3* points, int count, int eyeAt);
+    Frustum* GroupView(const CellGroup& group, Frustum* root);
+
     std::vector<std::vector<char>> mNames;
+    VisiblePortal mVisible[kMaxVisiblePortals];
+    int mVisibleCount = 0;
+    MirrorView mMirrors[kMaxMirrorViews];
+    int mMirrorCount = 0;
     PtrArrayOf<WorldCell> mCells{WorldCell::kListGrowBy};
 };
 

@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/Camera.h"
+#include "engine/ColourFormat.h"
+#include "engine/EngineGlobals.h"
+#include "engine/SoftRasterizer.h"
+#include "tools/lib/ImageWriter.h"
+#include "tools/lib/SceneCompiler.h"
+#include "world/Frustum.h"
+#include "world/Scene.h"
+#include "world/WorldSolid.h"
+#include "world/WorldFixture.h"
+
+namespace {
+
+struct Hue {
+    const char* texture;
+    uint8_t r, g, b;
+};
+
+// One plain colour per texture of the demo map, so the picture tells the rooms apart.
+constexpr Hue kHues[] = {
+    {"lobby_wall", 248, 32, 32},      {"lobby_floor", 160, 16, 16},     {"ceiling_panel", 200, 200, 200},
+    {"hall_wall", 32, 248, 32},       {"hall_floor", 16, 160, 16},      {"backoffice_wall", 32, 32, 248},
+    {"backoffice_floor", 16, 16, 160}, {"dock_wall", 248, 248, 32},      {"dock_floor", 160, 160, 16},
+    {"yard_wall", 32, 248, 248},      {"yard_ground", 16, 160, 160},    {"door_wood", 128, 64, 16},
+    {"glass_blue", 96, 96, 255},      {"grille", 80, 80, 80},           {"default", 248, 0, 248},
+};
+
+// The demo map drawn by the scene from a camera through the software rasteriser.
+class WorldDrawTest : public ::testing::Test {
+protected:
+    static constexpr int W = 160;
+    static constexpr int H = 120;
+
+    void SetUp() override
+    {
+        for (const Hue& h : kHues) {
+            RgbaImage image(8, 8);
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 8; ++x)
+                    image.Set(x, y, h.r, h.g, h.b);
+            mWorld.Dir().Write(std::string("data/") + h.texture + ".bmp", EncodeBmp24(image));
+        }
+        EngineGlobals::mScreenMasks = kMasks565;
+        EngineGlobals::mTextureMasks = kMasks4444;
+        EngineGlobals::mClientWidth = W;
+        EngineGlobals::mClientHeight = H;
+        SceneEngine& engine = mWorld.Engine();
+        engine.mRasterizerChoice = GEngine::kRasterizer_Software;
+        engine.mViewport = {0, 0, W, H};
+        engine.mCamera = new Camera;
+        // Far enough that no fog darkens the rooms.
+        engine.mCamera->SetProjection(6.0f, 8000.0f, Camera::kDefaultFieldOfView);
+        EngineGlobals::mRasterizer = &mRaster;
+        mWorld.WriteScene("office", WriteScene(CompileDemoMap()));
+        mScene = mWorld.Load("office");
+        mSolid = mScene->GetWorldSolid();
+        ASSERT_NE(mSolid, nullptr);
+        mPixels.assign(W * H, 0);
+        for (int y = 0; y <= H; ++y)
+            mRows[y] = y * W * 2;
+        mRaster.SetTarget({reinterpret_cast<uint8_t*>(mPixels.data()), mRows, H, W});
+    }
+    void TearDown() override
+    {
+        EngineGlobals::mRasterizer = nullptr;
+        EngineGlobals::mClientWidth = 640;
+        EngineGlobals::mClientHeight = 480;
+    }
+
+    void Look(const Vector3& eye, const Vector3& focus)
+    {
+        Camera* camera = mWorld.Engine().mCamera;
+        camera->SetFocus(focus, 0);
+        camera->SetEye(eye);
+    }
+    void Draw()
+    {
+        std::fill(mPixels.begin(), mPixels.end(), 0);
+        mScene->Render(nullptr, 0, nullptr, 0);
+    }
+    // The texture whose hue the pixel shows, "" for none.
+    std::string TextureAt(int x, int y) const
+    {
+        const uint16_t p = mPixels[size_t(y) * W + size_t(x)];
+        const int r = (p >> 11) << 3, g = ((p >> 5) & 63) << 2, b = (p & 31) << 3;
+        for (const Hue& h : kHues)
+            if (std::abs(r - h.r) <= 24 && std::abs(g - h.g) <= 24 && std::abs(b - h.b) <= 24)
+                return h.texture;
+        return "";
+    }
+    std::map<std::string, int> Census() const
+    {
+        std::map<std::string, int> counts;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                ++counts[TextureAt(x, y)];
+        return counts;
+    }
+    int RoomPixels(const std::map<std::string, int>& counts, const std::string& room) const
+    {
+        int n = 0;
+        for (const auto& [texture, count] : counts)
+            if (texture.rfind(room + "_", 0) == 0)
+                n += count;
+        return n;
+    }
+    Portal* PortalBetween(const char* from, const char* to) const
+    {
+        for (int c = 1; c <= mSolid->GetCellCount(); ++c) {
+            WorldCell* cell = mSolid->GetCell(c);
+            if (std::string(cell->mName) != from)
+                continue;
+            for (int i = 0; i < cell->GetPortalCount(); ++i)
+                if (cell->GetPortal(i)->mTarget && std::string(cell->GetPortal(i)->mTarget->mName) == to)
+                    return cell->GetPortal(i);
+        }
+        return nullptr;
+    }
+
+    WorldFixture mWorld;
+    Scene* mScene = nullptr;
+    WorldSolid* mSolid = nullptr;
+    SoftRasterizer mRaster;
+    std::vector<uint16_t> mPixels;
+    int32_t mRows[H + 1];
+};
+
+TEST_F(WorldDrawTest, TheLobbyShowsTheHallThroughItsDoorway)
+{
+    Look({100, 48, 160}, {700, 48, 160});
+    Draw();
+    const auto counts = Census();
+    // The doorway fills the middle of the picture with the hall; the lobby's walls, floor and
+    // ceiling frame it, and nothing of the picture is left unpainted.
+    EXPECT_EQ(TextureAt(W / 2, H / 2).rfind("hall_", 0), 0u) << TextureAt(W / 2, H / 2);
+    EXPECT_GT(RoomPixels(counts, "hall"), 50);
+    EXPECT_GT(RoomPixels(counts, "lobby"), 1000);
+    EXPECT_EQ(counts.count(""), 0u);
+    // The yard lies beyond the hall's far end and no doorway in view leads to it.
+    EXPECT_EQ(RoomPixels(counts, "yard"), 0);
+}
+
+TEST_F(WorldDrawTest, AShutDoorHidesTheRoomBehindIt)
+{
+    Portal* there = PortalBetween("lobby", "hall");
+    Portal* back = PortalBetween("hall", "lobby");
+    ASSERT_NE(there, nullptr);
+    ASSERT_NE(back, nullptr);
+    there->mOpenCount = back->mOpenCount = 0;
+    Look({100, 48, 160}, {700, 48, 160});
+    Draw();
+    const auto counts = Census();
+    EXPECT_EQ(RoomPixels(counts, "hall"), 0);
+    EXPECT_GT(RoomPixels(counts, "lobby"), 1000);
+}
+
+TEST_F(WorldDrawTest, AnEyeOutsideTheWorldDrawsEveryRoomWithoutThePortals)
+{
+    // From above the building the roofs face away; every cell's floor is drawn, the lobby's and
+    // the hall's side by side, though no doorway leads from the eye to either.
+    Look({300, 600, 160}, {300, 0, 161});
+    Draw();
+    const auto counts = Census();
+    EXPECT_GT(RoomPixels(counts, "lobby"), 100);
+    EXPECT_GT(RoomPixels(counts, "hall"), 100);
+}
+
+} // namespace

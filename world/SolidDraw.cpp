@@ -1,0 +1,196 @@
+#include <algorithm>
+
+#include "engine/EngineGlobals.h"
+#include "engine/GEngine.h"
+#include "engine/PolygonClip.h"
+#include "engine/Rasterizer.h"
+#include "engine/Texture.h"
+#include "world/Frustum.h"
+#include "world/QueuedPolygon.h"
+#include "world/TextureUse.h"
+#include "world/Solid.h"
+
+namespace {
+
+// One bit per plane, set when the point lies less than the epsilon inside it.
+uint32_t Outcode(const Frustum& view, const Vector3& p)
+{
+    uint32_t code = 0;
+    for (int i = 0; i < view.mPlaneCount && i < 32; ++i)
+        if (view.mPlanes[i].Distance(p) < Frustum::kPlaneEpsilon)
+            code |= 1u << i;
+    return code;
+}
+
+bool IsMirrorView(const Frustum& view) { return view.mMirror != nullptr; }
+
+uint32_t& NodeStamp(PolygonTreeNode& node, const Frustum& view)
+{
+    return IsMirrorView(view) ? node.mMirrorStamp : node.mViewStamp;
+}
+
+uint32_t CurrentStamp(const Frustum& view)
+{
+    return IsMirrorView(view) ? EngineGlobals::mVisitStamp2 : EngineGlobals::mVisitStamp;
+}
+
+} // namespace
+
+int MipLevelForDepth(float depth, int lowRes)
+{
+    static constexpr float kNormal[3] = {320.0f, 560.0f, 800.0f};
+    static constexpr float kLowRes[3] = {160.0f, 300.0f, 600.0f};
+    const float* limits = lowRes ? kLowRes : kNormal;
+    for (int level = 0; level < 3; ++level)
+        if (depth < limits[level])
+            return level;
+    return 3;
+}
+
+void DrawFan(const Vertex32* vertices, int count, TextureSurfaceBase* surface, int blendMode)
+{
+    Rasterizer* r = EngineGlobals::mRasterizer;
+    r->SetBlendMode(blendMode);
+    r->SetTexture(surface, 0);
+    r->DrawPrimitive(kPrimitive_TriangleFan, kVertexFormat_Tex1, vertices, count,
+                     kDrawFlag_DoNotClip | kDrawFlag_DoNotUpdateExtents);
+}
+
+void Solid::RenderTree(Frustum* const* views, int viewCount, PolygonTreeNode* node, int clip)
+{
+    if (!node || viewCount <= 0)
+        return;
+    Frustum* first = views[0];
+    if (NodeStamp(*node, *first) == CurrentStamp(*first))
+        return;
+    Frustum* whole = first;
+    if (clip) {
+        Vector3 corners[8];
+        const BBox& b = node->mBox;
+        for (int i = 0; i < 8; ++i)
+            corners[i] = {i & 1 ? b.max.x : b.min.x, i & 2 ? b.max.y : b.min.y, i & 4 ? b.max.z : b.min.z};
+        Frustum* kept[kMaxTreeViews];
+        int keptCount = 0;
+        whole = nullptr;
+        for (int v = 0; v < viewCount && !whole; ++v) {
+            uint32_t all = ~0u, any = 0;
+            for (const Vector3& corner : corners) {
+                Vector3 p;
+                views[v]->mTransform.TransformPoint(corner, p);
+                const uint32_t code = Outcode(*views[v], p);
+                all &= code;
+                any |= code;
+            }
+            if (all)
+                continue;
+            if (!any)
+                whole = views[v];
+            else if (keptCount < kMaxTreeViews)
+                kept[keptCount++] = views[v];
+        }
+        if (!whole) {
+            if (keptCount == 0)
+                return;
+            for (int c = 0; c < node->GetChildCount(); ++c)
+                RenderTree(kept, keptCount, node->GetChild(c), 1);
+            for (int v = 0; v < keptCount; ++v)
+                DrawPolygons(kept[v], node->mPolygons.data(), int(node->mPolygons.size()), 1);
+            return;
+        }
+    }
+    for (int c = 0; c < node->GetChildCount(); ++c)
+        RenderTree(&whole, 1, node->GetChild(c), 0);
+    DrawPolygons(whole, node->mPolygons.data(), int(node->mPolygons.size()), 0);
+    NodeStamp(*node, *whole) = CurrentStamp(*whole);
+}
+
+void Solid::DrawPolygons(Frustum* view, const uint16_t* polygons, int count, int clip)
+{
+    for (int i = 0; i < count; ++i) {
+        if (polygons[i] >= mPolygons.size())
+            continue;
+        const SolidPolygon& polygon = mPolygons[polygons[i]];
+        if (polygon.flags & kPolygon_Hidden)
+            continue;
+        if (GetPolygonPlane(polygon).Distance(view->mEye) < kBackFaceEpsilon)
+            continue;
+        uint32_t all = ~0u, any = 0;
+        const uint32_t first = polygon.record.firstCorner;
+        for (uint32_t k = 0; k < polygon.record.cornerCount; ++k) {
+            const uint32_t index = mVertexIndices[first + k];
+            if (mVertexStamps[index] != mSolidViewStamp) {
+                view->mTransform.TransformPoint(mVertices[index], mViewVertices[index]);
+                mVertexStamps[index] = mSolidViewStamp;
+            }
+            if (clip) {
+                const uint32_t code = Outcode(*view, mViewVertices[index]);
+                all &= code;
+                any |= code;
+            }
+        }
+        if (clip && all)
+            continue;
+        DrawPolygonBase(view, polygon, clip && any);
+    }
+}
+
+int Solid::BuildPolygonVertices(Frustum* view, const SolidPolygon& polygon, Vertex32* out, int clip,
+                                float* minDepth, int* mipLevel)
+{
+    const int count = polygon.record.cornerCount;
+    if (count < 3 || count > kMaxClipVertices)
+        return 0;
+    const size_t index = size_t(&polygon - mPolygons.data());
+    const std::vector<uint32_t>* colours =
+        index < mVertexColours.size() && !mVertexColours[index].empty() ? &mVertexColours[index] : nullptr;
+    const uint32_t rgb = view->mTint == Frustum::kNoTint ? 0x00FFFFFFu : (view->mTint & 0x00FFFFFFu);
+    const uint32_t flat = (uint32_t(polygon.alpha & 0xFF) << 24) | rgb;
+    Vertex32 corners[kMaxClipVertices];
+    for (int k = 0; k < count; ++k) {
+        const uint32_t corner = polygon.record.firstCorner + uint32_t(k);
+        const Vector3& p = mViewVertices[mVertexIndices[corner]];
+        const uint32_t tc = mTexCoordIndices[corner] * 2;
+        corners[k] = {p.x, p.y, p.z, 1.0f, colours ? (*colours)[size_t(k)] : flat, 0, mTexCoords[tc],
+                      mTexCoords[tc + 1]};
+    }
+    int n = count;
+    if (clip) {
+        n = ClipPolygon32(out, corners, count, view->mPlanes, view->mPlaneCount,
+                          colours ? kClipLerp_PackedColour : 0);
+        if (n < 3)
+            return 0;
+    } else {
+        std::copy(corners, corners + count, out);
+    }
+    float depth = kAbsentValue;
+    for (int k = 0; k < n; ++k)
+        depth = std::min(depth, out[k].z);
+    view->ProjectVertices(out, n);
+    const GEngine* engine = EngineGlobals::mApplication;
+    if (minDepth)
+        *minDepth = depth;
+    if (mipLevel)
+        *mipLevel = MipLevelForDepth(depth, engine ? engine->mLowResTextures : 0);
+    return n;
+}
+
+void Solid::DrawPolygonBase(Frustum* view, const SolidPolygon& polygon, int clip)
+{
+    Vertex32 vertices[kMaxClipVertices];
+    float depth = 0.0f;
+    int mip = 0;
+    const int n = BuildPolygonVertices(view, polygon, vertices, clip, &depth, &mip);
+    if (n < 3)
+        return;
+    if (polygon.flags & kPolygon_Translucent) {
+        if (polygon.alpha < kMinTranslucentAlpha)
+            return;
+        const int mode = TextureHasAlphaChannel(polygon.texture) ? 10 : 13;
+        QueuePolygon(*view, vertices, n, polygon.texture, &polygon, depth, mip, mode);
+        return;
+    }
+    TextureSurfaceBase* surface = nullptr;
+    if (polygon.texture && polygon.texture->GetLevelCount() > 0)
+        surface = polygon.texture->GetLevel(std::min(mip, polygon.texture->GetLevelCount() - 1));
+    DrawFan(vertices, n, surface, 1);
+}
