@@ -13,6 +13,7 @@
 #include "tools/lib/ImageWriter.h"
 #include "tools/lib/SceneCompiler.h"
 #include "world/Frustum.h"
+#include "world/QueuedPolygon.h"
 #include "world/Scene.h"
 #include "world/WorldSolid.h"
 #include "world/WorldFixture.h"
@@ -171,6 +172,57 @@ TEST_F(WorldDrawTest, AnEyeOutsideTheWorldDrawsEveryRoomWithoutThePortals)
     const auto counts = Census();
     EXPECT_GT(RoomPixels(counts, "lobby"), 100);
     EXPECT_GT(RoomPixels(counts, "hall"), 100);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WorldDrawTest, TranslucentPolygonsBelowAlphaFiveAreDroppedOthersDeferred)
+{
+    SolidPolygon* glass = nullptr;
+    for (uint32_t i = 0; i < mSolid->GetPolygonCount(); ++i)
+        if (mSolid->GetPolygon(i).flags & kPolygon_Mirror)
+            glass = &mSolid->GetPolygon(i);
+    ASSERT_NE(glass, nullptr);
+    ASSERT_TRUE(glass->flags & kPolygon_Translucent);
+    Look({300, 64, 160}, {0, 64, 160});
+    mRaster.BeginFrame();
+    Frustum* view = Frustum::Take();
+    ASSERT_NE(view, nullptr);
+    Camera* camera = mWorld.Engine().mCamera;
+    ASSERT_EQ(view->Init(mScene, camera->mEye, camera->mView, nullptr, Frustum::kRootPlanes, 1, nullptr, nullptr), 1);
+    const struct {
+        uint16_t alpha;
+        int queued;
+    } cases[] = {{4, 0}, {5, 1}, {255, 1}};
+    for (const auto& c : cases) {
+        glass->alpha = c.alpha;
+        const int before = QueuedPolygonCount();
+        const uint16_t index = uint16_t(glass - &mSolid->GetPolygon(0));
+        mSolid->AdvanceViewStamp();
+        mSolid->DrawPolygons(view, &index, 1, 1);
+        EXPECT_EQ(QueuedPolygonCount() - before, c.queued) << c.alpha;
+    }
+    ASSERT_GT(QueuedPolygonCount(), 0);
+    const QueuedPolygon& q = QueuedPolygons()[QueuedPolygonCount() - 1];
+    EXPECT_EQ(q.polygon, glass);
+    EXPECT_TRUE(q.mode == 10 || q.mode == 13);
+    EXPECT_GT(q.depth, 100.0f);
+    mRaster.EndFrame();
+}
+
+TEST(MipLevelTest, DepthsPickTheFrameNormallyAndWithLowResolutionTextures)
+{
+    const struct {
+        float depth;
+        int normal, lowRes;
+    } cases[] = {{0, 0, 0}, {159, 0, 0}, {160, 0, 1}, {319, 0, 2}, {320, 1, 2}, {559, 1, 2},
+                 {560, 2, 2}, {600, 2, 3}, {799, 2, 3}, {800, 3, 3}, {1e8f, 3, 3}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(MipLevelForDepth(c.depth, 0), c.normal) << c.depth;
+        EXPECT_EQ(MipLevelForDepth(c.depth, 1), c.lowRes) << c.depth;
+    }
 }
 
 } // namespace
