@@ -106,11 +106,16 @@ void TextureSurfaceBase::StretchBlit(TextureSurfaceBase& source, const WindowRec
         d.bottom > mHeight || s.left < 0 || s.top < 0 || s.right > source.mWidth || s.bottom > source.mHeight ||
         !mTexels || !source.mTexels)
         return;
+    const bool keyed = (source.mFlags & kFlag_ColorKey) != 0;
+    const uint16_t key = static_cast<uint16_t>(source.mColorKey);
     for (int y = 0; y < dh; ++y) {
         const uint16_t* in = source.mTexels.get() + (s.top + y * sh / dh) * source.mWidth + s.left;
         uint16_t* out = mTexels.get() + (d.top + y) * mWidth + d.left;
-        for (int x = 0; x < dw; ++x)
-            out[x] = in[x * sw / dw];
+        for (int x = 0; x < dw; ++x) {
+            const uint16_t t = in[x * sw / dw];
+            if (!keyed || t != key)
+                out[x] = t;
+        }
     }
 }
 

@@ -65,7 +65,8 @@ public:
     // the source's key are skipped when it has one. Both surfaces share one format.
     void Blit(TextureSurfaceBase& source, const WindowPoint* point, const WindowRect* sourceRect);
     // The source rectangle (null: all) stretched onto the destination rectangle (null: all),
-    // nearest texel; rectangles outside either surface copy nothing.
+    // nearest texel, skipping the source's key as Blit does; rectangles outside either surface
+    // copy nothing.
     void StretchBlit(TextureSurfaceBase& source, const WindowRect* destRect, const WindowRect* sourceRect);
     uint16_t mFlags = 0;
     uint32_t mColorKey = 0;

@@ -274,6 +274,15 @@ TEST_F(TextureTest, EngineTextureHandles)
     Texture* b = mEngine->GetTexture(blank);
     EXPECT_EQ(b->GetLevel(0)->Texels()[4 * 32 + 4], mEngine->GetTexture(wall)->GetLevel(0)->Texels()[0]);
     EXPECT_EQ(mEngine->GetTexture(wall)->GetLevelCount(), 1);
+    // A keyed stretch leaves the destination where the source shows its key.
+    TextureSurfaceBase* source = mEngine->GetTexture(wall)->GetLevel(0);
+    source->SetColorKey(0x070000); // red 0, green 0, blue 7: the ramp's texel (0, 0)
+    const WindowRect whole{0, 0, 32, 32};
+    std::fill(b->GetLevel(0)->Texels(), b->GetLevel(0)->Texels() + 32 * 32, 0x5555);
+    mEngine->StretchBlitTexture(blank, wall, &whole, nullptr);
+    EXPECT_EQ(b->GetLevel(0)->Texels()[0], 0x5555);
+    EXPECT_EQ(b->GetLevel(0)->Texels()[16], source->Texels()[8]);
+    EXPECT_NE(source->Texels()[8], source->Texels()[0]);
     mEngine->UnloadAllTextures();
     EXPECT_FALSE(mEngine->GetTexture(wall)->IsLoaded());
     EXPECT_TRUE(b->IsLoaded());
