@@ -22,6 +22,7 @@
 #include "engine/TextureSurface.h"
 #include "platform/Device3D.h"
 #include "platform/Display.h"
+#include "platform/FakeDisplay.h"
 #include "platform/WindowSystem.h"
 #include "support/EngineStub.h"
 #include "world/Frustum.h"
@@ -34,6 +35,10 @@ constexpr int kHeight = 600;
 struct Frame {
     Frame()
     {
+        engine.mDirectDraw = fake.CreateObject(nullptr, nullptr);
+        engine.mViewport = {0, 0, kWidth, kHeight};
+        engine.mCamera = new Camera;
+        EngineGlobals::mApplication = &engine;
         EngineGlobals::mScreenMasks = kMasks565;
         EngineGlobals::mTextureMasks = kMasks4444;
         EngineGlobals::mClientWidth = kWidth;
@@ -50,7 +55,11 @@ struct Frame {
         for (int i = 0; i < 64 * 64; ++i)
             alpha.Texels()[i] = static_cast<uint16_t>(0x8000 | (i & 0x0FFF));
     }
-    ~Frame() { EngineGlobals::mClientWidth = 640, EngineGlobals::mClientHeight = 480; }
+    ~Frame()
+    {
+        EngineGlobals::mApplication = nullptr;
+        EngineGlobals::mClientWidth = 640, EngineGlobals::mClientHeight = 480;
+    }
 
     // A screen-filling quad receding to the right (perspective), texture repeated 4 times.
     void Wall(TextureSurfaceBase* texture, int mode, float z)
@@ -64,6 +73,8 @@ struct Frame {
         raster->DrawPrimitive(kPrimitive_TriangleFan, kVertexFormat_Tex1, q, 4, 0);
     }
 
+    FakeDisplaySystem fake;
+    EngineStub engine;
     std::unique_ptr<SoftRasterizer> raster;
     std::vector<uint16_t> pixels;
     int32_t rows[kHeight + 1];
@@ -116,12 +127,7 @@ MessageResult Procedure(WindowHandle window, uint32_t message, WParam wParam, LP
 struct GlFrame {
     GlFrame()
     {
-        setenv("LP_NUM_THREADS", "1", 0);
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        engine.mViewport = {0, 0, kWidth, kHeight};
-        engine.mCamera = new Camera;
         engine.mRasterizerChoice = GEngine::kRasterizer_Primary;
-        EngineGlobals::mApplication = &engine;
         WindowSystem& windows = GetWindowSystem();
         windows.RegisterWindowClass({"RasterBench", &Procedure, nullptr, 0});
         WindowCreateParams params;
@@ -161,7 +167,6 @@ struct GlFrame {
             display->Release();
         if (window)
             GetWindowSystem().DestroyWindow(window);
-        EngineGlobals::mApplication = nullptr;
     }
     void Wall(TextureSurfaceBase* texture, int mode, float z)
     {
@@ -174,16 +179,18 @@ struct GlFrame {
         raster.DrawPrimitive(kPrimitive_TriangleFan, kVertexFormat_Tex1, q, 4, 0);
     }
 
-    EngineStub engine;
+    Frame textures;
+    EngineStub& engine = textures.engine;
     WindowHandle window = nullptr;
     DisplayObject* display = nullptr;
     DisplaySurface* back = nullptr;
     D3DRasterizer raster;
-    Frame textures;
 };
 
 void GlFill(benchmark::State& state, int secondMode, bool translucent)
 {
+    setenv("LP_NUM_THREADS", "1", 0);
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
     GlFrame f;
     if (!f.engine.mDevice3D) {
         state.SkipWithError("no OpenGL device");

@@ -307,8 +307,12 @@ int SoftWalker::SetupCommon(TextureSurfaceBase* surface, int mode, int sortKey, 
     mLeft.endVertex = mRight.endVertex = top;
     mLeft.endLine = mRight.endLine = *startLine;
 
+    mTexels = static_cast<const uint16_t*>(surface->Lock());
+    if (!mTexels) {
+        surface->Unlock();
+        return 0;
+    }
     mSurface = surface;
-    mTexels = surface->Lock();
     mWidth = width;
     mHeight = height;
     mWidthMask = width - 1;

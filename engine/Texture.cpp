@@ -150,10 +150,14 @@ void Texture::MakeSquare()
         return;
     TextureSurfaceBase* square = NewTextureSurface(old->IsAlpha());
     square->Allocate(side, side, StageOf(*old));
-    square->StretchBlit(*old, nullptr, nullptr);
+    BlitSurface(square->GetDisplaySurface(), nullptr, old->GetDisplaySurface(), nullptr, 0);
     // The first two texels of the top row stay exactly as they were.
-    square->Texels()[0] = old->Texels()[0];
-    square->Texels()[1] = old->Texels()[1];
+    uint16_t* texels = square->Texels();
+    const uint16_t* from = static_cast<const TextureSurfaceBase*>(old)->Texels();
+    if (texels && from) {
+        texels[0] = from[0];
+        texels[1] = from[1];
+    }
     delete old;
     mLevels[0] = square;
 }
@@ -195,16 +199,20 @@ void Texture::BlitFrom(Texture* source, const WindowPoint* point, const WindowRe
 {
     DropMipLevels();
     source->DropMipLevels();
-    if (mLevels[0] && source->mLevels[0])
-        mLevels[0]->Blit(*source->mLevels[0], point, sourceRect);
+    if (mLevels[0] && source->mLevels[0]) {
+        mLevels[0]->Blit(source->mLevels[0], point, sourceRect);
+        mLevels[0]->MarkChanged();
+    }
 }
 
 void Texture::StretchBlitFrom(Texture* source, const WindowRect* destRect, const WindowRect* sourceRect)
 {
     DropMipLevels();
     source->DropMipLevels();
-    if (mLevels[0] && source->mLevels[0])
-        mLevels[0]->StretchBlit(*source->mLevels[0], destRect, sourceRect);
+    if (mLevels[0] && source->mLevels[0]) {
+        mLevels[0]->StretchBlit(source->mLevels[0], destRect, sourceRect);
+        mLevels[0]->MarkChanged();
+    }
 }
 
 template <class Convert>

@@ -1,135 +1,84 @@
 #include "engine/TextureSurface.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "engine/ByteOrder.h"
 #include "engine/ColourFormat.h"
 #include "engine/EngineGlobals.h"
 #include "engine/GEngine.h"
 #include "engine/Stream.h"
+#include "engine/DXError.h"
 #include "platform/Device3D.h"
+#include "platform/Display.h"
 
 TextureSurfaceBase::~TextureSurfaceBase() { Release(); }
 
-uint16_t* TextureSurfaceBase::Lock()
+void TextureSurfaceBase::Release()
 {
-    ++mLockCount;
-    return mTexels.get();
+    delete mDeviceTexture;
+    mDeviceTexture = nullptr;
+    DDSurface::Release();
+    mWidth = mHeight = mPitch = 0;
+}
+
+const uint16_t* TextureSurfaceBase::Texels() const
+{
+    return mSurface ? reinterpret_cast<const uint16_t*>(mSurface->Row(0)) : nullptr;
+}
+
+uint16_t* TextureSurfaceBase::Texels()
+{
+    ++mVersion;
+    return mSurface ? reinterpret_cast<uint16_t*>(mSurface->Row(0)) : nullptr;
 }
 
 void TextureSurfaceBase::Unlock()
 {
-    if (mLockCount > 0)
-        --mLockCount;
+    DDSurface::Unlock();
     ++mVersion;
 }
 
 DeviceTexture* TextureSurfaceBase::GetDeviceTexture(Device3D& device)
 {
-    if (!mTexels)
+    const uint16_t* texels = static_cast<const TextureSurfaceBase*>(this)->Texels();
+    if (!texels)
         return nullptr;
     if (!mDeviceTexture) {
         mDeviceTexture = device.CreateTexture();
         mUploadedVersion = mVersion - 1;
     }
     if (mDeviceTexture && mUploadedVersion != mVersion) {
-        mDeviceTexture->Upload(mTexels.get(), mWidth, mHeight, IsAlpha());
+        mDeviceTexture->Upload(texels, mWidth, mHeight, IsAlpha());
         mUploadedVersion = mVersion;
     }
     return mDeviceTexture;
 }
 
-void TextureSurfaceBase::GetSize(int* width, int* height, int* pitch) const
-{
-    if (width)
-        *width = mWidth;
-    if (height)
-        *height = mHeight;
-    if (pitch)
-        *pitch = GetPitch();
-}
-
-void TextureSurfaceBase::Release()
-{
-    delete mDeviceTexture;
-    mDeviceTexture = nullptr;
-    mTexels.reset();
-    mWidth = mHeight = 0;
-    mLockCount = 0;
-}
-
-void TextureSurfaceBase::Blit(TextureSurfaceBase& source, const WindowPoint* point, const WindowRect* sourceRect)
-{
-    WindowRect r = sourceRect ? *sourceRect : WindowRect{0, 0, source.mWidth, source.mHeight};
-    int dx = point ? point->x : 0;
-    int dy = point ? point->y : 0;
-    // Clip to the source, then to this surface.
-    if (r.left < 0) {
-        dx -= r.left;
-        r.left = 0;
-    }
-    if (r.top < 0) {
-        dy -= r.top;
-        r.top = 0;
-    }
-    r.right = std::min<int32_t>(r.right, source.mWidth);
-    r.bottom = std::min<int32_t>(r.bottom, source.mHeight);
-    if (dx < 0) {
-        r.left -= dx;
-        dx = 0;
-    }
-    if (dy < 0) {
-        r.top -= dy;
-        dy = 0;
-    }
-    r.right = std::min<int32_t>(r.right, r.left + (mWidth - dx));
-    r.bottom = std::min<int32_t>(r.bottom, r.top + (mHeight - dy));
-    if (r.right <= r.left || r.bottom <= r.top || !mTexels || !source.mTexels)
-        return;
-    const bool keyed = (source.mFlags & kFlag_ColorKey) != 0;
-    const uint16_t key = static_cast<uint16_t>(source.mColorKey);
-    for (int y = r.top; y < r.bottom; ++y) {
-        const uint16_t* in = source.mTexels.get() + y * source.mWidth;
-        uint16_t* out = mTexels.get() + (dy + y - r.top) * mWidth + dx - r.left;
-        for (int x = r.left; x < r.right; ++x)
-            if (!keyed || in[x] != key)
-                out[x] = in[x];
-    }
-}
-
-void TextureSurfaceBase::StretchBlit(TextureSurfaceBase& source, const WindowRect* destRect, const WindowRect* sourceRect)
-{
-    const WindowRect d = destRect ? *destRect : WindowRect{0, 0, mWidth, mHeight};
-    const WindowRect s = sourceRect ? *sourceRect : WindowRect{0, 0, source.mWidth, source.mHeight};
-    const int dw = d.right - d.left, dh = d.bottom - d.top, sw = s.right - s.left, sh = s.bottom - s.top;
-    if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0 || d.left < 0 || d.top < 0 || d.right > mWidth ||
-        d.bottom > mHeight || s.left < 0 || s.top < 0 || s.right > source.mWidth || s.bottom > source.mHeight ||
-        !mTexels || !source.mTexels)
-        return;
-    const bool keyed = (source.mFlags & kFlag_ColorKey) != 0;
-    const uint16_t key = static_cast<uint16_t>(source.mColorKey);
-    for (int y = 0; y < dh; ++y) {
-        const uint16_t* in = source.mTexels.get() + (s.top + y * sh / dh) * source.mWidth + s.left;
-        uint16_t* out = mTexels.get() + (d.top + y) * mWidth + d.left;
-        for (int x = 0; x < dw; ++x) {
-            const uint16_t t = in[x * sw / dw];
-            if (!keyed || t != key)
-                out[x] = t;
-        }
-    }
-}
-
-void TextureSurfaceBase::AllocateTexels(int width, int height, int stage)
+void TextureSurfaceBase::AllocateIn(int width, int height, int stage, bool alpha)
 {
     Release();
-    mWidth = width > 0 ? width : 0;
-    mHeight = height > 0 ? height : 0;
-    mTexels.reset(new uint16_t[static_cast<size_t>(mWidth) * static_cast<size_t>(mHeight)]());
-    ++mVersion;
+    GEngine* engine = EngineGlobals::mApplication;
+    DisplayObject* display = engine ? engine->mDirectDraw : nullptr;
+    SurfaceDesc desc;
+    desc.kind = SurfaceKind::Texture;
+    desc.width = width;
+    desc.height = height;
+    if (engine)
+        desc.format = alpha ? engine->mAlphaTextureFormat : engine->mOpaqueTextureFormat;
+    if (alpha && desc.format.bitCount == 0)
+        desc.format = Argb4444Format();
+    const uint32_t result = display ? display->CreateSurface(desc, &mSurface) : kDisplay_Generic;
+    if (result != kDisplay_Ok) {
+        mSurface = nullptr;
+        ReportDXError(result, nullptr, 0);
+        return;
+    }
+    DDSurface::Create(width, height);
     mFlags = static_cast<uint16_t>(mFlags & ~kFlag_Stage1);
-    const GEngine* engine = EngineGlobals::mApplication;
     if (stage && engine && engine->mMultiTexture)
         mFlags |= kFlag_Stage1;
+    ++mVersion;
 }
 
 namespace {
@@ -171,11 +120,16 @@ int ReadBmpInto(TextureSurfaceBase& surface, Stream* stream, int stage, Pack pac
     if (static_cast<uint64_t>(rowBytes) * static_cast<uint32_t>(height) > stream->Size() - stream->Tell())
         return 0;
     surface.Allocate(width, height, stage);
-    uint16_t* texels = surface.Lock();
+    auto* texels = static_cast<uint16_t*>(surface.Lock());
+    if (!texels) {
+        surface.Unlock();
+        return 0;
+    }
+    const size_t stride = static_cast<size_t>(surface.GetPitch() / 2);
     std::unique_ptr<uint8_t[]> row(new uint8_t[rowBytes]);
     for (int32_t fileRow = 0; fileRow < height; ++fileRow) {
         ReadExactly(stream, row.get(), rowBytes);
-        uint16_t* out = texels + static_cast<size_t>(height - 1 - fileRow) * static_cast<size_t>(width);
+        uint16_t* out = texels + static_cast<size_t>(height - 1 - fileRow) * stride;
         for (int32_t x = 0; x < width; ++x) {
             const uint8_t* bgr = bits == 24 ? row.get() + x * 3 : palette + row[x] * 4;
             out[x] = pack(bgr[2], bgr[1], bgr[0]);
@@ -191,7 +145,7 @@ uint32_t ColourWord(uint32_t r, uint32_t g, uint32_t b) { return r | (g << 8) | 
 
 int TextureSurface::Allocate(int width, int height, int stage)
 {
-    AllocateTexels(width, height, stage);
+    AllocateIn(width, height, stage, true);
     return 1;
 }
 
@@ -217,11 +171,16 @@ int TextureSurface::ReadTGA(Stream* stream, int stage)
         return 0;
     Allocate(width, height, stage);
     const ColourFormat format = ColourFormat::AlphaTexture();
-    uint16_t* texels = Lock();
+    auto* texels = static_cast<uint16_t*>(Lock());
+    if (!texels) {
+        Unlock();
+        return 0;
+    }
+    const size_t stride = static_cast<size_t>(GetPitch() / 2);
     uint8_t row[kTgaMaxSide * 4];
     for (int fileRow = 0; fileRow < height; ++fileRow) {
         ReadExactly(stream, row, rowBytes);
-        uint16_t* out = texels + static_cast<size_t>(height - 1 - fileRow) * static_cast<size_t>(width);
+        uint16_t* out = texels + static_cast<size_t>(height - 1 - fileRow) * stride;
         for (int x = 0; x < width; ++x) {
             const uint8_t* bgra = row + x * 4;
             out[x] = format.Pack(bgra[2], bgra[1], bgra[0], bgra[3]);
@@ -233,19 +192,24 @@ int TextureSurface::ReadTGA(Stream* stream, int stage)
 
 void TextureSurface::SetColorKey(uint32_t colour)
 {
-    mColorKey = ColourFormat::AlphaTexture().Pack(colour & 255, (colour >> 8) & 255, (colour >> 16) & 255, 255);
-    mFlags |= kFlag_ColorKey;
+    const uint16_t key = ColourFormat::AlphaTexture().Pack(colour & 255, (colour >> 8) & 255, (colour >> 16) & 255, 255);
+    const uint32_t result = mSurface ? mSurface->SetColorKey(key, key) : kDisplay_Ok;
+    if (result != kDisplay_Ok)
+        ReportDXError(result, nullptr, 0);
 }
 
-uint32_t TextureSurface::GetColorKey() const
+uint32_t TextureSurface::GetColorKey()
 {
+    uint32_t low = 0, high = 0;
+    if (!mSurface || mSurface->GetColorKey(&low, &high) != kDisplay_Ok)
+        return 0;
     const ColourFormat f = ColourFormat::AlphaTexture();
-    return ColourWord(f.Red(mColorKey), f.Green(mColorKey), f.Blue(mColorKey));
+    return ColourWord(f.Red(low), f.Green(low), f.Blue(low));
 }
 
 int OpaqueTextureSurface::Allocate(int width, int height, int stage)
 {
-    AllocateTexels(width, height, stage);
+    AllocateIn(width, height, stage, false);
     return 1;
 }
 
@@ -260,8 +224,8 @@ void OpaqueTextureSurface::Downsample(TextureSurfaceBase& source)
     const int sw = source.GetWidth(), sh = source.GetHeight();
     Allocate(sw / 2, sh / 2, source.IsStage1());
     const int w = GetWidth(), h = GetHeight();
-    const uint16_t* in = source.Lock();
-    uint16_t* out = Lock();
+    const auto* in = static_cast<const uint16_t*>(source.Lock());
+    auto* out = static_cast<uint16_t*>(Lock());
     if (in && out) {
         const ColourFormat f = ColourFormat::Display();
         for (int y = 0; y < h; ++y) {
@@ -288,14 +252,19 @@ void OpaqueTextureSurface::Downsample(TextureSurfaceBase& source)
 
 void OpaqueTextureSurface::SetColorKey(uint32_t colour)
 {
-    mColorKey = ColourFormat::Display().Pack(colour & 255, (colour >> 8) & 255, (colour >> 16) & 255);
-    mFlags |= kFlag_ColorKey;
+    const uint16_t key = ColourFormat::Display().Pack(colour & 255, (colour >> 8) & 255, (colour >> 16) & 255);
+    const uint32_t result = mSurface ? mSurface->SetColorKey(key, key) : kDisplay_Ok;
+    if (result != kDisplay_Ok)
+        ReportDXError(result, nullptr, 0);
 }
 
-uint32_t OpaqueTextureSurface::GetColorKey() const
+uint32_t OpaqueTextureSurface::GetColorKey()
 {
+    uint32_t low = 0, high = 0;
+    if (!mSurface || mSurface->GetColorKey(&low, &high) != kDisplay_Ok)
+        return 0;
     const ColourFormat f = ColourFormat::Display();
-    return ColourWord(f.Red(mColorKey), f.Green(mColorKey), f.Blue(mColorKey));
+    return ColourWord(f.Red(low), f.Green(low), f.Blue(low));
 }
 
 TextureSurfaceBase* NewTextureSurface(int alpha)

@@ -503,7 +503,7 @@ void StretchBlitTextureKeyed(ResourceHandle destination, ResourceHandle source, 
         return;
     if (colourKey)
         if (TextureSurfaceBase* level = gGameApp->GetTexture(source)->GetLevel(0))
-            level->mFlags |= TextureSurfaceBase::kFlag_ColorKey;
+            level->EnableColorKey(1);
     gGameApp->StretchBlitTexture(destination, source, destRect, sourceRect);
 }
 

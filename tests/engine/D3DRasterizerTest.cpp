@@ -84,6 +84,8 @@ protected:
         mDevice = std::make_unique<RecordingDevice>(mTarget);
         mEngine = std::make_unique<EngineStub>();
         mEngine->mDevice3D = mDevice.get();
+        mDisplay->AddRef();
+        mEngine->mDirectDraw = mDisplay;
         EngineGlobals::mApplication = mEngine.get();
         mRaster = std::make_unique<D3DRasterizer>();
         EngineGlobals::mRasterizer = mRaster.get();

@@ -7,6 +7,7 @@
 #include "engine/ColourFormat.h"
 #include "engine/EngineGlobals.h"
 #include "engine/SoftRasterizer.h"
+#include "platform/FakeDisplay.h"
 #include "support/EngineStub.h"
 #include "support/RasterScene.h"
 
@@ -25,6 +26,7 @@ protected:
         EngineGlobals::mClientWidth = W;
         EngineGlobals::mClientHeight = H;
         mEngine = std::make_unique<EngineStub>();
+        mEngine->mDirectDraw = mFake.CreateObject(nullptr, nullptr);
         mEngine->mRasterizerChoice = GEngine::kRasterizer_Software;
         mEngine->mViewport = {0, 0, W, H};
         mEngine->mCamera = new Camera;
@@ -54,6 +56,7 @@ protected:
         return false;
     }
 
+    FakeDisplaySystem mFake;
     std::unique_ptr<EngineStub> mEngine;
     std::unique_ptr<RasterScene> mScene;
     SoftRasterizer mRaster;

@@ -57,6 +57,8 @@ protected:
         ASSERT_NE(mWindow, nullptr);
         mDisplay = GetDisplaySystem().CreateObject(nullptr, mWindow);
         ASSERT_NE(mDisplay, nullptr);
+        mDisplay->AddRef();
+        mEngine->mDirectDraw = mDisplay;
         SurfaceDesc desc;
         desc.width = W;
         desc.height = H;

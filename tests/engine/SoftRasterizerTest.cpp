@@ -8,6 +8,7 @@
 #include "engine/ColourFormat.h"
 #include "engine/EngineGlobals.h"
 #include "engine/TextureSurface.h"
+#include "platform/FakeDisplay.h"
 #include "support/EngineStub.h"
 
 namespace {
@@ -26,6 +27,7 @@ protected:
         EngineGlobals::mClientHeight = kHeight;
         EngineGlobals::mLineSkip = 0;
         mEngine = std::make_unique<EngineStub>();
+        mEngine->mDirectDraw = mFake.CreateObject(nullptr, nullptr);
         mEngine->mRasterizerChoice = GEngine::kRasterizer_Software;
         mEngine->mViewport = {0, 0, kWidth, kHeight};
         EngineGlobals::mApplication = mEngine.get();
@@ -72,6 +74,7 @@ protected:
     void FillScreen(uint16_t value) { std::fill(mPixels.begin(), mPixels.end(), value); }
 
     static constexpr int kPitch = 40;
+    FakeDisplaySystem mFake;
     std::unique_ptr<EngineStub> mEngine;
     std::unique_ptr<SoftRasterizer> mRaster;
     std::vector<uint16_t> mPixels;

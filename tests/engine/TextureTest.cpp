@@ -13,6 +13,7 @@
 #include "engine/FileManager.h"
 #include "engine/Stream.h"
 #include "engine/TextureSurface.h"
+#include "platform/FakeDisplay.h"
 #include "support/DirectorySource.h"
 #include "support/EngineStub.h"
 #include "support/FatalCapture.h"
@@ -29,6 +30,7 @@ protected:
         EngineGlobals::mScreenMasks = kMasks565;
         EngineGlobals::mTextureMasks = kMasks4444;
         mEngine = std::make_unique<EngineStub>();
+        mEngine->mDirectDraw = mFake.CreateObject(nullptr, nullptr);
         mEngine->mRasterizerChoice = GEngine::kRasterizer_Primary;
         EngineGlobals::mApplication = mEngine.get();
         auto* files = new FileManagerList;
@@ -71,6 +73,7 @@ protected:
         return out;
     }
 
+    FakeDisplaySystem mFake;
     TempDir mDir;
     std::unique_ptr<EngineStub> mEngine;
 };
@@ -223,7 +226,7 @@ TEST_F(TextureTest, BmpTexturesAreNeverKeyed)
     mDir.Write("magenta.bmp", EncodeBmp24(image));
     Texture texture("magenta");
     ASSERT_EQ(LoadFatal(texture), "");
-    EXPECT_EQ(texture.GetLevel(0)->mFlags & TextureSurfaceBase::kFlag_ColorKey, 0);
+    EXPECT_FALSE(texture.GetLevel(0)->HasColorKey());
     EXPECT_EQ(texture.GetLevel(0)->Texels()[0], 0xF81F);
 }
 

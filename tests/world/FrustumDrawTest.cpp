@@ -11,6 +11,7 @@
 #include "engine/Rasterizer.h"
 #include "engine/Texture.h"
 #include "engine/TextureSurface.h"
+#include "platform/FakeDisplay.h"
 #include "support/EngineStub.h"
 
 namespace {
@@ -61,6 +62,7 @@ protected:
     {
         EngineGlobals::mScreenMasks = {0xF800, 0x07E0, 0x001F, 0};
         mEngine = std::make_unique<EngineStub>();
+        mEngine->mDirectDraw = mFake.CreateObject(nullptr, nullptr);
         mEngine->mViewport = {0, 0, 200, 100};
         mEngine->mCamera = new Camera;
         mEngine->mCamera->SetProjection(10.0f, 1000.0f, 1.0f);
@@ -86,6 +88,7 @@ protected:
             mRaster->mStaging[i++] = Vertex40{p.x, p.y, p.z, 0, 0x11223344, 0, 0, 0, 0, 0};
     }
 
+    FakeDisplaySystem mFake;
     std::unique_ptr<EngineStub> mEngine;
     RecordingRasterizer* mRaster = nullptr;
     Plane mPlanes[3] = {MakePlane(0, 0, 1, -10), MakePlane(0, 0, -1, 1000), MakePlane(-1, 0, 1, 0)};
