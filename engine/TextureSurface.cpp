@@ -59,7 +59,8 @@ void TextureSurfaceBase::AllocateIn(int width, int height, int stage, bool alpha
 {
     Release();
     GEngine* engine = EngineGlobals::mApplication;
-    DisplayObject* display = engine ? engine->mDirectDraw : nullptr;
+    // Without a display (tools, headless loads) the texels are kept in memory all the same.
+    DisplayObject* display = engine && engine->mDirectDraw ? engine->mDirectDraw : &GetMemoryDisplay();
     SurfaceDesc desc;
     desc.kind = SurfaceKind::Texture;
     desc.width = width;
@@ -68,7 +69,7 @@ void TextureSurfaceBase::AllocateIn(int width, int height, int stage, bool alpha
         desc.format = alpha ? engine->mAlphaTextureFormat : engine->mOpaqueTextureFormat;
     if (alpha && desc.format.bitCount == 0)
         desc.format = Argb4444Format();
-    const uint32_t result = display ? display->CreateSurface(desc, &mSurface) : kDisplay_Generic;
+    const uint32_t result = display->CreateSurface(desc, &mSurface);
     if (result != kDisplay_Ok) {
         mSurface = nullptr;
         ReportDXError(result, nullptr, 0);

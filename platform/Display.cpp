@@ -532,6 +532,33 @@ uint32_t DisplayObject::CreateDevice3D(DisplaySurface* backBuffer, bool hardware
 
 DisplaySystem::~DisplaySystem() = default;
 
+namespace {
+
+class MemoryDisplayObject final : public DisplayObject {
+public:
+    MemoryDisplayObject() : DisplayObject(nullptr) {}
+    bool Has3D() override { return false; }
+    void GetIdentity(uint8_t identity[16]) override { std::memset(identity, 0, 16); }
+    std::vector<DisplayModeInfo> EnumerateModes() override { return {}; }
+    uint32_t GetAvailableTextureMemory(uint32_t* freeBytes) override
+    {
+        *freeBytes = 0;
+        return kDisplay_Ok;
+    }
+    void ShowPrimary(DisplaySurface&) override {}
+
+protected:
+    Device3D* MakeHardwareDevice(DisplaySurface*) override { return nullptr; }
+};
+
+}  // namespace
+
+DisplayObject& GetMemoryDisplay()
+{
+    static auto* display = new MemoryDisplayObject;  // surfaces keep references to it until exit
+    return *display;
+}
+
 DisplaySystem& GetDisplaySystem() { return gInstalled ? *gInstalled : SdlDisplaySystemInstance(); }
 
 DisplaySystem* SetDisplaySystem(DisplaySystem* system)

@@ -270,6 +270,11 @@ public:
     virtual DisplayObject* CreateObject(const uint8_t* guid, WindowHandle window) = 0;
 };
 
+// A display object that only keeps surfaces in memory and shows nothing, for the surfaces made
+// while no display exists (tools, tests and headless runs that load textures). Lives as long as
+// the process.
+DisplayObject& GetMemoryDisplay();
+
 // The current display system: the one installed last, else the SDL backend.
 DisplaySystem& GetDisplaySystem();
 // Installs one (tests); null returns to the SDL backend. Returns the previous one.

@@ -279,7 +279,8 @@ TEST_F(TextureTest, EngineTextureHandles)
     EXPECT_EQ(mEngine->GetTexture(wall)->GetLevelCount(), 1);
     // A keyed stretch leaves the destination where the source shows its key.
     TextureSurfaceBase* source = mEngine->GetTexture(wall)->GetLevel(0);
-    source->SetColorKey(0x070000); // red 0, green 0, blue 7: the ramp's texel (0, 0)
+    source->Texels()[0] = ColourFormat::Display().Pack(248, 0, 248);
+    source->EnableColorKey(1);
     const WindowRect whole{0, 0, 32, 32};
     std::fill(b->GetLevel(0)->Texels(), b->GetLevel(0)->Texels() + 32 * 32, 0x5555);
     mEngine->StretchBlitTexture(blank, wall, &whole, nullptr);
