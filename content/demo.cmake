@@ -2,8 +2,9 @@
 # content/workdir, the tables of content/demo packed into "trov3demo.res", and the strings and
 # configuration tables left loose in "data", so both kinds of source are read. The maps' scenes,
 # compiled by scenec from their descriptions (content/demo/*.map), go loose into "data" as well,
-# and so do the textures maketextures draws and the skinned models and animations makemodels
-# builds from content/demo/models.txt. The pictures made by makepictures go into the archive.
+# and so do the textures, sounds and the movie the tools draw and the skinned models and
+# animations makemodels builds from content/demo/models.txt. The pictures made by makepictures go
+# into the archive.
 file(GLOB TROV_DEMO_MAPS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/demo/*.map)
 file(GLOB TROV_DEMO_TABLES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/demo/*)
 list(FILTER TROV_DEMO_TABLES EXCLUDE REGEX "\\.map$")
@@ -35,7 +36,12 @@ add_custom_command(OUTPUT ${TROV_DEMO_STAMP}
   COMMAND $<TARGET_FILE:packres> ${TROV_DEMO_DIR}/trov3demo.res ${TROV_DEMO_PACKED} ${TROV_DEMO_PICTURES}
   COMMAND $<TARGET_FILE:maketextures> ${TROV_DEMO_DIR}/data
   COMMAND $<TARGET_FILE:makemodels> ${CMAKE_SOURCE_DIR}/content/demo/models.txt ${TROV_DEMO_DIR}/data
+  COMMAND $<TARGET_FILE:makesounds> ${CMAKE_SOURCE_DIR}/content/demo/sounds.dat ${TROV_DEMO_DIR}/data
+  COMMAND $<TARGET_FILE:makemovie> ${TROV_DEMO_DIR}/data/default.avi
+  COMMAND ${CMAKE_COMMAND} -E copy ${TROV_DEMO_DIR}/data/default.avi ${TROV_DEMO_DIR}/data/explosion.avi
+  COMMAND ${CMAKE_COMMAND} -E copy ${TROV_DEMO_DIR}/data/default.avi ${TROV_DEMO_DIR}/data/career_lost.avi
+  COMMAND ${CMAKE_COMMAND} -E copy ${TROV_DEMO_DIR}/data/default.avi ${TROV_DEMO_DIR}/data/career_won.avi
   COMMAND ${CMAKE_COMMAND} -E touch ${TROV_DEMO_STAMP}
-  DEPENDS ${TROV_DEMO_TABLES} ${TROV_DEMO_WORKDIR} ${TROV_DEMO_MAPS} packres scenec maketextures makepictures makemodels
+  DEPENDS ${TROV_DEMO_TABLES} ${TROV_DEMO_WORKDIR} ${TROV_DEMO_MAPS} packres scenec maketextures makepictures makemodels makesounds makemovie
   COMMENT "Assembling the demo directory")
 add_custom_target(demo ALL DEPENDS ${TROV_DEMO_STAMP})

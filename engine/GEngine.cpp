@@ -12,7 +12,9 @@
 #include "engine/FatalError.h"
 #include "engine/FileManager.h"
 #include "engine/ObjectRegistry.h"
+#include "engine/Sound.h"
 #include "engine/SoundManager.h"
+#include "platform/AudioDevice.h"
 #include "platform/Clock.h"
 #include "platform/Device3D.h"
 #include "platform/Display.h"
@@ -69,6 +71,9 @@ GEngine::~GEngine()
     delete mSoundManager;
     mSoundManager = nullptr;
     mSoundData.DeleteAll();
+    delete mAudioDevice;
+    mAudioDevice = nullptr;
+    mDirectSound = nullptr;
     if (EngineGlobals::mApplication == this)
         EngineGlobals::mApplication = nullptr;
 
@@ -124,9 +129,22 @@ void GEngine::FrameTail()
 
 void GEngine::InitSound()
 {
-    // Placeholder for the sound device: only the (silent) sound manager is started.
     if (!mSoundManager)
         mSoundManager = new SoundManager;
+    GetQuantTable();
+    mSoundManager->SetEnabled(0);
+    if (mAudioDevice)
+        return;
+    auto* device = new AudioDevice;
+    if (!device->OpenOutput()) {
+        DebugLog("DirectSound initialized failed.  rc = %X", 1u);
+        delete device;
+        return;
+    }
+    mAudioDevice = device;
+    mDirectSound = device;
+    mSoundManager->SetDevice(device);
+    mSoundManager->SetEnabled(1);
 }
 
 bool GEngine::IsReady() const { return mDirectDraw && mWindow; }

@@ -10,6 +10,7 @@
 #include "platform/Display.h"
 #include "platform/WindowMessages.h"
 
+class AudioDevice;
 class Camera;
 class Decal;
 class Device3D;
@@ -31,9 +32,14 @@ class SkeletalAnim;
 class Skeleton;
 class Skin;
 class SkinRes;
+class Movie;
+class Sound;
 class SoundManager;
+class SoundRes;
 class UIEvent;
 struct GripRecord;
+struct SoundEcho;
+struct Vector3;
 
 // The engine's application base. Exactly one object of a derived class (the game's GameApp)
 // exists while the program runs; EngineGlobals::mApplication holds it. It receives every window
@@ -203,11 +209,47 @@ public:
     void ResumeMovies();
     // Finds or creates the sound data of the name; loads it when load is set.
     ResourceHandle LoadSoundRes(const char* name, int load);
-    // Finds or creates the playable sound of the name over the sound data; never loads.
+    // Finds or creates the playable sound of the name over the sound data (an existing one takes
+    // that data); never loads.
     ResourceHandle LoadSound(ResourceHandle soundRes, const char* name);
     // Plays the sound, looping or once; the end message (owned from here on, may be null) is
     // posted when a non-looping sound ends. Returns non-zero on success.
     int PlaySound(ResourceHandle sound, int loop, UIEvent* endMessage);
+    int LockSound(ResourceHandle sound);
+    int UnlockSound(ResourceHandle sound);
+    Sound* GetSound(ResourceHandle sound) const;
+    void StopSound(ResourceHandle sound, int notify);
+    void SetSoundPosition(ResourceHandle sound, const Vector3& position);
+    void SetSoundRange(ResourceHandle sound, float nearDistance, float farDistance);
+    void SetSoundVolume(ResourceHandle sound, int percent);
+    int GetSoundVolume(ResourceHandle sound) const;
+    void SetSoundPositional(ResourceHandle sound, int on);
+    void SetSoundEcho(ResourceHandle sound, const SoundEcho& echo);
+    void SetSoundGroup(ResourceHandle sound, int group);
+    // True when the sound is neither playing nor paused (also when it never played).
+    bool IsSoundDone(ResourceHandle sound) const;
+    // The listener's position and angles (pitch, yaw, roll).
+    void SetListener(const Vector3& position, const Vector3& angles);
+    void UnloadAllSounds();
+    int UnlockSoundRes(ResourceHandle soundRes);
+    SoundRes* GetSoundRes(ResourceHandle soundRes) const;
+    double GetSoundResLength(ResourceHandle soundRes);
+    void PrepareSoundRes(ResourceHandle soundRes);
+    void UnloadAllSoundRes();
+    // The sound output (null when there is none: the game is then silent).
+    AudioDevice* GetAudioDevice() const { return mAudioDevice; }
+
+    // Movies by handle. Target 0 is the screen sprite; with `texture` set the target is a
+    // texture handle, else a sprite handle.
+    ResourceHandle LoadMovie(const char* name, int load, int silent);
+    Movie* GetMovie(ResourceHandle movie) const;
+    bool IsMovieDone(ResourceHandle movie) const;
+    void PlayMovie(ResourceHandle movie, ResourceHandle target, WindowPoint point, int loop, UIEvent* endMessage,
+                   int stretch, int texture);
+    // Stops (posting the end message when post is set) and seeks back to frame 0.
+    void StopMovie(ResourceHandle movie, int post);
+    void UnloadMovie(ResourceHandle movie);
+    void UpdateMovie(ResourceHandle movie);
 
     // Textures by handle (the slot alone finds the texture).
     ResourceHandle LoadTexture(const char* name, int load);
@@ -465,6 +507,8 @@ private:
     const DisplayMode* FindDisplayMode(int width, int height, int want3D, int kind) const;
     void Release3DInterfaces();
 
+    // The sound output InitSound opened (mDirectSound points at it); deleted after the sounds.
+    AudioDevice* mAudioDevice = nullptr;
 
     int32_t mStatsStarted = 0;
     uint32_t mStatsFrames = 0;

@@ -6,13 +6,10 @@
 
 #include "engine/BitmapSurface.h"
 #include "engine/FatalError.h"
-#include "engine/SoundManager.h"
 #include "engine/Sprite.h"
-#include "engine/UIEvent.h"
 
 // The engine's operations on resources by handle: the low 16 bits are the slot in the kind's
-// manager, the magic is not compared. The kinds that do not exist yet (sounds, movies) answer the
-// handle 0 (no resource) and do nothing.
+// manager, the magic is not compared. Sounds and movies have theirs in GEngineSound.cpp.
 
 namespace {
 
@@ -20,47 +17,6 @@ constexpr int kDebugLineRecordSize = 32;
 constexpr int kFlatTextureQuality = 100;
 
 }  // namespace
-
-int GEngine::SetGroupVolume(int group, int percent)
-{
-    if (!mSoundManager || group < 0 || group >= SoundManager::kGroupCount)
-        return 0;
-    mSoundManager->SetGroupVolume(group, percent);
-    return 1;
-}
-
-void GEngine::StopAllSounds()
-{
-    if (mSoundManager)
-        mSoundManager->StopAll();
-}
-
-void GEngine::PauseSounds()
-{
-    if (mSoundManager)
-        mSoundManager->PauseAll();
-}
-
-void GEngine::ResumeSounds()
-{
-    if (mSoundManager)
-        mSoundManager->ResumeAll();
-}
-
-void GEngine::PauseMovies() {}
-
-void GEngine::ResumeMovies() {}
-
-ResourceHandle GEngine::LoadSoundRes(const char*, int) { return 0; }
-
-ResourceHandle GEngine::LoadSound(ResourceHandle, const char*) { return 0; }
-
-int GEngine::PlaySound(ResourceHandle, int, UIEvent* endMessage)
-{
-    // The end message is owned from here on; without a sound it is never posted.
-    delete endMessage;
-    return 0;
-}
 
 ResourceHandle GEngine::LoadSprite(const char* name, int load)
 {

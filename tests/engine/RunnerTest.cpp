@@ -18,6 +18,8 @@
 #include "platform/FakePlatform.h"
 #include "platform/ModuleResources.h"
 #include "platform/VirtualKeys.h"
+#include "support/MemorySource.h"
+#include "tools/lib/SoundWriter.h"
 
 namespace {
 
@@ -124,6 +126,12 @@ GEngine* CreateRecordingApp(char** arguments, int count)
 {
     gArguments.assign(arguments, arguments + count);
     auto* app = new RecordingApp;
+    // The exit screen plays its music: the sound data falls back to "default.wav".
+    auto* files = new FileManagerList;
+    auto* source = new MemorySource;
+    source->Put("default.wav", sound_writer::MakeWav(sound_writer::Tone(440.0, 0.1, 1000)));
+    files->Add(source);
+    app->SetFileSystem(files);
     if (gConfigure)
         gConfigure(*app);
     return app;

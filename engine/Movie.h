@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/Resource.h"
+#include "platform/MovieDecoder.h"
+#include "platform/WindowMessages.h"
+
+class MemoryStream;
+class StreamingSoundBuffer;
+class UIEvent;
+
+// An AVI movie played one frame per engine frame onto a 2D target (a sprite, by default the
+// screen sprite, or level 0 of a texture), with its sound track through the sound manager unless
+// it was made silent. Positions are frame numbers.
+class Movie : public Resource {
+public:
+    static constexpr const char* kTypeName = "movie";
+    static constexpr int kPathSize = 300;
+    static constexpr uint32_t kFlag_Playing = 1;
+    static constexpr uint32_t kFlag_Paused = 2;
+    static constexpr uint32_t kFlag_Silent = 4;
+    static constexpr uint32_t kFlag_Loop = 8;
+    static constexpr uint32_t kFlag_Texture = 32;
+    static constexpr uint32_t kFlag_Stretch = 64;
+
+    Movie(const char* name, int silent);
+    ~Movie() override;
+
+    // Finds the file (with the engine's missing-file fallback, "default.avi") and opens it; a
+    // file that cannot be found or read is the fatal "Error opening %s".
+    void Load() override;
+    void Unload() override;
+    const char* TypeName() const override { return kTypeName; }
+
+    // Plays from frame 0 onto the target (null: the screen sprite) at the point; the end
+    // message (owned from here on, may be null) is posted at the end of each run.
+    void Play(Resource* target, WindowPoint point, int loop, UIEvent* endMessage, int stretch, int texture);
+    // Stops; with post the end message is posted, otherwise deleted.
+    void Stop(int post);
+    void Seek(int64_t frame);
+    void Pause();
+    void Resume();
+    // The per-frame step: the next frame while playing, the target refreshed while paused.
+    void Update();
+    bool IsDone() const { return !(mFlags & (kFlag_Playing | kFlag_Paused)); }
+
+    uint32_t GetFlags() const { return mFlags; }
+    Resource* GetTarget() const { return mTarget; }
+    WindowPoint GetPoint() const { return mPoint; }
+    // The number of the frame shown last (-1 before the first).
+    int64_t GetFrameNumber() const { return mShown; }
+    // The frame shown last as RGB565 pixels, rows top down.
+    const uint16_t* GetFramePixels() const { return mDecoder.GetPixels(); }
+    int GetFrameWidth() const { return mDecoder.GetWidth(); }
+    int GetFrameHeight() const { return mDecoder.GetHeight(); }
+    // Whether the sound track plays now.
+    bool IsSoundPlaying() const { return mSoundBuffer != nullptr; }
+    uint32_t GetSoundBytes() const { return static_cast<uint32_t>(mSound.size() * 2); }
+
+private:
+    void EnsureLoaded();
+    // The stream state: running pulls frames and plays the sound track from the frame's time.
+    void Run();
+    void Halt();
+    void EndOfRun();
+    void CopyToTarget();
+    bool Decode();
+
+    MovieDecoder mDecoder;
+    std::vector<int16_t> mSound;
+    MemoryStream* mSoundStream = nullptr;
+    StreamingSoundBuffer* mSoundBuffer = nullptr;
+    WindowPoint mPoint{0, 0};
+    Resource* mTarget = nullptr;
+    UIEvent* mEndMessage = nullptr;
+    uint32_t mFlags = 0;
+    bool mRunning = false;
+    int64_t mShown = -1;
+};

@@ -1,0 +1,45 @@
+// makemovie OUTPUT.avi: draws a short original movie (a bar sweeping over a gradient, a block per
+// frame counting up) with a rising tone as its sound track, and writes it as an AVI through the
+// platform's movie writer.
+
+#include "platform/MovieDecoder.h"
+#include "tools/lib/SoundWriter.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+constexpr int kWidth = 128;
+constexpr int kHeight = 96;
+constexpr int kFrames = 12;
+constexpr int kFramesPerSecond = 12;
+
+uint16_t Rgb565(int r, int g, int b) { return static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3)); }
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: makemovie OUTPUT.avi\n");
+        return 2;
+    }
+    std::vector<std::vector<uint16_t>> frames;
+    for (int f = 0; f < kFrames; ++f) {
+        std::vector<uint16_t> pixels(static_cast<std::size_t>(kWidth) * kHeight);
+        int bar = f * kWidth / kFrames;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                bool inBar = x >= bar && x < bar + kWidth / kFrames;
+                bool counter = y < 8 && x < 8 * (f + 1) && (x % 8) < 6;
+                pixels[static_cast<std::size_t>(y) * kWidth + x] =
+                    counter ? Rgb565(255, 255, 255) : inBar ? Rgb565(255, 64, 0) : Rgb565(0, y * 2, 128 + y);
+            }
+        frames.push_back(std::move(pixels));
+    }
+    std::vector<int16_t> sound = sound_writer::Tone(330.0, static_cast<double>(kFrames) / kFramesPerSecond, 6000);
+    if (!WriteMovieFile(argv[1], kWidth, kHeight, kFramesPerSecond, frames, sound)) {
+        std::fprintf(stderr, "makemovie: cannot write %s\n", argv[1]);
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,144 @@
+// makesounds SOUNDS_DAT OUTPUT_DIR: draws an original sound for every sound-data name of the
+// "Sounds" section of the table (a door, footsteps, shots, hums, clicks, a voice-like tone...),
+// picked by what the name says, and writes each as NAME.wav and NAME.cmp; also "default.wav" and
+// the exit screen's "medalmusic".
+
+#include "tools/lib/SoundWriter.h"
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <numbers>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Samples = std::vector<int16_t>;
+constexpr double kPi = std::numbers::pi;
+constexpr double kRate = sound_writer::kRate;
+
+// A small fixed noise source, so every build draws the same sounds.
+class Noise {
+public:
+    explicit Noise(uint32_t seed) : mState(seed) {}
+    double Next()
+    {
+        mState = mState * 1664525u + 1013904223u;
+        return static_cast<int32_t>(mState) / 2147483648.0;
+    }
+
+private:
+    uint32_t mState;
+};
+
+int16_t Clip(double value) { return static_cast<int16_t>(std::lround(std::fmax(-32767.0, std::fmin(32767.0, value)))); }
+
+Samples Draw(double seconds, uint32_t seed, double (*shape)(double t, Noise& noise))
+{
+    Noise noise(seed);
+    Samples out(static_cast<std::size_t>(seconds * kRate));
+    for (std::size_t i = 0; i < out.size(); ++i)
+        out[i] = Clip(shape(i / kRate, noise) * 20000.0);
+    return out;
+}
+
+double Shot(double t, Noise& n) { return n.Next() * std::exp(-t * 18.0) + 0.5 * std::sin(2 * kPi * 90 * t) * std::exp(-t * 10.0); }
+double Step(double t, Noise& n) { return 0.6 * n.Next() * std::exp(-t * 40.0) + 0.4 * std::sin(2 * kPi * 120 * t) * std::exp(-t * 30.0); }
+double Door(double t, Noise& n)
+{
+    double creak = std::sin(2 * kPi * (300 + 200 * std::sin(2 * kPi * 1.5 * t)) * t) * (std::fmod(t * 30, 1.0) < 0.5 ? 1 : 0.4);
+    return 0.5 * creak + 0.1 * n.Next();
+}
+double Hum(double t, Noise&) { return 0.4 * std::sin(2 * kPi * 60 * t) + 0.2 * std::sin(2 * kPi * 120 * t) + 0.1 * std::sin(2 * kPi * 180 * t); }
+double Click(double t, Noise& n) { return (t < 0.01 ? n.Next() : 0.0) + 0.5 * std::sin(2 * kPi * 2000 * t) * std::exp(-t * 80.0); }
+double Hiss(double, Noise& n) { return 0.3 * n.Next(); }
+double Voice(double t, Noise&)
+{
+    double pitch = 140 + 20 * std::sin(2 * kPi * 5 * t);
+    double syllable = 0.5 + 0.5 * std::sin(2 * kPi * 3 * t);
+    double v = 0;
+    for (int h = 1; h <= 8; ++h)
+        v += std::sin(2 * kPi * pitch * h * t) / h * (h == 3 || h == 5 ? 1.5 : 1.0);
+    return 0.3 * v * syllable;
+}
+double Beep(double t, Noise&) { return 0.5 * std::sin(2 * kPi * 660 * t) * std::exp(-t * 4.0); }
+double Music(double t, Noise&)
+{
+    static const double kNotes[] = {392.0, 440.0, 494.0, 523.3, 587.3, 523.3, 494.0, 440.0};
+    double note = kNotes[static_cast<int>(t * 4) % 8];
+    return 0.3 * std::sin(2 * kPi * note * t) + 0.15 * std::sin(2 * kPi * note * 0.5 * t);
+}
+
+Samples SoundFor(const std::string& name, uint32_t seed)
+{
+    auto has = [&](const char* word) { return name.find(word) != std::string::npos; };
+    if (has("door"))
+        return Draw(0.8, seed, &Door);
+    if (has("step"))
+        return Draw(0.25, seed, &Step);
+    if (has("shot") || has("bang") || has("ricochet") || has("hit") || has("glass") || has("splash"))
+        return Draw(0.5, seed, &Shot);
+    if (has("hum"))
+        return Draw(2.0, seed, &Hum);
+    if (has("click") || has("mag") || has("shell"))
+        return Draw(0.2, seed, &Click);
+    if (has("hiss"))
+        return Draw(1.0, seed, &Hiss);
+    if (has("voice") || has("dlg"))
+        return Draw(1.2, seed, &Voice);
+    return Draw(0.4, seed, &Beep);
+}
+
+// The sound-data column of the "Sounds" section.
+std::set<std::string> DataNames(const char* table)
+{
+    std::set<std::string> names;
+    std::ifstream file(table);
+    std::string line;
+    bool inside = false;
+    while (std::getline(file, line)) {
+        if (line.rfind("//", 0) == 0)
+            continue;
+        if (line.rfind("Sounds", 0) == 0) {
+            inside = true;
+            continue;
+        }
+        if (inside && line.find('}') != std::string::npos)
+            break;
+        std::istringstream words(line);
+        std::string name, data;
+        if (inside && (words >> name >> data) && name != "{")
+            names.insert(data);
+    }
+    return names;
+}
+
+bool WriteBoth(const std::string& dir, const std::string& name, const Samples& samples)
+{
+    return sound_writer::WriteFile(dir + "/" + name + ".wav", sound_writer::MakeWav(samples)) &&
+           sound_writer::WriteFile(dir + "/" + name + ".cmp", sound_writer::MakeCmp(samples));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: makesounds SOUNDS_DAT OUTPUT_DIR\n");
+        return 2;
+    }
+    std::string dir = argv[2];
+    uint32_t seed = 1;
+    bool ok = true;
+    for (const std::string& name : DataNames(argv[1]))
+        ok = ok && WriteBoth(dir, name, SoundFor(name, seed++));
+    ok = ok && WriteBoth(dir, "snd_voice", Draw(1.2, seed++, &Voice));
+    ok = ok && WriteBoth(dir, "medalmusic", Draw(4.0, seed++, &Music));
+    ok = ok && sound_writer::WriteFile(dir + "/default.wav", sound_writer::MakeWav(Draw(0.4, seed++, &Beep)));
+    if (!ok)
+        std::fprintf(stderr, "makesounds: cannot write into %s\n", argv[2]);
+    return ok ? 0 : 1;
+}
