@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "engine/PtrArray.h"
+#include "engine/Sound.h"
 #include "engine/Vector3.h"
 
 class AudioBuffer;

@@ -3,7 +3,7 @@
 set -euo pipefail
 PACKAGES=(cmake g++ make python3 pkg-config libsdl2-dev libsdl2-ttf-dev libfreetype-dev fonts-dejavu-core
   zlib1g-dev libgl-dev libegl-dev libgl1-mesa-dri libavformat-dev libavcodec-dev libswscale-dev
-  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool imagemagick zip)
+  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool imagemagick zip sox)
 SUDO=()
 if [ "$(id -u)" -ne 0 ]; then SUDO=(sudo); fi
 export DEBIAN_FRONTEND=noninteractive

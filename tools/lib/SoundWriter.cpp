@@ -121,6 +121,11 @@ std::vector<uint8_t> EncodeCmp(const std::vector<int16_t>& samples)
     int narrowRun = 0;
     for (int16_t target : samples) {
         int32_t wanted = table.Inverse(static_cast<int32_t>(target) - current);
+        // The nearest step may overshoot the 16-bit range, which would wrap: take its neighbour.
+        if (current + table.Entry(wanted) > 32767)
+            --wanted;
+        else if (current + table.Entry(wanted) < -32768)
+            ++wanted;
         int32_t delta = wanted - index;
         uint32_t magnitude = static_cast<uint32_t>(delta < 0 ? -delta : delta);
         int needed = BitsFor(magnitude);
