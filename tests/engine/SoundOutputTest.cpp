@@ -1,0 +1,211 @@
+// What the game would be heard playing, captured through SDL's disk audio driver: a 1 s 440 Hz
+// sound comes out at 440 Hz for a second, at the volume and pan the positional rules give left
+// and right of the listener; its .cmp form sounds the same; a looping sound wraps without a gap.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#include "engine/EngineGlobals.h"
+#include "engine/FileManager.h"
+#include "engine/GEngine.h"
+#include "engine/ObjectRegistry.h"
+#include "engine/Sound.h"
+#include "engine/SoundManager.h"
+#include "support/EngineStub.h"
+#include "support/MemorySource.h"
+#include "support/TempDir.h"
+#include "tools/lib/SoundWriter.h"
+
+namespace {
+
+constexpr int kAmplitude = 16000;
+
+struct Capture {
+    std::vector<int16_t> left;
+    std::vector<int16_t> right;
+};
+
+struct Span {
+    std::size_t first = 0;
+    std::size_t last = 0;
+    double Seconds() const { return (last - first + 1) / 22050.0; }
+};
+
+Span Loud(const std::vector<int16_t>& channel, int threshold)
+{
+    Span span;
+    bool found = false;
+    for (std::size_t i = 0; i < channel.size(); ++i) {
+        if (std::abs(channel[i]) > threshold) {
+            if (!found)
+                span.first = i;
+            span.last = i;
+            found = true;
+        }
+    }
+    return span;
+}
+
+double Frequency(const std::vector<int16_t>& channel, Span span)
+{
+    int crossings = 0;
+    for (std::size_t i = span.first + 1; i <= span.last; ++i)
+        crossings += (channel[i - 1] < 0) != (channel[i] < 0);
+    return crossings / 2.0 / span.Seconds();
+}
+
+// Root mean square over the middle half of the span, as a fraction of the source's.
+double Level(const std::vector<int16_t>& channel, Span span)
+{
+    std::size_t quarter = (span.last - span.first) / 4;
+    double sum = 0.0;
+    std::size_t count = 0;
+    for (std::size_t i = span.first + quarter; i < span.last - quarter; ++i, ++count)
+        sum += static_cast<double>(channel[i]) * channel[i];
+    return std::sqrt(sum / count) / (kAmplitude / std::sqrt(2.0));
+}
+
+class SoundOutputTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", mCapturePath.c_str(), 1);
+        EngineGlobals::mObjectRegistry = &mRegistry;
+        mEngine = new EngineStub;
+        EngineGlobals::mApplication = mEngine;
+        auto* files = new FileManagerList;
+        mFiles = new MemorySource;
+        files->Add(mFiles);
+        mEngine->SetFileSystem(files);
+        std::vector<int16_t> tone = sound_writer::Tone(440.0, 1.0, kAmplitude);
+        mFiles->Put("tone.wav", sound_writer::MakeWav(tone));
+        mFiles->Put("packed.cmp", sound_writer::MakeCmp(tone));
+        // 88 whole periods: a loop of it is one unbroken tone.
+        mFiles->Put("period.wav", sound_writer::MakeWav(sound_writer::Tone(440.0, 0.2, kAmplitude)));
+        mEngine->InitSound();
+        ASSERT_NE(mEngine->GetAudioDevice(), nullptr);
+    }
+    void TearDown() override
+    {
+        delete mEngine;
+        mEngine = nullptr;
+        EngineGlobals::mApplication = nullptr;
+        EngineGlobals::mObjectRegistry = nullptr;
+    }
+
+    // Plays the sound until it is done (or for the time given) and a little more.
+    void PlayFor(ResourceHandle sound, int loop, int milliseconds)
+    {
+        mEngine->PlaySound(sound, loop, nullptr);
+        auto start = std::chrono::steady_clock::now();
+        while (!mEngine->IsSoundDone(sound) && std::chrono::steady_clock::now() - start < std::chrono::milliseconds(milliseconds)) {
+            mEngine->mSoundManager->Update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        mEngine->StopSound(sound, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+
+    // Closes the device and reads what it wrote: 16-bit stereo frames at 22050 Hz.
+    Capture Finish()
+    {
+        TearDown();
+        std::vector<uint8_t> bytes = ReadWholeFile(mCapturePath);
+        Capture capture;
+        for (std::size_t i = 0; i + 3 < bytes.size(); i += 4) {
+            capture.left.push_back(static_cast<int16_t>(bytes[i] | bytes[i + 1] << 8));
+            capture.right.push_back(static_cast<int16_t>(bytes[i + 2] | bytes[i + 3] << 8));
+        }
+        return capture;
+    }
+
+    ResourceHandle SoundOf(const char* data, const char* name)
+    {
+        return mEngine->LoadSound(mEngine->LoadSoundRes(data, 0), name);
+    }
+
+    TempDir mDir;
+    std::string mCapturePath = mDir / "heard.raw";
+    ObjectRegistry mRegistry;
+    EngineStub* mEngine = nullptr;
+    MemorySource* mFiles = nullptr;
+};
+
+TEST_F(SoundOutputTest, ToneAndItsCompressedFormSoundAt440HzForASecond)
+{
+    PlayFor(SoundOf("tone", "plain"), 0, 3000);
+    PlayFor(SoundOf("packed", "packed"), 0, 3000);
+    Capture heard = Finish();
+    // The two plays lie apart by the pause between them.
+    std::size_t middle = heard.left.size() / 2;
+    Span plain = Loud(std::vector<int16_t>(heard.left.begin(), heard.left.begin() + middle), 1000);
+    std::vector<int16_t> second(heard.left.begin() + middle, heard.left.end());
+    Span packed = Loud(second, 1000);
+    for (auto [what, channel, span] : {std::tuple{"wav", heard.left, plain}, std::tuple{"cmp", second, packed}}) {
+        EXPECT_NEAR(span.Seconds(), 1.0, 0.01) << what;
+        EXPECT_NEAR(Frequency(channel, span), 440.0, 2.0) << what;
+        EXPECT_NEAR(Level(channel, span), 1.0, 0.02) << what;
+    }
+}
+
+TEST_F(SoundOutputTest, PositionalSourcesLeftAndRight)
+{
+    struct Case {
+        const char* name;
+        float x;
+    };
+    for (Case c : {Case{"left", -30.0f}, Case{"right", 30.0f}}) {
+        ResourceHandle sound = SoundOf("tone", c.name);
+        mEngine->SetSoundPositional(sound, 1);
+        mEngine->SetSoundRange(sound, 10.0f, 50.0f);
+        mEngine->SetSoundPosition(sound, Vector3{c.x, 0.0f, 0.0f});
+        PlayFor(sound, 0, 3000);
+    }
+    Capture heard = Finish();
+    std::size_t middle = heard.left.size() / 2;
+    auto half = [&](const std::vector<int16_t>& channel, bool first) {
+        return first ? std::vector<int16_t>(channel.begin(), channel.begin() + middle)
+                     : std::vector<int16_t>(channel.begin() + middle, channel.end());
+    };
+    // Factor 50 gives -24.08 dB; the pan of 2500 takes 25 dB more off the far side.
+    const double nearSide = std::pow(10.0, -2408 / 2000.0);
+    const double farSide = std::pow(10.0, -(2408 + 2500) / 2000.0);
+    for (bool leftFirst : {true, false}) {
+        std::vector<int16_t> loud = half(leftFirst ? heard.left : heard.right, leftFirst);
+        std::vector<int16_t> quiet = half(leftFirst ? heard.right : heard.left, leftFirst);
+        Span span = Loud(loud, 300);
+        EXPECT_NEAR(span.Seconds(), 1.0, 0.01);
+        EXPECT_NEAR(Frequency(loud, span), 440.0, 2.0);
+        EXPECT_NEAR(Level(loud, span) / nearSide, 1.0, 0.05);
+        EXPECT_NEAR(Level(quiet, span) / farSide, 1.0, 0.1);
+    }
+}
+
+TEST_F(SoundOutputTest, LoopingSoundWrapsWithoutAGap)
+{
+    PlayFor(SoundOf("period", "looping"), 1, 1300);
+    Capture heard = Finish();
+    Span span = Loud(heard.left, 1000);
+    EXPECT_GT(span.Seconds(), 1.0);
+    EXPECT_NEAR(Frequency(heard.left, span), 440.0, 2.0);
+    // A sine of this frequency moves at most about 2006 between samples; a gap or a jump at the
+    // wrap would show as a step or a run of silence.
+    int largestStep = 0;
+    int quietRun = 0;
+    int longestQuiet = 0;
+    for (std::size_t i = span.first + 1; i <= span.last; ++i) {
+        largestStep = std::max(largestStep, std::abs(heard.left[i] - heard.left[i - 1]));
+        quietRun = std::abs(heard.left[i]) < 1000 ? quietRun + 1 : 0;
+        longestQuiet = std::max(longestQuiet, quietRun);
+    }
+    EXPECT_LE(largestStep, 2100);
+    EXPECT_LE(longestQuiet, 2);
+}
+
+} // namespace
