@@ -120,6 +120,12 @@ Resource* ResourceManager::GetAt(int slot) const
 
 Resource* ResourceManager::Get(ResourceHandle handle) const { return GetAt(ResourceHandleSlot(handle)); }
 
+void ResourceManager::Delete(Resource* resource)
+{
+    if (resource)
+        mIndex.DeleteByName(resource);
+}
+
 void ResourceManager::UnloadAll()
 {
     for (int i = 0; i < mResources.GetCount(); ++i) {

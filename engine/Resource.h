@@ -118,6 +118,10 @@ public:
     Resource* GetAt(int slot) const;
     int GetCount() const { return mResources.GetCount(); }
 
+    // Deletes one resource and frees its slot and name for reuse (instances with names of their
+    // own that are never looked up again).
+    void Delete(Resource* resource);
+
     // Unloads every unlocked resource; locked ones stay and are traced.
     void UnloadAll();
 

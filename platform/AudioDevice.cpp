@@ -7,7 +7,7 @@
 #include <cstring>
 
 namespace {
-constexpr int kCallbackFrames = 512;
+constexpr int kCallbackFrames = 256;
 constexpr int kBytesPerSample = 2;
 }
 

@@ -7,6 +7,13 @@
 namespace {
 TableResources gDefaultResources;
 TableResources* gResources = &gDefaultResources;
+
+// Sound data comes from the running engine once its sound has started.
+GEngine* SoundEngine()
+{
+    GEngine* engine = EngineGlobals::mApplication;
+    return engine && engine->mSoundManager ? engine : nullptr;
+}
 }
 
 ResourceHandle TableResources::LoadSprite(const char* name)
@@ -36,10 +43,26 @@ bool TableResources::IsSoftwareRasterizer()
     GEngine* engine = EngineGlobals::mApplication;
     return engine && engine->mRasterizerChoice == GEngine::kRasterizer_Software;
 }
-ResourceHandle TableResources::LoadSoundRes(const char*) { return 0; }
-void TableResources::PrepareSoundRes(ResourceHandle) {}
-void TableResources::UnlockSoundRes(ResourceHandle) {}
-float TableResources::GetSoundResLength(ResourceHandle) { return 0.0f; }
+ResourceHandle TableResources::LoadSoundRes(const char* name)
+{
+    GEngine* engine = SoundEngine();
+    return engine ? engine->LoadSoundRes(name, 0) : 0;
+}
+void TableResources::PrepareSoundRes(ResourceHandle sound)
+{
+    if (GEngine* engine = SoundEngine())
+        engine->PrepareSoundRes(sound);
+}
+void TableResources::UnlockSoundRes(ResourceHandle sound)
+{
+    if (GEngine* engine = SoundEngine())
+        engine->UnlockSoundRes(sound);
+}
+float TableResources::GetSoundResLength(ResourceHandle sound)
+{
+    GEngine* engine = SoundEngine();
+    return engine ? static_cast<float>(engine->GetSoundResLength(sound)) : 0.0f;
+}
 int TableResources::GetDetailLevel() { return gGameApp ? gGameApp->mPreferences.mDetail : 2; }
 
 TableResources& GetTableResources() { return *gResources; }

@@ -7,9 +7,10 @@ using ResourceHandle = uint32_t;
 
 // The resource and setting operations the game tables call while they load and release entries.
 // The tables keep the names they read and ask this provider for handles. The default provider
-// asks the engine for sprites, animations and the device's answers; the kinds not in place yet
-// answer 0 (no resource) and their locks do nothing; the detail level is the running game's
-// preference (2 without a game). Tests install their own.
+// asks the engine for sprites, animations and the device's answers; sound data is the running
+// engine's once its sound has started; the kinds not in place yet answer 0 (no resource) and their
+// locks do nothing; the detail level is the running game's preference (2 without a game). Tests
+// install their own.
 class TableResources {
 public:
     virtual ~TableResources() = default;
