@@ -228,11 +228,9 @@ void Movie::Seek(int64_t frame)
     bool running = mRunning;
     Halt();
     mDecoder.Seek(frame);
-    if (mFlags & kFlag_Paused) {
-        // Show the frame sought while paused; resuming continues from it.
-        if (Decode())
-            mDecoder.Seek(frame);
-    }
+    // While paused the frame sought is shown at once; resuming continues after it.
+    if (mFlags & kFlag_Paused)
+        Decode();
     if (running)
         Run();
 }

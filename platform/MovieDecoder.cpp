@@ -352,7 +352,9 @@ bool WriteMovieFile(const char* path, int width, int height, int framesPerSecond
         picture->pts = static_cast<int64_t>(i);
         ok = ok && writer.Send(writer.video, writer.videoStream, picture);
         if (ok && writer.audio && sampleAt < samples.size()) {
-            std::size_t count = std::min(samplesPerFrame, samples.size() - sampleAt);
+            // The last frame takes what is left of the sound.
+            std::size_t left = samples.size() - sampleAt;
+            std::size_t count = i + 1 == frames.size() ? left : std::min(samplesPerFrame, left);
             AVFrame* sound = av_frame_alloc();
             sound->format = AV_SAMPLE_FMT_S16;
             sound->nb_samples = static_cast<int>(count);

@@ -1,0 +1,196 @@
+// Movies through the engine's handle operations on AVI files written by FFmpeg's encoder: one
+// frame per update with the right pixels, the end message, looping, pause, seek and stop, the
+// sound track through the sound manager unless silent, and files that cannot be played.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/DirFileManager.h"
+#include "engine/GEngine.h"
+#include "engine/Movie.h"
+#include "engine/UIEvent.h"
+#include "platform/MovieDecoder.h"
+#include "support/FatalCapture.h"
+#include "support/SoundFixture.h"
+#include "support/TempDir.h"
+#include "tools/lib/SoundWriter.h"
+
+namespace {
+
+constexpr int kWidth = 32;
+constexpr int kHeight = 24;
+constexpr int kFrames = 6;
+constexpr int kEnd = 5;
+
+using Pixels = std::vector<uint16_t>;
+
+uint16_t Rgb565(int r, int g, int b) { return static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3)); }
+
+// Frame f: its left half and right half in colours of its own, a marker in the top row at x = f.
+Pixels FramePixels(int f)
+{
+    Pixels pixels(kWidth * kHeight);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            pixels[static_cast<std::size_t>(y * kWidth + x)] =
+                (y == 0 && x == f) ? Rgb565(255, 255, 255)
+                : x < kWidth / 2   ? Rgb565(40 * f, 200, 16)
+                                   : Rgb565(8, 255 - 40 * f, 128 + y * 4);
+    return pixels;
+}
+
+class MovieTest : public ::testing::Test, public SoundFixture {
+protected:
+    MovieTest()
+    {
+        std::vector<Pixels> frames;
+        for (int f = 0; f < kFrames; ++f)
+            frames.push_back(FramePixels(f));
+        std::vector<int16_t> sound = sound_writer::Tone(330.0, 0.5, 8000);
+        EXPECT_TRUE(WriteMovieFile((mDir / "clip.avi").c_str(), kWidth, kHeight, 12, frames, sound));
+        EXPECT_TRUE(WriteMovieFile((mDir / "quiet.avi").c_str(), kWidth, kHeight, 12, frames, sound));
+        EXPECT_TRUE(WriteMovieFile((mDir / "default.avi").c_str(), kWidth, kHeight, 12, {frames[0]}, {}));
+        std::vector<uint8_t> clip = ReadWholeFile(mDir / "clip.avi");
+        mDir.Write("cut.avi", std::vector<uint8_t>(clip.begin(), clip.begin() + 200));
+        std::vector<uint8_t> garbage(4000);
+        uint32_t state = 3;
+        for (uint8_t& byte : garbage)
+            byte = static_cast<uint8_t>((state = state * 1664525u + 1013904223u) >> 24);
+        mDir.Write("garbage.avi", garbage);
+        mDir.Write("empty.avi", std::string());
+        std::vector<uint8_t> header(clip.begin(), clip.begin() + 64);
+        header.resize(3000, 0xFF);
+        mDir.Write("header.avi", header);
+        auto* directory = new DirFileManager;
+        NameSet seen;
+        NameSet duplicates;
+        directory->Scan(mDir.Path().string().c_str(), seen, duplicates);
+        EngineGlobals::mFileManagers->Add(directory);
+    }
+
+    Movie* Of(ResourceHandle movie) { return mEngine->GetMovie(movie); }
+    Pixels Shown(ResourceHandle movie)
+    {
+        const uint16_t* pixels = Of(movie)->GetFramePixels();
+        return Pixels(pixels, pixels + kWidth * kHeight);
+    }
+    void Update(ResourceHandle movie)
+    {
+        mEngine->UpdateMovie(movie);
+        mRegistry.DispatchMessages();
+    }
+
+    TempDir mDir;
+};
+
+TEST_F(MovieTest, OneFramePerUpdateWithTheRightPixelsThenTheEndMessageOnce)
+{
+    ResourceHandle movie = mEngine->LoadMovie("clip.avi", 1, 0);
+    EXPECT_TRUE(mEngine->IsMovieDone(movie));
+    mEngine->PlayMovie(movie, 0, WindowPoint{0, 0}, 0, new UIEvent(*mEngine, kEnd), 0, 0);
+    ASSERT_EQ(Of(movie)->GetFrameWidth(), kWidth);
+    ASSERT_EQ(Of(movie)->GetFrameHeight(), kHeight);
+    for (int f = 0; f < kFrames; ++f) {
+        if (f > 0)
+            Update(movie);
+        EXPECT_EQ(Of(movie)->GetFrameNumber(), f);
+        EXPECT_EQ(Shown(movie), FramePixels(f)) << f;
+        EXPECT_FALSE(mEngine->IsMovieDone(movie)) << f;
+    }
+    EXPECT_EQ(Messages(kEnd), 0);
+    Update(movie);
+    EXPECT_TRUE(mEngine->IsMovieDone(movie));
+    EXPECT_EQ(Messages(kEnd), 1);
+    Update(movie);
+    EXPECT_EQ(Messages(kEnd), 1);
+    EXPECT_EQ(Of(movie)->GetLockCount(), 0);
+}
+
+TEST_F(MovieTest, LoopingPostsACopyEachRunAndNeverEnds)
+{
+    ResourceHandle movie = mEngine->LoadMovie("clip.avi", 0, 1);
+    mEngine->PlayMovie(movie, 0, WindowPoint{4, 5}, 1, new UIEvent(*mEngine, kEnd), 0, 0);
+    for (int run = 1; run <= 3; ++run) {
+        for (int f = 1; f < kFrames; ++f)
+            Update(movie);
+        Update(movie);
+        EXPECT_EQ(Of(movie)->GetFrameNumber(), 0) << run;
+        EXPECT_EQ(Shown(movie), FramePixels(0)) << run;
+        EXPECT_FALSE(mEngine->IsMovieDone(movie)) << run;
+        EXPECT_EQ(Messages(kEnd), run);
+    }
+    EXPECT_EQ(Of(movie)->GetPoint().x, 4);
+    // Stopping with post hands on the message the movie kept.
+    mEngine->StopMovie(movie, 1);
+    mRegistry.DispatchMessages();
+    EXPECT_EQ(Messages(kEnd), 4);
+    EXPECT_TRUE(mEngine->IsMovieDone(movie));
+}
+
+TEST_F(MovieTest, PauseSeekResumeAndStop)
+{
+    ResourceHandle movie = mEngine->LoadMovie("clip.avi", 0, 1);
+    mEngine->PlayMovie(movie, 0, WindowPoint{0, 0}, 0, new UIEvent(*mEngine, kEnd), 0, 0);
+    Update(movie);
+    Update(movie);
+    mEngine->PauseMovies();
+    EXPECT_FALSE(mEngine->IsMovieDone(movie));
+    for (int i = 0; i < 3; ++i) {
+        Update(movie);
+        EXPECT_EQ(Shown(movie), FramePixels(2));
+    }
+    mEngine->ResumeMovies();
+    Update(movie);
+    EXPECT_EQ(Shown(movie), FramePixels(3));
+    // A seek while paused shows the frame sought; playing goes on after it.
+    mEngine->PauseMovies();
+    Of(movie)->Seek(1);
+    EXPECT_EQ(Shown(movie), FramePixels(1));
+    mEngine->ResumeMovies();
+    Update(movie);
+    EXPECT_EQ(Shown(movie), FramePixels(2));
+    // Stopping without post discards the message and goes back to frame 0.
+    mEngine->StopMovie(movie, 0);
+    mRegistry.DispatchMessages();
+    EXPECT_EQ(Messages(kEnd), 0);
+    EXPECT_TRUE(mEngine->IsMovieDone(movie));
+    mEngine->PlayMovie(movie, 0, WindowPoint{0, 0}, 0, nullptr, 0, 0);
+    EXPECT_EQ(Shown(movie), FramePixels(0));
+}
+
+TEST_F(MovieTest, TheSoundTrackPlaysUnlessSilent)
+{
+    ResourceHandle loud = mEngine->LoadMovie("clip.avi", 1, 0);
+    ResourceHandle silent = mEngine->LoadMovie("quiet.avi", 1, 1);
+    EXPECT_EQ(Of(loud)->GetSoundBytes(), 44100u / 2);
+    EXPECT_EQ(Of(silent)->GetSoundBytes(), 0u);
+    mEngine->PlayMovie(loud, 0, WindowPoint{0, 0}, 0, nullptr, 0, 0);
+    mEngine->PlayMovie(silent, 0, WindowPoint{0, 0}, 0, nullptr, 0, 0);
+    EXPECT_TRUE(Of(loud)->IsSoundPlaying());
+    EXPECT_FALSE(Of(silent)->IsSoundPlaying());
+    EXPECT_EQ(Manager().GetInUseCount(), 1);
+    mEngine->PauseMovies();
+    EXPECT_EQ(Manager().GetInUseCount(), 0);
+    mEngine->ResumeMovies();
+    EXPECT_TRUE(Of(loud)->IsSoundPlaying());
+    mEngine->StopMovie(loud, 0);
+    EXPECT_FALSE(Of(loud)->IsSoundPlaying());
+    EXPECT_EQ(Manager().GetFreeCount(), 1);
+}
+
+TEST_F(MovieTest, FilesThatCannotBePlayedEndWithTheOpeningError)
+{
+    for (const char* name : {"cut.avi", "garbage.avi", "empty.avi", "header.avi"})
+        EXPECT_EQ(CaptureFatal([&] { mEngine->LoadMovie(name, 1, 0); }), "Error opening " + (mDir / name)) << name;
+    EXPECT_EQ(CaptureFatal([&] { mEngine->LoadMovie("missing.avi", 1, 0); }), "Error opening missing.avi");
+    // With the missing-file fallback the default movie plays instead.
+    mEngine->mDebugFlags |= GEngine::kDebugFlag_MissingFileFallback;
+    ResourceHandle fallback = mEngine->LoadMovie("absent.avi", 1, 0);
+    EXPECT_EQ(mEngine->mResourceMissing, 1);
+    mEngine->PlayMovie(fallback, 0, WindowPoint{0, 0}, 0, nullptr, 0, 0);
+    EXPECT_EQ(Shown(fallback), FramePixels(0));
+}
+
+} // namespace
