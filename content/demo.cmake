@@ -41,6 +41,8 @@ add_custom_command(OUTPUT ${TROV_DEMO_STAMP}
   COMMAND ${CMAKE_COMMAND} -E copy ${TROV_DEMO_DIR}/data/default.avi ${TROV_DEMO_DIR}/data/explosion.avi
   COMMAND ${CMAKE_COMMAND} -E copy ${TROV_DEMO_DIR}/data/default.avi ${TROV_DEMO_DIR}/data/career_lost.avi
   COMMAND ${CMAKE_COMMAND} -E copy ${TROV_DEMO_DIR}/data/default.avi ${TROV_DEMO_DIR}/data/career_won.avi
+  COMMAND ${CMAKE_COMMAND} -E copy ${TROV_DEMO_DIR}/data/default.avi ${TROV_DEMO_DIR}/data/halvik.avi
+  COMMAND ${CMAKE_COMMAND} -E copy ${TROV_DEMO_DIR}/data/default.avi ${TROV_DEMO_DIR}/data/trov_intro.avi
   COMMAND ${CMAKE_COMMAND} -E touch ${TROV_DEMO_STAMP}
   DEPENDS ${TROV_DEMO_TABLES} ${TROV_DEMO_WORKDIR} ${TROV_DEMO_MAPS} packres scenec maketextures makepictures makemodels makesounds makemovie
   COMMENT "Assembling the demo directory")

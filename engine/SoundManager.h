@@ -128,6 +128,8 @@ public:
     // Occupied slots of the playing list.
     int GetPlayingCount() const;
     int GetPlayingSlots() const { return mPlaying.GetCount(); }
+    // The sound in a slot of the playing list, or null for an empty slot.
+    Sound* GetPlayingAt(int slot) const { return mPlaying.Get(slot); }
 
     // The workers' wait: true when shutdown was asked for, false after the time-out.
     bool WaitForStop(uint32_t milliseconds);

@@ -8,6 +8,8 @@
 #include "engine/FileManager.h"
 #include "engine/GEngine.h"
 #include "engine/ObjectRegistry.h"
+#include "engine/Sound.h"
+#include "engine/SoundManager.h"
 #include "engine/TextUtils.h"
 #include "engine/UIEvent.h"
 #include "engine/Vector3.h"
@@ -21,11 +23,13 @@
 #include "game/LogWindow.h"
 #include "engine/MathUtils.h"
 #include "game/NameTable.h"
+#include "game/tables/SoundDataTables.h"
 #include "objects/ClassInfo.h"
 #include "objects/Client.h"
 #include "objects/EntityRecord.h"
 #include "objects/GameEntity.h"
 #include "objects/Server.h"
+#include "objects/SoundProperty.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
 
@@ -497,43 +501,109 @@ int Console::CmdWhereAmI(Console*, const char*)
 
 int Console::CmdWhichSound(Console*, const char* args)
 {
-    if (!*args)
+    if (!*args) {
         DebugTrace("Useage: whichsound <index>");
-    else
+        return 1;
+    }
+    int index = std::atoi(args);
+    SoundDataTable* table = GetSoundTable();
+    const SoundEntry* entry = table ? table->GetEntry(index) : nullptr;
+    if (!entry)
         DebugTrace("Invalid sound index.");
+    else
+        DebugTrace("Index %d maps to %s", index, entry->name.Text());
     return 1;
 }
 
+namespace {
+
+// The "sound" listing: every playing instance, muted (waiting for a buffer or out of range)
+// or audible.
+void ListSounds(Console* console, GEngine* engine)
+{
+    SoundManager* manager = engine ? engine->mSoundManager : nullptr;
+    console->Printf("-------------------------------------");
+    for (bool audible : {false, true}) {
+        console->Printf(audible ? "Audible sounds:" : "Muted sounds:");
+        int total = 0;
+        for (int slot = 0; manager && slot < manager->GetPlayingSlots(); ++slot) {
+            Sound* sound = manager->GetPlayingAt(slot);
+            if (!sound || (sound->GetBuffer() != nullptr) != audible)
+                continue;
+            ++total;
+            const char* state = audible ? "audible" : "muted";
+            if (sound->GetFlags() & Sound::kFlag_Positional) {
+                float nearDistance = 0.0f;
+                float farDistance = 0.0f;
+                sound->GetRange(&nearDistance, &farDistance);
+                console->Printf("    resource=%s, instance=%s, dist=%.2f, minrange=%.2f, maxrange=%.2f, state=%s",
+                                sound->GetData()->GetName(), sound->GetName(),
+                                sound->GetPosition().Distance(manager->GetListenerPosition()), nearDistance,
+                                farDistance, state);
+            } else {
+                console->Printf("    resource=%s, instance=%s, audible=%s", sound->GetData()->GetName(),
+                                sound->GetName(), state);
+            }
+        }
+        console->Printf(audible ? "Total audible sounds: %d" : "Total muted sounds: %d", total);
+    }
+    console->Printf("-------------------------------------");
+}
+
+int gStartedSounds = 0;
+
+} // namespace
+
 int Console::CmdSound(Console* console, const char* args)
 {
+    GEngine* engine = EngineGlobals::mApplication;
+    SoundManager* manager = engine ? engine->mSoundManager : nullptr;
     if (!*args) {
-        console->Printf("-------------------------------------");
-        console->Printf("Muted sounds:");
-        console->Printf("Total muted sounds: %d", 0);
-        console->Printf("Audible sounds:");
-        console->Printf("Total audible sounds: %d", 0);
-        console->Printf("-------------------------------------");
+        ListSounds(console, engine);
+    } else if (StartsWithNoCase(args, "enable")) {
+        if (manager && !manager->IsEnabled()) {
+            manager->SetEnabled(1);
+            console->Printf("Sound manager enabled");
+        }
+    } else if (StartsWithNoCase(args, "disable")) {
+        if (manager && manager->IsEnabled()) {
+            manager->SetEnabled(0);
+            console->Printf("Sound manager disabled");
+        }
     } else if (StartsWithNoCase(args, "stop")) {
         const char* name = args + 4;
         while (IsSpaceChar(*name))
             ++name;
+        Sound* sound = engine && *name ? static_cast<Sound*>(engine->mSounds.FindByName(name)) : nullptr;
         if (!*name)
             console->Printf("Usage: sound stop <instance name>|all");
-        else if (StrEqualNoCase(name, "all") && EngineGlobals::mApplication)
-            EngineGlobals::mApplication->StopAllSounds();
-        else
+        else if (StrEqualNoCase(name, "all") && engine)
+            engine->StopAllSounds();
+        else if (!sound)
             console->Printf("Sound instance '%s' not found", name);
+        else
+            sound->Stop(0);
     } else if (StartsWithNoCase(args, "start")) {
         const char* name = args + 5;
         while (IsSpaceChar(*name))
             ++name;
         std::string resource(name, std::strcspn(name, " \t"));
+        const char* rest = name + resource.size();
+        while (IsSpaceChar(*rest))
+            ++rest;
         FileManagerList* files = EngineGlobals::mFileManagers;
-        if (resource.empty())
+        if (resource.empty()) {
             console->Printf("Usage: sound start <resource name> [loop]");
-        else if (!files || !files->Exists(resource.c_str(), nullptr, 0))
+        } else if (!files || !files->Exists(resource.c_str(), nullptr, 0) || !engine) {
             console->Printf("Sound resource '%s' not found (be sure to include the extension)", resource.c_str());
-    } else if (!StartsWithNoCase(args, "enable") && !StartsWithNoCase(args, "disable")) {
+        } else {
+            char instance[32];
+            std::snprintf(instance, sizeof instance, "StartCmdSound%d", gStartedSounds++);
+            ResourceHandle sound = engine->LoadSound(engine->LoadSoundRes(resource.c_str(), 0), instance);
+            engine->PlaySound(sound, StartsWithNoCase(rest, "loop") ? 1 : 0, nullptr);
+            console->Printf("Sound started as instance %s", instance);
+        }
+    } else {
         console->Printf("Usage: sound [enable|disable|start|stop]");
     }
     return 1;

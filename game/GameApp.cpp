@@ -338,6 +338,8 @@ void GameApp::Tick(uint32_t now)
     } else {
         mFrameStep = 0.0f;
     }
+    if (mScreenMovie)
+        UpdateMovie(mScreenMovie);
     mWindows.UpdateAll();
     mWindows.DrawAll();
     if (mStats)
@@ -470,13 +472,6 @@ constexpr MovieScreen kMovieScreens[] = {
 constexpr int kMovieWidth = 640;
 constexpr int kMovieHeight = 480;
 
-void PostToApplication(int code)
-{
-    GEngine* app = EngineGlobals::mApplication;
-    if (app && EngineGlobals::mObjectRegistry)
-        EngineGlobals::mObjectRegistry->PostMessage(new UIEvent(*app, code, nullptr, 0, 0));
-}
-
 } // namespace
 
 void GameApp::GoToScreen(int screen)
@@ -491,6 +486,11 @@ void GameApp::GoToScreen(int screen)
 
 void GameApp::LeaveScreen(int next)
 {
+    if (mScreenMovie) {
+        StopMovie(mScreenMovie, 0);
+        UnloadMovie(mScreenMovie);
+        mScreenMovie = 0;
+    }
     bool toMenuScreen = next >= kScreen_Debriefing && next <= kScreen_AfterCareerWon;
     if (mCurrentScreen == kScreen_MainMenu && !toMenuScreen && mMenuController) {
         mWindows.RemoveWindow(mMenuController);
@@ -535,9 +535,11 @@ void GameApp::OpenMovie(int screen)
             continue;
         if (movie.lowRes)
             SetVideoMode(kMovieWidth, kMovieHeight, kVideoMode_2D, 0);
-        // Without a movie window the movie ends as soon as it starts.
+        // The screen plays the movie into the screen sprite; its end message moves the
+        // application on.
         DebugTrace("Movie %s", movie.file);
-        PostToApplication(movie.endEvent);
+        mScreenMovie = LoadMovie(movie.file, 1, 0);
+        PlayMovie(mScreenMovie, 0, WindowPoint{0, 0}, 0, new UIEvent(*this, movie.endEvent), 0, 0);
     }
 }
 

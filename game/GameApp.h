@@ -254,6 +254,8 @@ public:
 
     WindowList mWindows;
     int32_t mCurrentScreen = kScreen_None;
+    // The movie the current movie screen plays (0 on other screens).
+    ResourceHandle mScreenMovie = 0;
     Console* mConsole = nullptr;
     LogWindow* mLogWindow = nullptr;
     MouseCursor* mCursor = nullptr;

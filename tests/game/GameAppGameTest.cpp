@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/Movie.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -38,6 +40,12 @@ protected:
         source->Scan(TROV_SOURCE_DIR "/content/demo;" TROV_DEMO_DIR "/data", seen, duplicates);
         auto* files = new FileManagerList;
         files->Add(source);
+        // The demo's drawn sounds and movies.
+        auto* drawn = new DirFileManager;
+        NameSet drawnSeen;
+        NameSet drawnDuplicates;
+        drawn->Scan(TROV_DEMO_DIR "/data", drawnSeen, drawnDuplicates);
+        files->Add(drawn);
         delete EngineGlobals::mFileManagers;
         app->SetFileSystem(files);
     }
@@ -256,18 +264,39 @@ struct EventCase {
 TEST_F(GameAppGame, MovieEventsLeadBackToTheMenus)
 {
     const EventCase cases[] = {
-        {GameApp::kAppEvent_LogoMovieEnd, GameApp::kScreen_MainMenu},
+        {GameApp::kAppEvent_LogoMovieEnd, GameApp::kScreen_IntroMovie},
         {GameApp::kAppEvent_LogoMovieSkipped, GameApp::kScreen_MainMenu},
         {GameApp::kAppEvent_ExplosionMovieEnd, GameApp::kScreen_MainMenu},
         {GameApp::kAppEvent_CareerWonMovieEnd, GameApp::kScreen_MainMenu},
         {GameApp::kAppEvent_CareerLostMovieEnd, GameApp::kScreen_MainMenu},
     };
     for (const EventCase& c : cases) {
+        app->GoToScreen(GameApp::kScreen_MainMenu);
         app->mCurrentScreen = GameApp::kScreen_None;
         app->OnAppEvent(c.event, nullptr, 0);
         DeliverPosted();
         EXPECT_EQ(app->mCurrentScreen, c.screen) << c.event;
     }
+}
+
+TEST_F(GameAppGame, MovieScreenPlaysItsMovieBeforeMovingOn)
+{
+    app->GoToScreen(GameApp::kScreen_ExplosionMovie);
+    ASSERT_NE(app->mScreenMovie, 0u);
+    Movie* movie = app->GetMovie(app->mScreenMovie);
+    int frames = 1;
+    while (!app->IsMovieDone(app->mScreenMovie) && frames < 100) {
+        EXPECT_EQ(app->mCurrentScreen, GameApp::kScreen_ExplosionMovie);
+        app->Tick(app->GetTime());
+        ++frames;
+    }
+    // The demo's movie has twelve frames, one shown per tick.
+    EXPECT_EQ(frames, 13);
+    EXPECT_EQ(movie->GetFrameNumber(), 11);
+    DeliverPosted();
+    EXPECT_EQ(app->mCurrentScreen, GameApp::kScreen_MainMenu);
+    EXPECT_EQ(app->mScreenMovie, 0u);
+    EXPECT_FALSE(movie->IsLoaded());
 }
 
 } // namespace
