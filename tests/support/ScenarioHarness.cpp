@@ -137,7 +137,9 @@ std::string ScenarioHarness::GameCommand(const std::string& arguments, int timeL
 {
     // The shell stays the game's parent and waits for it, so a stopped game has closed its files
     // (and left the single-copy lock) before the next run starts; timeout(1) would not wait.
-    return "{ SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR=" + Quoted(Path("run")) + " " +
+    std::string audio = mSoundFile.empty() ? "SDL_AUDIODRIVER=dummy"
+                                           : "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + Quoted(Path(mSoundFile));
+    return "{ SDL_VIDEODRIVER=offscreen " + audio + " XDG_RUNTIME_DIR=" + Quoted(Path("run")) + " " +
            Quoted(TROV_GAME_EXE) + " " + arguments + " >/dev/null 2>" + output +
            " & game=$!; ( sleep " + std::to_string(timeLimit) + "; kill -KILL $game ) >/dev/null 2>&1 & killer=$!; " +
            "wait $game; rc=$?; kill $killer 2>/dev/null; (exit $rc); }";

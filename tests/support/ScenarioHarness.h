@@ -107,9 +107,14 @@ public:
     // What the last run wrote to standard error.
     std::string LastErrors() const { return ReadFile("stderr.txt"); }
 
+    // Script runs from here on write what would be heard into the file of the working directory
+    // (SDL's disk audio driver: 16-bit stereo frames at 22050 Hz).
+    void CaptureSound(const std::string& name) { mSoundFile = name; }
+
 private:
     std::string GameCommand(const std::string& arguments, int timeLimit, const std::string& output) const;
     int RunShell(const std::string& command) const;
 
     TempDir mDir;
+    std::string mSoundFile;
 };

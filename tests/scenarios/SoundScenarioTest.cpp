@@ -1,0 +1,48 @@
+// The real program heard through SDL's disk audio driver: the console starts a sound from the
+// demo's drawn sounds, and the exit screen plays its music from the demo's .cmp file at the level
+// of the music itself.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "support/ScenarioHarness.h"
+
+namespace {
+
+double Rms(const std::vector<int16_t>& samples)
+{
+    double sum = 0.0;
+    for (int16_t s : samples)
+        sum += static_cast<double>(s) * s;
+    return samples.empty() ? 0.0 : std::sqrt(sum / samples.size());
+}
+
+TEST(SoundScenario, ConsoleSoundAndExitScreenMusicAreHeard)
+{
+    ScenarioHarness game;
+    game.CaptureSound("heard.raw");
+    game.RunScript("sound start snd_voice.cmp\nsavecon out.txt\nquit\n");
+    std::vector<std::string> lines = game.ReadLines("out.txt");
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Sound started as instance StartCmdSound0"), lines.end());
+
+    std::string raw = game.ReadFile("heard.raw");
+    std::vector<int16_t> left;
+    for (std::size_t i = 0; i + 3 < raw.size(); i += 4)
+        left.push_back(static_cast<int16_t>(static_cast<uint8_t>(raw[i]) | static_cast<uint8_t>(raw[i + 1]) << 8));
+    // The music loops on the exit screen until the run is stopped: the last second is music.
+    ASSERT_GT(left.size(), 22050u * 3);
+    std::vector<int16_t> lastSecond(left.end() - 22050 - 4096, left.end() - 4096);
+
+    std::string music = game.ReadFile("data/medalmusic.wav");
+    ASSERT_GT(music.size(), 44u + 22050u * 2);
+    std::vector<int16_t> source;
+    for (std::size_t i = 44; i + 1 < music.size(); i += 2)
+        source.push_back(static_cast<int16_t>(static_cast<uint8_t>(music[i]) | static_cast<uint8_t>(music[i + 1]) << 8));
+    EXPECT_NEAR(Rms(lastSecond) / Rms(source), 1.0, 0.1);
+}
+
+} // namespace
