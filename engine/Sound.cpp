@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <numbers>
 #include <vector>
 
@@ -101,13 +102,13 @@ void SoundRes::Load()
     Resource::Load();
     uint32_t base = 0;
     uint32_t size = 0;
-    Stream* stream = OpenFile(&base, &size, true);
+    // Owned here, so a file that cannot be read is let go of on the fatal path too.
+    std::unique_ptr<Stream> stream(OpenFile(&base, &size, true));
     mCompressedSize = 0;
     mPcmBytes = 0;
     mCompressed = false;
-    LoadHeader(stream, base, size);
+    LoadHeader(stream.get(), base, size);
     mDataOffset = stream->Tell();
-    delete stream;
 }
 
 void SoundRes::LoadHeader(Stream* stream, uint32_t base, uint32_t size)
@@ -375,8 +376,10 @@ void Sound::Play(int loop, UIEvent* endMessage)
         delete endMessage;
         return;
     }
-    if (endMessage && loop)
+    if (endMessage && loop) {
+        delete endMessage;
         FatalErrorf("Cannot send notifications for looping sound");
+    }
     if (!IsLoaded())
         Load();
     Touch();

@@ -108,7 +108,7 @@ protected:
     StreamingSoundBuffer* BufferOf(ResourceHandle sound) { return mEngine->GetSound(sound)->GetBuffer(); }
 };
 
-TEST_F(SoundTest, FileSearchOrder)
+TEST(SoundFilesTest, FileSearchOrder)
 {
     struct Case {
         const char* name;
@@ -131,7 +131,8 @@ TEST_F(SoundTest, FileSearchOrder)
         EXPECT_EQ(fixture.mFiles->mRawAsked, c.asked) << c.name;
         EXPECT_EQ(fixture.mEngine->mResourceMissing, c.reported ? 1 : 0) << c.name;
     }
-    EXPECT_EQ(CaptureFatal([&] { mEngine->LoadSoundRes("door", 1); }), "Error opening default.wav");
+    SoundFixture empty;
+    EXPECT_EQ(CaptureFatal([&] { empty.mEngine->LoadSoundRes("door", 1); }), "Error opening default.wav");
 }
 
 TEST_F(SoundTest, WaveChunkWalkAndCompressedHeader)
