@@ -1,6 +1,8 @@
 #include "engine/GEngine.h"
 
 #include "engine/Movie.h"
+#include "engine/Sprite.h"
+#include "engine/Texture.h"
 #include "engine/Sound.h"
 #include "engine/SoundManager.h"
 #include "engine/UIEvent.h"
@@ -190,7 +192,7 @@ void GEngine::PlayMovie(ResourceHandle movie, ResourceHandle target, WindowPoint
     }
     // Target 0 is the screen sprite.
     ResourceHandle handle = texture || target ? target : mScreenSprite;
-    Resource* object = texture ? mTextures.Get(handle) : mSprites.Get(handle);
+    Resource* object = texture ? static_cast<Resource*>(GetTexture(handle)) : GetSprite(handle);
     player->Play(object, point, loop, endMessage, stretch, texture);
 }
 

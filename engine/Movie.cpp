@@ -1,7 +1,10 @@
 #include "engine/Movie.h"
 
+#include <algorithm>
 #include <cstdio>
 
+#include "engine/BitmapSurface.h"
+#include "engine/ColourFormat.h"
 #include "engine/EngineGlobals.h"
 #include "engine/FatalError.h"
 #include "engine/FileManager.h"
@@ -9,7 +12,10 @@
 #include "engine/ObjectRegistry.h"
 #include "engine/Sound.h"
 #include "engine/SoundManager.h"
+#include "engine/Sprite.h"
 #include "engine/Stream.h"
+#include "engine/Texture.h"
+#include "engine/TextureSurface.h"
 #include "engine/UIEvent.h"
 
 namespace {
@@ -20,6 +26,15 @@ SoundManager* GetSoundManager()
 {
     GEngine* engine = EngineGlobals::mApplication;
     return engine ? engine->mSoundManager : nullptr;
+}
+
+// A decoded pixel (5-6-5) in another 16-bit format, opaque.
+uint16_t Repack(uint16_t pixel, const ColourFormat& format)
+{
+    uint32_t r = (pixel >> 11) << 3;
+    uint32_t g = ((pixel >> 5) & 0x3F) << 2;
+    uint32_t b = (pixel & 0x1F) << 3;
+    return format.Pack(r, g, b, 255);
 }
 } // namespace
 
@@ -65,6 +80,8 @@ void Movie::Unload()
         return;
     Halt();
     mDecoder.Close();
+    delete mFrameSurface;
+    mFrameSurface = nullptr;
     delete mSoundStream;
     mSoundStream = nullptr;
     mSound.clear();
@@ -134,7 +151,8 @@ void Movie::Play(Resource* target, WindowPoint point, int loop, UIEvent* endMess
     Lock();
     mFlags = (mFlags & kFlag_Silent) | kFlag_Playing | (stretch ? kFlag_Stretch : 0) | (loop ? kFlag_Loop : 0) |
              (texture ? kFlag_Texture : 0);
-    // GAP(texture): drop the target texture's mip levels once textures exist.
+    if (texture && target)
+        static_cast<Texture*>(target)->DropMipLevels();
     mPoint = point;
     mTarget = target;
     delete mEndMessage;
@@ -175,9 +193,69 @@ void Movie::EndOfRun()
 
 void Movie::CopyToTarget()
 {
-    // GAP(display): blit the frame onto the target sprite's surface (or the texture's level 0),
-    // stretched or at the point, once sprites and textures have surfaces; until then the frame
-    // stays in GetFramePixels().
+    if (!mTarget || mShown < 0)
+        return;
+    if (mFlags & kFlag_Texture) {
+        CopyToTexture();
+        return;
+    }
+    BitmapSurface* destination = static_cast<Sprite*>(mTarget)->GetSurface();
+    if (!destination)
+        return;
+    int width = mDecoder.GetWidth();
+    int height = mDecoder.GetHeight();
+    if (!mFrameSurface) {
+        mFrameSurface = new BitmapSurface;
+        mFrameSurface->Create(width, height);
+    }
+    auto* pixels = static_cast<uint8_t*>(mFrameSurface->Lock());
+    if (!pixels)
+        return;
+    const ColourFormat format = ColourFormat::Display();
+    const uint16_t* frame = mDecoder.GetPixels();
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<uint16_t*>(pixels + static_cast<std::ptrdiff_t>(y) * mFrameSurface->GetPitch());
+        for (int x = 0; x < width; ++x)
+            row[x] = Repack(frame[static_cast<std::size_t>(y) * width + x], format);
+    }
+    mFrameSurface->Unlock();
+    if (mFlags & kFlag_Stretch) {
+        WindowRect source{0, 0, width, height};
+        WindowRect whole{0, 0, destination->GetWidth(), destination->GetHeight()};
+        destination->StretchBlit(mFrameSurface, &whole, &source);
+    } else {
+        destination->Blit(mFrameSurface, &mPoint, nullptr);
+    }
+}
+
+void Movie::CopyToTexture()
+{
+    TextureSurfaceBase* level = static_cast<Texture*>(mTarget)->GetLevel(0);
+    uint16_t* texels = level ? level->Lock() : nullptr;
+    if (!texels)
+        return;
+    const ColourFormat format = level->IsAlpha() ? ColourFormat::AlphaTexture() : ColourFormat::Display();
+    const int frameWidth = mDecoder.GetWidth();
+    const int frameHeight = mDecoder.GetHeight();
+    const int width = level->GetWidth();
+    const int height = level->GetHeight();
+    const uint16_t* frame = mDecoder.GetPixels();
+    const bool stretch = (mFlags & kFlag_Stretch) != 0;
+    // Stretched: every texel takes its nearest frame pixel; else the frame goes to the point,
+    // clipped to the level.
+    int left = stretch ? 0 : std::max(0, mPoint.x);
+    int top = stretch ? 0 : std::max(0, mPoint.y);
+    int right = stretch ? width : std::min(width, mPoint.x + frameWidth);
+    int bottom = stretch ? height : std::min(height, mPoint.y + frameHeight);
+    for (int y = top; y < bottom; ++y) {
+        int fy = stretch ? y * frameHeight / height : y - mPoint.y;
+        for (int x = left; x < right; ++x) {
+            int fx = stretch ? x * frameWidth / width : x - mPoint.x;
+            texels[static_cast<std::size_t>(y) * width + x] =
+                Repack(frame[static_cast<std::size_t>(fy) * frameWidth + fx], format);
+        }
+    }
+    level->Unlock();
 }
 
 void Movie::Stop(int post)

@@ -7,6 +7,7 @@
 #include "platform/MovieDecoder.h"
 #include "platform/WindowMessages.h"
 
+class BitmapSurface;
 class MemoryStream;
 class StreamingSoundBuffer;
 class UIEvent;
@@ -34,8 +35,9 @@ public:
     void Unload() override;
     const char* TypeName() const override { return kTypeName; }
 
-    // Plays from frame 0 onto the target (null: the screen sprite) at the point; the end
-    // message (owned from here on, may be null) is posted at the end of each run.
+    // Plays from frame 0 onto the target (a Sprite, or a Texture with `texture` set; null: no
+    // target) at the point, or stretched over it; the end message (owned from here on, may be
+    // null) is posted at the end of each run.
     void Play(Resource* target, WindowPoint point, int loop, UIEvent* endMessage, int stretch, int texture);
     // Stops; with post the end message is posted, otherwise deleted.
     void Stop(int post);
@@ -66,9 +68,12 @@ private:
     void Halt();
     void EndOfRun();
     void CopyToTarget();
+    void CopyToTexture();
     bool Decode();
 
     MovieDecoder mDecoder;
+    // The decoded frame in the display's format, made when a sprite is first drawn on.
+    BitmapSurface* mFrameSurface = nullptr;
     std::vector<int16_t> mSound;
     MemoryStream* mSoundStream = nullptr;
     StreamingSoundBuffer* mSoundBuffer = nullptr;
