@@ -143,8 +143,16 @@ TEST_F(SoundOutputTest, ToneAndItsCompressedFormSoundAt440HzForASecond)
     PlayFor(SoundOf("tone", "plain"), 0, 3000);
     PlayFor(SoundOf("packed", "packed"), 0, 3000);
     Capture heard = Finish();
-    // The two plays lie apart by the pause between them.
-    std::size_t middle = heard.left.size() / 2;
+    // The two plays lie apart by the pause between them: split in the middle of that silence.
+    Span both = Loud(heard.left, 1000);
+    std::size_t middle = both.first;
+    for (std::size_t i = both.first, quiet = 0; i <= both.last; ++i) {
+        quiet = std::abs(heard.left[i]) > 1000 ? 0 : quiet + 1;
+        if (quiet == 22050 / 10) {
+            middle = i;
+            break;
+        }
+    }
     Span plain = Loud(std::vector<int16_t>(heard.left.begin(), heard.left.begin() + middle), 1000);
     std::vector<int16_t> second(heard.left.begin() + middle, heard.left.end());
     Span packed = Loud(second, 1000);
