@@ -231,7 +231,7 @@ void Movie::CopyToTarget()
 void Movie::CopyToTexture()
 {
     TextureSurfaceBase* level = static_cast<Texture*>(mTarget)->GetLevel(0);
-    uint16_t* texels = level ? level->Lock() : nullptr;
+    auto* texels = level ? static_cast<uint16_t*>(level->Lock()) : nullptr;
     if (!texels)
         return;
     const ColourFormat format = level->IsAlpha() ? ColourFormat::AlphaTexture() : ColourFormat::Display();
