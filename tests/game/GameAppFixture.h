@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/DirFileManager.h"
 #include "engine/EngineGlobals.h"
 #include "engine/FileManager.h"
 #include "engine/Runner.h"
@@ -70,6 +71,20 @@ protected:
         auto* files = new FileManagerList;
         files->AddPathsFrom("vedidadu.ini", "Trov3Demo");
         EngineGlobals::mFileManagers = files;
+    }
+
+    // The game reads the demo's sources and the built data folder directly, as a modder's
+    // directory source would serve them.
+    void UseDemoSources()
+    {
+        auto* source = new DirFileManager;
+        NameSet seen;
+        NameSet duplicates;
+        source->Scan(TROV_SOURCE_DIR "/content/demo;" TROV_DEMO_DIR "/data", seen, duplicates);
+        auto* files = new FileManagerList;
+        files->Add(source);
+        delete EngineGlobals::mFileManagers;
+        app->SetFileSystem(files);
     }
 
     static MessageResult IgnoreMessages(WindowHandle, uint32_t, WParam, LParam) { return 0; }

@@ -66,14 +66,7 @@ protected:
     void SetUp() override
     {
         GameAppFixture::SetUp();
-        auto* source = new DirFileManager;
-        NameSet seen;
-        NameSet duplicates;
-        source->Scan(TROV_SOURCE_DIR "/content/demo;" TROV_DEMO_DIR "/data", seen, duplicates);
-        auto* files = new FileManagerList;
-        files->Add(source);
-        delete EngineGlobals::mFileManagers;
-        app->SetFileSystem(files);
+        UseDemoSources();
         ASSERT_TRUE(lock.Locked());
         ASSERT_TRUE(receiver.Bind(kJoinPort)) << "port " << kJoinPort << " is taken";
         app->OnAppEvent(GameApp::kAppEvent_StartMap, const_cast<char*>("office"), 0);

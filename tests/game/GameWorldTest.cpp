@@ -29,14 +29,7 @@ protected:
     {
         GameAppFixture::SetUp();
         RegisterServerTestClasses();
-        auto* source = new DirFileManager;
-        NameSet seen;
-        NameSet duplicates;
-        source->Scan(TROV_SOURCE_DIR "/content/demo;" TROV_DEMO_DIR "/data", seen, duplicates);
-        auto* files = new FileManagerList;
-        files->Add(source);
-        delete EngineGlobals::mFileManagers;
-        app->SetFileSystem(files);
+        UseDemoSources();
         app->OnAppEvent(GameApp::kAppEvent_StartMap, const_cast<char*>("office"), 0);
         ASSERT_NE(app->mServer, nullptr);
         ASSERT_NE(app->mScene, 0u);

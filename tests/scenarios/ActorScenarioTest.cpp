@@ -25,14 +25,7 @@ protected:
     void SetUp() override
     {
         GameAppFixture::SetUp();
-        auto* source = new DirFileManager;
-        NameSet seen;
-        NameSet duplicates;
-        source->Scan(TROV_SOURCE_DIR "/content/demo;" TROV_DEMO_DIR "/data", seen, duplicates);
-        auto* files = new FileManagerList;
-        files->Add(source);
-        delete EngineGlobals::mFileManagers;
-        app->SetFileSystem(files);
+        UseDemoSources();
         Physics::ResetSettings();
         Run("single office");
         for (int i = 0; i < 3; ++i)

@@ -39,14 +39,7 @@ protected:
         GameAppFixture::SetUp();
         RegisterStandInEffects();
         TestEffect::Reset();
-        auto* source = new DirFileManager;
-        NameSet seen;
-        NameSet duplicates;
-        source->Scan(TROV_SOURCE_DIR "/content/demo;" TROV_DEMO_DIR "/data", seen, duplicates);
-        auto* files = new FileManagerList;
-        files->Add(source);
-        delete EngineGlobals::mFileManagers;
-        app->SetFileSystem(files);
+        UseDemoSources();
         app->OnAppEvent(GameApp::kAppEvent_StartMap, const_cast<char*>("office"), 0);
         for (int i = 0; i < 3; ++i)
             TickAfter(20);
