@@ -143,7 +143,8 @@ public:
     // creates the matching rasteriser. Returns 1 on success, 0 when the kind cannot be used.
     int SelectRasterizer(int kind);
     // True when the display-mode list holds a mode of that size on the kind's adapter (the
-    // software kind uses the primary adapter's) that is 3D-capable, or want3D is 0.
+    // software kind uses the primary adapter's) that is 3D-capable, or want3D is 0, or the kind
+    // is the software one (its device needs no 3D hardware).
     bool HasDisplayMode(int width, int height, int want3D, int kind) const;
     // Merges the adapter's display modes into the list (guid null: the primary adapter); with
     // test set, tries each new mode in 2D and 3D and keeps what works.

@@ -241,10 +241,13 @@ void GEngine::AimSoftRasterizer()
 const DisplayMode* GEngine::FindDisplayMode(int width, int height, int want3D, int kind) const
 {
     int adapter = kind == kRasterizer_Secondary ? DisplayMode::kAdapter_Secondary : DisplayMode::kAdapter_Primary;
+    // The 3D-capable flag is the hardware device's answer; the software device needs no hardware,
+    // so with it every listed mode serves for 3D.
+    bool need3D = want3D && kind != kRasterizer_Software;
     for (int i = 0; i < mDisplayModes.GetCount(); ++i) {
         const DisplayMode* mode = mDisplayModes.Get(i);
         if (mode && mode->mWidth == width && mode->mHeight == height && mode->mAdapter == adapter &&
-            (mode->mIs3D || !want3D))
+            (mode->mIs3D || !need3D))
             return mode;
     }
     return nullptr;
