@@ -96,7 +96,8 @@ std::string XdotoolCommand(KeyAction action)
     switch (action) {
     case KeyAction::Down: return "keydown";
     case KeyAction::Up: return "keyup";
-    case KeyAction::Press: break;
+    case KeyAction::Press:
+    case KeyAction::Capture: break;
     }
     return "key";
 }
@@ -172,9 +173,9 @@ int ScenarioHarness::RunSecondCopy(const std::string& firstArguments, const std:
 
 std::string ScenarioHarness::KeyRunsUnavailable()
 {
-    for (const char* tool : {"xvfb-run", "xdotool", "timeout"})
+    for (const char* tool : {"xvfb-run", "xdotool", "timeout", "import"})
         if (!HaveTool(tool))
-            return std::string(tool) + " is not installed (scripts/deps.sh installs xvfb, xauth and xdotool)";
+            return std::string(tool) + " is not installed (scripts/deps.sh installs xvfb, xauth, xdotool and imagemagick)";
     return "";
 }
 
@@ -195,8 +196,11 @@ KeyRun ScenarioHarness::RunWithKeys(const std::string& arguments, const std::vec
     int last = 0;
     for (const KeyStep& step : steps) {
         last = std::max(last, step.delayMs);
-        session << "at " << last << "\nxdotool " << XdotoolCommand(step.action) << " " << Quoted(step.key)
-                << " 2>/dev/null\n";
+        session << "at " << last << "\n";
+        if (step.action == KeyAction::Capture)
+            session << "import -window \"$win\" " << Quoted("BMP3:" + step.key) << " 2>/dev/null\n";
+        else
+            session << "xdotool " << XdotoolCommand(step.action) << " " << Quoted(step.key) << " 2>/dev/null\n";
     }
     session << "at " << last + settleMs << "\nfinish " << (end == KeyRunEnd::Close ? 1 : 0) << " "
             << kKeyExitWaitMs / 100 << "\n";

@@ -5,8 +5,9 @@
 
 #include "support/TempDir.h"
 
-// What a step of a key-driven run does with its key.
-enum class KeyAction { Press, Down, Up };
+// What a step of a key-driven run does with its key. Capture writes the window's own pixels, as
+// the window system shows them, to the file named in place of the key (a 24-bit BMP file).
+enum class KeyAction { Press, Down, Up, Capture };
 
 // One step of a key-driven run: delayMs after the game's window appeared, the key (an xdotool key
 // name: "F1", "a", "Return", "space", "Escape") is pressed and released, only pressed or only
