@@ -72,9 +72,17 @@ struct FramebufferCalls {
 
 FramebufferCalls gFbo;
 
+// A GL texture that takes 16-bit pictures; it is reallocated only when the picture's size changes.
+struct PictureTexture {
+    GLuint id = 0;
+    int width = 0;
+    int height = 0;
+};
+
 // Draws a 16-bit picture as a textured quad over the rectangle (GL window coordinates, origin
 // bottom left) of a viewport of the given size, leaving the GL state as it was.
-void DrawPicture(GLuint texture, const DisplaySurface& picture, int viewWidth, int viewHeight, int x, int y, int w, int h)
+void DrawPicture(PictureTexture& texture, const DisplaySurface& picture, int viewWidth, int viewHeight, int x, int y,
+                 int w, int h)
 {
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     glMatrixMode(GL_PROJECTION);
@@ -93,16 +101,25 @@ void DrawPicture(GLuint texture, const DisplaySurface& picture, int viewWidth, i
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_LIGHTING);
     glViewport(0, 0, viewWidth, viewHeight);
-    glBindTexture(GL_TEXTURE_2D, texture);
+    if (!texture.id)
+        glGenTextures(1, &texture.id);
+    glBindTexture(GL_TEXTURE_2D, texture.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, picture.GetPitch() / 2);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, picture.GetWidth(), picture.GetHeight(), 0, GL_RGB,
-                 GL_UNSIGNED_SHORT_5_6_5, picture.Row(0));
+    if (texture.width != picture.GetWidth() || texture.height != picture.GetHeight()) {
+        texture.width = picture.GetWidth();
+        texture.height = picture.GetHeight();
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, texture.width, texture.height, 0, GL_RGB, GL_UNSIGNED_SHORT_5_6_5,
+                     picture.Row(0));
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    } else {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture.width, texture.height, GL_RGB, GL_UNSIGNED_SHORT_5_6_5,
+                        picture.Row(0));
+    }
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
     glEnable(GL_TEXTURE_2D);
     float left = 2.0f * x / viewWidth - 1.0f;
@@ -164,7 +181,8 @@ public:
         }
         GLuint buffers[] = {mColour, mDepth};
         gFbo.deleteRenderbuffers(2, buffers);
-        glDeleteTextures(1, &mPicture);
+        if (mPicture.id)
+            glDeleteTextures(1, &mPicture.id);
     }
 
     bool Create()
@@ -185,7 +203,6 @@ public:
         gFbo.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, mDepth);
         bool complete = gFbo.checkFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
         gFbo.bindFramebuffer(GL_FRAMEBUFFER, 0);
-        glGenTextures(1, &mPicture);
         mReadBack.resize(static_cast<std::size_t>(w) * h);
         return complete;
     }
@@ -375,7 +392,7 @@ private:
     GLuint mFramebuffer = 0;
     GLuint mColour = 0;
     GLuint mDepth = 0;
-    GLuint mPicture = 0;
+    PictureTexture mPicture;
     std::vector<uint16_t> mReadBack;
 };
 
@@ -385,8 +402,8 @@ public:
 
     ~SdlDisplayObject() override
     {
-        if (mPresentTexture && SdlGlMakeCurrent(mSdlWindow))
-            glDeleteTextures(1, &mPresentTexture);
+        if (mPresentTexture.id && SdlGlMakeCurrent(mSdlWindow))
+            glDeleteTextures(1, &mPresentTexture.id);
     }
 
     bool Has3D() override
@@ -447,13 +464,13 @@ public:
                 return;
             if (gFbo.Load())
                 gFbo.bindFramebuffer(GL_FRAMEBUFFER, 0);
-            if (!mPresentTexture) {
-                glGenTextures(1, &mPresentTexture);
-                mSdlWindow = window;
-            }
+            mSdlWindow = window;
             SDL_Rect area = PictureArea(primary, viewWidth, viewHeight);
-            glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-            glClear(GL_COLOR_BUFFER_BIT);
+            // Bars beside a picture that does not fill the window are black.
+            if (area.x > 0 || area.y > 0 || area.w < viewWidth || area.h < viewHeight) {
+                glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+                glClear(GL_COLOR_BUFFER_BIT);
+            }
             DrawPicture(mPresentTexture, primary, viewWidth, viewHeight, area.x, viewHeight - area.y - area.h, area.w,
                         area.h);
             SDL_GL_SwapWindow(window);
@@ -505,7 +522,7 @@ private:
         return {(viewWidth - w) / 2, (viewHeight - h) / 2, w, h};
     }
 
-    GLuint mPresentTexture = 0;
+    PictureTexture mPresentTexture;
     SDL_Window* mSdlWindow = nullptr;
 };
 
