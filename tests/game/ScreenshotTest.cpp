@@ -1,0 +1,81 @@
+// The console commands that need the display: "screenshot" saves the back buffer of a running
+// game as "trov%04d.bmp" (or the name given); "flat", "lmaps" and "wire" store the render mode.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/ByteOrder.h"
+#include "engine/DirFileManager.h"
+#include "engine/FileManager.h"
+#include "game/GameAppFixture.h"
+#include "support/TempDir.h"
+
+namespace {
+
+class ScreenshotTest : public GameAppFixture {
+protected:
+    void SetUp() override
+    {
+        GameAppFixture::SetUp();
+        auto* source = new DirFileManager;
+        NameSet seen;
+        NameSet duplicates;
+        source->Scan(TROV_SOURCE_DIR "/content/demo;" TROV_SOURCE_DIR "/content/scenes", seen, duplicates);
+        auto* files = new FileManagerList;
+        files->Add(source);
+        delete EngineGlobals::mFileManagers;
+        app->SetFileSystem(files);
+        UseDisplay();
+    }
+    void TearDown() override
+    {
+        for (const char* name : {"trov0000.bmp", "trov0001.bmp", "named.bmp"})
+            std::remove(name);
+        GameAppFixture::TearDown();
+    }
+};
+
+TEST_F(ScreenshotTest, ScreenshotsOfARunningGameAreNumberedOrNamed)
+{
+    app->mConsole->Execute("screenshot");
+    EXPECT_TRUE(ReadWholeFile("trov0000.bmp").empty()) << "without a game nothing is saved";
+
+    app->OnAppEvent(GameApp::kAppEvent_StartMap, const_cast<char*>("office"), 0);
+    ASSERT_NE(app->mClient, nullptr);
+    WindowRect corner{0, 0, 10, 10};
+    app->FillSprite(app->mScreenSprite, 0x0000FF, nullptr, 1.0f);
+    app->FillSprite(app->mScreenSprite, 0x00FF00, &corner, 1.0f);
+    app->mConsole->Execute("screenshot");
+    app->mConsole->Execute("screenshot");
+    app->mConsole->Execute("screenshot named.bmp");
+    for (const char* name : {"trov0000.bmp", "trov0001.bmp", "named.bmp"}) {
+        std::vector<uint8_t> bytes = ReadWholeFile(name);
+        ASSERT_GE(bytes.size(), 54u) << name;
+        // The game runs in its 3D mode of the saved resolution.
+        uint32_t width = GetU32(bytes.data() + 18);
+        uint32_t height = GetU32(bytes.data() + 22);
+        EXPECT_EQ(width, static_cast<uint32_t>(EngineGlobals::mClientWidth));
+        EXPECT_EQ(height, static_cast<uint32_t>(EngineGlobals::mClientHeight));
+        ASSERT_EQ(bytes.size(), 54u + width * 3u * height) << name;
+        // The top-left pixel is the last row's first: green; the bottom-left the first row's: red.
+        const uint8_t* top = bytes.data() + 54 + (height - 1) * width * 3u;
+        EXPECT_EQ(top[1], 0xFC) << name;
+        EXPECT_EQ(bytes[54 + 2], 0xF8) << name;
+    }
+}
+
+TEST_F(ScreenshotTest, RenderModeCommandsStoreTheMode)
+{
+    const std::pair<const char*, int> cases[] = {{"wire", GEngine::kRenderMode_Wire},
+                                                 {"flat", GEngine::kRenderMode_Flat},
+                                                 {"lmaps", GEngine::kRenderMode_Lightmapped}};
+    for (const auto& [command, mode] : cases) {
+        app->mConsole->Execute(command);
+        EXPECT_EQ(app->mTextureMode, mode) << command;
+    }
+}
+
+} // namespace
