@@ -286,6 +286,21 @@ TEST_F(GEngineDisplayTest, PresentWaitsOutBusySurfacesAndRestoresLostOnes)
     EXPECT_EQ(platform.display.shownCount, before + 1);
 }
 
+TEST_F(GEngineDisplayTest, BlitsWaitOutBusySurfaces)
+{
+    ASSERT_TRUE(Start(GEngine::kRasterizer_Primary, 0));
+    ResourceHandle source = engine->CreateSprite("source", 4, 4);
+    engine->FillSprite(source, 0x00FF00, nullptr, 1.0f);
+    for (uint32_t busy : {kDisplay_SurfaceBusy, kDisplay_WasStillDrawing, kDisplay_LockedSurfaces})
+        platform.display.Script(DisplayOp::Blit, busy);
+    WindowPoint at{2, 2};
+    engine->BlitSprite(engine->mScreenSprite, source, &at, nullptr);
+    EXPECT_EQ(BackPixel(3, 3), 0x07E0) << "the blit ran after three busy answers";
+    platform.display.Script(DisplayOp::Blit, kDisplay_Generic);
+    engine->FillSprite(source, 0x0000FF, nullptr, 1.0f);
+    EXPECT_EQ(engine->GetSprite(source)->GetSurface()->GetPixel(0, 0), 0x00FC00u) << "another failure ends it";
+}
+
 TEST_F(GEngineDisplayTest, FullScreenPresentsByCopyOrByFlip)
 {
     EngineGlobals::mFullScreen = 1;
