@@ -98,7 +98,7 @@ TEST(StartupScenario, ASecondCopyBringsTheFirstCopysWindowForward)
     if (!unavailable.empty())
         GTEST_SKIP() << unavailable;
     ScenarioHarness game;
-    game.WriteFile("first.con", "");
+    game.WriteFile("first.con", "savecon ready.txt\n");
     game.WriteFile("second.con", "savecon second.txt\n");
     SecondCopyRun run = game.RunSecondCopyInDisplay("-window -script first.con", "-window -script second.con");
     ASSERT_TRUE(run.windowAppeared) << game.ReadFile("first-stderr.txt");

@@ -79,6 +79,9 @@ const char* const kSecondCopySession = R"SH(visible() {
     xdotool search --onlyvisible --name '^Trov3Demo$' 2>/dev/null | grep -qx "$win"
 }
 focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$win" ]; }
+n=0
+while [ $n -lt 100 ] && [ ! -e ready.txt ]; do sleep 0.1; n=$((n + 1)); done
+if [ -e ready.txt ]; then sleep 0.5; fi
 xdotool windowunmap --sync "$win" 2>/dev/null
 sleep 0.5
 if ! visible && ! focused; then echo 1 >hidden.txt; else echo 0 >hidden.txt; fi
@@ -231,7 +234,7 @@ SecondCopyRun ScenarioHarness::RunSecondCopyInDisplay(const std::string& firstAr
             << Quoted(TROV_GAME_EXE) << " " << firstArguments << " >/dev/null 2>first-stderr.txt &\n"
             << kKeySessionWindow << kSecondCopySession;
     WriteFile("session.sh", session.str());
-    for (const char* name : {"result.txt", "hidden.txt", "second-rc.txt", "shown.txt", "focused.txt"})
+    for (const char* name : {"result.txt", "hidden.txt", "second-rc.txt", "shown.txt", "focused.txt", "ready.txt"})
         Remove(name);
     RunShell("timeout -s KILL " + std::to_string(kKeyRunTimeLimit) +
              " xvfb-run -a -n $((100 + $$ % 800)) -s '-screen 0 1024x768x24' sh session.sh >xvfb.txt 2>&1");

@@ -102,7 +102,9 @@ public:
 
     // A second copy started in a virtual display while the first copy's window is hidden (unmapped
     // from outside, as a minimised window is gone from the screen). The first copy runs with the
-    // first arguments and is closed at the end as in a key-driven run.
+    // first arguments and is closed at the end as in a key-driven run. When the first copy writes
+    // "ready.txt" at the end of its start-up (a script's "savecon ready.txt"), the window is hidden
+    // only after that, once the window messages of its start have been handled.
     SecondCopyRun RunSecondCopyInDisplay(const std::string& firstArguments, const std::string& secondArguments) const;
 
     // What the last run wrote to standard error.
