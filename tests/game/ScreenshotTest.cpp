@@ -23,7 +23,7 @@ protected:
         auto* source = new DirFileManager;
         NameSet seen;
         NameSet duplicates;
-        source->Scan(TROV_SOURCE_DIR "/content/demo;" TROV_SOURCE_DIR "/content/scenes", seen, duplicates);
+        source->Scan(TROV_SOURCE_DIR "/content/demo;" TROV_DEMO_DIR "/data", seen, duplicates);
         auto* files = new FileManagerList;
         files->Add(source);
         delete EngineGlobals::mFileManagers;
