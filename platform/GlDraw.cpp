@@ -189,15 +189,15 @@ uint32_t GlDrawPrimitive(const GlDrawState& s, int type, uint32_t format, const 
             continue;
         float f[10] = {};
         std::memcpy(f, bytes + index * stride, static_cast<size_t>(stride));
-        uint32_t diffuse, spec;
+        uint32_t diffuse, highlight;
         std::memcpy(&diffuse, &f[4], 4);
-        std::memcpy(&spec, &f[5], 4);
+        std::memcpy(&highlight, &f[5], 4);
         glColor4ub(static_cast<GLubyte>(diffuse >> 16), static_cast<GLubyte>(diffuse >> 8), static_cast<GLubyte>(diffuse),
                    static_cast<GLubyte>(diffuse >> 24));
         if (specular)
-            gl.secondaryColor3ub(static_cast<GLubyte>(spec >> 16), static_cast<GLubyte>(spec >> 8), static_cast<GLubyte>(spec));
+            gl.secondaryColor3ub(static_cast<GLubyte>(highlight >> 16), static_cast<GLubyte>(highlight >> 8), static_cast<GLubyte>(highlight));
         if (fog)
-            gl.fogCoordf(1.0f - static_cast<float>(spec >> 24) / 255.0f);
+            gl.fogCoordf(1.0f - static_cast<float>(highlight >> 24) / 255.0f);
         for (int unit = 0; unit < active; ++unit) {
             const bool second = s.stageStates[unit][kStage_TexCoordIndex] == 1 && format == kFormatTex2;
             glMultiTexCoord2f(GL_TEXTURE0 + unit, second ? f[8] : f[6], second ? f[9] : f[7]);
