@@ -11,51 +11,20 @@
 #include "entities/Mover.h"
 #include "entities/Physics.h"
 #include "game/EntityServices.h"
-#include "game/GameAppFixture.h"
+#include "game/OfficeGameFixture.h"
 #include "objects/Client.h"
 #include "objects/EntityRecord.h"
 #include "objects/Server.h"
 
 namespace {
 
-// The real game on the demo's "office", its console lines run between ticks of 100 ms as the
-// HUD's key bindings run them.
-class ActorScenario : public GameAppFixture {
+class ActorScenario : public OfficeGameFixture {
 protected:
-    void SetUp() override
-    {
-        GameAppFixture::SetUp();
-        UseDemoSources();
-        Physics::ResetSettings();
-        Run("single office");
-        for (int i = 0; i < 3; ++i)
-            TickAfter(20);
-        ASSERT_NE(app->mServer, nullptr);
-    }
-    void TearDown() override
-    {
-        Run("stop");
-        GameAppFixture::TearDown();
-        Physics::ResetSettings();
-    }
-
-    void Run(const char* line)
-    {
-        app->mConsole->Execute(line);
-        EngineGlobals::mObjectRegistry->DispatchMessages();
-    }
-    void Seconds(float seconds)
-    {
-        for (int i = 0; i < int(seconds * 10.0f + 0.5f); ++i)
-            TickAfter(100);
-    }
     actor* Server(const char* name) const { return AsActor(FindEntity("actor", name)); }
     actor* ClientCopy(const actor* a) const
     {
-        EntityHandle h;
-        h.SetFromRecord(a);
-        EntityRecord* r = h.ResolveIn(app->mClient->mAllEntities);
-        return r ? AsActor(r->mEntity) : nullptr;
+        GameEntity* copy = ClientCopyOf(a);
+        return copy ? AsActor(copy) : nullptr;
     }
     bool ConsoleHas(const std::string& line) const
     {

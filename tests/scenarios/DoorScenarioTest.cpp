@@ -8,7 +8,7 @@
 #include "entities/Door.h"
 #include "entities/Physics.h"
 #include "game/EntityServices.h"
-#include "game/GameAppFixture.h"
+#include "game/OfficeGameFixture.h"
 #include "game/GameServices.h"
 #include "game/tables/SoundDataTables.h"
 #include "objects/Client.h"
@@ -17,49 +17,19 @@
 
 namespace {
 
-// The real game on the demo's "office", its console lines run between ticks of 100 ms as the
-// HUD's key bindings run them.
-class DoorScenario : public GameAppFixture {
+class DoorScenario : public OfficeGameFixture {
 protected:
-    void SetUp() override
-    {
-        GameAppFixture::SetUp();
-        UseDemoSources();
-        Physics::ResetSettings();
-        Run("single office");
-        for (int i = 0; i < 3; ++i)
-            TickAfter(20);
-        ASSERT_NE(app->mServer, nullptr);
-    }
-    void TearDown() override
-    {
-        Run("stop");
-        GameAppFixture::TearDown();
-        Physics::ResetSettings();
-    }
-    void Run(const char* line)
-    {
-        app->mConsole->Execute(line);
-        EngineGlobals::mObjectRegistry->DispatchMessages();
-    }
     // An entity command travels from the client to the server, which runs it in its next tick.
     void Command(const char* line)
     {
         Run(line);
         TickAfter(100);
     }
-    void Seconds(float seconds)
-    {
-        for (int i = 0; i < int(seconds * 10.0f + 0.5f); ++i)
-            TickAfter(100);
-    }
     door* Server(const char* name) const { return AsDoor(FindEntity("door", name)); }
     door* ClientCopy(const door* d) const
     {
-        EntityHandle h;
-        h.SetFromRecord(d);
-        EntityRecord* r = h.ResolveIn(app->mClient->mAllEntities);
-        return r ? AsDoor(r->mEntity) : nullptr;
+        GameEntity* copy = ClientCopyOf(d);
+        return copy ? AsDoor(copy) : nullptr;
     }
     // The open count of the client copy's first portal, -1 without one.
     int ClientCount(const door* d) const
