@@ -10,6 +10,7 @@
 #include "engine/Rasterizer.h"
 #include "engine/Texture.h"
 #include "world/QueuedPolygon.h"
+#include "world/TextureUse.h"
 
 namespace {
 
@@ -22,20 +23,47 @@ void ProjectXY(const Rasterizer& r, V& v)
     v.y = r.mCentreY - r.mScaleY * y / z;
 }
 
-// Vertex fog as the specular word: the fog colour with alpha 255 up to the fog start, falling
-// toward 0 at the far distance.
-uint32_t FogWord(const Rasterizer& r, uint32_t fog, float z)
+// Fog alpha at a view depth: 255 up to the fog start, falling toward 0 at the far distance.
+uint32_t FogAlpha(const Rasterizer& r, float depth)
 {
-    if (z <= r.mFogStart)
-        return fog;
-    const int k = static_cast<int>((z - r.mFogStart) * r.mFogScale);
-    return (fog & 0x00FFFFFFu) | (static_cast<uint32_t>((255 - k) & 255) << 24);
+    if (!(depth > r.mFogStart))
+        return 255;
+    const float k = (depth - r.mFogStart) * r.mFogScale;
+    return k >= 255.0f ? 0u : 255u - static_cast<uint32_t>(k);
+}
+
+// Screen x, y, rhw and z of a view-space vertex, its depth pulled toward the eye by bias.
+template <class V>
+void Project(const Rasterizer& r, V& v, float bias = 0.0f)
+{
+    v.rhw = 1.0f / (v.z - bias);
+    ProjectXY(r, v);
+    v.z = r.ScreenDepth(v.rhw);
+}
+
+// Multiplies red, green and blue by the tint word's (c x f >> 8); alpha kept.
+uint32_t ModulateColour(uint32_t colour, uint32_t tint)
+{
+    uint32_t out = colour & 0xFF000000u;
+    for (int shift = 0; shift < 24; shift += 8)
+        out |= ((((colour >> shift) & 255u) * ((tint >> shift) & 255u)) >> 8) << shift;
+    return out;
 }
 
 bool SoftwareKind()
 {
     const GEngine* engine = EngineGlobals::mApplication;
     return engine && engine->mRasterizerChoice == GEngine::kRasterizer_Software;
+}
+
+int ClipPolygonAny(Vertex32* v, int count, const Plane* planes, int planeCount, int flags)
+{
+    return ClipPolygon32(v, v, count, planes, planeCount, flags);
+}
+
+int ClipPolygonAny(Vertex40* v, int count, const Plane* planes, int planeCount, int flags)
+{
+    return ClipPolygon40(v, v, count, planes, planeCount, flags);
 }
 
 constexpr uint32_t kDrawFlags = kDrawFlag_DoNotClip | kDrawFlag_DoNotUpdateExtents;
@@ -155,11 +183,147 @@ void Frustum::ProjectVertices(Vertex32* vertices, int count) const
     const Rasterizer& r = *EngineGlobals::mRasterizer;
     for (int i = 0; i < count; ++i) {
         Vertex32& v = vertices[i];
-        v.specular = (FogWord(r, 0xFF000000u, v.z) & 0xFF000000u) | (mOverbright & 0x00FFFFFFu);
-        v.rhw = 1.0f / v.z;
-        ProjectXY(r, v);
-        v.z = r.ScreenDepth(v.rhw);
+        v.specular = FogWord(v.z);
+        Project(r, v);
     }
+}
+
+uint32_t Frustum::FogWord(float depth) const
+{
+    const Rasterizer* r = EngineGlobals::mRasterizer;
+    const uint32_t alpha = r ? FogAlpha(*r, depth) : 255u;
+    return alpha << 24 | (mOverbright & 0x00FFFFFFu);
+}
+
+void Frustum::TintVertices(Vertex32* vertices, int count) const
+{
+    for (int i = 0; i < count; ++i) {
+        uint32_t& c = vertices[i].diffuse;
+        uint32_t out = c & 0xFF000000u;
+        for (int k = 0; k < 3; ++k) {
+            const int shift = 16 - 8 * k;
+            const float value = float((c >> shift) & 255u) * mColour[k];
+            out |= uint32_t(std::clamp(std::lround(value), 0l, 255l)) << shift;
+        }
+        c = out;
+    }
+}
+
+void Frustum::DrawPolygon(const Vertex32* input, int count, Texture* texture, int frame, uint32_t colour, int mode)
+{
+    Rasterizer* r = EngineGlobals::mRasterizer;
+    if (!r || count < 3 || count > kMaxClipVertices)
+        return;
+    Vertex32 vertices[kMaxClipVertices];
+    count = ClipPolygon32(vertices, input, count, mPlanes, mPlaneCount, 0);
+    if (count < 3)
+        return;
+    r->mRenderedClipped += 1;
+    if (mode != 15 && mTint != kNoTint)
+        colour = ModulateColour(colour, mTint);
+    float depth = kAbsentValue;
+    for (int i = 0; i < count; ++i) {
+        Vertex32& v = vertices[i];
+        depth = std::min(depth, v.z);
+        v.diffuse = colour;
+        v.specular = FogWord(v.z);
+        Project(*r, v);
+    }
+    if (mode >= kFirstDeferredMode) {
+        QueuePolygon(*this, vertices, count, texture, nullptr, depth, frame, mode);
+        return;
+    }
+    r->SetBlendMode(mode);
+    r->SetTexture(GetTextureFrame(texture, frame), 0);
+    r->DrawPrimitive(kPrimitive_TriangleFan, kVertexFormat_Tex1, vertices, count, kDrawFlags);
+}
+
+void Frustum::DrawWorldPolygon(const Vertex32* input, int count, Texture* texture, int mayDefer, int mode, int alpha,
+                               int clip, int setColour)
+{
+    Rasterizer* r = EngineGlobals::mRasterizer;
+    Vertex32 vertices[kMaxClipVertices];
+    count = r ? PrepareWorldPolygon(vertices, input, count, mode, alpha, clip, setColour) : 0;
+    if (count < 3)
+        return;
+    if (mayDefer && mode >= kFirstDeferredMode) {
+        QueuePolygon(*this, vertices, count, texture, nullptr, 0.0f, 0, mode);
+        return;
+    }
+    r->SetBlendMode(mode);
+    r->SetTexture(GetTextureFrame(texture, 0), 0);
+    r->DrawPrimitive(kPrimitive_TriangleFan, kVertexFormat_Tex1, vertices, count, kDrawFlags);
+}
+
+void Frustum::DrawVertexList(Vertex32* vertices, int vertexCount, const uint16_t* indices, int indexCount,
+                             Texture* texture, int frame)
+{
+    Rasterizer* r = EngineGlobals::mRasterizer;
+    if (!r || vertexCount <= 0 || indexCount < 3)
+        return;
+    for (int i = 0; i < vertexCount; ++i)
+        vertices[i].specular = FogWord(vertices[i].rhw > 0.0f ? 1.0f / vertices[i].rhw : 0.0f);
+    const bool alphaTexture = TextureHasAlphaChannel(texture);
+    if (!alphaTexture && (vertices[0].diffuse >> 24) == 0xFF) {
+        r->SetBlendMode(1);
+        r->SetTexture(GetTextureFrame(texture, frame), 0);
+        r->DrawIndexedPrimitive(kPrimitive_TriangleList, kVertexFormat_Tex1, vertices, vertexCount, indices,
+                                indexCount - indexCount % 3, kDrawFlags);
+        return;
+    }
+    const int mode = alphaTexture ? 9 : 12;
+    const float depth = vertices[0].rhw > 0.0f ? 1.0f / vertices[0].rhw : 0.0f;
+    // Whole triangles only: a trailing part triangle would read past the indices.
+    for (int t = 0; t + 3 <= indexCount; t += 3) {
+        if (indices[t] >= vertexCount || indices[t + 1] >= vertexCount || indices[t + 2] >= vertexCount)
+            continue;
+        const Vertex32 triangle[3] = {vertices[indices[t]], vertices[indices[t + 1]], vertices[indices[t + 2]]};
+        if (!QueuePolygon(*this, triangle, 3, texture, nullptr, depth, frame, mode))
+            return;
+    }
+}
+
+void Frustum::DrawScreenQuad(const Vertex32* vertices, Texture* texture)
+{
+    Rasterizer* r = EngineGlobals::mRasterizer;
+    if (!r)
+        return;
+    r->SetBlendMode(5);
+    r->SetTexture(GetTextureFrame(texture, 0), 0);
+    r->DrawPrimitive(kPrimitive_TriangleFan, kVertexFormat_Tex1, vertices, 4, kDrawFlags);
+}
+
+template <class V>
+int Frustum::PrepareWorldPolygon(V* out, const V* input, int count, int mode, int alpha, int clip,
+                                 int setColour) const
+{
+    Rasterizer* r = EngineGlobals::mRasterizer;
+    if (count < 3 || count > kMaxClipVertices)
+        return 0;
+    const uint32_t a = static_cast<uint32_t>(alpha & 255) << 24;
+    const uint32_t colour = (mode == 16 || mTint == kNoTint) ? a | 0x00FFFFFFu : a | (mTint & 0x00FFFFFFu);
+    std::copy(input, input + count, out);
+    for (int i = 0; i < count; ++i) {
+        Vector3 p{out[i].x, out[i].y, out[i].z};
+        mTransform.TransformPoint(p, p);
+        out[i].x = p.x, out[i].y = p.y, out[i].z = p.z;
+    }
+    if (clip) {
+        count = ClipPolygonAny(out, count, mPlanes, mPlaneCount, setColour ? 0 : kClipLerp_PackedColour);
+        if (count < 3)
+            return 0;
+        r->mRenderedClipped += 1;
+    } else {
+        r->mRenderedUnclipped += 1;
+    }
+    for (int i = 0; i < count; ++i) {
+        V& v = out[i];
+        v.specular = FogWord(v.z);
+        Project(*r, v, kLitDepthBias);
+        if (setColour)
+            v.diffuse = colour;
+    }
+    return count;
 }
 
 void Frustum::DrawLitPolygon(int count, Texture* texture, TextureSurfaceBase* lightmap, int mode, int alpha, int clip,
@@ -168,35 +332,12 @@ void Frustum::DrawLitPolygon(int count, Texture* texture, TextureSurfaceBase* li
     Rasterizer* r = EngineGlobals::mRasterizer;
     if (!r || count < 3 || count > Rasterizer::kStagingVertices)
         return;
-    const uint32_t a = static_cast<uint32_t>(alpha & 255) << 24;
-    const uint32_t colour = (mode == 16 || mTint == kNoTint) ? a | 0x00FFFFFFu : a | (mTint & 0x00FFFFFFu);
-
     Vertex40 vertices[kMaxClipVertices];
-    std::copy(r->mStaging, r->mStaging + count, vertices);
-    for (int i = 0; i < count; ++i) {
-        Vector3 p{vertices[i].x, vertices[i].y, vertices[i].z};
-        mTransform.TransformPoint(p, p);
-        vertices[i].x = p.x, vertices[i].y = p.y, vertices[i].z = p.z;
-    }
-    if (clip) {
-        count = ClipPolygon40(vertices, vertices, count, mPlanes, mPlaneCount, setColour ? 0 : kClipLerp_PackedColour);
-        if (count < 3)
-            return;
-        r->mRenderedClipped += 2;
-    } else {
-        r->mRenderedUnclipped += 2;
-    }
-    for (int i = 0; i < count; ++i) {
-        Vertex40& v = vertices[i];
-        v.specular = FogWord(*r, mFog, v.z);
-        v.rhw = 1.0f / (v.z - kLitDepthBias);
-        ProjectXY(*r, v);
-        v.z = r->ScreenDepth(v.rhw);
-        if (setColour)
-            v.diffuse = colour;
-    }
+    count = PrepareWorldPolygon(vertices, r->mStaging, count, mode, alpha, clip, setColour);
+    if (count < 3)
+        return;
     r->SetBlendMode(-mode);
-    r->SetTexture(texture ? texture->GetLevel(0) : nullptr, 0);
+    r->SetTexture(GetTextureFrame(texture, 0), 0);
     r->SetTexture(lightmap, 1);
     r->DrawPrimitive(kPrimitive_TriangleFan, kVertexFormat_Tex2, vertices, count, kDrawFlags);
 }
@@ -219,10 +360,10 @@ void Frustum::DrawSkyPolygon(const Vertex32* input, int count, Texture* texture)
         ProjectXY(*r, v);
         v.z = farDepth;
         v.diffuse = mTint;
-        v.specular = mFog;
+        v.specular = mOverbright;
     }
     r->SetBlendMode(4);
-    r->SetTexture(texture ? texture->GetLevel(0) : nullptr, 0);
+    r->SetTexture(GetTextureFrame(texture, 0), 0);
     r->DrawPrimitive(kPrimitive_TriangleFan, kVertexFormat_Tex1, vertices, count, kDrawFlags);
 }
 
@@ -242,9 +383,7 @@ void Frustum::DrawLineList(const Vertex32* vertices, int vertexCount, const uint
         if (!ClipPolygon32b(segment, mPlanes, mPlaneCount, 0))
             continue;
         for (Vertex32& v : segment) {
-            v.rhw = 1.0f / v.z;
-            ProjectXY(*r, v);
-            v.z = r->ScreenDepth(v.rhw);
+            Project(*r, v);
             v.specular = 0xFFFFFFFF;
         }
         r->DrawPrimitive(kPrimitive_LineList, kVertexFormat_Tex1, segment, 2, kDrawFlags);
@@ -284,11 +423,8 @@ void Frustum::DrawQueuedPolygons(QueuedPolygon* records, int count)
         const QueuedPolygon& q = *order[i];
         if (q.view)
             mTransform = *q.view;
-        TextureSurfaceBase* surface = nullptr;
-        if (q.texture && q.texture->GetLevelCount() > 0)
-            surface = q.texture->GetLevel(std::min<int>(q.frame, q.texture->GetLevelCount() - 1));
         r->SetBlendMode(q.mode);
-        r->SetTexture(surface, 0);
+        r->SetTexture(GetTextureFrame(q.texture, q.frame), 0);
         r->DrawPrimitive(kPrimitive_TriangleFan, kVertexFormat_Tex1, q.vertices, q.count, kDrawFlags);
     }
     mTransform = saved;

@@ -43,11 +43,31 @@ public:
     void SetColor(float red, float green, float blue);
     // Fog (the specular word) and projection of camera-space vertices in place.
     void ProjectVertices(Vertex32* vertices, int count) const;
+    // The specular word of a vertex at that view depth: fog alpha and the overbright colour.
+    uint32_t FogWord(float depth) const;
     // Sorts and draws a run of deferred records.
     void DrawQueuedPolygons(QueuedPolygon* records, int count);
     // A mirror's faint red overlay over its view-space outline.
     void DrawMirrorTint(const Vector3* points, int count);
     bool IsMirrorView() const { return mMirror != nullptr; }
+
+    // A view-space polygon (sprites): clipped to every plane, tinted by the colour word unless mode
+    // 15, fogged and projected; blended modes (9 and above) are deferred at their least view depth.
+    void DrawPolygon(const Vertex32* vertices, int count, Texture* texture, int frame, uint32_t colour, int mode);
+    // A world-space polygon (decals, shadows) pulled 1.5 units toward the eye; with setColour its
+    // diffuse becomes alpha with the tint (white in mode 16 or without tint). Deferred (depth 0,
+    // frame 0) when mayDefer is set and the mode is 9 or above.
+    void DrawWorldPolygon(const Vertex32* vertices, int count, Texture* texture, int mayDefer, int mode, int alpha,
+                          int clip, int setColour);
+    // An indexed triangle list already projected (skins, effects); its specular words are set to
+    // the fog here. Drawn at once in mode 1 when opaque, else each whole triangle is deferred (mode 9
+    // for an alpha texture, 12 otherwise) at the view depth of vertex 0.
+    void DrawVertexList(Vertex32* vertices, int vertexCount, const uint16_t* indices, int indexCount,
+                        Texture* texture, int frame);
+    // Multiplies each diffuse red, green and blue by the tint, rounded; alpha kept.
+    void TintVertices(Vertex32* vertices, int count) const;
+    // A 2D textured quad of four projected vertices, blended over everything (mode 5).
+    static void DrawScreenQuad(const Vertex32* vertices, Texture* texture);
 
     // Draws the polygon of count 40-byte vertices waiting in the current rasteriser's staging area
     // (world space) with its texture on stage 0 and the lightmap on stage 1, through the
@@ -69,7 +89,6 @@ public:
     Plane* mPlanes = nullptr;
     int32_t mPlaneCount = 0;
     uint32_t mTint = kNoTint;
-    uint32_t mFog = 0xFF000000;
     Frustum* mEnclosing = nullptr;
     // Two transforms in scratch memory (the reflected view, then the view it reflects); null
     // outside mirror views.
@@ -78,5 +97,14 @@ public:
     Scene* mScene = nullptr;
     Vector3 mEye;
     float mColour[3] = {1.0f, 1.0f, 1.0f};
-    uint32_t mOverbright = 0;
+
+private:
+    // World-space vertices to fogged screen vertices pulled toward the eye: transformed, clipped
+    // when asked and counted; the vertex count left (0 below 3).
+    template <class V>
+    int PrepareWorldPolygon(V* out, const V* input, int count, int mode, int alpha, int clip, int setColour) const;
+
+public:
+    // The part of the tint above 1, alpha 0xFF: the low bits of every specular word.
+    uint32_t mOverbright = 0xFF000000;
 };

@@ -189,8 +189,5 @@ void Solid::DrawPolygonBase(Frustum* view, const SolidPolygon& polygon, int clip
         QueuePolygon(*view, vertices, n, polygon.texture, &polygon, depth, mip, mode);
         return;
     }
-    TextureSurfaceBase* surface = nullptr;
-    if (polygon.texture && polygon.texture->GetLevelCount() > 0)
-        surface = polygon.texture->GetLevel(std::min(mip, polygon.texture->GetLevelCount() - 1));
-    DrawFan(vertices, n, surface, 1);
+    DrawFan(vertices, n, GetTextureFrame(polygon.texture, mip), 1);
 }

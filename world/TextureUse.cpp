@@ -34,3 +34,8 @@ void UnlockTexture(Texture* texture)
     if (texture)
         texture->Unlock();
 }
+
+TextureSurfaceBase* GetTextureFrame(Texture* texture, int frame)
+{
+    return texture ? texture->GetLevel(frame < 0 ? 0 : frame) : nullptr;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 class Texture;
+class TextureSurfaceBase;
 
 // What the solids need of the engine's texture kind: a texture found by name (not locked), its
 // alpha channel, and locks for the solid's lifetime. Each does nothing for a null texture (no
@@ -9,4 +10,7 @@ Texture* FindTextureByName(const char* name);
 // Loads the texture when needed; true when its surface has an alpha channel.
 bool TextureHasAlphaChannel(Texture* texture);
 void LockTexture(Texture* texture);
+// The texture's frame (mip level) of that index, its last one past the count; loads when needed.
+// Null for a null texture.
+TextureSurfaceBase* GetTextureFrame(Texture* texture, int frame);
 void UnlockTexture(Texture* texture);
