@@ -16,7 +16,7 @@
 namespace {
 
 constexpr uint16_t kBmpSignature = 0x4D42;  // "BM"
-constexpr int kBmpHeadersSize = BitmapSurface::kFileHeaderSize + BitmapSurface::kInfoHeaderSize;
+constexpr int kBmpHeadersSize = BmpPicture::kFileHeaderSize + BmpPicture::kInfoHeaderSize;
 
 uint32_t RowBytes(int bits, int width) { return ((static_cast<uint32_t>(bits) * width + 31) >> 3) & ~3u; }
 
@@ -140,80 +140,72 @@ void BitmapSurface::AddSurface(DDSurface* other)
     Unlock();
 }
 
-int BitmapSurface::ReadBMP(Stream* stream)
+bool BmpPicture::Read(Stream* stream)
 {
-    Release();
     uint8_t header[kBmpHeadersSize];
     if (!stream || stream->Read(header, kFileHeaderSize) != kFileHeaderSize || GetU16(header) != kBmpSignature)
-        return 0;
+        return false;
     if (stream->Read(header + kFileHeaderSize, kInfoHeaderSize) != kInfoHeaderSize)
-        return 0;
+        return false;
     const uint8_t* info = header + kFileHeaderSize;
-    int32_t width = GetI32(info + 4);
-    int32_t height = GetI32(info + 8);
-    uint16_t planes = GetU16(info + 12);
-    uint16_t bits = GetU16(info + 14);
-    uint32_t compression = GetU32(info + 16);
+    const int32_t width = GetI32(info + 4);
+    const int32_t height = GetI32(info + 8);
+    const uint16_t bits = GetU16(info + 14);
     uint32_t coloursUsed = GetU32(info + 32);
-    if (GetU32(info) != static_cast<uint32_t>(kInfoHeaderSize) || planes != 1 || compression != 0 ||
+    if (GetU32(info) != static_cast<uint32_t>(kInfoHeaderSize) || GetU16(info + 12) != 1 || GetU32(info + 16) != 0 ||
         (bits != 24 && bits != 8))
-        return 0;
+        return false;
     // Top-down files (negative height) and empty pictures are not read.
-    if (width <= 0 || height <= 0)
-        return 0;
+    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide)
+        return false;
     if (bits == 8) {
         if (coloursUsed == 0)
             coloursUsed = kMaxPaletteColours;
         if (coloursUsed > static_cast<uint32_t>(kMaxPaletteColours))
-            return 0;
+            return false;
+    } else {
+        coloursUsed = 0;
     }
-    // The palette and rows are read from the stream's memory; another stream is read whole first.
-    uint32_t position = stream->Tell();
-    uint32_t size = stream->Size();
+    const uint32_t position = stream->Tell();
+    const uint32_t size = stream->Size();
     if (position > size)
-        return 0;
+        return false;
+    const std::size_t paletteBytes = static_cast<std::size_t>(coloursUsed) * 4;
+    const std::size_t rowBytes = RowBytes(bits, width);
+    if (paletteBytes + rowBytes * static_cast<std::size_t>(height) > size - position)
+        return false;
     auto* memory = dynamic_cast<MemoryStream*>(stream);
-    std::vector<uint8_t> copy;
     const uint8_t* data = memory && memory->GetData() ? memory->GetData() + position : nullptr;
+    mCopy.clear();
     if (!data) {
-        copy.resize(size - position);
-        if (stream->Read(copy.data(), static_cast<uint32_t>(copy.size())) != copy.size())
-            return 0;
-        data = copy.data();
+        mCopy.resize(size - position);
+        if (stream->Read(mCopy.data(), static_cast<uint32_t>(mCopy.size())) != mCopy.size())
+            return false;
+        data = mCopy.data();
     }
-    return ReadPixels(data, size - position, width, height, bits, coloursUsed);
+    mPalette = data;
+    mRows = data + paletteBytes;
+    mRowBytes = rowBytes;
+    mColoursUsed = coloursUsed;
+    mWidth = width;
+    mHeight = height;
+    mBits = bits;
+    return true;
 }
 
-int BitmapSurface::ReadPixels(const uint8_t* data, uint32_t size, int width, int height, int bits, uint32_t coloursUsed)
+int BitmapSurface::ReadBMP(Stream* stream)
 {
-    uint64_t paletteBytes = bits == 8 ? static_cast<uint64_t>(coloursUsed) * 4 : 0;
-    uint64_t rowBytes = ((static_cast<uint64_t>(bits) * static_cast<uint64_t>(width) + 31) >> 3) & ~uint64_t{3};
-    if (paletteBytes + rowBytes * static_cast<uint64_t>(height) > size)
+    Release();
+    BmpPicture picture;
+    if (!picture.Read(stream) || !Create(picture.Width(), picture.Height()))
         return 0;
-    if (!Create(width, height))
-        return 0;
-    const uint8_t* palette = data;
-    const uint8_t* rows = data + paletteBytes;
-    uint16_t colours[kMaxPaletteColours] = {};
-    for (uint32_t i = 0; i < coloursUsed && bits == 8; ++i)
-        colours[i] = PackDisplayColor(palette[4 * i + 2] | (palette[4 * i + 1] << 8) | (palette[4 * i] << 16));
     auto* memory = static_cast<uint8_t*>(Lock());
     if (!memory) {
         Unlock();
         return 0;
     }
-    for (int y = 0; y < height; ++y) {
-        const uint8_t* from = rows + static_cast<std::size_t>(height - 1 - y) * rowBytes;
-        auto* to = reinterpret_cast<uint16_t*>(memory + static_cast<std::size_t>(y) * mPitch);
-        if (bits == 24) {
-            for (int x = 0; x < width; ++x, from += 3)
-                to[x] = PackDisplayColor(from[2] | (from[1] << 8) | (from[0] << 16));
-        } else {
-            for (int x = 0; x < width; ++x)
-                to[x] = from[x] < coloursUsed ? colours[from[x]] : colours[0];
-        }
-    }
-    bool keyed = reinterpret_cast<uint16_t*>(memory)[0] == PackDisplayColor(kColorKeyMagenta);
+    picture.Decode(memory, mPitch, PackDisplayColor);
+    const bool keyed = reinterpret_cast<uint16_t*>(memory)[0] == PackDisplayColor(kColorKeyMagenta);
     if (keyed)
         mFlags |= kFlag_ColorKey;
     else
@@ -247,45 +239,50 @@ int BitmapSurface::Load(const char* name)
     return result;
 }
 
-int BitmapSurface::Save(const char* path)
+int BitmapSurface::Save(const char* path) { return SaveBMPFile(*this, path); }
+
+int BitmapSurface::WriteBMP(Stream* stream) { return WriteBMPFile(*this, stream); }
+
+int SaveBMPFile(DDSurface& surface, const char* path)
 {
     StdioStream file;
     if (!file.Open(path, kStreamMode_Write))
         return 0;
-    return WriteBMP(&file);
+    return surface.WriteBMP(&file);
 }
 
-int BitmapSurface::WriteBMP(Stream* stream)
+int WriteBMPFile(DDSurface& surface, Stream* stream)
 {
-    uint32_t rowSize = RowBytes(24, mWidth);
-    uint32_t imageSize = rowSize * mHeight;
+    const int width = surface.GetWidth(), height = surface.GetHeight();
+    const uint32_t rowSize = RowBytes(24, width);
+    const uint32_t imageSize = rowSize * height;
     uint8_t header[kBmpHeadersSize] = {};
     PutU16(header, kBmpSignature);
     PutU32(header + 2, imageSize + kBmpHeadersSize);
     PutU32(header + 10, kBmpHeadersSize);
-    uint8_t* info = header + kFileHeaderSize;
-    PutU32(info, kInfoHeaderSize);
-    PutI32(info + 4, mWidth);
-    PutI32(info + 8, mHeight);
+    uint8_t* info = header + BmpPicture::kFileHeaderSize;
+    PutU32(info, BmpPicture::kInfoHeaderSize);
+    PutI32(info + 4, width);
+    PutI32(info + 8, height);
     PutU16(info + 12, 1);
     PutU16(info + 14, 24);
     PutU32(info + 20, imageSize);
-    if (!stream || stream->Write(header, kFileHeaderSize) != kFileHeaderSize ||
-        stream->Write(info, kInfoHeaderSize) != kInfoHeaderSize)
+    if (!stream || stream->Write(header, BmpPicture::kFileHeaderSize) != BmpPicture::kFileHeaderSize ||
+        stream->Write(info, BmpPicture::kInfoHeaderSize) != BmpPicture::kInfoHeaderSize)
         return 0;
-    auto* memory = static_cast<uint8_t*>(Lock());
+    auto* memory = static_cast<uint8_t*>(surface.Lock());
     std::vector<uint8_t> row(rowSize, 0);
     bool ok = memory != nullptr;
-    for (int y = mHeight - 1; ok && y >= 0; --y) {
-        const auto* from = reinterpret_cast<const uint16_t*>(memory + static_cast<std::size_t>(y) * mPitch);
-        for (int x = 0; x < mWidth; ++x) {
-            uint32_t colour = UnpackDisplayPixel(from[x]);
+    for (int y = height - 1; ok && y >= 0; --y) {
+        const auto* from = reinterpret_cast<const uint16_t*>(memory + static_cast<std::size_t>(y) * surface.GetPitch());
+        for (int x = 0; x < width; ++x) {
+            const uint32_t colour = UnpackDisplayPixel(from[x]);
             row[3 * x] = static_cast<uint8_t>(colour >> 16);
             row[3 * x + 1] = static_cast<uint8_t>(colour >> 8);
             row[3 * x + 2] = static_cast<uint8_t>(colour);
         }
         ok = stream->Write(row.data(), rowSize) == rowSize;
     }
-    Unlock();
+    surface.Unlock();
     return ok ? 1 : 0;
 }

@@ -1,8 +1,71 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
 #include "engine/DDSurface.h"
 
 class MemoryStream;
+
+// A BMP file's picture as the surfaces read it (24-bit or 8-bit, uncompressed, bottom-up, the
+// palette and rows directly after the two headers). Read checks every header field, the palette
+// and all rows against what the stream holds; the pixels stay in the stream's memory (another
+// kind of stream is read whole first). One decoder for the bitmap and the texture surfaces.
+class BmpPicture {
+public:
+    static constexpr int kFileHeaderSize = 14;
+    static constexpr int kInfoHeaderSize = 40;
+    static constexpr int kMaxPaletteColours = 256;
+    // Surfaces keep sides and pitch in 16 bits, so a row of 16-bit pixels holds at most this many.
+    static constexpr int kMaxSide = 32767;
+
+    // False for a file it cannot read.
+    bool Read(Stream* stream);
+    int Width() const { return mWidth; }
+    int Height() const { return mHeight; }
+    // Stores every pixel, the top row first, as pack(colour word 0x00BBGGRR) into 16-bit rows
+    // that lie pitch bytes apart. A palette index at or past the colours used reads as entry 0.
+    template <class Pack>
+    void Decode(void* memory, std::size_t pitch, Pack pack) const;
+
+private:
+    const uint8_t* mPalette = nullptr;
+    const uint8_t* mRows = nullptr;
+    std::vector<uint8_t> mCopy;
+    std::size_t mRowBytes = 0;
+    uint32_t mColoursUsed = 0;
+    int mWidth = 0;
+    int mHeight = 0;
+    int mBits = 0;
+};
+
+template <class Pack>
+void BmpPicture::Decode(void* memory, std::size_t pitch, Pack pack) const
+{
+    uint16_t colours[kMaxPaletteColours] = {};
+    for (uint32_t i = 0; i < mColoursUsed; ++i) {
+        const uint8_t* bgr = mPalette + 4 * i;
+        colours[i] = pack(bgr[2] | (bgr[1] << 8) | (bgr[0] << 16));
+    }
+    for (int y = 0; y < mHeight; ++y) {
+        const uint8_t* from = mRows + static_cast<std::size_t>(mHeight - 1 - y) * mRowBytes;
+        auto* to = reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(memory) + static_cast<std::size_t>(y) * pitch);
+        if (mBits == 24) {
+            for (int x = 0; x < mWidth; ++x, from += 3)
+                to[x] = pack(from[2] | (from[1] << 8) | (from[0] << 16));
+        } else {
+            for (int x = 0; x < mWidth; ++x)
+                to[x] = from[x] < mColoursUsed ? colours[from[x]] : colours[0];
+        }
+    }
+}
+
+// The BMP writer of every surface whose pixels are in the display format: a 24-bit file of the
+// surface's pixels. WriteBMPFile answers 1, or 0 on a short write; SaveBMPFile opens the path as
+// given and answers 0 when it cannot be opened.
+int WriteBMPFile(DDSurface& surface, Stream* stream);
+int SaveBMPFile(DDSurface& surface, const char* path);
 
 // The surface behind every 2D sprite: an off-screen surface in system memory in the display's
 // 16-bit format that loads from and writes to BMP files, fills (solid or blended), adds another
@@ -10,10 +73,6 @@ class MemoryStream;
 // back buffer, so that the screen itself is a sprite.
 class BitmapSurface : public DDSurface {
 public:
-    static constexpr int kFileHeaderSize = 14;
-    static constexpr int kInfoHeaderSize = 40;
-    static constexpr int kMaxPaletteColours = 256;
-
     BitmapSurface() = default;
     ~BitmapSurface() override;
 
@@ -35,12 +94,7 @@ public:
 
     // Releases the current surface and wraps the given one (adding a reference).
     void Attach(DisplaySurface* surface);
-    // Reads a BMP file (24-bit or 8-bit, uncompressed, bottom-up) from the stream's position.
-    // Every header field, the palette and all rows are checked against what the stream holds;
-    // a palette index at or past the colours used reads as entry 0. Sets the colour key when the
-    // top-left pixel is magenta. Returns 1, or 0 for a file it cannot read.
+    // Reads a BMP file (see BmpPicture) from the stream's position and sets the colour key when
+    // the top-left pixel is magenta. Returns 1, or 0 for a file it cannot read.
     int ReadBMP(Stream* stream);
-
-private:
-    int ReadPixels(const uint8_t* data, uint32_t size, int width, int height, int bits, uint32_t coloursUsed);
 };

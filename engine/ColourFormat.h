@@ -27,6 +27,7 @@ struct ColourFormat {
     uint32_t Alpha(uint32_t p) const { return ((p & mAlphaMask) >> mAlphaShift) & 255; }
 };
 
-// The usual formats: 5-6-5 display pixels and 4-4-4-4 alpha texels.
-constexpr ChannelMasks kMasks565{0xF800, 0x07E0, 0x001F, 0};
-constexpr ChannelMasks kMasks4444{0x0F00, 0x00F0, 0x000F, 0xF000};
+// The usual formats: 5-6-5 display pixels and 4-4-4-4 alpha texels, with the shifts the display
+// set-up stores beside the masks.
+constexpr ChannelMasks kMasks565{0xF800, 0x07E0, 0x001F, 0, 8, 3, 3, 0};
+constexpr ChannelMasks kMasks4444{0x0F00, 0x00F0, 0x000F, 0xF000, 4, 0, 4, 8};

@@ -1,8 +1,8 @@
 #include "engine/TextureSurface.h"
 
 #include <algorithm>
-#include <memory>
 
+#include "engine/BitmapSurface.h"
 #include "engine/ByteOrder.h"
 #include "engine/ColourFormat.h"
 #include "engine/EngineGlobals.h"
@@ -84,60 +84,22 @@ void TextureSurfaceBase::AllocateIn(int width, int height, int stage, bool alpha
 
 namespace {
 
-constexpr int kBmpFileHeader = 14;
-constexpr int kBmpInfoHeader = 40;
-constexpr int kBmpMaxPalette = 256;
-
 bool ReadExactly(Stream* stream, void* buffer, uint32_t n) { return stream->Read(buffer, n) == n; }
 
-// The BMP rows into the surface, each pixel packed by pack(r, g, b). Checks the headers as the
-// bitmap reader does and that every palette entry and row lies within the stream.
+// The BMP's pixels into the surface, each packed by pack(colour word); never keyed.
 template <class Pack>
 int ReadBmpInto(TextureSurfaceBase& surface, Stream* stream, int stage, Pack pack)
 {
     surface.Release();
-    uint8_t file[kBmpFileHeader];
-    if (!ReadExactly(stream, file, sizeof file) || GetU16(file) != 0x4D42)
+    BmpPicture picture;
+    if (!picture.Read(stream))
         return 0;
-    uint8_t info[kBmpInfoHeader];
-    if (!ReadExactly(stream, info, sizeof info))
-        return 0;
-    const int32_t width = GetI32(info + 4);
-    const int32_t height = GetI32(info + 8);
-    const int bits = GetU16(info + 14);
-    if (GetU32(info) != kBmpInfoHeader || GetU16(info + 12) != 1 || GetU32(info + 16) != 0 || (bits != 24 && bits != 8))
-        return 0;
-    if (width <= 0 || height <= 0 || width > 65536 || height > 65536)
-        return 0;
-    uint8_t palette[kBmpMaxPalette * 4] = {};
-    if (bits == 8) {
-        uint32_t used = GetU32(info + 32);
-        if (used == 0)
-            used = kBmpMaxPalette;
-        if (used > kBmpMaxPalette || !ReadExactly(stream, palette, used * 4))
-            return 0;
-    }
-    const uint32_t rowBytes = ((static_cast<uint32_t>(bits) * static_cast<uint32_t>(width) + 31) >> 3) & ~3u;
-    if (static_cast<uint64_t>(rowBytes) * static_cast<uint32_t>(height) > stream->Size() - stream->Tell())
-        return 0;
-    surface.Allocate(width, height, stage);
-    auto* texels = static_cast<uint16_t*>(surface.Lock());
-    if (!texels) {
-        surface.Unlock();
-        return 0;
-    }
-    const size_t stride = static_cast<size_t>(surface.GetPitch() / 2);
-    std::unique_ptr<uint8_t[]> row(new uint8_t[rowBytes]);
-    for (int32_t fileRow = 0; fileRow < height; ++fileRow) {
-        ReadExactly(stream, row.get(), rowBytes);
-        uint16_t* out = texels + static_cast<size_t>(height - 1 - fileRow) * stride;
-        for (int32_t x = 0; x < width; ++x) {
-            const uint8_t* bgr = bits == 24 ? row.get() + x * 3 : palette + row[x] * 4;
-            out[x] = pack(bgr[2], bgr[1], bgr[0]);
-        }
-    }
+    surface.Allocate(picture.Width(), picture.Height(), stage);
+    void* texels = surface.Lock();
+    if (texels)
+        picture.Decode(texels, static_cast<std::size_t>(surface.GetPitch()), pack);
     surface.Unlock();
-    return 1;
+    return texels ? 1 : 0;
 }
 
 uint32_t ColourWord(uint32_t r, uint32_t g, uint32_t b) { return r | (g << 8) | (b << 16); }
@@ -153,7 +115,8 @@ int TextureSurface::Allocate(int width, int height, int stage)
 int TextureSurface::ReadBMP(Stream* stream, int stage)
 {
     const ColourFormat format = ColourFormat::AlphaTexture();
-    return ReadBmpInto(*this, stream, stage, [&](uint32_t r, uint32_t g, uint32_t b) { return format.Pack(r, g, b, 255); });
+    return ReadBmpInto(*this, stream, stage,
+                       [&](uint32_t c) { return format.Pack(c & 255, (c >> 8) & 255, (c >> 16) & 255, 255); });
 }
 
 int TextureSurface::ReadTGA(Stream* stream, int stage)
@@ -208,6 +171,10 @@ uint32_t TextureSurface::GetColorKey()
     return ColourWord(f.Red(low), f.Green(low), f.Blue(low));
 }
 
+int OpaqueTextureSurface::Save(const char* path) { return SaveBMPFile(*this, path); }
+
+int OpaqueTextureSurface::WriteBMP(Stream* stream) { return WriteBMPFile(*this, stream); }
+
 int OpaqueTextureSurface::Allocate(int width, int height, int stage)
 {
     AllocateIn(width, height, stage, false);
@@ -217,7 +184,8 @@ int OpaqueTextureSurface::Allocate(int width, int height, int stage)
 int OpaqueTextureSurface::ReadBMP(Stream* stream, int stage)
 {
     const ColourFormat format = ColourFormat::Display();
-    return ReadBmpInto(*this, stream, stage, [&](uint32_t r, uint32_t g, uint32_t b) { return format.Pack(r, g, b); });
+    return ReadBmpInto(*this, stream, stage,
+                       [&](uint32_t c) { return format.Pack(c & 255, (c >> 8) & 255, (c >> 16) & 255); });
 }
 
 void OpaqueTextureSurface::Downsample(TextureSurfaceBase& source)

@@ -80,7 +80,7 @@ public:
     void SetColorKey(uint32_t colour) override;
     uint32_t GetColorKey() override;
     int Allocate(int width, int height, int stage) override;
-    // The BMP's colours with alpha 255 everywhere; never keyed.
+    // The bitmap surfaces' BMP decoder, the colours with alpha 255 everywhere; never keyed.
     int ReadBMP(Stream* stream, int stage) override;
     // Type 2, no colour map, 32 bits, sides 4 to 256, rows bottom-up of blue, green, red, alpha;
     // the stream must hold every row.
@@ -92,14 +92,14 @@ public:
 class OpaqueTextureSurface : public TextureSurfaceBase {
 public:
     OpaqueTextureSurface() { mFlags = kFlag_Opaque; }
-    // GAP(bitmap writer): the BMP writer of the bitmap surfaces; 0 until it is shared.
-    int Save(const char*) override { return 0; }
-    int WriteBMP(Stream*) override { return 0; }
+    // The bitmap surfaces' BMP writer (the texels are in the display format's layout).
+    int Save(const char* path) override;
+    int WriteBMP(Stream* stream) override;
     // The key packed in the display format.
     void SetColorKey(uint32_t colour) override;
     uint32_t GetColorKey() override;
     int Allocate(int width, int height, int stage) override;
-    // Never keyed, whatever the top-left pixel.
+    // The bitmap surfaces' BMP decoder; never keyed, whatever the top-left pixel.
     int ReadBMP(Stream* stream, int stage) override;
     int ReadTGA(Stream*, int) override { return 0; }
     // Half the source's size; from a source of width 16 or more each texel is the per-channel

@@ -151,6 +151,8 @@ TEST_F(BitmapSurfaceTest, DamagedFilesAreRefused)
         {"huge width", Edited(good24, 18, 0x7FFFFFFF, 4)},
         {"huge height", Edited(good24, 22, 0x7FFFFFFF, 4)},
         {"huge both", Edited(Edited(good24, 18, 100000, 4), 22, 100000, 4)},
+        // Every row present, but wider than a surface's 16-bit pitch holds.
+        {"40000 wide", EncodeBmp24(Gradient(40000, 1))},
     };
     for (const Case& c : cases) {
         BitmapSurface surface;

@@ -206,6 +206,61 @@ TEST_F(TextureTest, MalformedTgaFilesAreReadErrors)
     }
 }
 
+// The BMP decoder is the bitmap surfaces' one: what it refuses there, a texture refuses too.
+TEST_F(TextureTest, MalformedBmpFilesAreReadErrors)
+{
+    const std::vector<uint8_t> good = EncodeBmp24(Ramp(8, 8));
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<uint8_t>&)> spoil;
+    } cases[] = {
+        {"file header cut", [](std::vector<uint8_t>& f) { f.resize(10); }},
+        {"info header cut", [](std::vector<uint8_t>& f) { f.resize(40); }},
+        {"rows cut", [](std::vector<uint8_t>& f) { f.resize(f.size() - 1); }},
+        {"signature", [](std::vector<uint8_t>& f) { f[0] = 'X'; }},
+        {"compressed", [](std::vector<uint8_t>& f) { f[30] = 1; }},
+        {"16 bits", [](std::vector<uint8_t>& f) { f[28] = 16; }},
+        {"top-down", [](std::vector<uint8_t>& f) { f[25] = 0xFF, f[24] = 0xFF, f[23] = 0xFF, f[22] = 0xF8; }},
+        {"huge width", [](std::vector<uint8_t>& f) { f[21] = 0x7F; }},
+        {"8 bits, palette past the end", [](std::vector<uint8_t>& f) { f[28] = 8, f.resize(54 + 100); }},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> file = good;
+        c.spoil(file);
+        mDir.Write("broken.bmp", file);
+        Texture texture("broken");
+        EXPECT_EQ(LoadFatal(texture), "Error reading broken.bmp") << c.what;
+        EXPECT_EQ(texture.GetLevelCount(), 0) << c.what;
+    }
+}
+
+// Opaque levels are written by the bitmap surfaces' BMP writer; alpha levels are not written.
+TEST_F(TextureTest, OpaqueLevelsSaveAsBmpFilesThatReadBackEqual)
+{
+    WriteBmp("ramp", 32, 16);
+    WriteTga("glass", 8, 8);
+    Texture ramp("ramp");
+    ASSERT_EQ(LoadFatal(ramp), "");
+    TextureSurfaceBase* level = ramp.GetLevel(1);
+    ASSERT_EQ(level->GetWidth(), 16);
+    const std::string path = mDir.Path().string() + "/saved.bmp";
+    ASSERT_EQ(level->Save(path.c_str()), 1);
+    EXPECT_EQ(ReadWholeFile(path).size(), 54u + 8u * 48u) << "16 x 8 texels, rows of 48 bytes";
+    Texture saved("saved");
+    ASSERT_EQ(LoadFatal(saved), "");
+    TextureSurfaceBase* again = saved.GetLevel(0);
+    ASSERT_EQ(again->GetWidth(), 16);
+    ASSERT_EQ(again->GetHeight(), 8);
+    for (int i = 0; i < 16 * 8; ++i)
+        EXPECT_EQ(again->Texels()[i], level->Texels()[i]) << i;
+    EXPECT_EQ(level->Save((mDir.Path().string() + "/no/such/folder/x.bmp").c_str()), 0);
+
+    Texture glass("glass");
+    ASSERT_EQ(LoadFatal(glass), "");
+    EXPECT_EQ(glass.GetLevel(0)->Save((mDir.Path().string() + "/glass.bmp").c_str()), 0);
+    EXPECT_FALSE(std::filesystem::exists(mDir.Path() / "glass.bmp"));
+}
+
 TEST_F(TextureTest, MissingFilesAndTheFallback)
 {
     Texture texture("nothing");
