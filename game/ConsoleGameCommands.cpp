@@ -693,10 +693,17 @@ int Console::CmdTestTrace(Console*, const char*)
     constexpr uint32_t kMask = 0x31008C;
     SeedRandom(0);
     const uint32_t started = GetClock().GetTickCount();
+    // x, y and z drawn in that order (arguments of one call are evaluated in no fixed order).
+    auto randomPoint = [] {
+        Vector3 p;
+        p.x = float(RandomInt(-500, 499));
+        p.y = float(RandomInt(-500, 499));
+        p.z = float(RandomInt(-500, 499));
+        return p;
+    };
     for (int i = 0; i < kRays; ++i) {
-        Vector3 a, b;
-        a.Set(float(RandomInt(-500, 499)), float(RandomInt(-500, 499)), float(RandomInt(-500, 499)));
-        b.Set(float(RandomInt(-500, 499)), float(RandomInt(-500, 499)), float(RandomInt(-500, 499)));
+        const Vector3 a = randomPoint();
+        const Vector3 b = randomPoint();
         WorldTrace(a, b, nullptr, kMask, 0);
     }
     const int elapsed = int(GetClock().GetTickCount() - started);

@@ -9,6 +9,7 @@
 #include "engine/FileManager.h"
 #include "engine/Texture.h"
 #include "engine/TextureSurface.h"
+#include "platform/Display.h"
 #include "entities/DialogPlayer.h"
 #include "entities/EffectSender.h"
 #include "entities/GameEventSender.h"
@@ -211,6 +212,11 @@ const char* GetMaterialName(int index)
 }
 
 AnimDataTable* GetAnimTable(const char* file) { return GetTable<AnimDataTable>(file); }
+
+float GetAnimDuration(ResourceHandle animation)
+{
+    return gGameApp ? static_cast<float>(gGameApp->GetAnimDuration(animation)) * 0.001f : 0.0f;
+}
 TransDataTable* GetTransTable(const char* file) { return GetTable<TransDataTable>(file); }
 ScriptDataTable* GetScriptTable(const char* file) { return GetTable<ScriptDataTable>(file); }
 ItemDataTable* GetItemTable(const char* file) { return GetTable<ItemDataTable>(file); }
@@ -530,6 +536,17 @@ ResourceHandle CreateTexture(ResourceHandle source)
     return texture;
 }
 
-void CreateTextTexture(ResourceHandle, const char*, const char*, uint32_t)
+void CreateTextTexture(ResourceHandle texture, const char*, const char* text, uint32_t colour)
 {
+    if (!gGameApp || !text)
+        return;
+    Texture* target = gGameApp->GetTexture(texture);
+    target->DropMipLevels();
+    TextureSurfaceBase* level = target->GetLevel(0);
+    if (!level)
+        return;
+    // GAP(fonts): every font name draws in the display's fixed font until GameApp::GetFont's
+    // bitmap fonts exist.
+    level->DrawText(text, nullptr, colour, DisplaySurface::kTransparentText);
+    level->MarkChanged();
 }

@@ -79,6 +79,9 @@ const char* GetMaterialName(int index);
 // manager; lookups by name keep the tables' own miss rules (entry 0, fatal for skins). Null when
 // there is no application.
 AnimDataTable* GetAnimTable(const char* file);
+// The animation's duration in seconds (the engine's milliseconds x 0.001); 0 without an
+// application.
+float GetAnimDuration(ResourceHandle animation);
 TransDataTable* GetTransTable(const char* file);
 ScriptDataTable* GetScriptTable(const char* file);
 ItemDataTable* GetItemTable(const char* file);
@@ -178,5 +181,6 @@ void StretchBlitTextureKeyed(ResourceHandle destination, ResourceHandle source, 
 void GetTextureSize(ResourceHandle texture, int* size);
 // A new texture "(CreateTexture%d)" of the source's size, numbered from 1, holding a copy of it.
 ResourceHandle CreateTexture(ResourceHandle source);
-// Draws the text in the named font into the whole texture. The fonts are not built yet: nothing.
+// Draws the text in the colour into the texture's level 0 from its top-left corner, clipped to
+// it (the levels below are dropped). The display's fixed font stands in for every font name.
 void CreateTextTexture(ResourceHandle texture, const char* fontName, const char* text, uint32_t colour);

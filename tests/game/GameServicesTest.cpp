@@ -9,6 +9,7 @@
 #include "engine/FileManager.h"
 #include "engine/ObjectRegistry.h"
 #include "engine/Runner.h"
+#include "engine/SkeletalAnim.h"
 #include "engine/SystemInfo.h"
 #include "engine/Texture.h"
 #include "engine/TextureSurface.h"
@@ -19,6 +20,7 @@
 #include "game/tables/WeaponDataTables.h"
 #include "objects/ClassRegistrations.h"
 #include "objects/ServerTestEntities.h"
+#include "platform/Display.h"
 #include "platform/FakePlatform.h"
 #include "support/DirectorySource.h"
 #include "support/TempDir.h"
@@ -158,6 +160,8 @@ TEST(GameServicesNoWorld, EverythingAnswersNothingWithoutItsObject)
     EXPECT_EQ(IsDebugFlagSet(~0u), 0);
     EXPECT_EQ(IsAIReady(), 0);
     EXPECT_EQ(AIEitherKnowsOther(nullptr, nullptr), 0);
+    EXPECT_EQ(GetAnimDuration(0), 0.0f);
+    CreateTextTexture(0, "Hel_11pt_Blue", "x", 0xFFFFFF);
 }
 
 TEST(GameServicesNoWorld, MaterialNames)
@@ -295,6 +299,59 @@ TEST_F(GameServicesTablesTest, TexturesAreFoundSizedAndCopied)
     TextureSurfaceBase* from = app->GetTexture(wall)->GetLevel(0);
     TextureSurfaceBase* to = app->GetTexture(first)->GetLevel(0);
     EXPECT_EQ(std::memcmp(from->Texels(), to->Texels(), size_t(size[0]) * size[1] * 2), 0);
+}
+
+TEST_F(GameServicesTablesTest, AnimationDurationsAreInSeconds)
+{
+    const ResourceHandle fall = app->LoadAnim("fall_down", 0);
+    const float seconds = GetAnimDuration(fall);
+    const uint32_t frames = app->GetAnim(fall)->GetFrameCount();
+    ASSERT_GT(frames, 1u);
+    EXPECT_FLOAT_EQ(seconds, float(frames - 1) * 0.1f);
+}
+
+// The text's pixels land in level 0 from its corner, in the colour, on the texels left as they were.
+TEST_F(GameServicesTablesTest, TextIsDrawnIntoTheTexture)
+{
+    constexpr int kW = 64, kH = 32;
+    const ResourceHandle label = app->CreateTexture("label", kW, kH);
+    TextureSurfaceBase* level = app->GetTexture(label)->GetLevel(0);
+    ASSERT_NE(level, nullptr);
+    std::vector<uint16_t> blank(level->Texels(), level->Texels() + kW * kH);
+    CreateTextTexture(label, "Hel_11pt_Blue", "HI", 0x0000FF);
+    level = app->GetTexture(label)->GetLevel(0);
+    const uint16_t* texels = level->Texels();
+    int textWidth = 0, textHeight = 0;
+    DisplaySurface::MeasureText("HI", &textWidth, &textHeight);
+    ASSERT_GT(textWidth, 4);
+    int ink = 0;
+    uint16_t inkValue = 0;
+    for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
+            const uint16_t t = texels[y * kW + x];
+            if (t == blank[y * kW + x])
+                continue;
+            ++ink;
+            inkValue = t;
+            EXPECT_LT(x, textWidth) << y;
+            EXPECT_LT(y, textHeight) << x;
+        }
+    }
+    EXPECT_GT(ink, 10) << "the strokes of H and I";
+    EXPECT_NE(inkValue, 0);
+
+    // A second text in another colour: its own ink only.
+    const ResourceHandle other = app->CreateTexture("label2", kW, kH);
+    CreateTextTexture(other, "Hel_11pt_Blue", "HI", 0xFF0000);
+    const uint16_t* blue = app->GetTexture(other)->GetLevel(0)->Texels();
+    int same = 0;
+    for (int i = 0; i < kW * kH; ++i) {
+        if (texels[i] != blank[i]) {
+            EXPECT_NE(blue[i], texels[i]) << i;
+            same += blue[i] != blank[i];
+        }
+    }
+    EXPECT_EQ(same, ink) << "the same strokes";
 }
 
 }  // namespace
