@@ -65,7 +65,7 @@ DialogPlayer::DialogPlayer()
     mPendingLines.SetOwnsElements(1);
     for (IntProperty& slot : mLineSlots)
         slot.Register(kPropertyMode_ServerToClient, 0);
-    kClass.Publish(this, {{mPlayer, "mPlayer", kPropertyMode_Local}});
+    kClass.Publish(this, {{mPlayer, "mPlayer", kPropertyMode_Local}, {mSound, "mSound", kPropertyMode_Local}});
 }
 
 void DialogPlayer::PostSpawn()
@@ -240,6 +240,8 @@ void DialogPlayer::UpdateSceneObjects(float)
     }
 }
 
-void DialogPlayer::PlaySlotLine(const DialogLine&)
+void DialogPlayer::PlaySlotLine(const DialogLine& line)
 {
+    mSound.Stop();
+    mSound.PlayLocal(line.soundData, nullptr, 0.0f, 0.0f, 0, kLineVolume, 1, kDialogVolumeGroup);
 }

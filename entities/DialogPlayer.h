@@ -6,6 +6,7 @@
 #include "objects/EntityClass.h"
 #include "objects/EntityHandleProperty.h"
 #include "objects/ScalarProperty.h"
+#include "objects/SoundProperty.h"
 
 class DialogDataTable;
 struct DialogLine;
@@ -35,6 +36,7 @@ public:
     static constexpr int32_t kSlotEntryScale = 65536;
     // The volume group of dialog lines on the client.
     static constexpr uint32_t kDialogVolumeGroup = 2;
+    static constexpr float kLineVolume = 100.0f;
 
     ENTITY_CLASS();
     DialogPlayer();
@@ -71,6 +73,8 @@ public:
     PtrArrayOf<DialogPendingLine> mPendingLines{kPendingGrowBy};
     EntityHandleProperty mPlayer;
     IntProperty mLineSlots[kLineSlots];
+    // Client: the channel of the slot lines.
+    SoundProperty mSound;
 
 private:
     // The index of the entry, 0 when the table lacks it.

@@ -6,6 +6,7 @@
 #include "entities/LitActor.h"
 #include "entities/Mover.h"
 #include "entities/SlidingDoor.h"
+#include "entities/SoundEntity.h"
 #include "entities/SoundSender.h"
 #include "entities/SwingDoor.h"
 #include "objects/ClassRegistrations.h"
@@ -17,6 +18,7 @@ void RegisterEntityClasses(PluginRegistry& registry)
     door::kClass.Register(registry);
     Mover::kClass.Register(registry);
     LitActor::kClass.Register(registry);
+    soundent::kClass.Register(registry);
     slidingdoor::kClass.Register(registry);
     swingdoor::kClass.Register(registry);
     SoundSender::kClass.Register(registry);

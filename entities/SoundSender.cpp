@@ -4,6 +4,7 @@
 
 #include "game/DebugTrace.h"
 #include "game/GameServices.h"
+#include "game/tables/SoundDataTables.h"
 
 EntityClass SoundSender::kClass = EntityClass::WithoutRow<SoundSender>(kClassName, kClassId);
 
@@ -13,6 +14,8 @@ SoundSender::SoundSender()
         index.Register(kPropertyMode_ServerToClient, 0);
     for (VectorProperty& position : mSoundPos)
         position.Register(kPropertyMode_ServerToClient, 0);
+    for (SoundProperty& channel : mChannels)
+        channel.Register(kPropertyMode_Local, 0);
 }
 
 void SoundSender::Send(const char* name, const Vector3* position)
@@ -25,7 +28,8 @@ void SoundSender::Send(const char* name, const Vector3* position)
         return;
     }
     int index = 0;
-    GetSoundData(name, &index);
+    if (SoundDataTable* table = GetSoundTable())
+        table->Lookup(name, &index);
     if (index >= INT16_MAX)
         return;
     // Also for a sound without near distance, so the client plays it where it was sent.
@@ -43,6 +47,21 @@ void SoundSender::EndFrame()
 
 void SoundSender::UpdateSceneObjects(float)
 {
-    for (ShortProperty& index : mSoundIndex)
-        index = 0;
+    SoundDataTable* table = GetSoundTable();
+    const int count = table ? table->Count() : 0;
+    for (int slot = 0; slot < kSlots; ++slot) {
+        const int index = mSoundIndex[slot].Get();
+        if (index == 0)
+            continue;
+        mSoundIndex[slot] = 0;
+        if (index < 1 || index > count)
+            continue;
+        for (SoundProperty& channel : mChannels) {
+            if (channel.IsPlaying())
+                continue;
+            channel.SetPosition(mSoundPos[slot].Get());
+            channel.PlayAt(static_cast<int16_t>(index - 1));
+            break;
+        }
+    }
 }

@@ -4,6 +4,7 @@
 
 #include "objects/EntityClass.h"
 #include "objects/ScalarProperty.h"
+#include "objects/SoundProperty.h"
 #include "objects/VectorProperty.h"
 
 struct Vector3;
@@ -27,8 +28,8 @@ public:
     void EndFrame() override;
     void CreateSceneObjects() override {}
     // Client: each filled slot plays once on the first idle channel, at the slot's position (a
-    // slot when every channel plays is dropped), and is zeroed. An index past the sounds table is
-    // zeroed unplayed.
+    // slot when every channel plays is dropped), and is zeroed. An index past the sounds table or
+    // below 1 is zeroed unplayed.
     void UpdateSceneObjects(float dt) override;
 
     // Server: puts the named sound (entry 0 for an unknown name) into the first free slot, with
@@ -40,4 +41,6 @@ public:
 
     ShortProperty mSoundIndex[kSlots];
     VectorProperty mSoundPos[kSlots];
+    // Client playback; slot i is not tied to channel i.
+    SoundProperty mChannels[kChannels];
 };

@@ -406,9 +406,10 @@ float PlayDialogRandom(GameEntity* subject, const char* verb)
     return player ? player->PlayRandom(subject, verb) : 0.0f;
 }
 
-float FindDialogDuration(GameEntity*, const char*)
+float FindDialogDuration(int entryIndex, int)
 {
-    return 0.0f;
+    DialogPlayer* player = GetDialogPlayer();
+    return player ? player->PlayEntry(entryIndex, nullptr) : 0.0f;
 }
 
 void AddTimedEntityPair(NotifyProperty* notice, int code, float delay)

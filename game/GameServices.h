@@ -138,8 +138,10 @@ float PlayDialog(const char* noun, const char* verb, const char* dialogCase, Gam
                  GameEntity* subject);
 // One of the subject's "RANDOM_%d" entries of the verb (DialogPlayer::PlayRandom).
 float PlayDialogRandom(GameEntity* subject, const char* verb);
-// 0.0: the dialog player has no lookup of this form; the characters give it its meaning.
-float FindDialogDuration(GameEntity* first, const char* second);
+// Plays the dialog entry of that index without a speaker (DialogPlayer::PlayEntry) and answers
+// its first line's length; 0.0 and nothing played without a server, a dialog player or the entry.
+// The flag is passed by the characters and changes nothing here.
+float FindDialogDuration(int entryIndex, int flag);
 // The notice is delivered to its target after `delay` seconds.
 void AddTimedEntityPair(NotifyProperty* notice, int code, float delay);
 

@@ -149,7 +149,7 @@ TEST(GameServicesNoWorld, EverythingAnswersNothingWithoutItsObject)
     ExplosiveAtmosphereCheck({0, 0, 0});
     EXPECT_EQ(PlayDialog("a", "b", "c", nullptr, nullptr), 0.0f);
     EXPECT_EQ(PlayDialogRandom(nullptr, "x"), 0.0f);
-    EXPECT_EQ(FindDialogDuration(nullptr, "x"), 0.0f);
+    EXPECT_EQ(FindDialogDuration(1, 0), 0.0f);
     EXPECT_EQ(PopClientGameEvent(), 0u);
     EXPECT_EQ(PointInCell({0, 0, 0}), nullptr);
     EXPECT_EQ(ClientPointInCell({0, 0, 0}), nullptr);

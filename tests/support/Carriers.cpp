@@ -10,8 +10,10 @@
 #include "game/tables/ParamList.h"
 #include "objects/ClassRegistrations.h"
 #include "objects/PluginRegistry.h"
+#include "objects/SoundProperty.h"
 #include "support/DirectorySource.h"
 #include "support/FatalCapture.h"
+#include "tools/lib/SoundWriter.h"
 
 std::vector<TestEffect::Seen> TestEffect::sSeen;
 
@@ -94,12 +96,16 @@ int TestEffect::Update(float)
 
 ResourceHandle CarrierResources::LoadSoundRes(const char* name)
 {
+    if (engineSounds)
+        return TableResources::LoadSoundRes(name);
     names.emplace_back(name ? name : "");
     return static_cast<ResourceHandle>(names.size());
 }
 
 float CarrierResources::GetSoundResLength(ResourceHandle sound)
 {
+    if (engineSounds)
+        return TableResources::GetSoundResLength(sound);
     if (sound == 0 || sound > names.size())
         return 0.0f;
     const std::string& name = names[sound - 1];
@@ -161,4 +167,71 @@ void CarrierTest::Write(const std::string& name, const std::string& text)
 {
     std::ofstream out(mDir / name, std::ios::binary);
     out << text;
+}
+
+std::vector<std::string> CarrierSoundTest::sTraces;
+
+std::string CarrierSoundTest::SoundsText()
+{
+    return "Sounds\n{\n"
+           "default   snd_default\n"
+           "beep      snd_beep     100   0    0  0\n"
+           "far_hit   snd_hit      100  10  500  0\n"
+           "flat_hit  snd_hit      100   0  500  0\n"
+           "hum       snd_hum       60  64  900  1\n"
+           "}\n";
+}
+
+void CarrierSoundTest::SetUp()
+{
+    mPreviousRegistry = EngineGlobals::mObjectRegistry;
+    mPreviousEngine = EngineGlobals::mApplication;
+    mSound = std::make_unique<SoundFixture>();
+    sTraces.clear();
+    mPreviousHook = SetDebugTraceHook([](const char* text) { sTraces.emplace_back(text); });
+    mResources.engineSounds = true;
+    CarrierTest::SetUp();
+    WriteTone("snd_default", 0.25);
+    WriteTone("snd_beep", 0.5);
+    WriteTone("snd_hit", 1.0);
+    WriteTone("snd_hum", 2.0);
+    Write("sounds.dat", SoundsText());
+    ASSERT_EQ(CaptureFatal([&] { mSounds.Load("sounds.dat", 1); }), "");
+    mPreviousSounds = SetSoundTable(&mSounds);
+}
+
+void CarrierSoundTest::TearDown()
+{
+    CarrierTest::TearDown();
+    SetSoundTable(mPreviousSounds);
+    SetDebugTraceHook(mPreviousHook);
+    mSound.reset();
+    EngineGlobals::mObjectRegistry = mPreviousRegistry;
+    EngineGlobals::mApplication = mPreviousEngine;
+}
+
+void CarrierSoundTest::WriteTone(const std::string& name, double seconds)
+{
+    const std::vector<uint8_t> wav = sound_writer::MakeWav(sound_writer::Tone(440.0, seconds, 8000));
+    Write(name + ".wav", std::string(wav.begin(), wav.end()));
+}
+
+void CarrierSoundTest::Pass(uint32_t milliseconds) { mSound->Frame(milliseconds); }
+
+std::vector<Sound*> CarrierSoundTest::Playing() const
+{
+    std::vector<Sound*> playing;
+    SoundManager& manager = mSound->Manager();
+    for (int slot = 0; slot < manager.GetPlayingSlots(); ++slot)
+        if (Sound* sound = manager.GetPlayingAt(slot))
+            playing.push_back(sound);
+    return playing;
+}
+
+int CarrierSoundTest::PlayingOf(const char* dataName) const
+{
+    int count = 0;
+    for (Sound* sound : Playing())
+        count += std::string(sound->GetData()->GetName()) == dataName;
+    return count;
 }

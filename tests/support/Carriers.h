@@ -10,10 +10,13 @@
 #include "effects/Effect.h"
 #include "engine/FileManager.h"
 #include "engine/Vector3.h"
+#include "game/DebugTrace.h"
 #include "game/EntityServices.h"
 #include "game/tables/PresentationDataTables.h"
+#include "game/tables/SoundDataTables.h"
 #include "game/tables/TableResources.h"
 #include "objects/StringPairProperty.h"
+#include "support/SoundFixture.h"
 #include "support/TwoWorlds.h"
 
 // An effect class of the test (plugin kind 2, "TestEffect") that writes down what each of its
@@ -65,7 +68,7 @@ public:
 };
 
 // A table provider with a settable detail level and sound lengths by sound name: the digits of
-// the name are milliseconds ("A1500" lasts 1.5 s).
+// the name are milliseconds ("A1500" lasts 1.5 s). With engineSounds the engine loads the sounds.
 class CarrierResources : public TableResources {
 public:
     ResourceHandle LoadSoundRes(const char* name) override;
@@ -74,6 +77,7 @@ public:
 
     std::vector<std::string> names;
     int detail = 2;
+    bool engineSounds = false;
 };
 
 // The real Server and Client (TwoWorlds) with a started client, the program's entity classes,
@@ -109,4 +113,34 @@ protected:
     EffectDataTable mEffects;
     std::unique_ptr<TwoWorlds> worlds;
     TestCrate* player = nullptr;
+};
+
+// A CarrierTest whose engine plays: a sound manager on a mixer without output and a clock the test
+// advances (SoundFixture), the tables' sounds loaded by the engine from the test's data directory.
+// The sounds table of SoundsText() is installed for both worlds; every debug trace is kept.
+class CarrierSoundTest : public CarrierTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // "default" (entry 0), "beep" (0.5 s, not positional), "far_hit" (1 s, near 10, far 500),
+    // "flat_hit" (1 s, near 0, far 500), "hum" (2 s, looping, near 64, far 900).
+    static std::string SoundsText();
+    // Writes NAME.wav: a 440 Hz tone of that many seconds.
+    void WriteTone(const std::string& name, double seconds);
+    // Advances the clock and runs the sound manager's frame.
+    void Pass(uint32_t milliseconds);
+    // The sounds now playing, in the manager's list order.
+    std::vector<Sound*> Playing() const;
+    // The playing sounds whose data has that name.
+    int PlayingOf(const char* dataName) const;
+
+    static std::vector<std::string> sTraces;
+
+    std::unique_ptr<SoundFixture> mSound;
+    SoundDataTable mSounds;
+    SoundDataTable* mPreviousSounds = nullptr;
+    ObjectRegistry* mPreviousRegistry = nullptr;
+    GEngine* mPreviousEngine = nullptr;
+    DebugTraceHook mPreviousHook = nullptr;
 };

@@ -24,7 +24,15 @@ public:
         return memory;
     }
 
-    Stream* OpenRaw(const char*, uint32_t*, uint32_t*, bool) override { return nullptr; }
+    Stream* OpenRaw(const char* name, uint32_t* offset, uint32_t* size, bool) override
+    {
+        MemoryStream* memory = Open(name);
+        if (memory) {
+            *offset = 0;
+            *size = memory->Size();
+        }
+        return memory;
+    }
 
     bool Exists(const char* name, char*, int) override { return std::filesystem::exists(mDir / name); }
 
