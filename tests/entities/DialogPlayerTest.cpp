@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -213,6 +215,103 @@ TEST_F(DialogPlayerTest, TheClientZeroesSlotsThatNameNoEntryOrLine)
         worlds->ClientUpdate();
         EXPECT_EQ(copy->GetLineSlot(0), 0) << value;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The dialog player's slot lines heard on a client whose engine plays: the line sounds are tones
+// as long as their names' digits say.
+class DialogSoundTest : public CarrierSoundTest {
+protected:
+    void SetUp() override
+    {
+        CarrierSoundTest::SetUp();
+        for (const char* name : {"A2000", "A1500", "A1000"})
+            WriteTone(name, std::atoi(name + 1) / 1000.0);
+        Write("Dialog.dat", kDialogText);
+        ASSERT_EQ(CaptureFatal([&] { mDialog.Load("Dialog.dat", 1); }), "");
+        SetDialogTable(&mDialog);
+    }
+    void TearDown() override
+    {
+        SetDialogTable(nullptr);
+        CarrierSoundTest::TearDown();
+    }
+    DialogPlayer* Player() const { return Service<DialogPlayer>(); }
+    void Round(uint32_t ms = 100)
+    {
+        worlds->Round();
+        Pass(ms);
+    }
+    std::vector<std::string> Heard() const
+    {
+        std::vector<std::string> names;
+        for (Sound* sound : Playing())
+            names.emplace_back(sound->GetData()->GetName());
+        return names;
+    }
+
+    DialogDataTable mDialog;
+};
+
+TEST_F(DialogSoundTest, SlotLinesPlayWithoutPositionInTheDialogGroupOneAfterTheOther)
+{
+    GameApp::mGameTime = worlds->mGameTime = 10.0f;
+    Player()->ExecuteCommandString("dialog DEMO LINES THREE", nullptr);
+    std::vector<std::pair<float, std::string>> started;
+    std::vector<std::string> seen;  // instance names: every line is an instance of its own
+    for (int tick = 0; tick < 60; ++tick) {
+        const float time = worlds->mGameTime;
+        worlds->Round();
+        for (Sound* sound : Playing()) {
+            if (std::find(seen.begin(), seen.end(), sound->GetName()) != seen.end())
+                continue;
+            seen.emplace_back(sound->GetName());
+            started.emplace_back(time, sound->GetData()->GetName());
+            EXPECT_EQ(sound->GetGroup(), 2);
+            EXPECT_FALSE(sound->GetFlags() & Sound::kFlag_Positional);
+            EXPECT_EQ(sound->GetVolume(), 100);
+            EXPECT_FALSE(sound->GetFlags() & Sound::kFlag_Looping);
+        }
+        Pass(100);
+    }
+    ASSERT_EQ(started.size(), 3u);
+    EXPECT_EQ(started[0].second, "A2000");
+    EXPECT_EQ(started[1].second, "A1500");
+    EXPECT_EQ(started[2].second, "A1000");
+    EXPECT_FLOAT_EQ(started[0].first, 10.0f);
+    EXPECT_NEAR(started[1].first, 12.3f, 0.06f);
+    EXPECT_NEAR(started[2].first - started[1].first, 1.8f, 0.06f);
+    EXPECT_TRUE(Playing().empty());
+}
+
+TEST_F(DialogSoundTest, ANewSlotLineCutsOffTheOneBefore)
+{
+    Player()->ExecuteCommandString("dialog DEMO LINES THREE", nullptr);
+    Round();
+    EXPECT_EQ(Heard(), std::vector<std::string>{"A2000"});
+    Player()->ExecuteCommandString("dialog GREET HELLO ANY", nullptr);
+    Round();
+    EXPECT_EQ(Heard(), std::vector<std::string>{"A1000"});
+    // Two lines in one frame: the second is what is heard.
+    Player()->ExecuteCommandString("dialog DEMO LINES THREE", nullptr);
+    Player()->ExecuteCommandString("dialog GREET HELLO ANY", nullptr);
+    Round();
+    EXPECT_EQ(Heard(), std::vector<std::string>{"A1000"});
+}
+
+TEST_F(DialogSoundTest, FindDialogDurationPlaysTheEntryAndAnswersItsFirstLinesLength)
+{
+    int index = 0;
+    mDialog.Lookup("DEMO", "LINES", "THREE", &index);
+    EXPECT_FLOAT_EQ(FindDialogDuration(index, 0), 2.0f);
+    EXPECT_EQ(Player()->GetPendingCount(), 1);
+    Round();
+    EXPECT_EQ(Heard(), std::vector<std::string>{"A2000"});
+    EXPECT_FLOAT_EQ(FindDialogDuration(mDialog.Count() + 5, 0), 0.0f);
+    EXPECT_FLOAT_EQ(FindDialogDuration(-1, 0), 0.0f);
 }
 
 }  // namespace
