@@ -18,6 +18,7 @@
 #include "engine/SoundManager.h"
 #include "support/EngineStub.h"
 #include "support/MemorySource.h"
+#include "support/SoundCapture.h"
 #include "support/TempDir.h"
 #include "tools/lib/SoundWriter.h"
 
@@ -25,42 +26,8 @@ namespace {
 
 constexpr int kAmplitude = 16000;
 
-struct Capture {
-    std::vector<int16_t> left;
-    std::vector<int16_t> right;
-};
-
-struct Span {
-    std::size_t first = 0;
-    std::size_t last = 0;
-    double Seconds() const { return (last - first + 1) / 22050.0; }
-};
-
-Span Loud(const std::vector<int16_t>& channel, int threshold)
-{
-    Span span;
-    bool found = false;
-    for (std::size_t i = 0; i < channel.size(); ++i) {
-        if (std::abs(channel[i]) > threshold) {
-            if (!found)
-                span.first = i;
-            span.last = i;
-            found = true;
-        }
-    }
-    return span;
-}
-
-double Frequency(const std::vector<int16_t>& channel, Span span)
-{
-    int crossings = 0;
-    for (std::size_t i = span.first + 1; i <= span.last; ++i)
-        crossings += (channel[i - 1] < 0) != (channel[i] < 0);
-    return crossings / 2.0 / span.Seconds();
-}
-
 // Root mean square over the middle half of the span, as a fraction of the source's.
-double Level(const std::vector<int16_t>& channel, Span span)
+double Level(const std::vector<int16_t>& channel, SampleSpan span)
 {
     std::size_t quarter = (span.last - span.first) / 4;
     double sum = 0.0;
@@ -113,16 +80,10 @@ protected:
     }
 
     // Closes the device and reads what it wrote: 16-bit stereo frames at 22050 Hz.
-    Capture Finish()
+    SoundCapture Finish()
     {
         TearDown();
-        std::vector<uint8_t> bytes = ReadWholeFile(mCapturePath);
-        Capture capture;
-        for (std::size_t i = 0; i + 3 < bytes.size(); i += 4) {
-            capture.left.push_back(static_cast<int16_t>(bytes[i] | bytes[i + 1] << 8));
-            capture.right.push_back(static_cast<int16_t>(bytes[i + 2] | bytes[i + 3] << 8));
-        }
-        return capture;
+        return SoundCapture::Read(mCapturePath);
     }
 
     ResourceHandle SoundOf(const char* data, const char* name)
@@ -142,9 +103,9 @@ TEST_F(SoundOutputTest, ToneAndItsCompressedFormSoundAt440HzForASecond)
     // A sound ends by its own clock, so up to one mixing period of its end may not be heard.
     PlayFor(SoundOf("tone", "plain"), 0, 3000);
     PlayFor(SoundOf("packed", "packed"), 0, 3000);
-    Capture heard = Finish();
+    SoundCapture heard = Finish();
     // The two plays lie apart by the pause between them: split in the middle of that silence.
-    Span both = Loud(heard.left, 1000);
+    SampleSpan both = LoudSpan(heard.left, 1000);
     std::size_t middle = both.first;
     for (std::size_t i = both.first, quiet = 0; i <= both.last; ++i) {
         quiet = std::abs(heard.left[i]) > 1000 ? 0 : quiet + 1;
@@ -153,12 +114,12 @@ TEST_F(SoundOutputTest, ToneAndItsCompressedFormSoundAt440HzForASecond)
             break;
         }
     }
-    Span plain = Loud(std::vector<int16_t>(heard.left.begin(), heard.left.begin() + middle), 1000);
+    SampleSpan plain = LoudSpan(std::vector<int16_t>(heard.left.begin(), heard.left.begin() + middle), 1000);
     std::vector<int16_t> second(heard.left.begin() + middle, heard.left.end());
-    Span packed = Loud(second, 1000);
+    SampleSpan packed = LoudSpan(second, 1000);
     for (auto [what, channel, span] : {std::tuple{"wav", heard.left, plain}, std::tuple{"cmp", second, packed}}) {
         EXPECT_NEAR(span.Seconds(), 1.0, 0.05) << what;
-        EXPECT_NEAR(Frequency(channel, span), 440.0, 2.0) << what;
+        EXPECT_NEAR(CrossingFrequency(channel, span), 440.0, 2.0) << what;
         EXPECT_NEAR(Level(channel, span), 1.0, 0.02) << what;
     }
 }
@@ -176,7 +137,7 @@ TEST_F(SoundOutputTest, PositionalSourcesLeftAndRight)
         mEngine->SetSoundPosition(sound, Vector3{c.x, 0.0f, 0.0f});
         PlayFor(sound, 0, 3000);
     }
-    Capture heard = Finish();
+    SoundCapture heard = Finish();
     std::size_t middle = heard.left.size() / 2;
     auto half = [&](const std::vector<int16_t>& channel, bool first) {
         return first ? std::vector<int16_t>(channel.begin(), channel.begin() + middle)
@@ -188,9 +149,9 @@ TEST_F(SoundOutputTest, PositionalSourcesLeftAndRight)
     for (bool leftFirst : {true, false}) {
         std::vector<int16_t> loud = half(leftFirst ? heard.left : heard.right, leftFirst);
         std::vector<int16_t> quiet = half(leftFirst ? heard.right : heard.left, leftFirst);
-        Span span = Loud(loud, 300);
+        SampleSpan span = LoudSpan(loud, 300);
         EXPECT_NEAR(span.Seconds(), 1.0, 0.05);
-        EXPECT_NEAR(Frequency(loud, span), 440.0, 2.0);
+        EXPECT_NEAR(CrossingFrequency(loud, span), 440.0, 2.0);
         EXPECT_NEAR(Level(loud, span) / nearSide, 1.0, 0.05);
         EXPECT_NEAR(Level(quiet, span) / farSide, 1.0, 0.1);
     }
@@ -199,10 +160,10 @@ TEST_F(SoundOutputTest, PositionalSourcesLeftAndRight)
 TEST_F(SoundOutputTest, LoopingSoundWrapsWithoutAGap)
 {
     PlayFor(SoundOf("period", "looping"), 1, 1300);
-    Capture heard = Finish();
-    Span span = Loud(heard.left, 1000);
+    SoundCapture heard = Finish();
+    SampleSpan span = LoudSpan(heard.left, 1000);
     EXPECT_GT(span.Seconds(), 1.0);
-    EXPECT_NEAR(Frequency(heard.left, span), 440.0, 2.0);
+    EXPECT_NEAR(CrossingFrequency(heard.left, span), 440.0, 2.0);
     // A sine of this frequency moves at most about 2006 between samples; a gap or a jump at the
     // wrap would show as a step or a run of silence.
     int largestStep = 0;

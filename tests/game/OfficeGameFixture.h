@@ -16,6 +16,7 @@ protected:
         GameAppFixture::SetUp();
         UseDemoSources();
         Physics::ResetSettings();
+        BeforeStart();
         Run("single office");
         for (int i = 0; i < 3; ++i)
             TickAfter(20);
@@ -27,6 +28,8 @@ protected:
         GameAppFixture::TearDown();
         Physics::ResetSettings();
     }
+    // Runs before the map starts.
+    virtual void BeforeStart() {}
     void Run(const char* line)
     {
         app->mConsole->Execute(line);

@@ -10,16 +10,9 @@
 #include <vector>
 
 #include "support/ScenarioHarness.h"
+#include "support/SoundCapture.h"
 
 namespace {
-
-double Rms(const std::vector<int16_t>& samples)
-{
-    double sum = 0.0;
-    for (int16_t s : samples)
-        sum += static_cast<double>(s) * s;
-    return samples.empty() ? 0.0 : std::sqrt(sum / samples.size());
-}
 
 TEST(SoundScenario, ConsoleSoundAndExitScreenMusicAreHeard)
 {
@@ -29,10 +22,7 @@ TEST(SoundScenario, ConsoleSoundAndExitScreenMusicAreHeard)
     std::vector<std::string> lines = game.ReadLines("out.txt");
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Sound started as instance StartCmdSound0"), lines.end());
 
-    std::string raw = game.ReadFile("heard.raw");
-    std::vector<int16_t> left;
-    for (std::size_t i = 0; i + 3 < raw.size(); i += 4)
-        left.push_back(static_cast<int16_t>(static_cast<uint8_t>(raw[i]) | static_cast<uint8_t>(raw[i + 1]) << 8));
+    std::vector<int16_t> left = SoundCapture::Read(game.Path("heard.raw")).left;
     // The music loops on the exit screen until the run is stopped: the last second is music.
     ASSERT_GT(left.size(), 22050u * 3);
     std::vector<int16_t> lastSecond(left.end() - 22050 - 4096, left.end() - 4096);

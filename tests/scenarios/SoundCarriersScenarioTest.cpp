@@ -1,0 +1,140 @@
+// The sound carriers heard: the real game on the demo's "office" with SDL's disk audio driver
+// (SDL_DISKAUDIOFILE), in process with its console lines run between ticks.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/SoundManager.h"
+#include "game/OfficeGameFixture.h"
+#include "support/SoundCapture.h"
+#include "support/TempDir.h"
+
+namespace {
+
+// The amplitude of the frequency's component in the samples.
+double ComponentAt(const std::vector<int16_t>& samples, double frequency)
+{
+    double s = 0.0;
+    double c = 0.0;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const double phase = 2.0 * M_PI * frequency * double(i) / SoundCapture::kRate;
+        s += samples[i] * std::sin(phase);
+        c += samples[i] * std::cos(phase);
+    }
+    return samples.empty() ? 0.0 : 2.0 * std::hypot(s, c) / double(samples.size());
+}
+
+// Stretches louder than the threshold, joined across gaps shorter than a tenth of a second.
+std::vector<SampleSpan> Bursts(const std::vector<int16_t>& channel, int threshold)
+{
+    std::vector<SampleSpan> bursts;
+    const std::size_t joinGap = SoundCapture::kRate / 10;
+    for (std::size_t i = 0; i < channel.size(); ++i) {
+        if (std::abs(channel[i]) <= threshold)
+            continue;
+        if (bursts.empty() || i - bursts.back().last > joinGap)
+            bursts.push_back({i, i});
+        bursts.back().last = i;
+    }
+    return bursts;
+}
+
+class HeardOfficeGame : public OfficeGameFixture {
+protected:
+    void BeforeStart() override
+    {
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", mCapturePath.c_str(), 1);
+        app->InitSound();
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        ASSERT_NE(app->mSoundManager, nullptr);
+        // Where the HUD's view will put the listener: in the back office, by the hum.
+        app->SetListener(Vector3{584.0f, 64.0f, 340.0f}, Vector3{});
+        mStart = std::chrono::steady_clock::now();
+    }
+
+    // Ticks of 20 ms in step with the real time the mixer plays in.
+    void Play(int milliseconds)
+    {
+        for (int t = 0; t < milliseconds; t += 20) {
+            TickAfter(20);
+            app->mSoundManager->Update();
+            EngineGlobals::mObjectRegistry->DispatchMessages();
+            mPlayed += 20;
+            std::this_thread::sleep_until(mStart + std::chrono::milliseconds(mPlayed));
+        }
+    }
+
+    // The lines the console command "sound" prints that name the resource.
+    std::vector<std::string> Listed(const std::string& resource)
+    {
+        const int before = app->mConsole->GetLineCount();
+        Run("sound");
+        std::vector<std::string> lines;
+        for (int i = before; i < app->mConsole->GetLineCount(); ++i) {
+            std::string line = app->mConsole->GetLine(i);
+            if (line.find("resource=" + resource + ",") != std::string::npos)
+                lines.push_back(line);
+        }
+        return lines;
+    }
+
+    TempDir mDir;
+    std::string mCapturePath = mDir / "heard.raw";
+    std::chrono::steady_clock::time_point mStart;
+    int mPlayed = 0;
+};
+
+TEST_F(HeardOfficeGame, TheHumStopsAndBothDialogLinesAreHeardOneAfterTheOther)
+{
+    Play(600);
+    const std::vector<std::string> hum = Listed("snd_hum_quiet");
+    ASSERT_EQ(hum.size(), 1u);
+    EXPECT_NE(hum[0].find("dist="), std::string::npos) << hum[0];
+    EXPECT_NE(hum[0].find("state=audible"), std::string::npos) << hum[0];
+
+    Run("ent office_hum Stop");
+    Play(400);
+    EXPECT_TRUE(Listed("snd_hum_quiet").empty());
+
+    Run("dialog DISPATCHER BRIEF START");
+    Play(20);
+    const std::vector<std::string> first = Listed("A1005");
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_NE(first[0].find("audible=audible"), std::string::npos) << first[0];
+    EXPECT_TRUE(Listed("A1006").empty());
+    // The second line follows the first line's length and a quarter second.
+    int waited = 0;
+    while (Listed("A1006").empty() && waited < 2000) {
+        Play(20);
+        waited += 20;
+    }
+    EXPECT_NEAR(waited / 1000.0, 0.4 + 0.25, 0.15);
+    EXPECT_TRUE(Listed("A1005").empty());
+    Play(1000);
+
+    const SoundCapture heard = SoundCapture::Read(mCapturePath);
+    const std::vector<SampleSpan> lines = Bursts(heard.left, 2000);
+    ASSERT_EQ(lines.size(), 2u);
+    const double gap = (lines[1].first - lines[0].last) / double(SoundCapture::kRate);
+    EXPECT_NEAR(lines[0].Seconds(), 0.4, 0.1);
+    EXPECT_NEAR(lines[1].Seconds(), 0.4, 0.1);
+    EXPECT_NEAR(gap, 0.25, 0.12);
+    for (const SampleSpan& line : lines)
+        EXPECT_NEAR(CrossingFrequency(heard.left, line), 660.0, 30.0);
+    // Before the lines: the hum's 60 Hz, then the silence after it stopped.
+    const std::size_t tenth = SoundCapture::kRate / 10;
+    const std::vector<int16_t> silence = Slice(heard.left, lines[0].first - 2 * tenth, lines[0].first - tenth / 2);
+    EXPECT_LT(Rms(silence), 20.0);
+    const std::size_t loudest = lines[0].first - 5 * tenth;
+    const std::vector<int16_t> humming = Slice(heard.left, loudest - 4 * tenth, loudest);
+    EXPECT_GT(ComponentAt(humming, 60.0), 100.0);
+}
+
+}  // namespace
