@@ -263,10 +263,10 @@ void door::SendAtDoor(const char* sound)
 
 void door::SetPhaseSound(const char* sound)
 {
-    int index = 0;
     if (sound[0])
-        GetSoundData(sound, &index);
-    mSound = static_cast<int16_t>(index);
+        mSound.Restart(SoundProperty::FindSound(sound));
+    else
+        mSound.Clear();
 }
 
 void door::EndMoveSound(bool fast, const char* slam, const char* stop)
@@ -621,6 +621,7 @@ void door::CommandBlowSemtex2(GameEntity* self, char**, int, NotifyProperty*)
 void door::CreateSceneObjects()
 {
     actor::CreateSceneObjects();
+    mSound.SetPosition(mPos.Get());
     if (mRender.Get() != kRender_Solid)
         return;
     Vector3 at;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "entities/Actor.h"
+#include "objects/SoundProperty.h"
 #include "objects/StringPairProperty.h"
 
 // The map's hinged door: it turns about its hinge between 0 (shut) and MaxAngle, can be locked,
@@ -100,8 +101,8 @@ public:
     ByteProperty mLocked;
     ByteProperty mKnownLocked;
     ByteProperty mShowSemtex;
-    // The sounds-table index of the phase sound now playing, 0 for none.
-    ShortProperty mSound;
+    // The phase sound: the opening or closing loop, replaced by the stop or slam sound.
+    SoundProperty mSound;
     StringPairProperty mStartOpeningSound;
     StringPairProperty mOpeningSound;
     StringPairProperty mStopOpeningSound;
@@ -127,7 +128,7 @@ protected:
     bool IsMoving() const;
     // Sends the named sound at the door's position; nothing for "".
     void SendAtDoor(const char* sound);
-    // Replaces the phase sound (nothing for "" clears it).
+    // Restarts the phase sound with the named one ("" stops it).
     void SetPhaseSound(const char* sound);
     // The stop or slam sound that ends a move.
     void EndMoveSound(bool fast, const char* slam, const char* stop);

@@ -19,6 +19,7 @@ namespace {
 
 class DoorScenario : public OfficeGameFixture {
 protected:
+    DoorScenario() { mWithSound = true; }
     // An entity command travels from the client to the server, which runs it in its next tick.
     void Command(const char* line)
     {
@@ -39,8 +40,18 @@ protected:
     }
     std::string SoundName(const door* d) const
     {
-        SoundEntry* entry = d->mSound.Get() ? GetSoundEntry(d->mSound.Get()) : nullptr;
+        SoundEntry* entry = d->mSound.GetSoundIndex() ? GetSoundEntry(d->mSound.GetSoundIndex()) : nullptr;
         return entry ? entry->name.Text() : "";
+    }
+    // The console's "sound" lists a playing instance of the sound data.
+    bool SoundListed(const std::string& data)
+    {
+        const int before = app->mConsole->GetLineCount();
+        Run("sound");
+        for (int i = before; i < app->mConsole->GetLineCount(); ++i)
+            if (std::string(app->mConsole->GetLine(i)).find("resource=" + data) != std::string::npos)
+                return true;
+        return false;
     }
 };
 
@@ -55,11 +66,15 @@ TEST_F(DoorScenario, Door1OpensAndShutsItsPortalOnTheClient)
     Command("ent door1 open");
     EXPECT_EQ(d->mState.Get(), door::kDoorState_Opening);
     EXPECT_EQ(SoundName(d), "door_wood_Opening");
+    TickAfter(100);
+    EXPECT_TRUE(SoundListed("snd_door_creak")) << "the client plays the opening loop";
     Seconds(1.0f);
     EXPECT_EQ(d->mState.Get(), door::kDoorState_Open);
     EXPECT_FLOAT_EQ(d->mAngle.Get(), d->mMaxAngle.Get());
     EXPECT_EQ(SoundName(d), "door_wood_StopOpening");
     EXPECT_EQ(ClientCount(d), 1);
+    EXPECT_TRUE(SoundListed("snd_door_stop"));
+    EXPECT_FALSE(SoundListed("snd_door_creak")) << "the stop sound replaced the loop";
 
     Command("ent door1 close");
     Seconds(1.0f);
