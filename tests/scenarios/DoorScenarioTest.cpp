@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "engine/DirFileManager.h"
 #include "engine/FileManager.h"
 #include "engine/ObjectRegistry.h"
 #include "entities/Door.h"
+#include "entities/SwingDoor.h"
 #include "entities/Physics.h"
 #include "game/EntityServices.h"
 #include "game/OfficeGameFixture.h"
@@ -137,6 +139,44 @@ TEST_F(DoorScenario, OpenDoubleAndQuietDoorsCount)
     Command("ent door1 open");
     Seconds(1.0f);
     EXPECT_EQ(ClientCount(Server("door1")), 0) << "flag 16 never changes the portal";
+}
+
+// The yard's swinging door, hinged at x 1300 with its leaf along +z, and an actor walking at it
+// from +x. Ticks of 25 ms, as a running game's frames.
+TEST_F(DoorScenario, AWalkingActorPushesTheSwingingDoorOpenAndHoldsItWhileStanding)
+{
+    auto* d = static_cast<swingdoor*>(FindEntity("swingdoor", "yard_swing"));
+    ASSERT_NE(d, nullptr);
+    EXPECT_NEAR(std::fabs(d->mRotationAxis.Get().y), 1.0f, 1e-6f) << "the hinge stands upright";
+    auto frames = [&](float seconds) {
+        for (int i = 0; i < int(seconds * 40.0f + 0.5f); ++i)
+            TickAfter(25);
+    };
+    Run("spawn actor targetname=walker Mass=80 BoundRadius=16 BoundHeight=24");
+    actor* walker = AsActor(FindEntity("actor", "walker"));
+    ASSERT_NE(walker, nullptr);
+    Run("ent walker set Pos 1340 40 236");
+    Run("ent walker set FricMult 0");
+    Run("ent walker set PosVel -60 0 0");
+    frames(0.75f);
+    EXPECT_LT(walker->mPos.Get().x, 1300.0f) << "through the doorway";
+    const float pushed = d->mAngle.Get();
+    EXPECT_LT(pushed, -0.3f) << "the leaf turned away from the walker";
+
+    Run("ent walker set PosVel 0 0 0");
+    frames(0.1f);
+    const float held = d->mAngle.Get();
+    frames(2.0f);
+    EXPECT_NEAR(d->mAngle.Get(), held, 1e-4f) << "the swing back stops at the standing walker";
+    EXPECT_LT(d->mAngle.Get(), -0.3f);
+    float sqDist = 0.0f;
+    Vector3 contact;
+    EXPECT_EQ(d->TestCollision(walker, &sqDist, &contact), 0) << "the leaf is not inside the walker";
+
+    Run("ent walker set Pos 1450 40 450");
+    frames(10.0f);
+    EXPECT_FLOAT_EQ(d->mAngle.Get(), 0.0f) << "it swings back and latches";
+    EXPECT_FLOAT_EQ(d->mAngleVel.Get(), 0.0f);
 }
 
 }  // namespace
