@@ -1,13 +1,11 @@
 #pragma once
 
 #include "engine/ObjectRegistry.h"
-#include "engine/SoundManager.h"
 #include "entities/Physics.h"
 #include "game/GameAppFixture.h"
 #include "objects/Client.h"
 #include "objects/EntityRecord.h"
 #include "objects/Server.h"
-#include "platform/AudioDevice.h"
 
 // The real game on the demo's "office", its console lines run between ticks of 100 ms as the
 // HUD's key bindings run them.
@@ -17,12 +15,6 @@ protected:
     {
         GameAppFixture::SetUp();
         UseDemoSources();
-        if (mWithSound) {
-            // A mixer without output: the sound table takes its data from the sound manager.
-            app->mSoundManager = new SoundManager;
-            app->mSoundManager->SetDevice(&mMixer);
-            app->mSoundManager->SetEnabled(1);
-        }
         Physics::ResetSettings();
         BeforeStart();
         Run("single office");
@@ -48,10 +40,6 @@ protected:
         for (int i = 0; i < int(seconds * 10.0f + 0.5f); ++i)
             TickAfter(100);
     }
-    // Set by a test's constructor: the game gets a sound manager on a mixer without output.
-    bool mWithSound = false;
-    AudioDevice mMixer;
-
     // The client's copy of a server entity, null while it has none.
     GameEntity* ClientCopyOf(const GameEntity* entity) const
     {

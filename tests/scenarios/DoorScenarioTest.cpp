@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "engine/DirFileManager.h"
 #include "engine/FileManager.h"
 #include "engine/ObjectRegistry.h"
+#include "engine/SoundManager.h"
 #include "entities/Door.h"
 #include "entities/SwingDoor.h"
 #include "entities/Physics.h"
@@ -16,12 +19,19 @@
 #include "objects/Client.h"
 #include "objects/EntityRecord.h"
 #include "objects/Server.h"
+#include "platform/AudioDevice.h"
 
 namespace {
 
 class DoorScenario : public OfficeGameFixture {
 protected:
-    DoorScenario() { mWithSound = true; }
+    // A sound manager on a mixer without output: the sound table takes its data from it.
+    void BeforeStart() override
+    {
+        app->mSoundManager = new SoundManager;
+        app->mSoundManager->SetDevice(&mMixer);
+        app->mSoundManager->SetEnabled(1);
+    }
     // An entity command travels from the client to the server, which runs it in its next tick.
     void Command(const char* line)
     {
@@ -45,6 +55,8 @@ protected:
         SoundEntry* entry = d->mSound.GetSoundIndex() ? GetSoundEntry(d->mSound.GetSoundIndex()) : nullptr;
         return entry ? entry->name.Text() : "";
     }
+    AudioDevice mMixer;
+
     // The console's "sound" lists a playing instance of the sound data.
     bool SoundListed(const std::string& data)
     {
@@ -77,6 +89,10 @@ TEST_F(DoorScenario, Door1OpensAndShutsItsPortalOnTheClient)
     EXPECT_EQ(ClientCount(d), 1);
     EXPECT_TRUE(SoundListed("snd_door_stop"));
     EXPECT_FALSE(SoundListed("snd_door_creak")) << "the stop sound replaced the loop";
+    Run("savecon doors.txt");
+    std::ifstream saved("doors.txt");
+    const std::string text((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("resource=snd_door_stop"), std::string::npos) << "savecon keeps the listing";
 
     Command("ent door1 close");
     Seconds(1.0f);
@@ -94,6 +110,8 @@ TEST_F(DoorScenario, TheLockedDoorNeedsTheToolkit)
     EXPECT_EQ(d->mLocked.Get(), 1);
     EXPECT_STREQ(d->mCantOpenSound.Get(), "door_wood_CantOpen");
     Command("ent front_door open");
+    TickAfter(100);
+    EXPECT_TRUE(SoundListed("snd_door_rattle")) << "its CantOpen sound is heard";
     Seconds(0.5f);
     EXPECT_EQ(d->mState.Get(), door::kDoorState_Closed);
     EXPECT_EQ(ClientCount(d), 0);
