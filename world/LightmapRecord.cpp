@@ -4,6 +4,7 @@
 
 #include "engine/ByteOrder.h"
 #include "engine/Stream.h"
+#include "world/Lightmap.h"
 #include "world/Scene.h"
 #include "world/SceneLight.h"
 #include "world/Solid.h"
@@ -27,8 +28,14 @@ int LightmapRecord::Read(Scene* scene, Stream* s)
     Solid* solid = scene->GetSolid(int(solidIndex));
     if (polygonIndex >= solid->GetPolygonCount())
         return 0;
-    auto* record = new LightmapRecord(solid, &solid->GetPolygon(polygonIndex), scene->GetLight(int(lightIndex)),
-                                      GetU32(r + 20), uint16_t(GetU32(r + 12)), uint16_t(GetU32(r + 16)));
+    SolidPolygon& polygon = solid->GetPolygon(polygonIndex);
+    const uint16_t width = uint16_t(GetU32(r + 12));
+    const uint16_t height = uint16_t(GetU32(r + 16));
+    // The record's intensities cover its polygon's lightmap exactly.
+    if (width != polygon.lightmapWidth || height != polygon.lightmapHeight ||
+        uint32_t(width) * height > kMaxLightmapTexels)
+        return 0;
+    auto* record = new LightmapRecord(solid, &polygon, scene->GetLight(int(lightIndex)), GetU32(r + 20), width, height);
     record->mLight->AddLightmapRecord(record);
     record->Attach();
     return 1;

@@ -21,6 +21,7 @@
 #include "world/DynamicSolid.h"
 #include "world/Frustum.h"
 #include "world/QueuedPolygon.h"
+#include "world/Lightmap.h"
 #include "world/LightmapRecord.h"
 #include "world/SceneLight.h"
 #include "world/Skybox.h"
@@ -146,7 +147,8 @@ void Scene::Load()
     mPolygonCount = 0;
     for (int i = 0; i < mSolids.GetCount(); ++i)
         mPolygonCount += mSolids.Get(i)->GetPolygonCount();
-    // Rebuilding the polygons' lightmaps from the section belongs to the lightmap composition.
+    if (mWorldSolid && mWorldSolid->mHasLightmaps)
+        RebuildLightmaps();
 }
 
 void Scene::OpenAndCheckHeader(uint8_t* header)
@@ -239,6 +241,8 @@ void Scene::ReadLightmapSection(uint32_t offset, uint32_t recordCount)
     for (int i = 0; i < mSolids.GetCount(); ++i)
         if (!mSolids.Get(i)->LoadLightmaps(mStream))
             FailReading();
+    if (!CheckLightmapSection(*this))
+        FailReading();
 }
 
 void Scene::FreeContents()
@@ -358,6 +362,11 @@ void Scene::Render(RenderObject** objects, int objectCount, RenderObject** overl
 {
     if (!IsLoaded())
         Load();
+    if (GEngine* engine = Engine(); engine && engine->mTextureQualityDirty) {
+        if (engine->mTextureMode == GEngine::kRenderMode_Lightmapped && mWorldSolid && mWorldSolid->mHasLightmaps)
+            RebuildLightmaps();
+        engine->mTextureQualityDirty = 0;
+    }
     Rasterizer* r = EngineGlobals::mRasterizer;
     if (r)
         r->BeginFrame();
@@ -405,6 +414,20 @@ DynamicLightRecord* Scene::AllocDynamicLightRecord()
     return &mLightRecords[size_t(mLightRecordsUsed++)];
 }
 
+void Scene::AddPolygonLightRef(const DynamicLightRecord* record, uint32_t& link)
+{
+    if (mLightRefsUsed >= int(mLightRefs.size()))
+        return;
+    const auto index = uint16_t(record - mLightRecords.data());
+    if (link == 0xFFFFFFFF) {
+        link = 0xFFFF0000u | index;
+        return;
+    }
+    mLightRefs[size_t(mLightRefsUsed)] = PolygonLightRef{index, uint16_t(link >> 16)};
+    link = (link & 0xFFFF) | (uint32_t(mLightRefsUsed) << 16);
+    ++mLightRefsUsed;
+}
+
 Skybox* Scene::GetSkybox(const char* name)
 {
     for (int i = 0; i < mSkyboxes.GetCount(); ++i)
@@ -414,9 +437,6 @@ Skybox* Scene::GetSkybox(const char* name)
     mSkyboxes.Add(skybox);
     return skybox;
 }
-
-// Paging cell lightmaps out against the budget belongs to the lightmap composition.
-void Scene::EvictLightmaps() {}
 
 int Scene::AddLight(SceneLight* light) { return mLights.Add(light); }
 

@@ -70,10 +70,15 @@ public:
     void Render(RenderObject** objects, int objectCount, RenderObject** overlays, int overlayCount);
     // A record of this frame's pool; null when all are handed out.
     DynamicLightRecord* AllocDynamicLightRecord();
+    // Links the record into a polygon's dynamic-light link; nothing once the references run out.
+    void AddPolygonLightRef(const DynamicLightRecord* record, uint32_t& link);
     // The sky box of the name, made on first use.
     Skybox* GetSkybox(const char* name);
-    // Frees cell lightmaps down to the budget (lightmap paging).
+    // Frees cell lightmaps, least recently used first, down to the budget.
     void EvictLightmaps();
+    // Recomposes every polygon's lightmap of every solid whose cell is paged in; the others stay
+    // marked and are composed when their cell is paged in.
+    void RebuildLightmaps();
     // Appends a light made at run time; the scene owns it from then on.
     int AddLight(SceneLight* light);
 
@@ -89,6 +94,15 @@ public:
     Stream* GetStream() const { return mStream; }
     const char* GetTempName() const { return mTempName; }
     int GetDynamicLightRecordsUsed() const { return mLightRecordsUsed; }
+    // The frame's pools as the polygons' dynamic-light links name them; null past their ends.
+    const DynamicLightRecord* GetDynamicLightRecord(uint32_t i) const
+    {
+        return i < mLightRecords.size() ? &mLightRecords[i] : nullptr;
+    }
+    const PolygonLightRef* GetPolygonLightRef(uint32_t i) const
+    {
+        return i < mLightRefs.size() ? &mLightRefs[i] : nullptr;
+    }
     // Where the entity blocks ended in the file as it was read.
     uint32_t GetEntityEnd() const { return mEntityEnd; }
 

@@ -8,6 +8,7 @@
 #include "world/RenderObject.h"
 
 class Frustum;
+struct DynamicLightRecord;
 class LightmapRecord;
 class Scene;
 class TextureSurfaceBase;
@@ -194,6 +195,23 @@ public:
     void DrawPolygonBase(Frustum* view, const SolidPolygon& polygon, int clip);
     // The per-vertex view cache is renewed for the next view.
     void AdvanceViewStamp() { ++mSolidViewStamp; }
+
+    // Composes the polygon's lightmap (base, static lights switched on, brightness, the frame's
+    // dynamic lights) into its surface region; clears 0x0004 unless dynamic lights are linked.
+    void RebuildPolygonLightmap(SolidPolygon& polygon);
+    // Adds one dynamic light to the polygon's RGB texels.
+    void ApplyDynamicLight(uint8_t* rgb, const SolidPolygon& polygon, const DynamicLightRecord& record) const;
+    uint32_t GetPolygonIndex(const SolidPolygon& polygon) const { return uint32_t(&polygon - mPolygons.data()); }
+    // The polygon's lightmap frame: world point = s * f[0..2] + t * f[3..5] + f[6..8].
+    const float* GetLightmapFrame(const SolidPolygon& polygon) const
+    {
+        return &mLightmapFrames[size_t(GetPolygonIndex(polygon)) * kLightmapFrameFloats];
+    }
+    bool HasVertexColours(const SolidPolygon& polygon) const
+    {
+        const uint32_t i = GetPolygonIndex(polygon);
+        return i < mVertexColours.size() && !mVertexColours[i].empty();
+    }
 
     Scene* GetScene() const { return mScene; }
     uint32_t GetRoot() const { return mRoot; }

@@ -8,6 +8,8 @@
 #include "engine/GEngine.h"
 #include "engine/Stream.h"
 #include "engine/TextUtils.h"
+#include "engine/TextureSurface.h"
+#include "world/Lightmap.h"
 #include "world/Scene.h"
 #include "world/SceneLight.h"
 
@@ -127,46 +129,6 @@ void WorldCell::RemoveLight(SceneLight* light)
     mLightsChanged = 1;
 }
 
-int WorldCell::ReadLightmapHeader(Stream* s)
-{
-    uint8_t header[8];
-    if (!ReadExact(s, header, sizeof header))
-        return 0;
-    mLightmapBytes = GetU32(header);
-    mSurfaceCount = GetU32(header + 4);
-    mLightmapOffset = s->Tell();
-    if (mLightmapBytes > StreamRemaining(s))
-        return 0;
-    return s->Seek(mLightmapOffset + mLightmapBytes) ? 1 : 0;
-}
-
-void WorldCell::LoadLightmaps(Stream* s)
-{
-    if (mLightmapsLoaded || mLightmapBytes == 0)
-        return;
-    Stream* source = s ? s : (mScene ? mScene->GetStream() : nullptr);
-    if (mLightmapData.empty()) {
-        mLightmapData.assign(mLightmapBytes, 0);
-        // Whatever the stream delivers is kept; paging reports nothing.
-        if (source && source->Seek(mLightmapOffset))
-            source->Read(mLightmapData.data(), mLightmapBytes);
-    }
-    mLightmapsLoaded = 1;
-}
-
-int WorldCell::WriteLightmaps(Stream* s)
-{
-    uint8_t header[8];
-    const uint32_t bytes = uint32_t(mLightmapData.size());
-    PutU32(header, bytes);
-    PutU32(header + 4, mSurfaceCount);
-    if (s->Write(header, sizeof header) != sizeof header)
-        return 0;
-    mLightmapOffset = s->Tell();
-    mLightsChanged = 1;
-    return (bytes == 0 || s->Write(mLightmapData.data(), bytes) == bytes) ? 1 : 0;
-}
-
 uint32_t WorldCell::MemoryUsage(uint32_t* secondary) const
 {
     uint32_t total = sizeof(*this) + uint32_t(mPolygons.size() * sizeof(uint16_t));
@@ -174,7 +136,7 @@ uint32_t WorldCell::MemoryUsage(uint32_t* secondary) const
         total += mLightmapBytes;
     total += mTree->MemoryUsage(nullptr);
     if (secondary)
-        *secondary = mLightmapsLoaded ? mSurfaceCount * 32768 : 0;
+        *secondary = mLightmapsLoaded ? mSurfaceCount * kLightmapSurfaceCost : 0;
     return total;
 }
 
@@ -343,39 +305,6 @@ int WorldSolid::CylinderTest(const Vector3& centre, float radius, float up, floa
         return 1;
     }
     return 0;
-}
-
-int WorldSolid::SaveLightmaps(Stream* s)
-{
-    if (!Solid::SaveLightmaps(s))
-        return 0;
-    for (int c = 0; c < mCells.GetCount(); ++c)
-        if (!mCells.Get(c)->WriteLightmaps(s))
-            return 0;
-    return 1;
-}
-
-int WorldSolid::LoadLightmaps(Stream* s)
-{
-    if (!Solid::LoadLightmaps(s))
-        return 0;
-    const GEngine* engine = EngineGlobals::mApplication;
-    const uint32_t budget = engine ? engine->mLightmapCacheSize : GEngine::kDefaultLightmapCacheSize;
-    uint32_t total = 0;
-    for (int c = 0; c < mCells.GetCount(); ++c) {
-        WorldCell* cell = mCells.Get(c);
-        if (!cell->ReadLightmapHeader(s))
-            return 0;
-        if (total < budget) {
-            const uint32_t position = s->Tell();
-            cell->LoadLightmaps(s);
-            s->Seek(position);
-            if (cell->mLightmapsLoaded)
-                total += cell->mSurfaceCount * 32768 + cell->mLightmapBytes;
-        }
-    }
-    mHasLightmaps = 1;
-    return 1;
 }
 
 uint32_t WorldSolid::MemoryUsage(uint32_t* secondary) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/PtrArray.h"
@@ -9,6 +10,7 @@
 class Frustum;
 class SceneLight;
 class Skybox;
+class TextureSurfaceBase;
 class WorldSolid;
 
 // One side of an opening between two cells; a portal without a target is a mirror.
@@ -65,8 +67,19 @@ public:
     // and the block written back.
     int ReadLightmapHeader(Stream* s);
     int WriteLightmaps(Stream* s);
-    // Pages the block's data in from the stream (null: the scene's stream).
+    // Pages the block in from the stream (null: the scene's stream) and makes its surfaces;
+    // paging in marks the cell's polygons of every solid for a rebuild and sets mLightsChanged.
     void LoadLightmaps(Stream* s);
+    // Frees the data and the surfaces; the cell's polygons are marked for a rebuild.
+    void FreeLightmaps();
+    // Stamps the cell used this frame, pages it in and answers surface i; null without it.
+    TextureSurfaceBase* GetSurface(int i);
+    // Surface count x 32,768 + data bytes while paged in, else 0.
+    uint32_t GetLightmapMemory() const;
+    // The builder's results: the cell's data block and surface count.
+    void SetLightmapData(const uint8_t* data, uint32_t bytes);
+    void SetSurfaceCount(uint32_t count);
+    const uint8_t* GetLightmapData() const { return mLightmapData.empty() ? nullptr : mLightmapData.data(); }
 
     char mName[32] = {};
     uint32_t mDynamicLightStamp = 0;
@@ -89,7 +102,10 @@ private:
         void DeleteElement(void*) override {}
     };
 
+    void MarkPolygonsStale();
+
     PtrArrayOf<Portal> mPortals{kListGrowBy};
+    std::vector<std::unique_ptr<TextureSurfaceBase>> mSurfaces;
     LightList mLights;
     LightList mDynamicLights;
     PolygonTreeNode* mTree;

@@ -42,12 +42,17 @@ SceneData TinyScene()
     return data;
 }
 
-// A lightmap section with no records, every polygon's placement and empty cell blocks.
+// A lightmap section with no records, every polygon's placement (no surface) and empty cell
+// blocks.
 std::vector<uint8_t> EmptyLightmapSection(const SceneData& data)
 {
     std::vector<uint8_t> bytes;
     for (const SceneSolidData& solid : data.solids) {
-        bytes.insert(bytes.end(), solid.polygons.size() * 28, 0);
+        for (size_t p = 0; p < solid.polygons.size(); ++p) {
+            uint8_t placement[28] = {};
+            PutU16(placement + 10, 0xFFFF);
+            bytes.insert(bytes.end(), placement, placement + 28);
+        }
         if (solid.world)
             bytes.insert(bytes.end(), 13 * 8, 0);
     }

@@ -15,6 +15,12 @@ constexpr uint16_t kHiddenFlag = 0x0020;
 constexpr uint16_t kMirrorAlpha = 160;
 constexpr size_t kTreeLeafPolygons = 4;
 constexpr float kPortalBoxMargin = 1.0f;
+// One lightmap texel spans 16 units; texture coordinates are 1/64 of a unit, so one unit of u
+// spans 64 units of the face.
+constexpr float kLightmapTexel = 16.0f;
+constexpr uint16_t kLightmapStep = 64;
+constexpr int kMaxLightmapSide = 255;
+constexpr uint16_t kNoLightmapFlag = 0x0008;
 
 struct Box {
     float lo[3] = {0, 0, 0};
@@ -165,6 +171,11 @@ ScenePlane PlaneThrough(int axis, float coord, float sign)
     return plane;
 }
 
+uint8_t LightmapSide(float length)
+{
+    return uint8_t(std::clamp(int(std::ceil(length / kLightmapTexel)), 1, kMaxLightmapSide));
+}
+
 // Adds polygons to one solid, sharing vertices and planes.
 class SolidBuilder {
 public:
@@ -201,9 +212,20 @@ public:
             mSolid.texCoords.push_back(Component(corner, ua) * kTexelScale);
             mSolid.texCoords.push_back(Component(corner, va) * kTexelScale);
         }
-        const Vector3 s = Axis(ua, 1.0f), t = Axis(va, 1.0f);
-        const float frame[9] = {s.x, s.y, s.z, t.x, t.y, t.z, corners[0].x, corners[0].y, corners[0].z};
+        // The lightmap plane's coordinates are the face's own: s along u, t along v, from the
+        // rectangle's low corner.
+        const Vector3 s = Axis(ua, 1.0f), t = Axis(va, 1.0f), origin = Axis(axis, coord);
+        const float frame[9] = {s.x, s.y, s.z, t.x, t.y, t.z, origin.x, origin.y, origin.z};
         std::copy(frame, frame + 9, polygon.lightmapFrame);
+        polygon.lightmapOriginS = rect.u0;
+        polygon.lightmapOriginT = rect.v0;
+        polygon.lightmapStepU = kLightmapStep;
+        polygon.lightmapStepV = kLightmapStep;
+        polygon.lightmapWidth = LightmapSide(rect.u1 - rect.u0);
+        polygon.lightmapHeight = LightmapSide(rect.v1 - rect.v0);
+        // Glass and hidden faces are never lit.
+        if (flags & (kMirrorFlag | kHiddenFlag))
+            polygon.flags |= kNoLightmapFlag;
         mSolid.polygons.push_back(polygon);
         return uint16_t(mSolid.polygons.size() - 1);
     }
