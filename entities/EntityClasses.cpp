@@ -9,6 +9,8 @@
 #include "entities/SoundEntity.h"
 #include "entities/SoundSender.h"
 #include "entities/SwingDoor.h"
+#include "entities/Trigger.h"
+#include "entities/TriggerVariants.h"
 #include "objects/ClassRegistrations.h"
 
 // The map's entity classes built so far, in the order of their class ids.
@@ -18,9 +20,14 @@ void RegisterEntityClasses(PluginRegistry& registry)
     door::kClass.Register(registry);
     Mover::kClass.Register(registry);
     LitActor::kClass.Register(registry);
+    trigger::kClass.Register(registry);
     soundent::kClass.Register(registry);
     slidingdoor::kClass.Register(registry);
     swingdoor::kClass.Register(registry);
+    trigger_switch::kClass.Register(registry);
+    trigger_random::kClass.Register(registry);
+    trigger_device::kClass.Register(registry);
+    Info_Trigger::kClass.Register(registry);
     SoundSender::kClass.Register(registry);
     EffectSender::kClass.Register(registry);
     DialogPlayer::kClass.Register(registry);

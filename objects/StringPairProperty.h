@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utility>
+
 #include "engine/String.h"
 #include "objects/PropertyValue.h"
 
@@ -13,6 +15,8 @@ public:
     // Stores a copy of the text (null is empty) and queues an owned member as changed.
     void Set(const char* text);
     const String& GetShadow() const { return mShadow; }
+    // Exchanges the texts (not the shadows) without copying them; marks neither changed.
+    void SwapText(StringPairProperty& other) { std::swap(mText, other.mText); }
 
     // Text, then shadow: each a u32 length with its terminator and the bytes.
     int Load(Stream* stream) override;

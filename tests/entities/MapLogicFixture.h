@@ -1,0 +1,61 @@
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "game/DebugTrace.h"
+#include "game/EntityServices.h"
+#include "game/OfficeGameFixture.h"
+#include "support/FakeCharacters.h"
+
+// The real game on the demo map with the stand-in characters, a clock stepped by 100 ms ticks,
+// and every trace text written down.
+class MapLogicTest : public OfficeGameFixture {
+protected:
+    void SetUp() override
+    {
+        FakeCharacter::Register();
+        sTraces.clear();
+        mPreviousHook = SetDebugTraceHook([](const char* text) { sTraces.emplace_back(text); });
+        OfficeGameFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        OfficeGameFixture::TearDown();
+        SetDebugTraceHook(mPreviousHook);
+    }
+
+    // A server entity made from "key=value" texts and post-spawned.
+    template <class T = GameEntity>
+    T* Make(const char* className, std::initializer_list<std::string> pairs)
+    {
+        std::vector<const char*> texts;
+        for (const std::string& pair : pairs)
+            texts.push_back(pair.c_str());
+        return static_cast<T*>(CreateEntity(className, texts.data(), static_cast<int>(texts.size())));
+    }
+    // A stand-in character by its name, id, type and whether a client controls it.
+    FakeCharacter* MakeChar(const std::string& name, int id, int type, int controlled = 0,
+                            const char* className = "Char", const std::string& origin = "0 0 0")
+    {
+        return Make<FakeCharacter>(className, {"TargetName=" + name, "CharID=" + std::to_string(id),
+                                               "CharType=" + std::to_string(type),
+                                               "IsClientControlled=" + std::to_string(controlled),
+                                               "Origin=" + origin});
+    }
+    // One tick of 100 ms.
+    void Tick() { TickAfter(100); }
+    bool Traced(const std::string& text) const
+    {
+        for (const std::string& t : sTraces)
+            if (t == text)
+                return true;
+        return false;
+    }
+
+    static inline std::vector<std::string> sTraces;
+
+private:
+    DebugTraceHook mPreviousHook = nullptr;
+};

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "entities/Actor.h"
+#include "engine/Vector3.h"
+#include "objects/StringPairProperty.h"
+
+// A stand-in for the character class until it exists: "Char" (5000) with the members and
+// commands the world entities use of a character, and its officer kind "TRV" (5001). Map keys:
+// the actor's, "CharID", "CharName", "CharType", "Health" (100 when missing) and
+// "IsClientControlled".
+class FakeCharacter : public actor {
+public:
+    static constexpr uint32_t kClassId = 5000;
+    static constexpr int kDefaultHealth = 100;
+
+    ENTITY_CLASS();
+    FakeCharacter();
+
+    void Spawn(int solidId, int lightId, ParamList& params) override;
+    // "killed", "downed", "moveto" and "dialog" are taken and written down in mCommands (with
+    // their words, blank-separated); any other word goes to the actor.
+    int HandleCommand(char** argv, int argc, NotifyProperty* notice) override;
+    Vector3 GetEyePosition() const;
+
+    // Registers "Char" and "TRV" with the program's registry (again: nothing).
+    static void Register();
+
+    ByteProperty mCharID;
+    StringPairProperty mCharName;
+    ByteProperty mCharType;
+    ByteProperty mIsClientControlled;
+    ByteProperty mHealth;
+    FloatProperty mAimPitch;
+    FloatProperty mAimHeading;
+    FloatProperty mFlashbangLevel;
+    FloatProperty mCSGasLevel;
+    ByteProperty mImmuneToCSGas;
+    StringPairProperty mTutorialMsg;
+
+    std::vector<std::string> mCommands;
+};
+
+class FakeOfficer : public FakeCharacter {
+public:
+    static constexpr uint32_t kClassId = 5001;
+    ENTITY_CLASS();
+    FakeOfficer();
+};
