@@ -5,6 +5,7 @@
 #include "entities/GameEventSender.h"
 #include "entities/LitActor.h"
 #include "entities/Mover.h"
+#include "entities/Script.h"
 #include "entities/SlidingDoor.h"
 #include "entities/SoundEntity.h"
 #include "entities/SoundSender.h"
@@ -32,4 +33,5 @@ void RegisterEntityClasses(PluginRegistry& registry)
     EffectSender::kClass.Register(registry);
     DialogPlayer::kClass.Register(registry);
     GameEventSender::kClass.Register(registry);
+    script::kClass.Register(registry);
 }
