@@ -35,6 +35,7 @@ add_custom_command(OUTPUT ${TROV_DEMO_STAMP}
   COMMAND $<TARGET_FILE:makepictures> ${TROV_DEMO_PICTURES_DIR}
   COMMAND $<TARGET_FILE:packres> ${TROV_DEMO_DIR}/trov3demo.res ${TROV_DEMO_PACKED} ${TROV_DEMO_PICTURES}
   COMMAND $<TARGET_FILE:maketextures> ${TROV_DEMO_DIR}/data
+  COMMAND $<TARGET_FILE:makesprites> ${CMAKE_SOURCE_DIR}/content/demo/sprites.dat ${TROV_DEMO_DIR}/data sky_dusk
   COMMAND $<TARGET_FILE:makemodels> ${CMAKE_SOURCE_DIR}/content/demo/models.txt ${TROV_DEMO_DIR}/data
   COMMAND $<TARGET_FILE:makesounds> ${CMAKE_SOURCE_DIR}/content/demo/sounds.dat ${TROV_DEMO_DIR}/data
   COMMAND $<TARGET_FILE:makemovie> ${TROV_DEMO_DIR}/data/default.avi
@@ -44,6 +45,6 @@ add_custom_command(OUTPUT ${TROV_DEMO_STAMP}
   COMMAND ${CMAKE_COMMAND} -E copy ${TROV_DEMO_DIR}/data/default.avi ${TROV_DEMO_DIR}/data/halvik.avi
   COMMAND ${CMAKE_COMMAND} -E copy ${TROV_DEMO_DIR}/data/default.avi ${TROV_DEMO_DIR}/data/trov_intro.avi
   COMMAND ${CMAKE_COMMAND} -E touch ${TROV_DEMO_STAMP}
-  DEPENDS ${TROV_DEMO_TABLES} ${TROV_DEMO_WORKDIR} ${TROV_DEMO_MAPS} packres scenec maketextures makepictures makemodels makesounds makemovie
+  DEPENDS ${TROV_DEMO_TABLES} ${TROV_DEMO_WORKDIR} ${TROV_DEMO_MAPS} packres scenec maketextures makesprites makepictures makemodels makesounds makemovie
   COMMENT "Assembling the demo directory")
 add_custom_target(demo ALL DEPENDS ${TROV_DEMO_STAMP})

@@ -13,6 +13,7 @@
 class AudioDevice;
 class Camera;
 class Decal;
+struct DecalRecord;
 class Device3D;
 class FileManagerList;
 class MultitextureShader;
@@ -364,6 +365,11 @@ public:
     int FindSceneCell(ResourceHandle scene, const Vector3& point);
     int GetSceneCellIndex(ResourceHandle scene, const WorldCell* cell);
     void AddPortalOpenCount(ResourceHandle scene, uint32_t portal, int open);
+    // The scene's decal table by decal handle (0 and stale handles find nothing).
+    uint32_t AddDecal(ResourceHandle scene, ResourceHandle texture, int blendMode, int alpha, int keep);
+    DecalRecord* GetDecal(ResourceHandle scene, uint32_t decal);
+    void RemoveDecal(ResourceHandle scene, uint32_t decal);
+    void SetDecalTexture(ResourceHandle scene, uint32_t decal, ResourceHandle texture);
 
     // Skeletal animations by handle.
     ResourceHandle LoadAnim(const char* name, int load);

@@ -64,6 +64,30 @@ SceneLight* GEngine::CreateSceneLight(ResourceHandle scene, const Vector3& posit
     return light;
 }
 
+uint32_t GEngine::AddDecal(ResourceHandle scene, ResourceHandle texture, int blendMode, int alpha, int keep)
+{
+    Scene* s = GetScene(scene);
+    return s ? s->AddDecal(texture ? GetTexture(texture) : nullptr, blendMode, alpha, keep) : 0;
+}
+
+DecalRecord* GEngine::GetDecal(ResourceHandle scene, uint32_t decal)
+{
+    Scene* s = GetScene(scene);
+    return s ? s->GetDecal(decal) : nullptr;
+}
+
+void GEngine::RemoveDecal(ResourceHandle scene, uint32_t decal)
+{
+    if (Scene* s = GetScene(scene))
+        s->RemoveDecal(decal);
+}
+
+void GEngine::SetDecalTexture(ResourceHandle scene, uint32_t decal, ResourceHandle texture)
+{
+    if (DecalRecord* record = GetDecal(scene, decal))
+        record->texture = texture ? GetTexture(texture) : nullptr;
+}
+
 Solid* GEngine::GetSceneEntity(ResourceHandle scene, int i)
 {
     Scene* s = GetScene(scene);

@@ -639,11 +639,9 @@ int actor::GetRenderObjects(RenderObject** out, int capacity)
         BBox box;
         GetBoundBox(&box);
         Lines3DProperty* sets[] = {&mBoundCircle1, &mBoundCircle2, &mBoundBoxLines};
-        for (Lines3DProperty* lines : sets)
-            lines->SetColor(kBoundsColour);
-        mBoundCircle1.SetCircle(Vector3{p.x, p.y + mBoundHeightA.Get(), p.z}, mBoundRadius.Get());
-        mBoundCircle2.SetCircle(Vector3{p.x, p.y - mBoundHeightB.Get(), p.z}, mBoundRadius.Get());
-        mBoundBoxLines.SetBox(box);
+        mBoundCircle1.SetCircle(kBoundsColour, mBoundRadius.Get(), Vector3{p.x, p.y + mBoundHeightA.Get(), p.z});
+        mBoundCircle2.SetCircle(kBoundsColour, mBoundRadius.Get(), Vector3{p.x, p.y - mBoundHeightB.Get(), p.z});
+        mBoundBoxLines.SetBox(kBoundsColour, box);
         for (Lines3DProperty* lines : sets)
             if (count < capacity)
                 count += lines->GetRenderObjects(out + count, capacity - count);

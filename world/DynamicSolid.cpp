@@ -154,9 +154,6 @@ SolidHit& DynamicSolid::TraceLine(SolidHit& out, const Vector3& start, const Vec
     return out;
 }
 
-// The decal projector lays its pieces through the decal drawing; nothing is placed before it.
-void DynamicSolid::ApplyDecal(Decal*) {}
-
 uint32_t DynamicSolid::MemoryUsage(uint32_t* secondary) const
 {
     return Solid::MemoryUsage(secondary) + (mTree ? mTree->MemoryUsage(nullptr) : 0);

@@ -7,6 +7,7 @@
 #include "engine/PtrArray.h"
 #include "engine/Resource.h"
 #include "engine/Vector3.h"
+#include "world/Decal.h"
 #include "world/SceneLight.h"
 #include "world/Skybox.h"
 #include "world/Solid.h"
@@ -34,12 +35,6 @@ struct PolygonLightRef {
     uint16_t next = 0xFFFF;
 };
 
-// A decal laid into the scene; the records are made by the decal projector.
-struct DecalRecord {
-    void* texture = nullptr;
-    uint16_t generation = 0;
-};
-
 // The loaded map: the world solid, the movable solids, the scene lights, the decal and sky-box
 // tables and the per-frame dynamic-light pools. Locking it loads the scene file and hands every
 // entity to the application for spawning.
@@ -54,6 +49,7 @@ public:
     static constexpr int kTempNameSize = 260;
     static constexpr uint32_t kSavedLightmapBudget = 0x10000000;
     static constexpr uint32_t kEvictInterval = 64;
+    static constexpr int kDecalRecycleAbove = 1000;
 
     explicit Scene(const char* name);
     ~Scene() override;
@@ -74,6 +70,18 @@ public:
     void AddPolygonLightRef(const DynamicLightRecord* record, uint32_t& link);
     // The sky box of the name, made on first use.
     Skybox* GetSkybox(const char* name);
+    // A new decal record: the first empty slot, else appended up to kDecalRecycleAbove records,
+    // beyond that the oldest record without keep is replaced (appended when all are kept).
+    uint32_t AddDecal(Texture* texture, int blendMode, int alpha, int keep);
+    // Nothing for a handle whose slot holds another generation.
+    void RemoveDecal(uint32_t handle);
+    // The live record of the handle, else null.
+    DecalRecord* GetDecal(uint32_t handle) const;
+    int GetDecalSlotCount() const { return mDecals.GetCount(); }
+
+    // Decal records made in this run, all scenes together; a record's generation is the low 16
+    // bits of its number (the first is 1).
+    static inline uint32_t mDecalsMade = 0;
     // Frees cell lightmaps, least recently used first, down to the budget.
     void EvictLightmaps();
     // Recomposes every polygon's lightmap of every solid whose cell is paged in; the others stay

@@ -61,6 +61,8 @@ public:
     void AimAt(const Vector3& point);
     // Only a switchable light whose state differs.
     void SetEnabled(int on);
+    // Sets flag bits (no relinking).
+    void AddFlags(uint32_t bits) { mParams.flags |= bits; }
     // 1 with the intensity (at most 1) when the light reaches the point with at least 0.01.
     int GetIntensity(const Vector3& point, float* intensity) const;
     // Registers the light in the cell and floods on through the portals its box overlaps.

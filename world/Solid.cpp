@@ -10,6 +10,7 @@
 #include "engine/PolygonClip.h"
 #include "engine/Stream.h"
 #include "engine/TextUtils.h"
+#include "world/Decal.h"
 #include "world/Scene.h"
 #include "world/TextureUse.h"
 #include "world/WorldSolid.h"
@@ -121,6 +122,8 @@ void Solid::ReleaseTextures()
         for (SolidPolygon& polygon : mPolygons)
             UnlockTexture(polygon.texture);
     mTexturesLocked = false;
+    for (SolidPolygon& polygon : mPolygons)
+        FreeDecalPieces(polygon);
     mPolygons.clear();
 }
 

@@ -7,6 +7,7 @@
 #include "engine/PtrArray.h"
 #include "world/RenderObject.h"
 
+class Decal;
 class Frustum;
 struct DynamicLightRecord;
 class LightmapRecord;
@@ -193,6 +194,9 @@ public:
     int BuildPolygonVertices(Frustum* view, const SolidPolygon& polygon, Vertex32* out, int clip, float* minDepth,
                              int* mipLevel);
     void DrawPolygonBase(Frustum* view, const SolidPolygon& polygon, int clip);
+    // Clips the decal onto the polygon as a new piece at the end of its list, dropping older pieces
+    // of the same texture that the new one covers by more than 75 % each way.
+    void ApplyDecalToPolygon(SolidPolygon& polygon, Decal* decal);
     // The per-vertex view cache is renewed for the next view.
     void AdvanceViewStamp() { ++mSolidViewStamp; }
 

@@ -7,6 +7,7 @@
 #include "engine/PtrArray.h"
 #include "world/Solid.h"
 
+class Decal;
 class Frustum;
 class SceneLight;
 class Skybox;
@@ -146,6 +147,9 @@ public:
     Portal* GetPortal(uint32_t handle) const;
     // Both sides of the opening whose portal boxes contain p; 0 and 0 when none.
     void FindPortalAt(const Vector3& p, uint32_t* handleA, uint32_t* handleB) const;
+
+    // Lays the decal on the polygons of the tree whose boxes meet the decal's world box.
+    void ApplyDecal(Decal* decal, PolygonTreeNode* node);
 
     void RenderFromCell(WorldCell* start, Frustum* view, RenderObject** objects, int count);
     void WalkPortals(Frustum* view, WorldCell* cell);

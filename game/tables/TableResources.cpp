@@ -2,6 +2,8 @@
 
 #include "engine/EngineGlobals.h"
 #include "engine/GEngine.h"
+#include "engine/Texture.h"
+#include "engine/TextureSurface.h"
 #include "game/GameApp.h"
 
 namespace {
@@ -13,6 +15,12 @@ GEngine* SoundEngine()
 {
     GEngine* engine = EngineGlobals::mApplication;
     return engine && engine->mSoundManager ? engine : nullptr;
+}
+
+Texture* TextureOf(ResourceHandle texture)
+{
+    GEngine* engine = EngineGlobals::mApplication;
+    return engine && texture ? engine->GetTexture(texture) : nullptr;
 }
 }
 
@@ -26,12 +34,37 @@ ResourceHandle TableResources::LoadAnim(const char* name)
     GEngine* engine = EngineGlobals::mApplication;
     return engine ? engine->LoadAnim(name, 0) : 0;
 }
-ResourceHandle TableResources::LoadTexture(const char*) { return 0; }
-void TableResources::LockTexture(ResourceHandle) {}
-void TableResources::UnlockTexture(ResourceHandle) {}
-bool TableResources::TextureHasAlpha(ResourceHandle) { return false; }
-void TableResources::MakeDarkenAlpha(ResourceHandle) {}
-void TableResources::MakeLuminanceAlpha(ResourceHandle) {}
+ResourceHandle TableResources::LoadTexture(const char* name)
+{
+    GEngine* engine = EngineGlobals::mApplication;
+    return engine ? engine->LoadTexture(name, 0) : 0;
+}
+void TableResources::LockTexture(ResourceHandle texture)
+{
+    if (Texture* t = TextureOf(texture))
+        t->Lock();
+}
+void TableResources::UnlockTexture(ResourceHandle texture)
+{
+    if (Texture* t = TextureOf(texture))
+        t->Unlock();
+}
+bool TableResources::TextureHasAlpha(ResourceHandle texture)
+{
+    Texture* t = TextureOf(texture);
+    TextureSurfaceBase* level = t ? t->GetLevel(0) : nullptr;
+    return level && level->IsAlpha();
+}
+void TableResources::MakeDarkenAlpha(ResourceHandle texture)
+{
+    if (Texture* t = TextureOf(texture))
+        t->MakeDarkenAlpha();
+}
+void TableResources::MakeLuminanceAlpha(ResourceHandle texture)
+{
+    if (Texture* t = TextureOf(texture))
+        t->MakeLuminanceAlpha();
+}
 bool TableResources::DeviceEmulatesModulate()
 {
     GEngine* engine = EngineGlobals::mApplication;

@@ -149,7 +149,7 @@ TEST_F(MoverTest, NoRenderObjectsAndNoTraceHits)
     EXPECT_EQ(m->GetRenderObjects(out, 4), 0);
 }
 
-TEST_F(MoverTest, ALitActorShinesUnlessDisabled)
+TEST_F(MoverTest, ALitActorsLightValuesReachTheClient)
 {
     worlds.StartClient();
     LitActor* on = Spawn<LitActor>("LitActor", {{"Origin", "1 2 3"}, {"LightColor", "1 0.5 0"},
@@ -163,12 +163,12 @@ TEST_F(MoverTest, ALitActorShinesUnlessDisabled)
     LitActor* offCopy = worlds.ClientCopy<LitActor>(off);
     ASSERT_NE(onCopy, nullptr);
     ASSERT_NE(offCopy, nullptr);
-    EXPECT_EQ(onCopy->mLight.IsEnabled(), 1);
-    ExpectVec(onCopy->mLight.GetPosition(), 1, 2, 3);
-    ExpectVec(onCopy->mLight.GetColor(), 1, 0.5f, 0);
-    EXPECT_FLOAT_EQ(onCopy->mLight.GetRange(), 200.0f);
-    EXPECT_EQ(offCopy->mLight.IsEnabled(), 0);
-    EXPECT_EQ(offCopy->mLight.IsPlaced(), 0);
+    EXPECT_EQ(onCopy->mLightEnabled.Get(), 1);
+    ExpectVec(onCopy->mLightColor.Get(), 1, 0.5f, 0);
+    EXPECT_FLOAT_EQ(onCopy->mLightRange.Get(), 200.0f);
+    EXPECT_EQ(offCopy->mLightEnabled.Get(), 0);
+    // Without a loaded scene there is nothing to light.
+    EXPECT_EQ(onCopy->mLight.GetLight(), nullptr);
 }
 
 }  // namespace

@@ -62,7 +62,7 @@ TEST_F(DemoMapTest, EveryRoomIsACellAndWallsAreInNone)
         EXPECT_STREQ(CellNameAt(c.point), c.cell) << c.point.x << " " << c.point.y << " " << c.point.z;
     EXPECT_EQ(mSolid->GetCellCount(), 13);
     ASSERT_NE(mSolid->GetCell(5)->mSkybox, nullptr);
-    EXPECT_STREQ(mSolid->GetCell(5)->mSkybox->GetName(), "sky_overcast");
+    EXPECT_STREQ(mSolid->GetCell(5)->mSkybox->GetName(), "sky_dusk");
     EXPECT_EQ(mSolid->GetCell(1)->mSkybox, nullptr);
     EXPECT_EQ(mSolid->GetCell(13)->GetPortalCount(), 0);
 }
