@@ -12,10 +12,12 @@
 #include "entities/DialogPlayer.h"
 #include "entities/EffectSender.h"
 #include "entities/GameEventSender.h"
+#include "entities/SoundSender.h"
 #include "game/GameApp.h"
 #include "game/GameServices.h"
 #include "game/tables/DialogDataTable.h"
 #include "game/tables/PresentationDataTables.h"
+#include "game/tables/SoundDataTables.h"
 #include "objects/ClassRegistrations.h"
 #include "objects/Client.h"
 #include "objects/ClientSlot.h"
@@ -23,7 +25,10 @@
 #include "objects/MessageTransport.h"
 #include "objects/PluginRegistry.h"
 #include "objects/Server.h"
+#include "objects/SoundProperty.h"
 #include "support/DirectorySource.h"
+#include "support/SoundFixture.h"
+#include "tools/lib/SoundWriter.h"
 
 // Heap blocks taken by the whole program (every operator new ends in malloc), counted so the
 // benchmark can report them.
@@ -49,11 +54,12 @@ public:
 
 PluginRecord gBenchEffect{kPluginType_Effect, "BenchEffect", 9960, &NewPlugin<Effect, BenchEffect>};
 
-// The real server and client of one game, joined in process, with a started client and tables
-// written into a temporary directory.
+// The real server and client of one game, joined in process, with a started client, an engine
+// that plays sounds (on a mixer without output) and tables written into a temporary directory.
 struct Game {
     Game()
     {
+        engineFiles = EngineGlobals::mFileManagers;
         RegisterAllClasses();
         PluginRegistry::Global().Register(&gBenchEffect);
         dir = std::filesystem::temp_directory_path() / ("carriers-bench-" + std::to_string(::getpid()));
@@ -61,10 +67,19 @@ struct Game {
         std::ofstream(dir / "fx.dat") << "Effects\n{\ndefault BenchEffect (a=1)\nspark BenchEffect (a=2)\n}\n";
         std::ofstream(dir / "Dialog.dat") << "KOL Message Editor   export\nProject\n-----\n"
                                              "RADIO  CHECK\n  SAY\n   1 RED_TEAM  Check.\n   A 1000\n";
+        std::ofstream(dir / "sounds.dat") << "Sounds\n{\ndefault tick\nthud tick 100 10 500 0\n}\n";
+        const std::vector<uint8_t> tick = sound_writer::MakeWav(sound_writer::Tone(440.0, 0.05, 8000));
+        std::ofstream(dir / "tick.wav", std::ios::binary).write(reinterpret_cast<const char*>(tick.data()),
+                                                                   static_cast<std::streamsize>(tick.size()));
+        const std::vector<uint8_t> line = sound_writer::MakeWav(sound_writer::Tone(440.0, 1.0, 8000));
+        std::ofstream(dir / "A1000.wav", std::ios::binary).write(reinterpret_cast<const char*>(line.data()),
+                                                                    static_cast<std::streamsize>(line.size()));
         files.Add(new DirectorySource(dir));
         EngineGlobals::mFileManagers = &files;
         effects.Load("fx.dat", 1);
         dialog.Load("Dialog.dat", 1);
+        sounds.Load("sounds.dat", 1);
+        SetSoundTable(&sounds);
         SetEffectTable(&effects);
         SetDialogTable(&dialog);
 
@@ -88,7 +103,9 @@ struct Game {
         toClient.Close();
         SetEffectTable(nullptr);
         SetDialogTable(nullptr);
-        EngineGlobals::mFileManagers = nullptr;
+        SetSoundTable(nullptr);
+        // The engine lets go of the sources it was given.
+        EngineGlobals::mFileManagers = engineFiles;
         std::filesystem::remove_all(dir);
     }
     void Frame()
@@ -96,12 +113,16 @@ struct Game {
         server.Tick();
         client.Update();
         GameApp::mGameTime += 0.1f;
+        audio.Frame(100);
     }
 
+    SoundFixture audio;
+    FileManagerList* engineFiles = nullptr;
     std::filesystem::path dir;
     FileManagerList files;
     EffectDataTable effects;
     DialogDataTable dialog;
+    SoundDataTable sounds;
     ClientSlot slots[kMaxClientSlots];
     MessageCollector toServer;
     MessageCollector toClient;
@@ -109,14 +130,18 @@ struct Game {
     Client client;
 };
 
-// One server frame that sends 16 effects (and keeps 200 more waiting in the ring), 4 dialog
-// lines and 100 game events, and the client's frame that spawns, plays and queues them.
+// One server frame that sends 16 effects (and keeps 200 more waiting in the ring), 4 dialog lines,
+// 100 game events and the argument's number of sounds (0 or 16), and the client's frame that
+// spawns, plays and queues them. Each sound played starts a new engine instance on a streaming
+// buffer, which is what the 16-sound frame costs above the other.
 void BM_CarrierFrame(benchmark::State& state)
 {
     Game game;
     EffectSender* effects = game.server.GetEffectSender();
     DialogPlayer* dialog = game.server.GetDialogPlayer();
     GameEventSender* events = game.server.GetGameEventSender();
+    SoundSender* sounds = game.server.GetSoundSender();
+    const int soundsPerFrame = static_cast<int>(state.range(0));
     int entry = 0;
     game.dialog.Lookup("RADIO", "SAY", "CHECK", &entry);
     const Vector3 at{1.0f, 2.0f, 3.0f};
@@ -127,6 +152,8 @@ void BM_CarrierFrame(benchmark::State& state)
     long frames = 0;
     for (auto _ : state) {
         const long before = gAllocations.load(std::memory_order_relaxed);
+        for (int i = 0; i < soundsPerFrame; ++i)
+            sounds->Send("thud", &at);
         // The ring stays at 200: what EndFrame moves out is sent anew.
         for (int i = 0; i < 16; ++i)
             effects->Send("spark", &at, nullptr, nullptr);
@@ -147,6 +174,6 @@ void BM_CarrierFrame(benchmark::State& state)
     state.counters["frame_allocs_per_frame"] = frames ? double(frameAllocations) / double(frames) : 0.0;
     state.counters["ring"] = effects->GetBacklog();
 }
-BENCHMARK(BM_CarrierFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CarrierFrame)->Arg(0)->Arg(16)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
