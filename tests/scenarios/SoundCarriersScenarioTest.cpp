@@ -1,5 +1,5 @@
 // The sound carriers heard: the real game on the demo's "office" with SDL's disk audio driver
-// (SDL_DISKAUDIOFILE), in process with its console lines run between ticks.
+// (SDL_DISKAUDIOFILE), in process with its console lines run between ticks, and the real program.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 
 #include "engine/SoundManager.h"
 #include "game/OfficeGameFixture.h"
+#include "support/ScenarioHarness.h"
 #include "support/SoundCapture.h"
 #include "support/TempDir.h"
 
@@ -135,6 +136,24 @@ TEST_F(HeardOfficeGame, TheHumStopsAndBothDialogLinesAreHeardOneAfterTheOther)
     const std::size_t loudest = lines[0].first - 5 * tenth;
     const std::vector<int16_t> humming = Slice(heard.left, loudest - 4 * tenth, loudest);
     EXPECT_GT(ComponentAt(humming, 60.0), 100.0);
+}
+
+}  // namespace
+
+namespace {
+
+// The real program on the demo map, stopped after a few seconds: the lobby's vent, which starts
+// at the first update, is heard where the listener stands until the HUD's view moves it.
+TEST(SoundCarriersProgram, TheRealProgramOnTheDemoMapHumsFromTheFirstUpdate)
+{
+    ScenarioHarness game;
+    game.CaptureSound("heard.raw");
+    game.RunScript("", "-map office", 4);
+    const std::vector<int16_t> left = SoundCapture::Read(game.Path("heard.raw")).left;
+    ASSERT_GT(left.size(), std::size_t(2 * SoundCapture::kRate)) << game.LastErrors();
+    const std::vector<int16_t> last = Slice(left, left.size() - SoundCapture::kRate - 4096, left.size() - 4096);
+    EXPECT_GT(ComponentAt(last, 60.0), 500.0) << game.LastErrors();
+    EXPECT_NEAR(CrossingFrequency(last, SampleSpan{0, last.size() - 1}), 60.0, 30.0);
 }
 
 }  // namespace
