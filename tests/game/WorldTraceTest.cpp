@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "entities/TestActors.h"
+#include "game/DebugTrace.h"
 #include "game/WorldTrace.h"
 
 namespace {
@@ -186,8 +187,17 @@ TEST_F(WorldTraceCounting, TracesAreCountedByKindAndTestTraceRunsHalfAMillion)
     EXPECT_EQ(stats[GameApp::kTraceStat_TraceRay].peak, 2u);
     EXPECT_EQ(stats[GameApp::kTraceStat_ClientTraceRay].total, 1u);
 
+    static std::vector<std::string> traced;
+    traced.clear();
+    const DebugTraceHook previous = SetDebugTraceHook([](const char* text) { traced.emplace_back(text); });
+    const int lines = app->mConsole->GetLineCount();
     app->mConsole->Execute("testtrace");
+    SetDebugTraceHook(previous);
     EXPECT_EQ(stats[GameApp::kTraceStat_TraceRay].total, 500002u);
+    // The report goes to the trace only; the clock stood still, so there is no rate.
+    ASSERT_EQ(traced.size(), 1u);
+    EXPECT_EQ(traced[0], "500000 rays traced in 0 ms (0.000000 ms/ray)");
+    EXPECT_EQ(app->mConsole->GetLineCount(), lines);
 }
 
 }  // namespace
