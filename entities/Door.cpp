@@ -9,6 +9,7 @@
 #include "game/GameServices.h"
 #include "game/tables/ParamList.h"
 #include "objects/ClassInfo.h"
+#include "objects/EntityHandle.h"
 #include "objects/NotifyProperty.h"
 
 EntityClass door::kClass = EntityClass::Of<door, actor>("door", 1001);
@@ -106,6 +107,7 @@ door::door()
                           {mLatchPos, "mLatchPos", kPropertyMode_Local},
                           {mLocked, "mLocked", kPropertyMode_ServerToClient, 1},
                           {mKnownLocked, "mKnownLocked", kPropertyMode_ServerToClient, 1},
+                          {mSemtexDecal, "mSemtexDecal", kPropertyMode_Local},
                           {mShowSemtex, "mShowSemtex", kPropertyMode_ServerToClient, 1},
                           {mSound, "mSound", kPropertyMode_ServerToClient},
                           {mStartOpeningSound, "mStartOpeningSound", kPropertyMode_Local},
@@ -656,6 +658,15 @@ void door::UpdateSceneObjects(float dt)
         }
     }
     mPortalActive = 0;
-    // The charge's decal comes with the decal member; the command is taken either way.
+    const uint8_t decal = mShowSemtex.Get();
+    if (decal == kCommand_Show || decal == kCommand_Remove)
+        mSemtexDecal.RemoveDecal();  // a charge placed again replaces its mark
+    if (decal == kCommand_Show) {
+        EntityHandle self;
+        self.SetFromRecord(this);
+        const Vector3 allAround{0.0f, 0.0f, 0.0f};
+        const Vector3 up{0.0f, 1.0f, 0.0f};
+        mSemtexDecal.ApplyByName(&self, "semtex", mSemtexPos.Get(), allAround, up, kSemtexDecalDepth, 0.0f, 1, 0);
+    }
     mShowSemtex = 0;
 }

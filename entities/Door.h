@@ -1,6 +1,7 @@
 #pragma once
 
 #include "entities/Actor.h"
+#include "objects/DecalProperty.h"
 #include "objects/SoundProperty.h"
 #include "objects/StringPairProperty.h"
 
@@ -33,6 +34,7 @@ public:
     static constexpr float kMovingMass = 99.0f;
     static constexpr float kMinThickness = 0.5f;
     static constexpr float kSemtexStandOff = 6.0f;
+    static constexpr float kSemtexDecalDepth = 36.0f;
     static constexpr float kBreachRadius = 120.0f;
     static constexpr int kMaxBreachVictims = 64;
     static constexpr float kBreachFlashbang = 10.0f;
@@ -100,6 +102,8 @@ public:
     VectorProperty mLatchPos;
     ByteProperty mLocked;
     ByteProperty mKnownLocked;
+    // The charge's mark on the client.
+    DecalProperty mSemtexDecal;
     ByteProperty mShowSemtex;
     // The phase sound: the opening or closing loop, replaced by the stop or slam sound.
     SoundProperty mSound;

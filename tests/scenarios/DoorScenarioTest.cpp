@@ -9,12 +9,14 @@
 #include "engine/FileManager.h"
 #include "engine/ObjectRegistry.h"
 #include "engine/SoundManager.h"
+#include "effects/Effect.h"
 #include "entities/Door.h"
 #include "entities/SwingDoor.h"
 #include "entities/Physics.h"
 #include "game/EntityServices.h"
 #include "game/OfficeGameFixture.h"
 #include "game/GameServices.h"
+#include "game/tables/PresentationDataTables.h"
 #include "game/tables/SoundDataTables.h"
 #include "objects/Client.h"
 #include "objects/EntityRecord.h"
@@ -157,6 +159,35 @@ TEST_F(DoorScenario, OpenDoubleAndQuietDoorsCount)
     Command("ent door1 open");
     Seconds(1.0f);
     EXPECT_EQ(ClientCount(Server("door1")), 0) << "flag 16 never changes the portal";
+}
+
+// The yard gate takes a charge: the client marks the leaf where it sits and the blast removes
+// the mark as the gate bursts open.
+TEST_F(DoorScenario, TheChargeIsMarkedOnTheLeafUntilItIsBlown)
+{
+    door* gate = Server("yard_gate");
+    ASSERT_NE(gate, nullptr);
+    Command("ent yard_gate PlaceSemtex 1100 40 440");
+    TickAfter(100);
+    EXPECT_EQ(gate->mSemtexPlaced.Get(), 1);
+    const door* copy = ClientCopy(gate);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy->mSemtexDecal.GetDecal(), 0u);
+    ASSERT_EQ(copy->mSemtexDecal.GetTargetCount(), 1);
+    EXPECT_NE(copy->mSemtexDecal.GetTarget(0).solid, nullptr) << "on the gate's own leaf";
+    Command("ent yard_gate PlaceSemtex 1100 40 440");
+    TickAfter(100);
+    EXPECT_NE(copy->mSemtexDecal.GetDecal(), 0u) << "placed again: drawn again";
+    EXPECT_EQ(gate->mSemtexPlaced.Get(), 1);
+
+    // The demo's effect classes come with the effects; until then no effect is sent.
+    EffectDataTable noEffects;
+    SetEffectTable(&noEffects);
+    Command("ent yard_gate BlowSemtex");
+    Seconds(0.5f);
+    SetEffectTable(nullptr);
+    EXPECT_EQ(copy->mSemtexDecal.GetDecal(), 0u);
+    EXPECT_NE(gate->mState.Get(), door::kDoorState_Closed) << "breached";
 }
 
 // The yard's swinging door, hinged at x 1300 with its leaf along +z, and an actor walking at it
