@@ -2,6 +2,7 @@
 
 #include "game/GameApp.h"
 #include "game/tables/PresentationDataTables.h"
+#include "entities/Actor.h"
 #include "objects/Client.h"
 
 namespace {
@@ -51,4 +52,14 @@ void SpawnEffectByIndex(int index, const Vector3* position, const Vector3* direc
 {
     if (Client* client = GetClient())
         client->SpawnEffect(index, position, direction, parameters);
+}
+
+bool GetLocalPlayerPosition(Vector3* out)
+{
+    Client* client = GetClient();
+    GameEntity* player = client ? client->GetLocalObject() : nullptr;
+    if (!player || !player->IsKindOfId(actor::kClassId))
+        return false;
+    *out = static_cast<actor*>(player)->mPos.Get();
+    return true;
 }

@@ -23,6 +23,11 @@ public:
     virtual int Update(float elapsed) = 0;
     // Writes at most `capacity` render objects into `out`; answers how many. The base has none.
     virtual int GetRenderObjects(RenderObject** out, int capacity);
+
+    // Set by the client that spawns it: how many effects above it in the chain spawned it within
+    // the client frame numbered mSpawnFrame (0 for one spawned by other code).
+    int mGeneration = 0;
+    unsigned mSpawnFrame = 0;
 };
 
 // Client side: spawns the effect of that name (the entry's variant for the detail setting; an
@@ -32,6 +37,10 @@ void SpawnEffect(const char* name, const Vector3* position, const Vector3* direc
 // The same for an entry index (the variant of the current detail setting is taken then).
 void SpawnEffectByIndex(int index, const Vector3* position, const Vector3* direction,
                         const char* parameters);
+
+// The position of the client's local player character (an actor); false without a client or
+// character.
+bool GetLocalPlayerPosition(Vector3* out);
 
 // The running game's effects table ("effects.dat"); null without one. Tests may install their
 // own; null goes back to the game's. Answers the table installed before.

@@ -3,8 +3,10 @@
 #include "entities/Door.h"
 #include "entities/EffectSender.h"
 #include "entities/GameEventSender.h"
+#include "entities/Launcher.h"
 #include "entities/LitActor.h"
 #include "entities/Mover.h"
+#include "entities/Rain.h"
 #include "entities/Script.h"
 #include "entities/SlidingDoor.h"
 #include "entities/SoundEntity.h"
@@ -29,9 +31,11 @@ void RegisterEntityClasses(PluginRegistry& registry)
     trigger_random::kClass.Register(registry);
     trigger_device::kClass.Register(registry);
     Info_Trigger::kClass.Register(registry);
+    Rain::kClass.Register(registry);
     SoundSender::kClass.Register(registry);
     EffectSender::kClass.Register(registry);
     DialogPlayer::kClass.Register(registry);
     GameEventSender::kClass.Register(registry);
     script::kClass.Register(registry);
+    Launcher::kClass.Register(registry);
 }

@@ -8,6 +8,7 @@ void RegisterAllClasses()
     RegisterFrameworkTables(registry);
     RegisterGameTables(registry);
     RegisterEntityClasses(registry);
-    // Still to be called here, in this order, once they exist: RegisterEffectClasses,
-    // RegisterCharacterClasses, RegisterCharItemClasses, RegisterAIClasses.
+    RegisterEffectClasses(registry);
+    // Still to be called here, in this order, once they exist: RegisterCharacterClasses,
+    // RegisterCharItemClasses, RegisterAIClasses.
 }

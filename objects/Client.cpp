@@ -133,6 +133,8 @@ void Client::Update()
     const float gameTime = GameApp::mGameTime;
     const float dt = gameTime - mLastGameTime;
     mLastGameTime = gameTime;
+    ++mEffectFrame;
+    mEffectSpawnsThisFrame = 0;
     mAllEntities.ClientFrameAll(dt);
     UpdateJobs(dt);
     if (mFrameHeard || now - mRequestTime > kHeartbeatMs)
@@ -154,7 +156,10 @@ void Client::UpdateJobs(float dt)
     // A finished job is taken out before the next one runs, so none is skipped.
     for (int i = 0; i < mJobs.GetCount();) {
         Effect* job = mJobs.Get(i);
-        if (job && job->Update(dt)) {
+        mSpawnGeneration = job && job->mSpawnFrame == mEffectFrame ? job->mGeneration : 0;
+        const int alive = job ? job->Update(dt) : 0;
+        mSpawnGeneration = -1;
+        if (alive) {
             ++i;
             continue;
         }
@@ -408,6 +413,15 @@ void Client::SpawnEffect(int effectIndex, const Vector3* position, const Vector3
     const EffectEntry* entry = FindEffectEntry(effectIndex);
     if (!entry)
         return;
+    int generation = 0;
+    if (mSpawnGeneration >= 0) {
+        generation = mSpawnGeneration + 1;
+        if (generation > kMaxSpawnGenerations || mEffectSpawnsThisFrame >= kMaxEffectSpawnsPerFrame) {
+            DebugTrace("Effect %s dropped -- spawned too deep or too often in one frame", entry->name.Text());
+            return;
+        }
+        ++mEffectSpawnsThisFrame;
+    }
     // The given parameters come first, so that their keys win over the entry's.
     ParamList params;
     if (parameterText)
@@ -421,7 +435,12 @@ void Client::SpawnEffect(int effectIndex, const Vector3* position, const Vector3
         PluginRegistry::Global().CreateAs<Effect>(kPluginType_Effect, nullptr, entry->classId);
     if (!effect)
         return;
+    effect->mGeneration = generation;
+    effect->mSpawnFrame = mEffectFrame;
+    const int outer = mSpawnGeneration;
+    mSpawnGeneration = generation;
     effect->Parse(position, &heading, params);
+    mSpawnGeneration = outer;
     mJobs.Add(effect);
 }
 

@@ -37,6 +37,11 @@ public:
     static constexpr uint32_t kClassId_Actor = 1000;
     // Below this squared length a direction given to SpawnEffect counts as none.
     static constexpr float kMinDirectionLengthSq = 0.001f;
+    // Effects spawned by effects (from their Parse or Update) within one client frame: at most
+    // this many generations below the effect that started the chain, and at most this many in
+    // all; the rest are dropped, so a chain that names itself ends.
+    static constexpr int kMaxSpawnGenerations = 8;
+    static constexpr int kMaxEffectSpawnsPerFrame = 512;
     // The launch step the client reports when it requests its start.
     static constexpr int kLaunchStep_RequestStart = 1;
 
@@ -107,7 +112,7 @@ public:
     // the detail setting) and appends it to the jobs. The parameters are those of the text, then
     // the entry's; a direction that is null or shorter than kMinDirectionLengthSq takes the
     // parameters' "dir". The position reaches Parse as given (null too). Nothing happens for an
-    // unknown entry or effect id.
+    // unknown entry or effect id, nor for one past the spawn-chain limits.
     void SpawnEffect(int effectIndex, const Vector3* position, const Vector3* direction,
                      const char* parameterText);
     // Draws the player view: up to kMaxRenderObjects render objects of the entities and then the
@@ -151,6 +156,11 @@ public:
     GameEventSender* mGameEventSender = nullptr;
 
 private:
+    // The generation of the effect whose Parse or Update runs now; -1 outside them.
+    int32_t mSpawnGeneration = -1;
+    int32_t mEffectSpawnsThisFrame = 0;
+    uint32_t mEffectFrame = 0;
+
     static constexpr int kJobsGrowBy = 20;
 
     uint32_t OwnSession() const;

@@ -3,6 +3,7 @@
 // glass and the grille, and the fallback "default.bmp". All are drawn here from simple patterns.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -133,6 +134,19 @@ Painter Cloth(uint8_t r, uint8_t g, uint8_t b)
     };
 }
 
+// A round glow for the effects' sprites: the colour at the centre falling off to black at
+// `reach` of the half side (additive sprites show black as nothing).
+Painter Glow(uint8_t r, uint8_t g, uint8_t b, float reach)
+{
+    return [=](RgbaImage& img, int x, int y) {
+        const float half = img.width * 0.5f;
+        const float dx = (x + 0.5f - half) / half;
+        const float dy = (y + 0.5f - half) / half;
+        const float k = std::max(0.0f, 1.0f - std::sqrt(dx * dx + dy * dy) / reach);
+        img.Set(x, y, static_cast<uint8_t>(r * k), static_cast<uint8_t>(g * k), static_cast<uint8_t>(b * k));
+    };
+}
+
 const TextureRecipe kTextures[] = {
     {"wall_brick", 128, false, Bricks}, {"floor_tile", 128, false, Tiles}, {"ceiling_panel", 128, false, Panels},
     {"door_wood", 64, false, Door},     {"glass_blue", 64, true, Glass},   {"grille", 32, true, Grille},
@@ -152,6 +166,20 @@ const TextureRecipe kTextures[] = {
     {"skin_officer", 32, false, Cloth(40, 50, 90)}, {"skin_suspect", 32, false, Cloth(120, 80, 50)},
     {"skin_hostage", 32, false, Cloth(170, 170, 160)}, {"w_gun", 16, false, Cloth(45, 45, 50)},
     {"crate_wood", 32, false, Cloth(150, 110, 60)},
+    {"skin_shell", 8, false, Cloth(200, 160, 60)}, {"skin_mag", 8, false, Cloth(50, 50, 55)},
+    {"skin_missile", 16, false, Cloth(110, 120, 100)}, {"skin_launcher", 16, false, Cloth(70, 80, 60)},
+    // The effects' sprite frames: sparks cooling, smoke, splashes, an explosion burning out.
+    {"fx_spark0", 16, false, Glow(255, 240, 180, 0.9f)}, {"fx_spark1", 16, false, Glow(255, 180, 80, 0.7f)},
+    {"fx_spark2", 16, false, Glow(200, 90, 30, 0.5f)},
+    {"fx_smoke0", 32, false, Glow(120, 120, 120, 1.0f)}, {"fx_smoke1", 32, false, Glow(140, 140, 140, 0.9f)},
+    {"fx_smoke2", 32, false, Glow(160, 160, 160, 0.8f)}, {"fx_smoke3", 32, false, Glow(180, 180, 180, 0.7f)},
+    {"fx_splash0", 16, false, Glow(160, 180, 220, 0.5f)}, {"fx_splash1", 16, false, Glow(130, 150, 200, 0.8f)},
+    {"fx_splash2", 16, false, Glow(90, 100, 140, 1.0f)},
+    {"fx_explosion0", 32, false, Glow(255, 255, 220, 1.0f)}, {"fx_explosion1", 32, false, Glow(255, 230, 150, 1.0f)},
+    {"fx_explosion2", 32, false, Glow(255, 200, 100, 1.0f)}, {"fx_explosion3", 32, false, Glow(255, 160, 60, 0.9f)},
+    {"fx_explosion4", 32, false, Glow(230, 120, 40, 0.8f)}, {"fx_explosion5", 32, false, Glow(190, 80, 30, 0.7f)},
+    {"fx_explosion6", 32, false, Glow(140, 50, 20, 0.6f)}, {"fx_explosion7", 32, false, Glow(90, 30, 10, 0.5f)},
+    {"fx_flame", 16, false, Glow(255, 200, 90, 1.0f)}, {"fx_corona", 32, false, Glow(255, 240, 200, 1.0f)},
 };
 
 } // namespace

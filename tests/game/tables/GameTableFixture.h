@@ -45,20 +45,6 @@ public:
     int detail = 2;
 };
 
-// Effect classes of the demo's effects table, registered with no factory when no real effect
-// class of that name is registered yet: the effects table only asks for their ids.
-inline void RegisterStandInEffects()
-{
-    static PluginRecord records[] = {
-        {kPluginType_Effect, "MultiEffects", 1000, nullptr}, {kPluginType_Effect, "SpriteExp", 1001, nullptr},
-        {kPluginType_Effect, "LightFlash", 1003, nullptr},   {kPluginType_Effect, "Sparks", 1005, nullptr},
-        {kPluginType_Effect, "DecalEffect", 1007, nullptr},  {kPluginType_Effect, "SmokeEffect", 1008, nullptr},
-        {kPluginType_Effect, "ShellCasing", 1011, nullptr},  {kPluginType_Effect, "MagazineEffect", 1015, nullptr},
-    };
-    for (PluginRecord& record : records)
-        PluginRegistry::Global().Register(&record);
-}
-
 // One malformed-or-edge line case: the lines of the file and the fatal text it must give ("" for
 // none).
 struct FatalCase {

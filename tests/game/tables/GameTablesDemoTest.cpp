@@ -30,7 +30,6 @@ protected:
     {
         RegisterAllClasses();
         RegisterGameTables(PluginRegistry::Global());
-        RegisterStandInEffects();
         auto* source = new DirFileManager;
         NameSet seen;
         NameSet duplicates;

@@ -6,14 +6,7 @@
 
 namespace {
 
-class PresentationTables : public GameTableFixture {
-protected:
-    void SetUp() override
-    {
-        GameTableFixture::SetUp();
-        RegisterStandInEffects();
-    }
-};
+class PresentationTables : public GameTableFixture {};
 
 std::string Section(const char* word, const std::string& lines) { return std::string(word) + "\n{\n" + lines + "}\n"; }
 
@@ -124,7 +117,7 @@ class EffectDetailPreference : public GameAppFixture {};
 
 TEST_F(EffectDetailPreference, ChoosesTheVariant)
 {
-    RegisterStandInEffects();
+    RegisterAllClasses();
     EffectDataTable effects;
     ASSERT_EQ(CaptureFatal([&] { effects.Load("effects.dat", 1); }), "");
     const char* byDetail[] = {"flashbang_smoke_low", "flashbang_smoke_med", "flashbang_smoke"};

@@ -1,0 +1,20 @@
+#include "entities/Rain.h"
+
+#include <cstdio>
+
+#include "game/GameServices.h"
+
+EntityClass Rain::kClass = EntityClass::Of<Rain, GameEntity>("Rain", 1035);
+
+Rain::Rain()
+{
+    kClass.Publish(this, {});
+}
+
+void Rain::Spawn(int solidId, int, ParamList&)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "blocker=%d", solidId);
+    SendEffect("rain", nullptr, nullptr, text);
+    Remove();
+}
