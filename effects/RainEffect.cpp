@@ -10,7 +10,6 @@
 #include "engine/MathUtils.h"
 #include "engine/PolygonClip.h"
 #include "engine/Rasterizer.h"
-#include "engine/Texture.h"
 #include "game/DebugTrace.h"
 #include "game/GameApp.h"
 #include "game/GameServices.h"
@@ -22,6 +21,7 @@
 #include "world/Frustum.h"
 #include "world/Scene.h"
 #include "world/Solid.h"
+#include "world/TextureUse.h"
 #include "world/WorldSolid.h"
 
 namespace {
@@ -51,11 +51,11 @@ void Project(const Rasterizer& r, const Frustum& view, Vertex32* vertices, int c
 {
     for (int i = 0; i < count; ++i) {
         Vertex32& v = vertices[i];
+        v.specular = view.FogWord(v.z);
         v.rhw = 1.0f / v.z;
         v.x = r.mCentreX + r.mScaleX * v.x * v.rhw;
         v.y = r.mCentreY - r.mScaleY * v.y * v.rhw;
         v.z = r.ScreenDepth(v.rhw);
-        v.specular = view.mFog;
     }
 }
 
@@ -193,7 +193,7 @@ void RainDrops::DrawSplash(Frustum& view, RainSplash& splash, float now)
     Rasterizer& r = *EngineGlobals::mRasterizer;
     Project(r, view, quad, count);
     Texture* texture = engine ? engine->GetTexture(sprite->frames[static_cast<size_t>(frame)]) : nullptr;
-    r.SetTexture(texture ? texture->GetLevel(0) : nullptr, 0);
+    r.SetTexture(GetTextureFrame(texture, 0), 0);
     r.DrawPrimitive(kPrimitive_TriangleFan, kVertexFormat_Tex1, quad, count, kDrawFlags);
 }
 

@@ -7,7 +7,7 @@
 #include "game/GameServices.h"
 #include "game/tables/ParamList.h"
 
-EntityClass Launcher::kClass = EntityClass::Of<Launcher, actor>("Launcher", 3025);
+EntityClass Launcher::kClass = EntityClass::Of<Launcher, actor>(kClassName, kClassId);
 
 const EntityCommand Launcher::kCommands[1] = {
     {"Launch", &Launcher::CommandLaunch},

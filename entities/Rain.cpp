@@ -4,7 +4,7 @@
 
 #include "game/GameServices.h"
 
-EntityClass Rain::kClass = EntityClass::Of<Rain, GameEntity>("Rain", 1035);
+EntityClass Rain::kClass = EntityClass::Of<Rain, GameEntity>(kClassName, kClassId);
 
 Rain::Rain()
 {

@@ -450,5 +450,3 @@ void Frustum::DrawMirrorTint(const Vector3* points, int count)
     r->SetTexture(nullptr, 0);
     r->DrawPrimitive(kPrimitive_TriangleFan, kVertexFormat_Tex1, vertices, count, kDrawFlags);
 }
-
-void Frustum::DrawVertexList(Vertex32*, int, const uint16_t*, int, Texture*, int) {}

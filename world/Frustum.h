@@ -50,9 +50,6 @@ public:
     // A mirror's faint red overlay over its view-space outline.
     void DrawMirrorTint(const Vector3* points, int count);
     bool IsMirrorView() const { return mMirror != nullptr; }
-    // An indexed triangle list already projected (skins, effects).
-    void DrawVertexList(Vertex32* vertices, int vertexCount, const uint16_t* indices, int indexCount,
-                        Texture* texture, int frame);
 
     // A view-space polygon (sprites): clipped to every plane, tinted by the colour word unless mode
     // 15, fogged and projected; blended modes (9 and above) are deferred at their least view depth.
