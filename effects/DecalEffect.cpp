@@ -21,8 +21,8 @@ void DecalEffect::Parse(const Vector3* position, const Vector3* direction, Param
     const char* targetText = params.GetString("target", &found);
     if (found)
         target.FromText(targetText);
-    mDecal.ApplyByName(target, sprite, FiniteOrZero(position), FiniteOrZero(direction), up, depth, bank, locked,
-                       material);
+    mDecal.ApplyByName(found ? &target : nullptr, sprite, FiniteOrZero(position), FiniteOrZero(direction), up,
+                       depth, bank, locked, static_cast<uint32_t>(material));
     const SpriteEntry* entry = GetSpriteData(sprite);
     const float frames = entry ? static_cast<float>(entry->frames.size()) * entry->frameTime : 0.0f;
     mEndTime = GameApp::mGameTime + ReadFloat(params, "life", frames + kLifeMargin);
@@ -30,7 +30,7 @@ void DecalEffect::Parse(const Vector3* position, const Vector3* direction, Param
 
 int DecalEffect::Update(float elapsed)
 {
-    mDecal.Animate(elapsed);
+    mDecal.FrameUpdate(elapsed, 0);
     const bool ended = mEndTime <= GameApp::mGameTime || mDecal.GetFrame() >= mDecal.GetFrameCount() - 1;
     if (!ended)
         return 1;

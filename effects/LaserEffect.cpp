@@ -16,8 +16,7 @@ uint32_t ColourWord(const Vector3& colour)
 void LaserEffect::Parse(const Vector3* position, const Vector3* direction, ParamList& params)
 {
     const Vector3 points[2] = {FiniteOrZero(position), FiniteOrZero(direction)};
-    mLine.SetPolyline(Vector3(), points, 2);
-    mLine.SetColor(ColourWord(ReadVector(params, "color", Vector3())));
+    mLine.SetPolyline(ColourWord(ReadVector(params, "color", Vector3())), points, 2);
     mEndTime = GameApp::mGameTime + ReadFloat(params, "duration", kDefaultDuration);
 }
 

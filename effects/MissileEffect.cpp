@@ -60,6 +60,13 @@ Vector3 Plus(const Vector3& a, const Vector3& b)
     return {a.x + b.x, a.y + b.y, a.z + b.z};
 }
 
+// Sprites are made only from a sprites table; without one there is nothing to place.
+void PlaceSprite(SpriteProperty& sprite, const Transform& t)
+{
+    if (sprite.GetSprite())
+        sprite.SetTransform(t);
+}
+
 // The sprite of the entry named by the key; the entry's half width (0 when none).
 float MakeSprite(SpriteProperty& sprite, const ParamList& params, const char* key)
 {
@@ -108,7 +115,8 @@ void MissileEffect::Parse(const Vector3* position, const Vector3* direction, Par
     MakeSprite(mFlameA, params, "flameA");
     mFlameHalfWidth1 = MakeSprite(mFlameB1, params, "flameB");
     mFlameHalfWidth2 = MakeSprite(mFlameB2, params, "flameB");
-    mFlameA.SetAngleLimit(kFlameAngleLimit);
+    if (mFlameA.GetSprite())
+        mFlameA.SetAngle(kFlameAngleLimit);
 
     const char* sound = params.GetString("sound", &found);
     if (found) {
@@ -148,10 +156,10 @@ void MissileEffect::PlaceFlames(float t)
     const Vector3 w{-(b.y * b.y + b.z * b.z), b.x * b.y, b.x * b.z};
     const float r1 = t <= kCoronaAfter ? RandomFloat(0.75f, 1.25f) : RandomFloat(4.0f, 6.0f);
     const float r2 = RandomFloat(6.75f, 10.5f);
-    mFlameA.SetTransform(Rows(Times(u, r1), Times(w, r1), Times(b, r2), mPosition));
-    mFlameB1.SetTransform(Rows(Times(b, r2), Times(w, r1), Times(u, r1), Plus(mPosition, Times(b, r2 * mFlameHalfWidth1))));
-    mFlameB2.SetTransform(
-        Rows(Times(b, r2), Times(u, -r1), Times(w, r1), Plus(mPosition, Times(b, r2 * mFlameHalfWidth2))));
+    PlaceSprite(mFlameA, Rows(Times(u, r1), Times(w, r1), Times(b, r2), mPosition));
+    PlaceSprite(mFlameB1, Rows(Times(b, r2), Times(w, r1), Times(u, r1), Plus(mPosition, Times(b, r2 * mFlameHalfWidth1))));
+    PlaceSprite(mFlameB2,
+                Rows(Times(b, r2), Times(u, -r1), Times(w, r1), Plus(mPosition, Times(b, r2 * mFlameHalfWidth2))));
 }
 
 void MissileEffect::Explode()
@@ -174,14 +182,14 @@ int MissileEffect::Update(float elapsed)
 {
     const float now = GameApp::mGameTime;
     const float t = now - mStartTime;
-    mCorona.Animate(elapsed);
+    mCorona.FrameUpdate(elapsed, 0);
     if (t > kSteerAfter)
         Steer(elapsed);
     if (t < kAccelerateUntil)
         mSpeed += kAcceleration * elapsed;
     mPosition.AddTo(Times(mDirection, mSpeed * elapsed));
     PlaceFlames(t);
-    if (mHasCorona)
+    if (mCorona.GetSprite())
         mCorona.SetPosition(mPosition);
     if (t < kLightUntil && GetTableResources().GetDetailLevel() >= kHighestDetail) {
         mLight.Place(mPosition, {1.0f, 1.0f, 0.65f}, kLightRange, nullptr);

@@ -76,7 +76,8 @@ void SparkParticle::Init(const Vector3& at, int size, uint32_t viewClasses)
     spriteIndex = static_cast<int16_t>(index);
     lastFrame = static_cast<int16_t>(LastFrameOf(entry));
     sprite.SetSprite(index);
-    sprite.SetViewClasses(viewClasses);
+    if (sprite.GetSprite())
+        sprite.SetViewClasses(viewClasses);
 }
 
 int SparkParticle::Update(float dt)
@@ -90,7 +91,7 @@ int SparkParticle::Update(float dt)
             spriteIndex = -1;
             return 0;
         }
-        sprite.NextFrame();
+        sprite.NextFrameAndGet();
     }
     life -= dt;
     if (life <= 0.0f) {
@@ -117,7 +118,8 @@ int SparkParticle::Update(float dt)
         velocity.Scale(velocity, slower / speed);
     }
     velocity.y -= dt * (big ? 192.0f : 96.0f);
-    sprite.SetPosition(position);
+    if (sprite.GetSprite())
+        sprite.SetPosition(position);
     return 1;
 }
 
@@ -156,8 +158,9 @@ int SpriteExpParticle::Update(float dt)
 {
     if (spriteIndex < 0)
         return 0;
-    sprite.Animate(dt);
-    if (std::fabs(elapsed) < 0.001f) {
+    sprite.FrameUpdate(dt, 0);
+    const bool drawn = sprite.GetSprite() != nullptr;
+    if (drawn && std::fabs(elapsed) < 0.001f) {
         sprite.SetPosition(position);
         if (!sprite.IsLooping()) {
             sprite.SetAnimating(1, lastFrame > 0 ? life / lastFrame : life);
@@ -179,11 +182,11 @@ int SpriteExpParticle::Update(float dt)
         f = 0.0f;
     const Vector3 previous = position;
     position = Lerp(start, target, f);
-    if (fade) {
+    if (fade && drawn) {
         const SpriteEntry* entry = GetSpriteEntry(spriteIndex);
         if (entry && entry->blendMode == kBlendAdd) {
             const float grey = (1.0f - f) * 0.5f;
-            sprite.SetSpriteColor(grey, grey, grey);
+            sprite.SetColorRGB(grey, grey, grey);
         }
     }
     if (trace) {
@@ -191,7 +194,8 @@ int SpriteExpParticle::Update(float dt)
         if (Hits(hit))
             position = hit.mPoint;
     }
-    sprite.SetPosition(position);
+    if (drawn)
+        sprite.SetPosition(position);
     return 1;
 }
 
@@ -274,7 +278,8 @@ void SpriteExp::Parse(const Vector3* position, const Vector3* direction, ParamLi
         p.spriteIndex = static_cast<int16_t>(index);
         p.lastFrame = static_cast<int16_t>(LastFrameOf(entry));
         p.sprite.SetSprite(index);
-        p.sprite.SetViewClasses(viewClasses);
+        if (p.sprite.GetSprite())
+            p.sprite.SetViewClasses(viewClasses);
         p.Update(0.0f);
     }
 }
@@ -326,6 +331,8 @@ void SmokeEffect::Parse(const Vector3* position, const Vector3* direction, Param
 
 void SmokeEffect::PlacePuff(SmokeParticle& puff, const Vector3& at, float scale)
 {
+    if (!puff.sprite.GetSprite())
+        return;
     if (!IsTransformPlacedSprite(mSpriteType)) {
         puff.sprite.SetPosition(at);
         return;
@@ -355,8 +362,10 @@ int SmokeEffect::Update(float dt)
         highest = i;
         const float a = std::clamp(std::pow((mSpeed - puff.life) / mSpeed, mFactor), 0.0f, 1.0f);
         const float grey = (1.0f - a) * 0.5f;
-        puff.sprite.SetScale(mRange * a);
-        puff.sprite.SetSpriteColor(grey, grey, grey);
+        if (puff.sprite.GetSprite()) {
+            puff.sprite.SetScale(mRange * a);
+            puff.sprite.SetColorRGB(grey, grey, grey);
+        }
         const float risen = mRise * (mSpeed - puff.life);
         const Vector3 at{mPosition.x + mDirection.x * (mOffset + risen), mPosition.y + mDirection.y * (mOffset + risen),
                          mPosition.z + mDirection.z * (mOffset + risen)};
@@ -389,9 +398,11 @@ void SmokeEffect::Emit()
         puff.active = 1;
         puff.life = mSpeed;
         puff.sprite.SetSprite(mSpriteIndex);
-        puff.sprite.SetPosition(mPosition);
-        puff.sprite.SetAlpha(1.0f);
-        puff.sprite.SetScale(0.0f);
+        if (puff.sprite.GetSprite()) {
+            puff.sprite.SetPosition(mPosition);
+            puff.sprite.SetAlpha(1.0f);
+            puff.sprite.SetScale(0.0f);
+        }
         if (IsTransformPlacedSprite(mSpriteType)) {
             puff.angles.Set(RandomFloat(0.0f, kPi * 0.5f), RandomFloat(0.0f, kPi * 0.5f), RandomFloat(0.0f, 2.0f * kPi));
             puff.angularVelocity.Set(RandomFloat(mMinRotation.x, mMaxRotation.x),
