@@ -103,6 +103,12 @@ TEST_F(DoorScenario, Door1OpensAndShutsItsPortalOnTheClient)
     Command("ent door1 open");
     Seconds(1.0f);
     EXPECT_EQ(ClientCount(d), 1) << "a second cycle counts the same";
+
+    Command("ent door1 close_dynamic");
+    Seconds(1.0f);
+    EXPECT_EQ(d->mState.Get(), door::kDoorState_Closed);
+    EXPECT_EQ(SoundName(d), "door_wood_SlamClosed") << "a fast close ends with a slam";
+    EXPECT_TRUE(SoundListed("snd_door_slam"));
 }
 
 TEST_F(DoorScenario, TheLockedDoorNeedsTheToolkit)
