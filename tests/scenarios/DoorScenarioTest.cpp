@@ -9,14 +9,12 @@
 #include "engine/FileManager.h"
 #include "engine/ObjectRegistry.h"
 #include "engine/SoundManager.h"
-#include "effects/Effect.h"
 #include "entities/Door.h"
 #include "entities/SwingDoor.h"
 #include "entities/Physics.h"
 #include "game/EntityServices.h"
 #include "game/OfficeGameFixture.h"
 #include "game/GameServices.h"
-#include "game/tables/PresentationDataTables.h"
 #include "game/tables/SoundDataTables.h"
 #include "objects/Client.h"
 #include "objects/EntityRecord.h"
@@ -186,12 +184,8 @@ TEST_F(DoorScenario, TheChargeIsMarkedOnTheLeafUntilItIsBlown)
     EXPECT_NE(copy->mSemtexDecal.GetDecal(), 0u) << "placed again: drawn again";
     EXPECT_EQ(gate->mSemtexPlaced.Get(), 1);
 
-    // The demo's effect classes come with the effects; until then no effect is sent.
-    EffectDataTable noEffects;
-    SetEffectTable(&noEffects);
     Command("ent yard_gate BlowSemtex");
     Seconds(0.5f);
-    SetEffectTable(nullptr);
     EXPECT_EQ(copy->mSemtexDecal.GetDecal(), 0u);
     EXPECT_NE(gate->mState.Get(), door::kDoorState_Closed) << "breached";
 }
