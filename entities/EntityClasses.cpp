@@ -3,6 +3,7 @@
 #include "entities/Door.h"
 #include "entities/EffectSender.h"
 #include "entities/GameEventSender.h"
+#include "entities/Grenade.h"
 #include "entities/Launcher.h"
 #include "entities/LitActor.h"
 #include "entities/Mover.h"
@@ -12,6 +13,7 @@
 #include "entities/SoundEntity.h"
 #include "entities/SoundSender.h"
 #include "entities/SwingDoor.h"
+#include "entities/Throwable.h"
 #include "entities/Trigger.h"
 #include "entities/TriggerVariants.h"
 #include "objects/ClassRegistrations.h"
@@ -24,6 +26,7 @@ void RegisterEntityClasses(PluginRegistry& registry)
     Mover::kClass.Register(registry);
     LitActor::kClass.Register(registry);
     trigger::kClass.Register(registry);
+    Evidence::kClass.Register(registry);
     soundent::kClass.Register(registry);
     slidingdoor::kClass.Register(registry);
     swingdoor::kClass.Register(registry);
@@ -36,6 +39,11 @@ void RegisterEntityClasses(PluginRegistry& registry)
     EffectSender::kClass.Register(registry);
     DialogPlayer::kClass.Register(registry);
     GameEventSender::kClass.Register(registry);
+    throwable::kClass.Register(registry);
+    grenade::kClass.Register(registry);
+    flashbang::kClass.Register(registry);
+    chemlite::kClass.Register(registry);
+    csgrenade::kClass.Register(registry);
     script::kClass.Register(registry);
     Launcher::kClass.Register(registry);
 }

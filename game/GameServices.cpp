@@ -467,6 +467,7 @@ void NotifyAIDoorNoSource(GameEntity*) {}
 void NotifyAIDoor(GameEntity*, int) {}
 void NotifyAIItemAtPoint(const Vector3&) {}
 void NotifyAIFlashbang(const Vector3&, float, float) {}
+void NotifyAIFlashbang(GameEntity* const*, int, const Vector3&) {}
 void NotifyAIGas(const Vector3&) {}
 void NotifyAIRestrain(GameEntity*) {}
 void IssueAICommand(uint32_t, const EntityHandleProperty&, const EntityHandleProperty&, const Vector3&, int, int) {}

@@ -166,6 +166,8 @@ void NotifyAIDoorNoSource(GameEntity* door);
 void NotifyAIDoor(GameEntity* door, int action);
 void NotifyAIItemAtPoint(const Vector3& point);
 void NotifyAIFlashbang(const Vector3& point, float a, float b);
+// The characters a flash-bang affected and its position.
+void NotifyAIFlashbang(GameEntity* const* characters, int count, const Vector3& point);
 void NotifyAIGas(const Vector3& point);
 void NotifyAIRestrain(GameEntity* character);
 void IssueAICommand(uint32_t order, const EntityHandleProperty& first, const EntityHandleProperty& second,

@@ -7,10 +7,6 @@
 EntityClass FakeCharacter::kClass = EntityClass::Of<FakeCharacter, actor>("Char", kClassId);
 EntityClass FakeOfficer::kClass = EntityClass::Of<FakeOfficer, FakeCharacter>("TRV", kClassId);
 
-namespace {
-constexpr float kEyeHeight = 30.0f;
-}
-
 FakeCharacter::FakeCharacter()
 {
     kClass.Publish(this, {{mCharID, "mCharID", kPropertyMode_ServerToClient, 1},

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "entities/Actor.h"
+#include "characters/Char.h"
 #include "engine/Vector3.h"
 #include "objects/StringPairProperty.h"
 
@@ -11,7 +11,7 @@
 // commands the world entities use of a character, and its officer kind "TRV" (5001). Map keys:
 // the actor's, "CharID", "CharName", "CharType", "Health" (100 when missing) and
 // "IsClientControlled".
-class FakeCharacter : public actor {
+class FakeCharacter : public Char {
 public:
     static constexpr uint32_t kClassId = 5000;
     static constexpr int kDefaultHealth = 100;
@@ -23,22 +23,13 @@ public:
     // "killed", "downed", "moveto" and "dialog" are taken and written down in mCommands (with
     // their words, blank-separated); any other word goes to the actor.
     int HandleCommand(char** argv, int argc, NotifyProperty* notice) override;
-    Vector3 GetEyePosition() const;
+    Vector3 GetEyePosition() const override;
 
     // Registers "Char" and "TRV" with the program's registry (again: nothing).
     static void Register();
 
-    ByteProperty mCharID;
-    StringPairProperty mCharName;
-    ByteProperty mCharType;
-    ByteProperty mIsClientControlled;
-    ByteProperty mHealth;
-    FloatProperty mAimPitch;
-    FloatProperty mAimHeading;
-    FloatProperty mFlashbangLevel;
-    FloatProperty mCSGasLevel;
-    ByteProperty mImmuneToCSGas;
-    StringPairProperty mTutorialMsg;
+    // Eye height above mPos.
+    static constexpr float kEyeHeight = 30.0f;
 
     std::vector<std::string> mCommands;
 };
