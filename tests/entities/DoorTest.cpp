@@ -4,7 +4,12 @@
 #include "entities/Mover.h"
 #include "entities/SlidingDoor.h"
 #include "entities/SwingDoor.h"
+#include "engine/EngineGlobals.h"
+#include "engine/FileManager.h"
 #include "game/GameApp.h"
+#include "game/tables/SoundDataTables.h"
+#include "objects/SoundProperty.h"
+#include "support/MemorySource.h"
 
 // Stand-ins for the characters: the members the doors read and write.
 class TestChar : public actor {
@@ -112,6 +117,68 @@ TEST_F(DoorTest, OpenAndCloseTables)
         EXPECT_EQ(other->mState.Get() != S::kDoorState_Closed, started && c.velocity > 0);
         EXPECT_EQ(d->mChaining.Get(), 0);
     }
+}
+
+// The phase sound on the door's sound member: the loop of the move, replaced by the stop or slam
+// sound at its end, stopped when there is none.
+TEST_F(DoorTest, PhaseSoundsOnTheSoundMember)
+{
+    const std::string text = "Sounds\n{\ndefault snd\nopening snd\nstopopen snd\nslamopen snd\n"
+                             "closing snd\nstopclose snd\nslamclosed snd\n}\n";
+    auto* source = new MemorySource;
+    source->Put("doorsounds.dat", std::vector<uint8_t>(text.begin(), text.end()));
+    FileManagerList files;
+    files.Add(source);
+    FileManagerList* previousFiles = EngineGlobals::mFileManagers;
+    EngineGlobals::mFileManagers = &files;
+    SoundDataTable table;
+    table.Load("doorsounds.dat", 1);
+    EngineGlobals::mFileManagers = previousFiles;
+    SoundDataTable* previousTable = SetSoundTable(&table);
+
+    using S = door::DoorState;
+    struct Case {
+        const char* call;
+        bool fromOpen;
+        float seconds;
+        StringPairProperty door::*silent;  // a sound member left empty, or null
+        uint8_t command;
+        const char* sound;
+    } cases[] = {
+        {"open", false, 0.0f, nullptr, SoundProperty::kCommand_Restart, "opening"},
+        {"open", false, 1.5f, nullptr, SoundProperty::kCommand_Restart, "stopopen"},
+        {"open_dynamic", false, 1.0f, nullptr, SoundProperty::kCommand_Restart, "slamopen"},
+        {"open_dynamic", false, 1.0f, &door::mSlamOpenSound, SoundProperty::kCommand_Restart, "stopopen"},
+        {"open", false, 1.5f, &door::mStopOpeningSound, SoundProperty::kCommand_Stop, ""},
+        {"open", false, 0.0f, &door::mOpeningSound, SoundProperty::kCommand_Stop, ""},
+        {"close", true, 0.0f, nullptr, SoundProperty::kCommand_Restart, "closing"},
+        {"close", true, 1.5f, nullptr, SoundProperty::kCommand_Restart, "stopclose"},
+        {"close_dynamic", true, 1.0f, nullptr, SoundProperty::kCommand_Restart, "slamclosed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.call) + " " + std::to_string(c.seconds) + (c.silent ? " one silent" : ""));
+        door* d = SpawnDoor(c.fromOpen ? Keys{{"spawnflags", "1"}} : Keys{});
+        d->mOpeningSound.Set("opening");
+        d->mStopOpeningSound.Set("stopopen");
+        d->mSlamOpenSound.Set("slamopen");
+        d->mClosingSound.Set("closing");
+        d->mStopClosingSound.Set("stopclose");
+        d->mSlamClosedSound.Set("slamclosed");
+        if (c.silent)
+            (d->*c.silent).Set("");
+        EXPECT_EQ(d->ExecuteCommandString(c.call, nullptr), 1);
+        Run(d, c.seconds);
+        EXPECT_EQ(d->mSound.GetCommand(), c.command);
+        if (c.command == SoundProperty::kCommand_Stop) {
+            EXPECT_EQ(d->mSound.GetSoundIndex(), 0);
+        } else {
+            EXPECT_STREQ(SoundProperty::GetSoundName(d->mSound.GetSoundIndex()), c.sound);
+        }
+        if (c.seconds > 0.0f) {
+            EXPECT_EQ(d->mState.Get(), c.fromOpen ? S::kDoorState_Closed : S::kDoorState_Open);
+        }
+    }
+    SetSoundTable(previousTable);
 }
 
 TEST_F(DoorTest, SpawnGeometryAndItsDefaults)
