@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +33,8 @@
 #include "objects/SoundProperty.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
+#include "world/LightmapBuilder.h"
+#include "world/Scene.h"
 
 // Commands that drive the application, the running game and the devices.
 
@@ -41,6 +44,8 @@ constexpr const char* kNeedsSimulation = "Simulation must be running first";
 constexpr int kTextureMode_Wire = 1;
 constexpr int kTextureMode_Flat = 3;
 constexpr int kTextureMode_Lightmaps = 4;
+// A build is reported as lasting at least a second.
+constexpr uint32_t kMinBuildMs = 1000;
 constexpr int kMaxPointFilePoints = 1024;
 constexpr uint32_t kPointColour = 0xFFFF0000;
 constexpr int kMaxEffectWords = 100;
@@ -264,13 +269,29 @@ int Console::CmdWire(Console*, const char*)
     return 1;
 }
 
-int Console::CmdBuildLightmaps(Console* console, const char*)
+int Console::CmdBuildLightmaps(Console* console, const char* args)
 {
-    if (!gGameApp || !gGameApp->mScene) {
+    GEngine* engine = EngineGlobals::mApplication;
+    Scene* scene = gGameApp && gGameApp->mScene && engine ? engine->GetScene(gGameApp->mScene) : nullptr;
+    if (!scene || !scene->IsLoaded()) {
         console->Printf("Scene not loaded");
         return 1;
     }
-    // The lightmap builder comes with the world.
+    if (*args == '-')
+        ++args;
+    const bool fast = StrEqualNoCaseN(args, "fast", 4) != 0;
+    WindowBuildHost host;
+    auto* builder = new LightmapBuilder(&host);
+    const uint32_t started = GetClock().GetTickCount();
+    if (builder->CreateLightmaps(scene, fast ? 0 : 1)) {
+        const uint32_t elapsed = std::max<uint32_t>(kMinBuildMs, GetClock().GetTickCount() - started);
+        console->Printf("Lightmaps built successfully%s.  %d seconds", fast ? " (fast mode)" : "",
+                        int(elapsed / 1000));
+        SetTextureMode(kTextureMode_Lightmaps);
+    } else {
+        console->Printf("Lightmap generation cancelled");
+    }
+    delete builder;
     return 1;
 }
 

@@ -16,6 +16,9 @@ public:
     };
 
     std::vector<Box> boxes;
+    // Questions are recorded like boxes (after them in asked) and answered with `answer`.
+    std::vector<Box> asked;
+    bool answer = false;
     // Called while a box is "open" (after it is recorded), e.g. to raise a second error.
     std::function<void(const Box&)> onShow;
 
@@ -24,5 +27,10 @@ public:
         boxes.push_back({owner, text ? text : "", caption ? caption : ""});
         if (onShow)
             onShow(boxes.back());
+    }
+    bool Ask(WindowHandle owner, const char* text, const char* caption) override
+    {
+        asked.push_back({owner, text ? text : "", caption ? caption : ""});
+        return answer;
     }
 };

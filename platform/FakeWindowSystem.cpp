@@ -18,6 +18,12 @@ void FakeWindowSystem::SetWindowIcon(WindowHandle window, IconHandle icon)
         fake->icon = icon;
 }
 
+void FakeWindowSystem::SetWindowTitle(WindowHandle window, const char* title)
+{
+    if (FakeWindow* fake = Find(window))
+        fake->titles.emplace_back(title ? title : "");
+}
+
 void FakeWindowSystem::ShowWindowNormal(WindowHandle window)
 {
     if (FakeWindow* fake = Find(window)) {

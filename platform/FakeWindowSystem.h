@@ -19,6 +19,8 @@ public:
         int clientWidth = 0;
         int clientHeight = 0;
         IconHandle icon = nullptr;
+        // Every title set, in order.
+        std::vector<std::string> titles;
         bool destroyed = false;
         bool visible = false;
         bool minimized = false;
@@ -53,6 +55,7 @@ public:
     ScreenSize GetScreenSize() override { return screen; }
     FrameMetrics GetFrameMetrics() override { return frame; }
     void SetWindowIcon(WindowHandle window, IconHandle icon) override;
+    void SetWindowTitle(WindowHandle window, const char* title) override;
     void ShowWindowNormal(WindowHandle window) override;
     void MinimizeWindow(WindowHandle window) override;
     void UpdateWindow(WindowHandle) override {}

@@ -101,6 +101,12 @@ FrameMetrics SdlWindowSystem::GetFrameMetrics() { return {}; }
 
 void SdlWindowSystem::SetWindowIcon(WindowHandle, IconHandle) {}
 
+void SdlWindowSystem::SetWindowTitle(WindowHandle window, const char* title)
+{
+    if (SDL_Window* sdl = NativeWindow(window))
+        SDL_SetWindowTitle(sdl, title ? title : "");
+}
+
 void SdlWindowSystem::ShowWindowNormal(WindowHandle window)
 {
     SDL_Window* sdl = NativeWindow(window);

@@ -29,6 +29,7 @@ public:
     ScreenSize GetScreenSize() override;
     FrameMetrics GetFrameMetrics() override;
     void SetWindowIcon(WindowHandle window, IconHandle icon) override;
+    void SetWindowTitle(WindowHandle window, const char* title) override;
     void ShowWindowNormal(WindowHandle window) override;
     void MinimizeWindow(WindowHandle window) override;
     void UpdateWindow(WindowHandle window) override;

@@ -157,6 +157,20 @@ bool WindowSystem::PeekMessage(WindowMessage& message)
     return false;
 }
 
+bool WindowSystem::PeekMessageOfType(WindowMessage& message, uint32_t type)
+{
+    PollSystemMessages();
+    AnswerActivationRequests(*this);
+    for (auto it = mQueue.begin(); it != mQueue.end(); ++it) {
+        if (it->message == type) {
+            message = *it;
+            mQueue.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
 void WindowSystem::WaitMessage()
 {
     if (mQueue.empty()) {

@@ -106,6 +106,9 @@ public:
     // another copy of the program to bring a window forward are answered on the way.
     bool PeekMessage(WindowMessage& message);
 
+    // Takes the first waiting message of the type out of the queue, leaving the others in order.
+    bool PeekMessageOfType(WindowMessage& message, uint32_t type);
+
     // Blocks until a message is waiting (it may return early; the caller then peeks again).
     void WaitMessage();
 
@@ -116,6 +119,7 @@ public:
     virtual FrameMetrics GetFrameMetrics() = 0;
 
     virtual void SetWindowIcon(WindowHandle window, IconHandle icon) = 0;
+    virtual void SetWindowTitle(WindowHandle window, const char* title) = 0;
     // Shows the window restored to its normal size.
     virtual void ShowWindowNormal(WindowHandle window) = 0;
     virtual void MinimizeWindow(WindowHandle window) = 0;
