@@ -1,7 +1,8 @@
 # Assembles the demo working directory (build/demo): the ini file and console scripts of
 # content/workdir, the tables of content/demo packed into "trov3demo.res", and the strings and
 # configuration tables left loose in "data", so both kinds of source are read. The maps' scenes,
-# compiled by scenec from their descriptions (content/demo/*.map), go loose into "data" as well,
+# compiled by scenec from their descriptions (content/demo/*.map) into build/scenes and lit there by
+# bakelmaps, go loose into "data" as well,
 # and so do the textures, sounds and the movie the tools draw and the skinned models and
 # animations makemodels builds from content/demo/models.txt. The pictures made by makepictures go
 # into the archive.
@@ -11,7 +12,9 @@ list(FILTER TROV_DEMO_TABLES EXCLUDE REGEX "\\.map$")
 set(TROV_DEMO_SCENE_COMMANDS)
 foreach(map IN LISTS TROV_DEMO_MAPS)
   get_filename_component(map_name ${map} NAME_WE)
-  list(APPEND TROV_DEMO_SCENE_COMMANDS COMMAND $<TARGET_FILE:scenec> ${map} ${TROV_DEMO_DIR}/data/${map_name}.scn)
+  list(APPEND TROV_DEMO_SCENE_COMMANDS
+    COMMAND $<TARGET_FILE:scenec> ${map} ${CMAKE_BINARY_DIR}/scenes/${map_name}.scn
+    COMMAND $<TARGET_FILE:bakelmaps> ${CMAKE_BINARY_DIR}/scenes/${map_name}.scn ${TROV_DEMO_DIR}/data/${map_name}.scn)
 endforeach()
 file(GLOB TROV_DEMO_WORKDIR CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/workdir/*)
 set(TROV_DEMO_LOOSE strings.dat config.dat)
@@ -27,7 +30,7 @@ set(TROV_DEMO_PICTURES ${TROV_DEMO_PICTURES_DIR}/DemoSplash.bmp ${TROV_DEMO_PICT
 set(TROV_DEMO_STAMP ${CMAKE_BINARY_DIR}/demo.stamp)
 add_custom_command(OUTPUT ${TROV_DEMO_STAMP}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${TROV_DEMO_DIR}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${TROV_DEMO_DIR}/data
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${TROV_DEMO_DIR}/data ${CMAKE_BINARY_DIR}/scenes
   COMMAND ${CMAKE_COMMAND} -E copy ${TROV_DEMO_WORKDIR} ${TROV_DEMO_DIR}
   COMMAND ${CMAKE_COMMAND} -E copy ${TROV_DEMO_LOOSE_FILES} ${TROV_DEMO_DIR}/data
   ${TROV_DEMO_SCENE_COMMANDS}
@@ -45,6 +48,6 @@ add_custom_command(OUTPUT ${TROV_DEMO_STAMP}
   COMMAND ${CMAKE_COMMAND} -E copy ${TROV_DEMO_DIR}/data/default.avi ${TROV_DEMO_DIR}/data/halvik.avi
   COMMAND ${CMAKE_COMMAND} -E copy ${TROV_DEMO_DIR}/data/default.avi ${TROV_DEMO_DIR}/data/trov_intro.avi
   COMMAND ${CMAKE_COMMAND} -E touch ${TROV_DEMO_STAMP}
-  DEPENDS ${TROV_DEMO_TABLES} ${TROV_DEMO_WORKDIR} ${TROV_DEMO_MAPS} packres scenec maketextures makesprites makepictures makemodels makesounds makemovie
+  DEPENDS ${TROV_DEMO_TABLES} ${TROV_DEMO_WORKDIR} ${TROV_DEMO_MAPS} packres scenec bakelmaps maketextures makesprites makepictures makemodels makesounds makemovie
   COMMENT "Assembling the demo directory")
 add_custom_target(demo ALL DEPENDS ${TROV_DEMO_STAMP})

@@ -10,6 +10,7 @@
 #include "engine/GEngine.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowSystem.h"
+#include "world/DynamicSolid.h"
 #include "world/Lightmap.h"
 #include "world/LightmapRecord.h"
 #include "world/Scene.h"
@@ -29,6 +30,26 @@ bool BoxesOverlap(const Vector3& aMin, const Vector3& aMax, const Vector3& bMin,
 {
     return aMin.x <= bMax.x && bMin.x <= aMax.x && aMin.y <= bMax.y && bMin.y <= aMax.y && aMin.z <= bMax.z &&
            bMin.z <= aMax.z;
+}
+
+// A cell's polygons in index order: its own list is sorted by where the textures lie in memory,
+// which would make the build's layout differ from run to run.
+std::vector<uint16_t> PolygonsInOrder(const WorldCell& cell)
+{
+    std::vector<uint16_t> polygons = cell.mPolygons;
+    std::sort(polygons.begin(), polygons.end());
+    return polygons;
+}
+
+// A movable solid's lightmaps go to the cell it is placed in at load (the one holding its model's
+// centre), wherever the map's entities have moved it since; outside every cell, cell 0.
+int HomeCell(const WorldSolid& world, const Solid& solid)
+{
+    const auto* movable = dynamic_cast<const DynamicSolid*>(&solid);
+    int index = 0;
+    if (!movable || !world.FindCellAt(movable->GetCentre(), &index))
+        return 0;
+    return index;
 }
 
 bool InCellsOf(const SceneLight& light, const WorldCell* cell)
@@ -201,8 +222,7 @@ int LightmapBuilder::CreateLightmaps(Scene* scene, int supersample)
             mSolid = scene->GetSolid(mSolidIndex);
             if (mSolid == mWorld) {
                 for (int c = 0; c < mLight->GetCellCount(); ++c) {
-                    const WorldCell* cell = mLight->GetCell(c);
-                    for (uint16_t p : cell->mPolygons) {
+                    for (uint16_t p : PolygonsInOrder(*mLight->GetCell(c))) {
                         if (!CalculateLightmaps(p))
                             return 0;
                         ++mDone;
@@ -246,7 +266,7 @@ void LightmapBuilder::AssignLightmapSurfaces()
     mDone = 0;
     for (mCellIndex = 0; mCellIndex < mWorld->GetCellCount(); ++mCellIndex) {
         const WorldCell* cell = mWorld->GetCell(mCellIndex + 1);
-        for (uint16_t p : cell->mPolygons) {
+        for (uint16_t p : PolygonsInOrder(*cell)) {
             SelectPolygon(mWorld, p);
             AllocateLightmapSurface(mCellIndex);
             ++mDone;
@@ -256,9 +276,7 @@ void LightmapBuilder::AssignLightmapSurfaces()
             Solid* solid = mScene->GetSolid(i);
             if (solid == mWorld)
                 continue;
-            const bool here = solid->GetCellCount() > 0 ? solid->GetCellAt(0) == cell
-                                                        : mCellIndex == 0;
-            if (!here)
+            if (HomeCell(*mWorld, *solid) != mCellIndex)
                 continue;
             for (uint32_t p = 0; p < solid->GetPolygonCount(); ++p) {
                 SelectPolygon(solid, p);

@@ -39,7 +39,7 @@ constexpr uint32_t kEntityHeaderSize = 8;
 constexpr uint32_t kMinPairSize = 6;
 constexpr int kMaxDirectory = 300;
 constexpr int kPathSize = 260;
-constexpr int kTempNames = 10;
+constexpr uint32_t kTempNames = 10;
 
 GEngine* Engine() { return EngineGlobals::mApplication; }
 
@@ -220,7 +220,15 @@ void Scene::ReadLightmapSection(uint32_t offset, uint32_t recordCount)
     std::string directory = PlatformCurrentDirectory().substr(0, kMaxDirectory);
     if (directory.empty() || directory.back() != '\\')
         directory += '\\';
-    const std::string name = directory + "temp" + std::to_string(NextRandom() % kTempNames) + ".$$$";
+    // Another game in the same directory may be paging from one of the ten names: take a free one.
+    const uint32_t first = NextRandom() % kTempNames;
+    std::string name;
+    for (uint32_t k = 0; k < kTempNames; ++k) {
+        name = directory + "temp" + std::to_string((first + k) % kTempNames) + ".$$$";
+        std::error_code error;
+        if (!std::filesystem::exists(OnDisk(name), error))
+            break;
+    }
     StrCopyN(mTempName, name.c_str(), kTempNameSize);
     auto* temp = new StdioStream;
     if (!temp->Open(mTempName, kStreamMode_ReadWrite)) {
