@@ -5,6 +5,7 @@
 #include "entities/GameEventSender.h"
 #include "entities/Grenade.h"
 #include "entities/Launcher.h"
+#include "entities/Light.h"
 #include "entities/LitActor.h"
 #include "entities/Mover.h"
 #include "entities/Rain.h"
@@ -46,4 +47,5 @@ void RegisterEntityClasses(PluginRegistry& registry)
     csgrenade::kClass.Register(registry);
     script::kClass.Register(registry);
     Launcher::kClass.Register(registry);
+    light::kClass.Register(registry);
 }
