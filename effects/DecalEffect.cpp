@@ -24,6 +24,7 @@ void DecalEffect::Parse(const Vector3* position, const Vector3* direction, Param
     mDecal.ApplyByName(found ? &target : nullptr, sprite, FiniteOrZero(position), FiniteOrZero(direction), up,
                        depth, bank, locked, static_cast<uint32_t>(material));
     const SpriteEntry* entry = GetSpriteData(sprite);
+    mLooping = entry && entry->loops > 0 ? 1 : 0;
     const float frames = entry ? static_cast<float>(entry->frames.size()) * entry->frameTime : 0.0f;
     mEndTime = GameApp::mGameTime + ReadFloat(params, "life", frames + kLifeMargin);
 }
@@ -31,7 +32,9 @@ void DecalEffect::Parse(const Vector3* position, const Vector3* direction, Param
 int DecalEffect::Update(float elapsed)
 {
     mDecal.FrameUpdate(elapsed, 0);
-    const bool ended = mEndTime <= GameApp::mGameTime || mDecal.GetFrame() >= mDecal.GetFrameCount() - 1;
+    // A looping sprite never reaches an end of its own: its life ends the effect.
+    const bool lastFrame = !mLooping && mDecal.GetFrame() >= mDecal.GetFrameCount() - 1;
+    const bool ended = mEndTime <= GameApp::mGameTime || lastFrame;
     if (!ended)
         return 1;
     if (mAutoDelete)

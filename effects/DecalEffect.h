@@ -6,8 +6,8 @@
 #include "objects/DecalProperty.h"
 
 // A decal laid on the surface at the spawn point (the direction is the surface normal), on an
-// entity when "target" names one. The effect ends at its life or on the sprite's last frame; the
-// decal stays in the scene unless "auto_delete" is set.
+// entity when "target" names one. The effect ends at its life or on the last frame of a sprite
+// that does not loop; the decal stays in the scene unless "auto_delete" is set.
 class DecalEffect : public Effect {
 public:
     static constexpr uint32_t kClassId = 1007;
@@ -23,5 +23,6 @@ public:
 private:
     DecalProperty mDecal;
     int32_t mAutoDelete = 0;
+    int32_t mLooping = 0;
     float mEndTime = 0.0f;
 };

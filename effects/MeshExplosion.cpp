@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "effects/EffectParams.h"
 #include "engine/EngineGlobals.h"
+#include "engine/FileManager.h"
 #include "engine/GEngine.h"
 #include "engine/PolygonClip.h"
+#include "game/DebugTrace.h"
 #include "game/GameApp.h"
 #include "game/GameServices.h"
 #include "game/tables/ParamList.h"
@@ -44,14 +47,22 @@ expmesh::~expmesh()
 bool expmesh::SetUp(const char* name, const Vector3& p, float size)
 {
     GEngine* engine = Engine();
-    if (!engine)
+    FileManagerList* files = EngineGlobals::mFileManagers;
+    char fileName[Resource::kNameSize + 8];
+    std::snprintf(fileName, sizeof fileName, "%s.gsm", name);
+    // A mesh no source has would end the program in the definition's load: it makes no mesh.
+    if (!engine || !files || !files->Exists(fileName, nullptr, 0)) {
+        DebugTrace("Explosion mesh %s not found", name);
         return false;
-    mSkinResHandle = engine->LoadSkinRes(name, 1);
+    }
+    mSkinResHandle = engine->LoadSkinRes(name, 0);
+    if (!engine->LockSkinRes(mSkinResHandle)) {
+        mSkinResHandle = 0;
+        return false;
+    }
     mSkinRes = engine->GetSkinRes(mSkinResHandle);
     if (!mSkinRes)
         return false;
-    if (!mSkinRes->IsLoaded())
-        mSkinRes->Load();
     const size_t count = mSkinRes->mVertices.size();
     mStart.resize(count);
     mEnd.resize(count);

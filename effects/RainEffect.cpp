@@ -96,6 +96,9 @@ void RainDrops::Respawn(RainDrop& drop, const Vector3& p, float now)
     GEngine* engine = EngineGlobals::mApplication;
     if (mBlocker >= 2 && engine && gGameApp) {
         if (Solid* blocker = engine->GetSceneEntity(gGameApp->mScene, mBlocker)) {
+            // A movable solid nobody places has never had its bounds made.
+            if (blocker->GetBounds().min.x > blocker->GetBounds().max.x)
+                blocker->UpdateBounds();
             SolidHit hit;
             blocker->TraceLine(hit, top, Vector3{top.x, p.y, top.z}, kAbsentValue, kTraceMask);
             if (Hits(hit))

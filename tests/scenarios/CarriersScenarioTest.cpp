@@ -33,15 +33,16 @@ protected:
 TEST_F(CarriersScenario, AnEffectFromTheConsoleReachesTheClientsEffectListOnce)
 {
     // The demo's table loads with every class it names, so the effect is made.
+    Client& client = *app->mClient;
+    const int before = client.mJobs.GetCount();  // the map's rain
     Run("effect dust_grey 0 0 0 0 1 0");
     TickAfter(20);
-    Client& client = *app->mClient;
-    ASSERT_EQ(client.mJobs.GetCount(), 1);
-    const SpriteExp* dust = static_cast<const SpriteExp*>(client.mJobs.Get(0));
+    ASSERT_EQ(client.mJobs.GetCount(), before + 1);
+    const SpriteExp* dust = static_cast<const SpriteExp*>(client.mJobs.Get(before));
     EXPECT_EQ(dust->GetCount(), 6);
     for (int i = 0; i < 5; ++i) {
         TickAfter(20);
-        EXPECT_EQ(client.mJobs.GetCount(), 1) << i;
+        EXPECT_EQ(client.mJobs.GetCount(), before + 1) << i;
     }
 }
 
