@@ -1,0 +1,64 @@
+// The effects in the real program on the demo map: a modded effects table whose rain names itself
+// is heard through SDL's disk audio driver and the game closes normally; a charge's explosion
+// holds its mesh while it lives, as "dumpobjs" shows between key presses.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "support/ScenarioHarness.h"
+#include "support/SoundCapture.h"
+
+namespace {
+
+bool EndedCleanly(int code) { return code == 0 || code == ScenarioHarness::kStopped; }
+
+bool Lists(const std::vector<std::string>& lines, const std::string& prefix)
+{
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
+}
+
+TEST(EffectScenario, ARainThatNamesItselfIsHeardAndTheGameClosesNormally)
+{
+    ScenarioHarness game;
+    // First in "Paths": the map's rain spawns itself and a sound that plays where the listener is.
+    game.WriteFile("mod/effects.dat", "Effects\n{\n"
+                                      "default    SpriteExp    (count=1)\n"
+                                      "rain       MultiEffects (0=rain, 1=rain_voice)\n"
+                                      "rain_voice SoundEffect  (sound=dialog_1001)\n"
+                                      "}\n");
+    game.WriteFile("vedidadu.ini", "[Trov3Demo]\nPaths=mod;trov3demo.res;data\n");
+    game.CaptureSound("heard.raw");
+    const int code = game.RunScript("", "-map office", 4);
+    EXPECT_TRUE(EndedCleanly(code)) << code << " " << game.LastErrors();
+    const std::vector<int16_t> left = SoundCapture::Read(game.Path("heard.raw")).left;
+    ASSERT_GT(left.size(), std::size_t(2 * SoundCapture::kRate)) << game.LastErrors();
+    // The voice is far louder than the lobby's vent and at its own pitch.
+    const SampleSpan voice = LoudSpan(left, 4000);
+    ASSERT_GT(voice.last, voice.first) << game.LastErrors();
+    EXPECT_GT(voice.Seconds(), 0.2);
+    EXPECT_LT(voice.Seconds(), 1.6);
+    EXPECT_NEAR(CrossingFrequency(left, voice), 660.0, 80.0);
+}
+
+TEST(EffectScenario, AChargesExplosionHoldsItsMeshWhileItLivesAndLetsItGoAfter)
+{
+    std::string unavailable = ScenarioHarness::KeyRunsUnavailable();
+    if (!unavailable.empty())
+        GTEST_SKIP() << unavailable;
+
+    ScenarioHarness game;
+    KeyRun run = game.RunScriptWithKeys("mapkey +F5 single office\n"
+                                        "mapkey +F6 \"dumpobjs before.txt; effect Semtex_Generic 200 40 160 0 1 0\"\n"
+                                        "mapkey +F7 dumpobjs during.txt\n"
+                                        "mapkey +F8 dumpobjs after.txt\n",
+                                        {{300, "F5"}, {2000, "F6"}, {2400, "F7"}, {4400, "F8"}}, 500);
+    ASSERT_TRUE(run.windowAppeared) << game.LastErrors();
+    EXPECT_FALSE(Lists(game.ReadLines("before.txt"), "skinres 'explosion'"));
+    EXPECT_TRUE(Lists(game.ReadLines("during.txt"), "skinres 'explosion', lock count=1")) << game.LastErrors();
+    EXPECT_TRUE(Lists(game.ReadLines("after.txt"), "skinres 'explosion', lock count=0")) << game.LastErrors();
+}
+
+}  // namespace
