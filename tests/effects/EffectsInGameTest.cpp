@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "effects/DecalEffect.h"
 #include "effects/MeshExplosion.h"
@@ -119,29 +120,38 @@ TEST_F(EffectsInGame, AOneFrameDecalStaysAndAnAutoDeletedOneGoesAtTheEndOfItsLif
 
 TEST_F(EffectsInGame, ASmallSparkDroppedOnTheFloorBouncesWithAQuarterOfItsSpeed)
 {
-    Sparks* sparks = Spawn<Sparks>("sparks_small", {200.0f, 12.0f, 160.0f}, {0.0f, 1.0f, 0.0f}, "count=1");
+    // Sparks live only while their animation lasts: of many dropped low, some reach the floor.
+    Sparks* sparks = Spawn<Sparks>("sparks_small", {200.0f, 3.0f, 160.0f}, {0.0f, 1.0f, 0.0f}, "count=100");
     ASSERT_NE(sparks, nullptr);
-    ASSERT_EQ(sparks->GetCount(), 1);
-    Vector3 before = sparks->GetParticle(0).velocity;
-    bool bounced = false;
-    bool fellAgain = false;
-    for (int i = 0; i < 200 && sparks->GetParticle(0).spriteIndex >= 0; ++i) {
+    ASSERT_EQ(sparks->GetCount(), 100);
+    std::vector<Vector3> before(100);
+    std::vector<int> state(100, 0);  // 0 falling first, 1 bounced, 2 fell again
+    for (int i = 0; i < 100; ++i)
+        before[i] = sparks->GetParticle(i).velocity;
+    int bounced = 0;
+    int fellAgain = 0;
+    for (int frame = 0; frame < 100; ++frame) {
         TickAfter(20);
-        const Vector3 v = sparks->GetParticle(0).velocity;
-        if (!bounced && before.y < 0.0f && v.y > 0.0f) {
-            bounced = true;
-            // A quarter of the speed, then one step of drag (12 / s) and gravity (96 / s).
-            const float quarter = 0.25f * before.Length();
-            EXPECT_NEAR(v.Length(), quarter, 0.02f * 12.0f + 0.02f * 96.0f + 0.01f);
-            EXPECT_GE(sparks->GetParticle(0).position.y, 0.0f);
-        } else if (bounced && v.y < 0.0f) {
-            fellAgain = true;
-            break;
+        for (int i = 0; i < 100; ++i) {
+            const SparkParticle& p = sparks->GetParticle(i);
+            if (p.spriteIndex < 0)
+                continue;
+            const Vector3 v = p.velocity;
+            if (state[i] == 0 && before[i].y < 0.0f && v.y > 0.0f) {
+                state[i] = 1;
+                ++bounced;
+                // A quarter of the speed, then one step of drag (12 / s) and gravity (96 / s).
+                EXPECT_NEAR(v.Length(), 0.25f * before[i].Length(), 0.02f * (12.0f + 96.0f) + 0.01f) << i;
+                EXPECT_GE(p.position.y, 0.0f) << i;
+            } else if (state[i] == 1 && v.y < 0.0f) {
+                state[i] = 2;
+                ++fellAgain;
+            }
+            before[i] = v;
         }
-        before = v;
     }
-    EXPECT_TRUE(bounced);
-    EXPECT_TRUE(fellAgain);
+    EXPECT_GT(bounced, 0);
+    EXPECT_GT(fellAgain, 0);
 }
 
 TEST_F(EffectsInGame, ASpriteExpWhoseEveryTryHitsAWallUsesTheLastClippedTarget)
