@@ -4,6 +4,7 @@
 #include "entities/EffectSender.h"
 #include "entities/GameEventSender.h"
 #include "entities/Grenade.h"
+#include "entities/InfoDecal.h"
 #include "entities/Launcher.h"
 #include "entities/Light.h"
 #include "entities/LitActor.h"
@@ -48,4 +49,5 @@ void RegisterEntityClasses(PluginRegistry& registry)
     script::kClass.Register(registry);
     Launcher::kClass.Register(registry);
     light::kClass.Register(registry);
+    InfoDecal::kClass.Register(registry);
 }
