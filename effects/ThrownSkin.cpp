@@ -24,8 +24,10 @@ constexpr uint32_t kFirstInstanceNumber = 0x100000;  // apart from the entities'
 
 bool HasSkinEntry(const char* name)
 {
+    if (!name || !name[0])
+        return false;
     SkinDataTable* table = GetSkinTable();
-    if (!table || !name || !name[0])
+    if (!table)
         return false;
     const SkinEntry* entry = table->FindByName(name);
     return entry && StrEqualNoCase(entry->name.Text(), name);
