@@ -132,6 +132,8 @@ TEST_F(EffectsInGame, ASmallSparkDroppedOnTheFloorBouncesWithAQuarterOfItsSpeed)
     int fellAgain = 0;
     for (int frame = 0; frame < 100; ++frame) {
         TickAfter(20);
+        if (!IsRunning(sparks))
+            break;  // the last spark died and the client deleted the effect
         for (int i = 0; i < 100; ++i) {
             const SparkParticle& p = sparks->GetParticle(i);
             if (p.spriteIndex < 0)
