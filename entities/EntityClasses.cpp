@@ -3,6 +3,7 @@
 #include "entities/Door.h"
 #include "entities/EffectSender.h"
 #include "entities/GameEventSender.h"
+#include "entities/Fan.h"
 #include "entities/Grenade.h"
 #include "entities/InfoDecal.h"
 #include "entities/Launcher.h"
@@ -50,4 +51,6 @@ void RegisterEntityClasses(PluginRegistry& registry)
     Launcher::kClass.Register(registry);
     light::kClass.Register(registry);
     InfoDecal::kClass.Register(registry);
+    fan::kClass.Register(registry);
+    discoball::kClass.Register(registry);
 }
