@@ -87,8 +87,13 @@ TEST_F(EffectsInGame, RainIsKeptOffTheRoomsAndFallsToTheYardsGround)
     }
     EXPECT_GT(falling, 20);
     // No ground within 100 units below: the streak falls to there and makes no splash.
+    // The drop's place is random: take one that starts over the yard itself.
     RainDrop high;
-    drops.Respawn(high, {1360.0f, 150.0f, 276.0f}, now);
+    for (int i = 0; i < 100; ++i) {
+        drops.Respawn(high, {1360.0f, 150.0f, 276.0f}, now);
+        if (high.top.x > 1176.0f && high.top.x < 1544.0f && high.top.z > 8.0f && high.top.z < 544.0f)
+            break;
+    }
     EXPECT_EQ(high.splashes, 0);
     EXPECT_NEAR(high.ground.y, 50.0f, 0.01f);
 }

@@ -152,6 +152,12 @@ TEST_F(FanTest, TheDemoFanTurnsAtFullSpeedAndTheDiscoBallTookBothLamps)
 
 TEST_F(FanTest, TheBallTakesNamedFacingVisibleSpotLightsOnly)
 {
+    // The demo's lamps are aimed by their angles; here their spot directions point at the ball.
+    auto* lamp1 = static_cast<light*>(FindEntity(nullptr, "disco_lamp1"));
+    auto* lamp2 = static_cast<light*>(FindEntity(nullptr, "disco_lamp2"));
+    ASSERT_TRUE(lamp1 && lamp2);
+    lamp1->mSpotDir = Vector3{0.57735f, 0.57735f, 0.57735f};
+    lamp2->mSpotDir = Vector3{-0.57735f, 0.57735f, -0.57735f};
     struct Case {
         const char* origin;
         const char* lights;
@@ -176,8 +182,6 @@ TEST_F(FanTest, TheBallTakesNamedFacingVisibleSpotLightsOnly)
         Tick();
     }
     // A spot not aimed yet is taken from any side.
-    auto* lamp1 = static_cast<light*>(FindEntity(nullptr, "disco_lamp1"));
-    ASSERT_NE(lamp1, nullptr);
     lamp1->mSpotDir = Vector3{0, 0, 0};
     discoball* behind = Ball("800 40 250", "disco_lamp1");
     EXPECT_EQ(behind->mNumRefLights.Get(), 1);
