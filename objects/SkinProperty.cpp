@@ -11,6 +11,7 @@
 #include "game/GameServices.h"
 #include "game/WorldTrace.h"
 #include "game/tables/CharacterDataTables.h"
+#include "objects/Server.h"
 #include "world/Skeleton.h"
 #include "world/SkinRes.h"
 
@@ -99,8 +100,26 @@ void SkinProperty::UnlockAll()
     mSkeleton = 0;
 }
 
-// The name index keeps unlocked instances and skeletons for reuse.
-void SkinProperty::Release() { UnlockAll(); }
+void SkinProperty::Release()
+{
+    GEngine* engine = Engine();
+    if (!engine) {
+        UnlockAll();
+        return;
+    }
+    // The instances go first: each holds a lock on the skeleton.
+    for (ResourceHandle& handle : mInstances) {
+        if (!handle)
+            continue;
+        if (engine->UnlockSkin(handle) == 0)
+            engine->mSkins.Delete(engine->GetSkin(handle));
+        handle = 0;
+    }
+    if (mSkeleton && engine->UnlockSkeleton(mSkeleton) == 0)
+        engine->mSkeletons.Delete(engine->GetSkeleton(mSkeleton));
+    mSkeleton = 0;
+    UnlockAll();
+}
 
 Skin* SkinProperty::GetSkin() const
 {
@@ -381,6 +400,14 @@ bool SkinProperty::GetBounds(BBox* out) const
     skin->Touch();
     *out = skin->mBounds;
     return true;
+}
+
+GameEntity* SkinProperty::GetCellEntity() const
+{
+    Skin* skin = GetSkin();
+    if (!skin || skin->GetCellCount() == 0 || !gGameApp || !gGameApp->mServer)
+        return nullptr;
+    return gGameApp->mServer->FindCellByScene(skin->GetCellAt(0));
 }
 
 float SkinProperty::GetLastDrawTime()

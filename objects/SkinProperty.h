@@ -10,6 +10,7 @@
 #include "world/AnimController.h"
 #include "world/Skin.h"
 
+class GameEntity;
 class RenderObject;
 class SkinRes;
 struct TraceResult;
@@ -35,7 +36,8 @@ public:
     // Builds the entry's definition, skeleton and instance; 1, or 0 when the index has no entry.
     int CreateInstances(int skinIndex, uint32_t number);
     void UnlockAll();
-    // As UnlockAll; instances and skeletons are built afresh next time.
+    // As UnlockAll, but an instance or skeleton nobody else locks is deleted, so the next build
+    // makes it afresh.
     void Release();
 
     void SetTransform(const Transform& transform);
@@ -74,6 +76,9 @@ public:
     // The current instance's box, loading it when needed; false (and the empty box) without one.
     bool GetBounds(BBox* out) const;
     float GetLastDrawTime();
+    // The server's cell entity of the first world cell the current instance lies in; null without
+    // a skin, a cell or a matching cell entity.
+    GameEntity* GetCellEntity() const;
     // -1 asks for the current variant.
     ResourceHandle GetInstanceHandle(int variant) const;
 

@@ -12,6 +12,7 @@
 #include "game/tables/ParamList.h"
 #include "objects/EntityRecord.h"
 #include "objects/Server.h"
+#include "objects/SkinProperty.h"
 #include "objects/ServerTestEntities.h"
 #include "objects/SolidProperty.h"
 #include "world/DynamicSolid.h"
@@ -70,6 +71,32 @@ TEST_F(GameWorld, CellLookupsFindTheCellEntityOfTheRoom)
     EXPECT_FLOAT_EQ(min.x, 392.0f);
     EXPECT_FLOAT_EQ(max.z, 232.0f) << "with the doorways the hall owns";
     EXPECT_FALSE(GetSceneNodeBounds(14, &min, &max));
+}
+
+TEST_F(GameWorld, ASkinFindsTheCellEntityOfTheRoomItStandsIn)
+{
+    ParamList params;
+    params.Add("classname", "testcell");
+    params.Add("handle", "2");
+    ASSERT_NE(app->mServer->SpawnEntity(0, 0, params), nullptr);
+    SkinProperty figure;
+    EXPECT_EQ(figure.GetCellEntity(), nullptr) << "no skin";
+    figure.SetSkin("trv_elem", 21);
+    const struct {
+        Vector3 at;
+        int cell;
+    } cases[] = {{{776, 16, 160}, 2}, {{192, 16, 160}, 1}, {{388, 16, -4000}, 0}};
+    for (const auto& c : cases) {
+        figure.PlaceRotated(c.at, {}, {0, 1, 0}, 0.0f);
+        ++EngineGlobals::mFrameCounter; // a pose reaches the skin in the next frame
+        RenderObject* out[1];
+        ASSERT_EQ(figure.GetRenderObject(out, 1), 1);
+        GameEntity* expected = c.cell ? app->mServer->FindCellByScene(world->GetCell(c.cell)) : nullptr;
+        EXPECT_EQ(figure.GetCellEntity(), expected) << c.cell;
+        if (c.cell == 2) {
+            EXPECT_NE(expected, nullptr);
+        }
+    }
 }
 
 TEST_F(GameWorld, WorldQueriesAnswerFromTheLoadedScene)

@@ -200,3 +200,46 @@ TEST_F(SkinPropertyTest, AnimationTracksPlayOnTheSkinsSkeleton)
 }
 
 }
+
+TEST_F(SkinPropertyTest, ReleaseDeletesWhatNobodyElseLocksSoTheNextBuildIsFresh)
+{
+    GEngine* engine = EngineGlobals::mApplication;
+    // Unlocked only, the instance is found again by its name with the part still hidden.
+    {
+        SkinProperty skin;
+        skin.SetSkin("trv_elem", 8);
+        skin.SetPartVisible("handgun", 0);
+        skin.UnlockAll();
+        skin.SetSkin("trv_blue", 8);
+        skin.SetSkin("trv_elem", 8);
+        int found = 0;
+        EXPECT_EQ(skin.GetPartVisible("handgun", &found), 0);
+        skin.SetPartVisible("handgun", 0);
+        skin.Release();
+        EXPECT_EQ(engine->mSkins.FindByName("trv_elem*08"), nullptr);
+        EXPECT_EQ(engine->mSkeletons.FindByName("trv_elem*S8"), nullptr);
+        skin.SetSkin("trv_blue", 8);
+        skin.SetSkin("trv_elem", 8);
+        EXPECT_EQ(skin.GetPartVisible("handgun", &found), 1) << "a fresh copy of the materials";
+        skin.Release();
+    }
+    // An instance locked elsewhere stays; so does a skeleton an animation controller holds.
+    SkinProperty held;
+    held.SetSkin("trv_elem", 9);
+    const ResourceHandle instance = held.GetInstanceHandle(-1);
+    engine->LockSkin(instance);
+    held.Release();
+    EXPECT_EQ(held.GetSkin(), nullptr);
+    EXPECT_EQ(engine->mSkins.FindByName("trv_elem*09"), engine->GetSkin(instance));
+    EXPECT_EQ(engine->UnlockSkin(instance), 0);
+
+    SkinProperty animated;
+    animated.SetSkin("trv_elem", 6);
+    AnimProperty anim(&animated);
+    anim.AddTrack("walk_fwd", 0, -1, 0);
+    animated.Release();
+    EXPECT_EQ(engine->mSkins.FindByName("trv_elem*06"), nullptr);
+    Resource* bones = engine->mSkeletons.FindByName("trv_elem*S6");
+    ASSERT_NE(bones, nullptr);
+    EXPECT_EQ(bones, anim.GetController()->GetSkeleton());
+}
