@@ -392,20 +392,20 @@ void Frustum::DrawLineList(const Vertex32* vertices, int vertexCount, const uint
 
 int Frustum::TestBox(const BBox& box) const
 {
-    int result = 1;
-    for (int i = 0; i < mPlaneCount; ++i) {
-        const Plane& plane = mPlanes[i];
-        // The corners farthest along and against the normal decide.
-        const Vector3 far{plane.normal.x >= 0 ? box.max.x : box.min.x, plane.normal.y >= 0 ? box.max.y : box.min.y,
-                          plane.normal.z >= 0 ? box.max.z : box.min.z};
-        const Vector3 near{plane.normal.x >= 0 ? box.min.x : box.max.x, plane.normal.y >= 0 ? box.min.y : box.max.y,
-                           plane.normal.z >= 0 ? box.min.z : box.max.z};
-        if (plane.Distance(far) <= 0.0f)
-            return 0;
-        if (plane.Distance(near) <= 0.0f)
-            result = 2;
+    // The box is in world space, the planes in view space: each corner is carried over.
+    uint32_t all = ~0u;
+    uint32_t any = 0;
+    for (int c = 0; c < 8; ++c) {
+        Vector3 p{(c & 1) ? box.max.x : box.min.x, (c & 2) ? box.max.y : box.min.y, (c & 4) ? box.max.z : box.min.z};
+        mTransform.TransformPoint(p, p);
+        uint32_t code = 0;
+        for (int i = 0; i < mPlaneCount && i < 32; ++i)
+            if (mPlanes[i].Distance(p) < kPlaneEpsilon)
+                code |= 1u << i;
+        all &= code;
+        any |= code;
     }
-    return result;
+    return all ? 0 : (any ? 2 : 1);
 }
 
 void Frustum::DrawQueuedPolygons(QueuedPolygon* records, int count)

@@ -82,7 +82,7 @@ public:
     void DrawLineList(const Vertex32* vertices, int vertexCount, const uint16_t* indices, int indexCount,
                       uint32_t colour);
 
-    // Where the box lies: 0 outside some plane, 1 inside every plane, 2 crossing.
+    // Where the world-space box lies: 0 outside some plane, 1 inside every plane, 2 crossing.
     int TestBox(const BBox& box) const;
 
     Transform mTransform;

@@ -113,11 +113,6 @@ uint32_t Skin::MemoryUsage(uint32_t* extra) const
     return size;
 }
 
-void Skin::Render(Frustum*, RenderObject**, int)
-{
-    // Drawn by the world renderer's skin pass once the view frustum exists.
-}
-
 void Skin::SkinSpans()
 {
     const std::vector<Vector3>& source = mDefinition->mVertices;

@@ -7,8 +7,11 @@
 #include "world/RenderObject.h"
 #include "world/SkinRes.h"
 
+class Frustum;
 class Scene;
 class Skeleton;
+class Texture;
+struct Vertex32;
 
 // Result of a ray test against a skin.
 struct SkinHit {
@@ -18,6 +21,11 @@ struct SkinHit {
     Vector3 mNormal;
     // The 5-5-5 colour of the corner nearest the hit, as 0x00BBGGRR.
     uint32_t mColour = 0;
+};
+
+// A vertex of a skin draw: view-space x, y, z, or, once projected, screen x, y, depth and 1/z.
+struct SkinScreenPoint {
+    float x, y, z, w;
 };
 
 // A decal piece on one triangle of a skin.
@@ -47,7 +55,14 @@ public:
     void Unload() override;
     const char* TypeName() const override { return "skin"; }
     uint32_t MemoryUsage(uint32_t* extra) const override;
+    // Draws the skin for one view: lit, clipped and projected against the view's root, handed to
+    // it per material group. The object list is not used.
     void Render(Frustum* frustum, RenderObject** objects, int count) override;
+    // The smoothed normal and lit colour of every normal group from the lights of the first cell
+    // the skin lies in (white without lightmaps).
+    void ComputeLighting(Frustum* root, const Vector3* faceNormals);
+    // A view-space point to its screen form with the rasteriser's projection values.
+    static void ProjectVertex(SkinScreenPoint& point);
     void UpdateBounds() override;
 
     // Brings the vertex buffer up to the skeleton's pose (always when force is set, which also
@@ -84,6 +99,12 @@ private:
     // Skeleton given at construction (null: the definition's template at each load).
     Skeleton* mGivenSkeleton;
     void Free();
+    void ClassifyTriangles(const Frustum& root);
+    void DrawGroup(Frustum& root, const SkinMaterialGroup& group);
+    void DrawCrossing(Frustum& root, const SkinTriangle& triangle, const SkinMaterial& material);
+    void ShadeCorner(const Frustum& root, const SkinCorner& corner, const SkinMaterial& material, Vertex32& out) const;
+    void FlushGroup(Frustum& root, Texture* texture);
+    void DrawDecals(Frustum& root);
     void SkinSpans();
     void BlendVertices();
 };
