@@ -121,8 +121,11 @@ int GEngine::UnlockSkin(ResourceHandle skin) { return UnlockOf(mSkins, skin); }
 
 Skin* GEngine::GetSkin(ResourceHandle skin) { return static_cast<Skin*>(mSkins.Get(skin)); }
 
-// Decals on skins come with the decal projector.
-void GEngine::ApplySkinDecal(ResourceHandle, Decal*) {}
+void GEngine::ApplySkinDecal(ResourceHandle skin, Decal* decal)
+{
+    if (Skin* instance = GetSkin(skin))
+        instance->ApplyDecal(decal);
+}
 
 void GEngine::UnloadAllSkins(int deleteAll)
 {

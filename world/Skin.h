@@ -7,6 +7,7 @@
 #include "world/RenderObject.h"
 #include "world/SkinRes.h"
 
+class Decal;
 class Frustum;
 class Scene;
 class Skeleton;
@@ -63,6 +64,10 @@ public:
     void ComputeLighting(Frustum* root, const Vector3* faceNormals);
     // A view-space point to its screen form with the rasteriser's projection values.
     static void ProjectVertex(SkinScreenPoint& point);
+    // Cuts pieces of the projector onto the triangles of the visible parts.
+    void ApplyDecal(Decal* decal);
+    // Draws one piece with the triangle it lies on; 0 when its scene decal is gone.
+    int DrawDecal(Frustum* frustum, const SkinDecal& piece);
     void UpdateBounds() override;
 
     // Brings the vertex buffer up to the skeleton's pose (always when force is set, which also
@@ -105,6 +110,8 @@ private:
     void ShadeCorner(const Frustum& root, const SkinCorner& corner, const SkinMaterial& material, Vertex32& out) const;
     void FlushGroup(Frustum& root, Texture* texture);
     void DrawDecals(Frustum& root);
+    void AddDecalPiece(const Decal& decal, uint16_t triangle, uint16_t material, const Vector3* corners,
+                       const Vector3& normal);
     void SkinSpans();
     void BlendVertices();
 };

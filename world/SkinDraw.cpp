@@ -371,7 +371,3 @@ void Skin::DrawCrossing(Frustum& root, const SkinTriangle& triangle, const SkinM
     }
     ++EngineGlobals::mRasterizer->mRenderedClipped;
 }
-
-void Skin::DrawDecals(Frustum&)
-{
-}

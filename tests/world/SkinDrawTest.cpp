@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "support/RecordingRasterizer.h"
 #include "tools/lib/ImageWriter.h"
 #include "tools/lib/ModelWriters.h"
+#include "world/Decal.h"
 #include "world/Frustum.h"
 #include "world/QueuedPolygon.h"
 #include "world/Scene.h"
@@ -340,6 +342,80 @@ TEST_F(SkinDrawTest, TheSoftwareRasteriserPaintsTheFigureWhereItStands)
     Place({-200, 48, 160});
     paint();
     EXPECT_EQ(std::count_if(pixels.begin(), pixels.end(), yellow), 0);
+}
+
+// A mark projected straight at the face toward the eye: 8 units across, 4 deep.
+uint32_t MarkTheFace(Scene* scene, Skin* skin, Texture* texture)
+{
+    const uint32_t handle = scene->AddDecal(texture, 2, 255, 0);
+    Decal decal;
+    decal.Build(handle, {238, 48, 160}, {1, 0, 0}, {0, 1, 0}, 8.0f, 8.0f, 4.0f, 0.0f, 0);
+    skin->ApplyDecal(&decal);
+    return handle;
+}
+
+TEST_F(SkinDrawTest, DecalsLieOnTheFacingTrianglesAndGoWithTheirRecord)
+{
+    Texture* mark = mWorld.Engine().GetTexture(mWorld.Engine().LoadTexture("cube_skin", 1));
+    const uint32_t handle = MarkTheFace(mScene, mSkin, mark);
+    // Both triangles of the face toward the projector get a piece; the others face away.
+    ASSERT_EQ(mSkin->mDecals.size(), 2u);
+    for (const SkinDecal& piece : mSkin->mDecals) {
+        EXPECT_EQ(piece.mDecalHandle, handle);
+        for (int k = 0; k < 6; ++k) {
+            // The face is 20 across, the mark 8: the corners lie outside 0..1 by 0.75 either way.
+            EXPECT_NEAR(std::fabs(piece.mTexCoords[k] - 0.5f), 1.25f, 1e-4) << k;
+        }
+    }
+    Draw(mRecorder);
+    // The face's list, then each piece as a world polygon in the record's mode.
+    ASSERT_EQ(mRecorder.mDraws.size(), 3u);
+    for (size_t i = 1; i < 3; ++i) {
+        EXPECT_EQ(mRecorder.mDraws[i].indexed, 0);
+        EXPECT_EQ(mRecorder.mDraws[i].blend, 2);
+        EXPECT_EQ(mRecorder.mDraws[i].vertices.size(), 3u);
+    }
+
+    // A hidden part shows neither itself nor its marks; the pieces stay.
+    mSkin->FindPart("body")->mFlags &= ~SkinMaterial::kFlag_Visible;
+    mRecorder.mDraws.clear();
+    Draw(mRecorder);
+    EXPECT_TRUE(mRecorder.mDraws.empty());
+    EXPECT_EQ(mSkin->mDecals.size(), 2u);
+    mSkin->FindPart("body")->mFlags |= SkinMaterial::kFlag_Visible;
+
+    // Once the scene's record is gone, the next draw drops the pieces.
+    mScene->RemoveDecal(handle);
+    mRecorder.mDraws.clear();
+    Draw(mRecorder);
+    EXPECT_TRUE(mSkin->mDecals.empty());
+    EXPECT_EQ(mRecorder.mDraws.size(), 1u);
+}
+
+TEST_F(SkinDrawTest, AMarkWithoutDirectionFollowsEverySurfaceWithinItsDepth)
+{
+    Texture* mark = mWorld.Engine().GetTexture(mWorld.Engine().LoadTexture("cube_skin", 1));
+    const uint32_t handle = mScene->AddDecal(mark, 2, 255, 0);
+    Decal decal;
+    // Near the cube's top front edge, 2 units from the front and the top faces, far from the rest.
+    decal.Build(handle, {238, 60, 160}, {0, 0, 0}, {0, 1, 0}, 8.0f, 8.0f, 3.0f, 0.0f, 0);
+    ASSERT_EQ(decal.mAlongSurfaces, 1u);
+    mSkin->ApplyDecal(&decal);
+    std::vector<uint16_t> triangles;
+    for (const SkinDecal& piece : mSkin->mDecals)
+        triangles.push_back(piece.mTriangle);
+    ASSERT_FALSE(triangles.empty());
+    std::vector<Vector3> normals;
+    for (uint16_t t : triangles) {
+        Vector3 n;
+        mSkin->GetPolygon(t, nullptr, &n);
+        normals.push_back(n);
+    }
+    // Only the front (-x) and top (+y) faces are within 3 units.
+    for (const Vector3& n : normals)
+        EXPECT_TRUE(n.x < -0.99f || n.y > 0.99f) << n.x << " " << n.y << " " << n.z;
+    EXPECT_TRUE(std::any_of(normals.begin(), normals.end(), [](const Vector3& n) { return n.x < -0.99f; }));
+    EXPECT_TRUE(std::any_of(normals.begin(), normals.end(), [](const Vector3& n) { return n.y > 0.99f; }));
 }
 
 } // namespace
