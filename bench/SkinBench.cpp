@@ -4,10 +4,13 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/EngineGlobals.h"
+#include "engine/Rasterizer.h"
 #include "engine/FileManager.h"
 #include "engine/Memory.h"
 #include "support/DirectorySource.h"
+#include "support/ModelFixture.h"
 #include "tools/lib/ModelWriters.h"
+#include "world/Frustum.h"
 #include "world/Skeleton.h"
 #include "world/Skin.h"
 #include "world/SkinRes.h"
@@ -76,5 +79,64 @@ void BM_PoseAndSkin(benchmark::State& state)
     delete files;
 }
 BENCHMARK(BM_PoseAndSkin);
+
+// A rasteriser that takes the draws and keeps nothing.
+class NullRasterizer : public Rasterizer {
+public:
+    NullRasterizer() : Rasterizer(1u << 20) {}
+    void SetBlendMode(int mode) override { mBlendMode = mode; }
+    void SetTexture(TextureSurfaceBase*, int) override {}
+    int DrawPrimitive(int, uint32_t, const void*, int, uint32_t) override { return 0; }
+    int DrawIndexedPrimitive(int, uint32_t, const void*, int, const uint16_t*, int indexCount, uint32_t) override
+    {
+        mIndices += indexCount;
+        return 0;
+    }
+    long mIndices = 0;
+};
+
+struct Models : ModelFixture {
+    using ModelFixture::Boxes;
+    using ModelFixture::Chain;
+};
+
+// A figure of 30 boxes on a 30-bone chain (240 vertices, 360 triangles) drawn whole in front of
+// the eye: the transform, classification, corner emission and vertex list of every draw.
+void BM_DrawSkin(benchmark::State& state)
+{
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / "trov3_skin_draw_bench";
+    std::filesystem::create_directories(dir);
+    WriteBytesToFile((dir / "boxes.gsm").string(), BuildGsm(Models::Boxes(Models::Chain(kBones))));
+    auto* files = new FileManagerList;
+    files->Add(new DirectorySource(dir));
+    EngineGlobals::mFileManagers = files;
+    NullRasterizer raster;
+    EngineGlobals::mRasterizer = &raster;
+    SkinRes definition("boxes");
+    definition.Lock();
+    Skeleton skeleton(&definition, "posed");
+    skeleton.mPlacement.Scale(2.0f, 2.0f, 2.0f);
+    skeleton.mPlacement.Translate(0.0f, -30.0f, 150.0f);
+    skeleton.mDirty = 1;
+    Skin skin(nullptr, &definition, &skeleton, "skin");
+    skin.Lock();
+    for (auto _ : state) {
+        raster.BeginFrame();
+        Frustum* view = Frustum::Take();
+        view->Init(nullptr, Vector3{}, Transform(), nullptr, Frustum::kRootPlanes, 1, nullptr, nullptr);
+        skin.Render(view, nullptr, 0);
+        raster.EndFrame();
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["indices_per_draw"] = static_cast<double>(raster.mIndices) / static_cast<double>(state.iterations());
+    skin.Unlock();
+    skin.Unload();
+    definition.Unlock();
+    definition.Unload();
+    EngineGlobals::mRasterizer = nullptr;
+    EngineGlobals::mFileManagers = nullptr;
+    delete files;
+}
+BENCHMARK(BM_DrawSkin);
 
 }
