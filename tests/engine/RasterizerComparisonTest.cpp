@@ -17,6 +17,7 @@
 #include "platform/Display.h"
 #include "platform/WindowSystem.h"
 #include "support/EngineStub.h"
+#include "support/HardwareView.h"
 #include "support/RasterScene.h"
 #include "world/Frustum.h"
 
@@ -25,11 +26,6 @@ namespace {
 constexpr int W = RasterScene::kWidth;
 constexpr int H = RasterScene::kHeight;
 constexpr uint32_t kDebugFlag_NoFilter = 1024;
-
-MessageResult Procedure(WindowHandle window, uint32_t message, WParam wParam, LParam lParam)
-{
-    return GetWindowSystem().DefaultWindowProcedure(window, message, wParam, lParam);
-}
 
 // The hardware rasteriser on the OpenGL device of a real (headless) window, next to the software
 // rasteriser drawing the same scene into memory.
@@ -47,42 +43,9 @@ protected:
         mEngine->mDebugFlags = kDebugFlag_NoFilter;
         EngineGlobals::mApplication = mEngine.get();
 
-        WindowSystem& windows = GetWindowSystem();
-        windows.RegisterWindowClass({"RasterComparison", &Procedure, nullptr, 0});
-        WindowCreateParams params;
-        params.className = "RasterComparison";
-        params.width = W;
-        params.height = H;
-        mWindow = windows.CreateAppWindow(params);
-        ASSERT_NE(mWindow, nullptr);
-        mDisplay = GetDisplaySystem().CreateObject(nullptr, mWindow);
-        ASSERT_NE(mDisplay, nullptr);
-        mDisplay->AddRef();
-        mEngine->mDirectDraw = mDisplay;
-        SurfaceDesc desc;
-        desc.width = W;
-        desc.height = H;
-        ASSERT_EQ(mDisplay->CreateSurface(desc, &mBack), kDisplay_Ok);
-        Device3D* device = nullptr;
-        if (mDisplay->CreateDevice3D(mBack, true, &device) != kDisplay_Ok || !device)
+        if (!mView.Open(mEngine.get(), W, H))
             GTEST_SKIP() << "no OpenGL device here";
-        mEngine->mDevice3D = device;
-        const std::pair<RenderState, uint32_t> defaults[] = {
-            {kRenderState_ZEnable, 1},          {kRenderState_ZWriteEnable, 1},
-            {kRenderState_ZFunc, kDeviceCompare_LessEqual}, {kRenderState_CullMode, kCull_None},
-            {kRenderState_ShadeMode, kShade_Gouraud}, {kRenderState_AlphaRef, 4},
-            {kRenderState_FogEnable, 1},        {kRenderState_FogColor, 0},
-            {kRenderState_AlphaTestEnable, 1},  {kRenderState_AlphaFunc, kDeviceCompare_GreaterEqual}};
-        for (const auto& [state, value] : defaults)
-            device->SetRenderState(state, value);
-        device->SetTextureStageState(0, kStage_ColorOp, kTextureOp_Modulate);
-        device->SetTextureStageState(0, kStage_ColorArg1, kTextureArg_Texture);
-        device->SetTextureStageState(0, kStage_ColorArg2, kTextureArg_Diffuse);
-        device->SetTextureStageState(0, kStage_AlphaOp, kTextureOp_SelectArg1);
-        device->SetTextureStageState(0, kStage_AlphaArg1, kTextureArg_Texture);
-        device->SetTextureStageState(0, kStage_AlphaArg2, kTextureArg_Diffuse);
-        for (int stage = 1; stage < kMaxTextureStages; ++stage)
-            device->SetTextureStageState(stage, kStage_ColorOp, kTextureOp_Disable);
+        mBack = mView.mBack;
         mScene = std::make_unique<RasterScene>();
     }
 
@@ -90,15 +53,7 @@ protected:
     {
         mScene.reset();
         EngineGlobals::mRasterizer = nullptr;
-        mEngine->mShader = nullptr;
-        delete mEngine->mDevice3D;
-        mEngine->mDevice3D = nullptr;
-        if (mBack)
-            mBack->Release();
-        if (mDisplay)
-            mDisplay->Release();
-        if (mWindow)
-            GetWindowSystem().DestroyWindow(mWindow);
+        mView.Close();
         EngineGlobals::mApplication = nullptr;
         mEngine.reset();
         EngineGlobals::mClientWidth = 640;
@@ -153,8 +108,7 @@ protected:
     }
 
     std::unique_ptr<EngineStub> mEngine;
-    WindowHandle mWindow = nullptr;
-    DisplayObject* mDisplay = nullptr;
+    HardwareView mView;
     DisplaySurface* mBack = nullptr;
     std::unique_ptr<RasterScene> mScene;
 };

@@ -12,9 +12,11 @@
 
 #include "engine/Camera.h"
 #include "engine/ColourFormat.h"
+#include "engine/D3DRasterizer.h"
 #include "engine/EngineGlobals.h"
 #include "engine/SoftRasterizer.h"
 #include "game/GameApp.h"
+#include "support/HardwareView.h"
 #include "support/ModelFixture.h"
 #include "support/RecordingRasterizer.h"
 #include "tools/lib/ImageWriter.h"
@@ -342,6 +344,39 @@ TEST_F(SkinDrawTest, TheSoftwareRasteriserPaintsTheFigureWhereItStands)
     Place({-200, 48, 160});
     paint();
     EXPECT_EQ(std::count_if(pixels.begin(), pixels.end(), yellow), 0);
+}
+
+// On the OpenGL device the lit colours show: the unlit face shows its texture, the lit one is
+// black without a light and red under a red one.
+TEST_F(SkinDrawTest, TheHardwareRasteriserShowsTheLighting)
+{
+    HardwareView hardware;
+    if (!hardware.Open(&mWorld.Engine(), W, H))
+        GTEST_SKIP() << "no OpenGL device here";
+    mWorld.Engine().mRasterizerChoice = GEngine::kRasterizer_Primary;
+    D3DRasterizer raster;
+    const ColourFormat f = ColourFormat::Display();
+    auto centre = [&] {
+        hardware.Clear();
+        NextFrame();
+        NextFrame();
+        Draw(raster);
+        const uint16_t p = hardware.Picture()[size_t(H / 2) * W + W / 2];
+        return std::array<int, 3>{int(f.Red(p)), int(f.Green(p)), int(f.Blue(p))};
+    };
+    const std::array<int, 3> unlit = centre();
+    EXPECT_GT(unlit[0], 200);
+    EXPECT_GT(unlit[1], 200);
+    EXPECT_LT(unlit[2], 40);
+    LightTheLobby();
+    const std::array<int, 3> dark = centre();
+    EXPECT_LT(dark[0], 24);
+    EXPECT_LT(dark[1], 24);
+    AddLight({200, 48, 160}, {1.0f, 0.0f, 0.0f}, 100000.0f);
+    const std::array<int, 3> red = centre();
+    EXPECT_GT(red[0], 200);
+    EXPECT_LT(red[1], 24);
+    EngineGlobals::mRasterizer = nullptr;
 }
 
 // A mark projected straight at the face toward the eye: 8 units across, 4 deep.
