@@ -41,7 +41,10 @@ TEST_F(UnbakedOffice, BlmapsInTheGameWritesWhatTheDemoBuildBaked)
     Scene* scene = app->GetScene(app->mScene);
     ASSERT_NE(scene, nullptr);
     ASSERT_EQ(scene->GetWorldSolid()->mHasLightmaps, 0u);
+    const int from = app->mConsole->GetLineCount();
     Run("blmaps");
+    ASSERT_GT(app->mConsole->GetLineCount(), from);
+    EXPECT_STREQ(app->mConsole->GetLine(app->mConsole->GetLineCount() - 1), "Lightmaps built successfully.  1 seconds");
     EXPECT_EQ(scene->GetWorldSolid()->mHasLightmaps, 1u);
     EXPECT_EQ(app->mTextureMode, GEngine::kRenderMode_Lightmapped);
     const std::vector<uint8_t> written = ReadWholeFile("data/office.scn");
@@ -52,6 +55,20 @@ TEST_F(UnbakedOffice, BlmapsInTheGameWritesWhatTheDemoBuildBaked)
     // Built once, the scene refuses another build.
     Run("blmaps fast");
     EXPECT_EQ(platform.messageBoxes.boxes.back().text, "Lightmaps have already been created for this scene.");
+    EXPECT_STREQ(app->mConsole->GetLine(app->mConsole->GetLineCount() - 1), "Lightmap generation cancelled");
+}
+
+// "-blmaps" runs the fast-less command once the server has run for five seconds.
+TEST_F(UnbakedOffice, TheCommandLineBuildRunsAfterFiveSeconds)
+{
+    Scene* scene = app->GetScene(app->mScene);
+    GameApp::mBuildLightmaps = 1;
+    Seconds(4.5f);
+    EXPECT_EQ(scene->GetWorldSolid()->mHasLightmaps, 0u);
+    Seconds(1.0f);
+    EXPECT_EQ(scene->GetWorldSolid()->mHasLightmaps, 1u);
+    EXPECT_EQ(GameApp::mBuildLightmaps, 0);
+    EXPECT_TRUE(ReadWholeFile("data/office.scn") == ReadWholeFile(TROV_DEMO_DIR "/data/office.scn"));
 }
 
 } // namespace
