@@ -9,8 +9,10 @@
 #include "engine/GEngine.h"
 #include "engine/Sound.h"
 #include "engine/Stream.h"
+#include "entities/CellEntity.h"
 #include "game/GameApp.h"
 #include "game/tables/SoundDataTables.h"
+#include "objects/Client.h"
 
 namespace {
 
@@ -48,8 +50,9 @@ SoundDataTable* SetSoundTable(SoundDataTable* table)
 
 const SoundEnvEntry* GetCurrentSoundEnvironment()
 {
-    // GAP(cell): the client's current cell names its sound environment once cells exist.
-    return nullptr;
+    Client* client = GetClient();
+    const cell* room = client ? AsCell(client->mCurrentCell) : nullptr;
+    return room ? room->GetSoundEnvEntry() : nullptr;
 }
 
 // ---- free functions

@@ -1,13 +1,18 @@
 #pragma once
 
+#include <filesystem>
+#include <fstream>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "engine/DirFileManager.h"
+#include "engine/FileManager.h"
 #include "game/DebugTrace.h"
 #include "game/EntityServices.h"
 #include "game/OfficeGameFixture.h"
 #include "support/FakeCharacters.h"
+#include "support/TempDir.h"
 
 // The real game on the demo map with the stand-in characters, a clock stepped by 100 ms ticks,
 // and every trace text written down.
@@ -54,8 +59,22 @@ protected:
         return false;
     }
 
+    // A data file the game finds from now on.
+    void WriteSource(const std::string& name, const std::string& text)
+    {
+        const std::string folder = mSourceDir.Path().string() + "/" + std::to_string(++mSources);
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder + "/" + name) << text;
+        auto* source = new DirFileManager;
+        NameSet seen, duplicates;
+        source->Scan(folder.c_str(), seen, duplicates);
+        EngineGlobals::mFileManagers->Add(source);
+    }
+
     static inline std::vector<std::string> sTraces;
 
 private:
     DebugTraceHook mPreviousHook = nullptr;
+    TempDir mSourceDir;
+    int mSources = 0;
 };

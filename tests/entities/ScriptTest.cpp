@@ -36,17 +36,6 @@ protected:
             s->ExecuteCommandString("start", nullptr);
         return s;
     }
-    // A data file the game finds from now on.
-    void WriteSource(const std::string& name, const std::string& text)
-    {
-        const std::string folder = mDir.Path().string() + "/" + std::to_string(++mSources);
-        std::filesystem::create_directories(folder);
-        std::ofstream(folder + "/" + name) << text;
-        auto* source = new DirFileManager;
-        NameSet seen, duplicates;
-        source->Scan(folder.c_str(), seen, duplicates);
-        EngineGlobals::mFileManagers->Add(source);
-    }
     Commands Seen()
     {
         Commands seen;
@@ -60,8 +49,6 @@ protected:
     }
 
     FakeCharacter* witness = nullptr;
-    TempDir mDir;
-    int mSources = 0;
 };
 
 TEST_F(ScriptTest, WaitsFiveSecondsOnTheDoorThenGoesOnInTheSameUpdate)

@@ -23,26 +23,6 @@
 
 namespace {
 
-// A room as the services read it: its world cell number and its atmosphere.
-class AtmosphereCell : public GameEntity {
-public:
-    static constexpr uint32_t kClassId = 9975;
-    ENTITY_CLASS();
-    AtmosphereCell()
-    {
-        kClass.Publish(this, {{mHandle, "mHandle", kPropertyMode_ServerToClient},
-                              {mAtmosphere, "mAtmosphere", kPropertyMode_ServerToClient}});
-    }
-    void Spawn(int, int, ParamList& params) override
-    {
-        mHandle = params.GetInt("handle");
-        mAtmosphere = uint8_t(params.GetInt("atmosphere"));
-    }
-    IntProperty mHandle;
-    ByteProperty mAtmosphere;
-};
-EntityClass AtmosphereCell::kClass = EntityClass::Of<AtmosphereCell, GameEntity>("cell", AtmosphereCell::kClassId);
-
 // A character as the loud act reads it.
 class LoudActChar : public GameEntity {
 public:
@@ -88,7 +68,6 @@ protected:
         RegisterTestActors();
         static bool registered = false;
         if (!registered) {
-            AtmosphereCell::kClass.Register(PluginRegistry::Global());
             LoudActChar::kClass.Register(PluginRegistry::Global());
             registered = true;
         }
@@ -110,11 +89,12 @@ protected:
         return static_cast<TestActor*>(CreateEntityArgs("testactor", target.c_str(), origin, r, nullptr));
     }
 
+    // A further cell entity of the room (the map's own come first).
     GameEntity* Cell(const Room& room, int atmosphere)
     {
-        const std::string handle = "handle=" + std::to_string(CellAt(room.centre));
-        const std::string air = "atmosphere=" + std::to_string(atmosphere);
-        return CreateEntityArgs("cell", handle.c_str(), air.c_str(), nullptr);
+        const std::string index = "cell_index=" + std::to_string(CellAt(room.centre) - 1);
+        const std::string air = "Atmosphere=" + std::to_string(atmosphere);
+        return CreateEntityArgs("cell", index.c_str(), air.c_str(), nullptr);
     }
 };
 

@@ -332,7 +332,7 @@ bool Compiler::ParseLine(const std::string& raw)
             const int cell = FindCell(value);
             if (cell < 0)
                 return Fail("unknown cell '" + value + "'");
-            mOpenEntity->pairs.emplace_back("cell_index", std::to_string(cell + 1));
+            mOpenEntity->pairs.emplace_back("cell_index", std::to_string(cell));
         } else {
             mOpenEntity->pairs.emplace_back(word, value);
         }

@@ -19,7 +19,7 @@
 //   entity CLASSNAME
 //     KEY VALUE...          one pair per line; the value is the rest of the line
 //     @solid NAME           the entity's movable solid
-//     @cell NAME            the key "cell_index" with the room's 1-based number
+//     @cell NAME            the key "cell_index" with the room's scene index (from 0)
 //   end
 //
 // The world solid gets an axis-aligned BSP whose leaves outside the rooms are solid, inward-facing
