@@ -20,6 +20,7 @@
 #include "entities/SlidingDoor.h"
 #include "entities/SoundEntity.h"
 #include "entities/SoundSender.h"
+#include "entities/SpriteEntity.h"
 #include "entities/SwingDoor.h"
 #include "entities/TargetPoint.h"
 #include "entities/Throwable.h"
@@ -43,6 +44,7 @@ void RegisterEntityClasses(PluginRegistry& registry)
     soundent::kClass.Register(registry);
     slidingdoor::kClass.Register(registry);
     swingdoor::kClass.Register(registry);
+    spriteent::kClass.Register(registry);
     info_commandgroup::kClass.Register(registry);
     cell::kClass.Register(registry);
     trigger_switch::kClass.Register(registry);

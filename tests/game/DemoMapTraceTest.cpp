@@ -258,7 +258,7 @@ TEST_F(DemoMapTraces, SightIsBlockedByWallsButNotByDoorways)
     std::vector<actor*> seen;
     SightIterator it(kLobby.centre, viewer, kWorldMask | kActorMask);
     while (actor* a = it.NextActorInSight())
-        if (!a->IsKindOf("door"))  // the map's own door leaves
+        if (a->IsKindOf("testactor"))  // not the map's own doors and triggers
             seen.push_back(a);
     EXPECT_EQ(seen, (std::vector<actor*>{throughDoor}));
 }

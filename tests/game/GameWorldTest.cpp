@@ -7,6 +7,7 @@
 #include "engine/FileManager.h"
 #include "engine/Stream.h"
 #include "game/GameAppFixture.h"
+#include "game/EntityServices.h"
 #include "game/GameServices.h"
 #include "game/WorldTrace.h"
 #include "game/tables/ParamList.h"
@@ -55,16 +56,13 @@ TEST_F(GameWorld, TheLaunchLoadsTheMapsSceneAndTheStopReleasesIt)
 
 TEST_F(GameWorld, CellLookupsFindTheCellEntityOfTheRoom)
 {
-    ParamList params;
-    params.Add("classname", "testcell");
-    params.Add("handle", "2");
-    EntityRecord* record = app->mServer->SpawnEntity(0, 0, params);
-    ASSERT_NE(record, nullptr);
-    EXPECT_EQ(PointInCell({776, 64, 160}), record->mEntity);
-    EXPECT_EQ(PointInCell({192, 64, 160}), nullptr);
+    // The map has a cell entity for each of its rooms; the hall is the world's second cell.
+    GameEntity* hall = FindEntity("cell", "hall");
+    ASSERT_NE(hall, nullptr);
+    EXPECT_EQ(PointInCell({776, 64, 160}), hall);
+    EXPECT_EQ(PointInCell({192, 64, 160}), FindEntity("cell", "lobby"));
     EXPECT_EQ(PointInCell({388, 64, 40}), nullptr);
-    EXPECT_EQ(app->mServer->FindCellByScene(world->GetCell(2)), record->mEntity);
-    EXPECT_EQ(app->mServer->FindCellByScene(world->GetCell(1)), nullptr);
+    EXPECT_EQ(app->mServer->FindCellByScene(world->GetCell(2)), hall);
 
     Vector3 min, max;
     ASSERT_TRUE(GetSceneNodeBounds(2, &min, &max));

@@ -1,0 +1,140 @@
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "engine/DirFileManager.h"
+#include "engine/EngineGlobals.h"
+#include "engine/FileManager.h"
+#include "engine/Memory.h"
+#include "engine/ObjectRegistry.h"
+#include "engine/Runner.h"
+#include "entities/Actor.h"
+#include "game/Console.h"
+#include "game/EntityServices.h"
+#include "game/GameApp.h"
+#include "game/NameTable.h"
+#include "menus/Career.h"
+#include "objects/Client.h"
+#include "objects/Server.h"
+#include "platform/FakePlatform.h"
+#include "ui/MouseCursor.h"
+#include "ui/ScreenStack.h"
+
+namespace {
+
+constexpr int kTriggers = 100;
+constexpr int kTimers = 50;
+constexpr int kScripts = 20;
+constexpr float kTick = 0.1f;
+
+// The game running the demo's "office" with a row of triggers in the hall that actors walk
+// across, timers firing every tick and scripts that each run one line per tick.
+struct MapLogicGame {
+    FakePlatform platform;
+    GameApp* app = nullptr;
+    std::vector<actor*> walkers;
+
+    MapLogicGame()
+    {
+        static const std::filesystem::path work = std::filesystem::temp_directory_path() / "maplogicbench";
+        std::filesystem::create_directories(work);
+        std::filesystem::current_path(work);
+        // Every script runs "cmd sink trigger" and "goto 1" by turns.
+        std::ofstream(work / "benchloop.dat") << "Script\n{\ncmd sink trigger\ngoto 1\n}\n";
+        if (!EngineGlobals::mObjectRegistry)
+            CreateEngineServices();
+        app = new GameApp(nullptr, 0);
+        EngineGlobals::mApplication = app;
+        auto* source = new DirFileManager;
+        NameSet seen;
+        NameSet duplicates;
+        const std::string paths = TROV_SOURCE_DIR "/content/demo;" TROV_DEMO_DIR "/data;" + work.string();
+        source->Scan(paths.c_str(), seen, duplicates);
+        auto* files = new FileManagerList;
+        files->Add(source);
+        app->SetFileSystem(files);
+        app->mKeyNames = new KeyNameTable;
+        app->mButtonNames = new ButtonNameTable;
+        app->mConsole = new Console(WindowRect{0, 400, 800, 600}, app->mKeyNames);
+        app->mCursor = new MouseCursor;
+        app->mScreenStack = new ScreenStack;
+        app->mCareer = new Career;
+        app->mWindows.AddWindow(app->mCursor);
+        app->mWindows.AddWindow(app->mScreenStack);
+        app->mWindows.AddWindow(app->mConsole);
+        app->OnAppEvent(GameApp::kAppEvent_StartMap, const_cast<char*>("office"), 0);
+
+        CreateEntityArgs("Target", "TargetName=sink", "Origin=0 0 0", nullptr);
+        char text[64];
+        for (int i = 0; i < kTriggers; ++i) {
+            // Five rows of 20 along the hall.
+            std::snprintf(text, sizeof text, "Origin=%d 40 %d", 420 + (i % 20) * 36, 110 + (i / 20) * 24);
+            CreateEntityArgs("trigger", "TargetName=bench_trigger", text, "spawnflags=1", "ResetDelay=0", nullptr);
+        }
+        for (int i = 0; i < 20; ++i) {
+            std::snprintf(text, sizeof text, "Origin=%d 40 160", 420 + i * 36);
+            actor* a = AsActor(CreateEntityArgs("actor", "TargetName=walker", text, "PosVel=0 0 30", "BoundRadius=16",
+                                                "BoundHeight=24", "Mass=10", "CollideWorld=0", nullptr));
+            a->mFricMult = 0.0f;
+            walkers.push_back(a);
+        }
+        for (int i = 0; i < kTimers; ++i)
+            CreateEntityArgs("timer", "TargetName=bench_timer", "Frequency=0.05", "Target=sink", nullptr);
+        for (int i = 0; i < kScripts; ++i) {
+            GameEntity* s = CreateEntityArgs("script", "TargetName=benchloop", nullptr);
+            s->ExecuteCommandString("start", nullptr);
+        }
+    }
+    ~MapLogicGame()
+    {
+        app->OnAppEvent(GameApp::kAppEvent_MissionEnd, nullptr, 0);
+        delete app;
+        EngineGlobals::mApplication = nullptr;
+    }
+
+    // Back and forth across the rows of triggers.
+    void Turn()
+    {
+        for (actor* a : walkers) {
+            Vector3 v = a->mPosVel.Get();
+            a->mPosVel.Set(v.x, v.y, -v.z);
+        }
+    }
+};
+
+void BM_ServerTickOfTriggersTimersAndScripts(benchmark::State& state)
+{
+    MapLogicGame game;
+    Server* server = game.app->mServer;
+    if (!server) {
+        state.SkipWithError("the demo map did not start");
+        return;
+    }
+    Client* client = game.app->mClient;
+    int tick = 0;
+    long growth = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        EngineGlobals::mObjectRegistry->DispatchMessages();
+        if (client)
+            client->Update();
+        if (++tick % 30 == 0)
+            game.Turn();
+        state.ResumeTiming();
+        const uint32_t before = GetAllocatedBytes();
+        GameApp::mGameTime += kTick;
+        GameApp::mFrameStep = kTick;
+        server->Tick();
+        growth += long(GetAllocatedBytes()) - long(before);
+    }
+    state.counters["triggers"] = kTriggers;
+    state.counters["timers"] = kTimers;
+    state.counters["scripts"] = kScripts;
+    state.counters["heap growth per tick"] = benchmark::Counter(double(growth), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_ServerTickOfTriggersTimersAndScripts)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

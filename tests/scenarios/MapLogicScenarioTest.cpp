@@ -1,0 +1,185 @@
+// The demo map's logic in the real game, in process, its console lines run between ticks as the
+// HUD's bindings will run them: the hall trigger opening door1 for a walking player, the yard
+// breach's script, and the lobby clock heard through SDL's disk audio driver.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/SoundManager.h"
+#include "entities/Door.h"
+#include "entities/DialogPlayer.h"
+#include "entities/Script.h"
+#include "entities/Trigger.h"
+#include "game/EntityServices.h"
+#include "game/GameServices.h"
+#include "game/OfficeGameFixture.h"
+#include "support/FakeCharacters.h"
+#include "support/SoundCapture.h"
+#include "support/TempDir.h"
+
+namespace {
+
+class MapLogicScenario : public OfficeGameFixture {
+protected:
+    void SetUp() override
+    {
+        FakeCharacter::Register();
+        OfficeGameFixture::SetUp();
+    }
+    // The mixer runs (on the dummy driver) so that "sound" lists what plays.
+    void BeforeStart() override
+    {
+        app->InitSound();
+        app->SetListener(Vector3{1100.0f, 64.0f, 440.0f}, Vector3{});
+    }
+    // The lines "sound" prints that name the resource.
+    std::vector<std::string> Listed(const std::string& resource)
+    {
+        const int before = app->mConsole->GetLineCount();
+        Run("sound");
+        std::vector<std::string> lines;
+        for (int i = before; i < app->mConsole->GetLineCount(); ++i) {
+            const std::string line = app->mConsole->GetLine(i);
+            if (line.find("resource=" + resource + ",") != std::string::npos)
+                lines.push_back(line);
+        }
+        return lines;
+    }
+    door* Door(const char* name) const { return AsDoor(FindEntity("door", name)); }
+    int ClientOpenCount(const door* d) const
+    {
+        const door* copy = AsDoor(ClientCopyOf(d));
+        return copy ? GetPortalOpenCount(static_cast<uint32_t>(copy->mPortalHandleA.Get())) : -1;
+    }
+};
+
+TEST_F(MapLogicScenario, APlayerWalkingIntoTheHallTriggerOpensDoor1AfterItsDelay)
+{
+    door* d = Door("door1");
+    trigger* t = AsTrigger(FindEntity("trigger", "hall_door1"));
+    ASSERT_TRUE(d && t);
+    ASSERT_NE(CreateEntityArgs("Char", "TargetName=player", "CharID=0", "IsClientControlled=1", "Origin=760 40 185",
+                               "BoundRadius=12", "BoundHeight=30", "CollideWorld=0", nullptr),
+              nullptr);
+    EXPECT_EQ(ClientOpenCount(d), 0);
+    int x = 760;
+    while (t->mState.Get() == trigger::kTriggerState_Ready && x > 560) {
+        x -= 10;
+        Run(("ent player set Pos " + std::to_string(x) + " 40 185").c_str());
+        TickAfter(100);
+    }
+    EXPECT_EQ(x, 620) << "set off once the player is inside the volume";
+    EXPECT_EQ(t->mState.Get(), trigger::kTriggerState_Triggered);
+    EXPECT_EQ(d->mState.Get(), door::kDoorState_Closed) << "the trigger waits its delay";
+    Seconds(0.6f);
+    EXPECT_EQ(t->mState.Get(), trigger::kTriggerState_Fired);
+    EXPECT_NE(d->mState.Get(), door::kDoorState_Closed);
+    Seconds(1.0f);
+    EXPECT_EQ(d->mState.Get(), door::kDoorState_Open);
+    EXPECT_EQ(ClientOpenCount(d), 1) << "the doorway is open on the client";
+}
+
+TEST_F(MapLogicScenario, TheBreachTriggerStartsTheScriptWhoseLinesFollowInOrder)
+{
+    auto* s = static_cast<script*>(FindEntity("script", "breach1"));
+    door* gate = AsDoor(FindEntity("slidingdoor", "yard_gate"));
+    ASSERT_TRUE(s && gate);
+    EXPECT_EQ(s->GetState(), script::kScriptState_Stopped) << "a script does not start by itself";
+    Run("ent breach1_start trigger");
+    Seconds(0.5f);
+    // Line 1: the gate opens and the script waits for it (the door never reports: 3 s).
+    EXPECT_EQ(s->GetState(), script::kScriptState_Waiting);
+    EXPECT_NE(gate->mState.Get(), door::kDoorState_Closed);
+    EXPECT_TRUE(Listed("snd_alarm_beep").empty());
+    // Three seconds later line 2 starts the alarm in the same update, and line 3 sleeps.
+    int ticks = 0;
+    while (s->GetState() == script::kScriptState_Waiting && ticks < 40) {
+        TickAfter(100);
+        ++ticks;
+    }
+    EXPECT_NEAR(ticks, 30, 2);
+    TickAfter(100);
+    EXPECT_EQ(s->GetState(), script::kScriptState_Sleeping);
+    EXPECT_EQ(Listed("snd_alarm_beep").size(), 1u);
+    EXPECT_TRUE(Listed("A1012").empty());
+    // Line 4, two seconds later: the radio line; line 5 stops.
+    ticks = 0;
+    while (Listed("A1012").empty() && ticks < 30) {
+        TickAfter(100);
+        ++ticks;
+    }
+    EXPECT_NEAR(ticks, 20, 2);
+    TickAfter(100);
+    EXPECT_EQ(s->GetState(), script::kScriptState_Stopped);
+    Run("ent breach1_start trigger");
+    Seconds(0.5f);
+    EXPECT_EQ(s->GetState(), script::kScriptState_Stopped) << "the trigger disabled itself";
+}
+
+// Stretches louder than the threshold, joined across gaps shorter than a tenth of a second.
+std::vector<SampleSpan> Bursts(const std::vector<int16_t>& channel, int threshold)
+{
+    std::vector<SampleSpan> bursts;
+    const std::size_t joinGap = SoundCapture::kRate / 10;
+    for (std::size_t i = 0; i < channel.size(); ++i) {
+        if (std::abs(channel[i]) <= threshold)
+            continue;
+        if (bursts.empty() || i - bursts.back().last > joinGap)
+            bursts.push_back({i, i});
+        bursts.back().last = i;
+    }
+    return bursts;
+}
+
+class HeardClock : public OfficeGameFixture {
+protected:
+    void BeforeStart() override
+    {
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", mCapturePath.c_str(), 1);
+        app->InitSound();
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        ASSERT_NE(app->mSoundManager, nullptr);
+        // By the lobby's clock.
+        app->SetListener(Vector3{60.0f, 64.0f, 300.0f}, Vector3{});
+        mStart = std::chrono::steady_clock::now();
+    }
+    // Ticks of 20 ms in step with the real time the mixer plays in.
+    void Play(int milliseconds)
+    {
+        for (int t = 0; t < milliseconds; t += 20) {
+            TickAfter(20);
+            app->mSoundManager->Update();
+            EngineGlobals::mObjectRegistry->DispatchMessages();
+            mPlayed += 20;
+            std::this_thread::sleep_until(mStart + std::chrono::milliseconds(mPlayed));
+        }
+    }
+
+    TempDir mDir;
+    std::string mCapturePath = mDir / "heard.raw";
+    std::chrono::steady_clock::time_point mStart;
+    int mPlayed = 0;
+};
+
+TEST_F(HeardClock, TheLobbyClockTicksOneSecondApart)
+{
+    // The map's hums would cover the ticks.
+    Run("ent office_hum Stop");
+    Run("ent lobby_vent Stop");
+    Play(4200);
+    const SoundCapture heard = SoundCapture::Read(mCapturePath);
+    const std::vector<SampleSpan> ticks = Bursts(heard.left, 1500);
+    ASSERT_GE(ticks.size(), 3u);
+    for (size_t i = 1; i < ticks.size(); ++i) {
+        EXPECT_NEAR((ticks[i].first - ticks[i - 1].first) / double(SoundCapture::kRate), 1.0, 0.08) << i;
+        EXPECT_LT(ticks[i].Seconds(), 0.3);
+    }
+}
+
+}  // namespace
