@@ -37,7 +37,7 @@ struct MapLogicGame {
     GameApp* app = nullptr;
     std::vector<actor*> walkers;
 
-    MapLogicGame()
+    explicit MapLogicGame(int walkerCount)
     {
         static const std::filesystem::path work = std::filesystem::temp_directory_path() / "maplogicbench";
         std::filesystem::create_directories(work);
@@ -74,7 +74,7 @@ struct MapLogicGame {
             std::snprintf(text, sizeof text, "Origin=%d 40 %d", 420 + (i % 20) * 36, 110 + (i / 20) * 24);
             CreateEntityArgs("trigger", "TargetName=bench_trigger", text, "spawnflags=1", "ResetDelay=0", nullptr);
         }
-        for (int i = 0; i < 20; ++i) {
+        for (int i = 0; i < walkerCount; ++i) {
             std::snprintf(text, sizeof text, "Origin=%d 40 160", 420 + i * 36);
             actor* a = AsActor(CreateEntityArgs("actor", "TargetName=walker", text, "PosVel=0 0 30", "BoundRadius=16",
                                                 "BoundHeight=24", "Mass=10", "CollideWorld=0", nullptr));
@@ -107,7 +107,9 @@ struct MapLogicGame {
 
 void BM_ServerTickOfTriggersTimersAndScripts(benchmark::State& state)
 {
-    MapLogicGame game;
+    // Without walkers the heap growth is the map logic's alone (moving actors' replication
+    // messages are counted with them).
+    MapLogicGame game(static_cast<int>(state.range(0)));
     Server* server = game.app->mServer;
     if (!server) {
         state.SkipWithError("the demo map did not start");
@@ -133,8 +135,9 @@ void BM_ServerTickOfTriggersTimersAndScripts(benchmark::State& state)
     state.counters["triggers"] = kTriggers;
     state.counters["timers"] = kTimers;
     state.counters["scripts"] = kScripts;
+    state.counters["walkers"] = static_cast<double>(state.range(0));
     state.counters["heap growth per tick"] = benchmark::Counter(double(growth), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_ServerTickOfTriggersTimersAndScripts)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ServerTickOfTriggersTimersAndScripts)->Arg(20)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
