@@ -82,6 +82,15 @@ void Camera::SetEye(const Vector3& point)
     Update();
 }
 
+void Camera::PlaceEye(const Vector3& point, float yaw)
+{
+    mYaw = WrapAngle(yaw);
+    mFocus = point;
+    Update();
+    mFocus.Set(mFocus.x + point.x - mEye.x, mFocus.y + point.y - mEye.y, mFocus.z + point.z - mEye.z);
+    Update();
+}
+
 void Camera::SetProjection(float nearDistance, float farDistance, float fieldOfView)
 {
     mNear = nearDistance;

@@ -25,6 +25,9 @@ public:
     void SetRoll(float angle, int update);
     // Places the eye at the point, still looking at the focus point, and updates.
     void SetEye(const Vector3& point);
+    // Turns to the yaw and moves the focus so that the eye stands at the point (pitch and roll
+    // kept), and updates.
+    void PlaceEye(const Vector3& point, float yaw);
     void SetProjection(float nearDistance, float farDistance, float fieldOfView);
     // Each out parameter may be null.
     void GetProjection(float* nearDistance, float* farDistance, float* fieldOfView) const;

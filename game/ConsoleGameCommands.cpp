@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Camera.h"
 #include "engine/EngineGlobals.h"
 #include "engine/FileManager.h"
 #include "engine/GEngine.h"
@@ -630,7 +631,57 @@ int Console::CmdSound(Console* console, const char* args)
     return 1;
 }
 
-int Console::CmdPanorama(Console*, const char*) { return 1; }
+int Console::CmdPanorama(Console*, const char* args)
+{
+    constexpr int kNameSize = 260;
+    constexpr float kRadiansPerDegree = 3.14159265f / 180.0f;
+    Client* client = GetClient();
+    GEngine* engine = EngineGlobals::mApplication;
+    if (!client || !engine || !engine->mCamera)
+        return 1;
+    const char* text = args ? args : "";
+    const char* blank = std::strchr(text, ' ');
+    const std::string file = blank ? std::string(text, size_t(blank - text)) : std::string(text);
+    int fieldOfView = 60;
+    int step = 10;
+    if (blank) {
+        fieldOfView = std::atoi(blank + 1);
+        if (const char* next = std::strchr(blank + 1, ' '))
+            step = std::atoi(next + 1);
+    }
+    if (fieldOfView < 30 || fieldOfView > 120) {
+        DebugTrace("Field of view must be between 30 and 120");
+        return 1;
+    }
+    if (step < 5 || step > 90) {
+        DebugTrace("Degrees must be between 5 and 90");
+        return 1;
+    }
+    const bool consoleShown = gGameApp && gGameApp->mConsole && gGameApp->mConsole->IsVisible();
+    if (consoleShown)
+        gGameApp->HideConsole();
+    Camera& camera = *engine->mCamera;
+    const Camera saved = camera;
+    const WindowRect viewport = engine->mViewport;
+    camera.SetProjection(saved.mNear, saved.mFar, float(fieldOfView) * kRadiansPerDegree);
+    for (int yaw = 0, picture = 0; yaw < 360; yaw += step, ++picture) {
+        camera.PlaceEye(saved.mEye, float(yaw) * kRadiansPerDegree);
+        engine->ClearViewport(0, 1, 1);
+        client->RenderView();
+        char name[kNameSize];
+        std::snprintf(name, sizeof name, "%s_%d.bmp", file.c_str(), picture);
+        if (!engine->SaveSprite(engine->mScreenSprite, name)) {
+            DebugTrace("Error writing %s", name);
+            break;
+        }
+        DebugTrace("Saved screenshot %s.", name);
+    }
+    camera = saved;
+    engine->mViewport = viewport;
+    if (consoleShown)
+        gGameApp->ShowConsole();
+    return 1;
+}
 
 int Console::CmdDialog(Console* console, const char* args)
 {

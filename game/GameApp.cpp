@@ -11,6 +11,7 @@
 #include "engine/ObjectRegistry.h"
 #include "engine/SystemInfo.h"
 #include "engine/TextUtils.h"
+#include "game/tables/ParamList.h"
 #include "engine/UIEvent.h"
 #include "game/tables/CharacterDataTables.h"
 #include "game/Console.h"
@@ -638,6 +639,7 @@ void GameApp::StartGame(const char* mapName)
     // The name may be the running game's, which leaving its screen resets.
     String map(mapName);
     GoToScreen(kScreen_Launch);
+    mViewStart = {};
     mServer = new Server;
     mClient = new Client;
     auto* toServer = new MessageCollector;
@@ -846,6 +848,13 @@ void GameApp::OnLoadProgress(int done, int total)
 
 void GameApp::SpawnEntity(ResourceHandle, ParamList* params, int entityNumber, int lightNumber)
 {
+    int position = 0;
+    if (params && !mViewStart.found && StrEqualNoCase(params->GetString("classname"), "trv_start") &&
+        params->GetInt("Position", &position) == 0 && position) {
+        mViewStart.found = 1;
+        mViewStart.origin = params->GetVector("Origin");
+        mViewStart.heading = params->GetAngle("Angle");
+    }
     if (mServer && params)
         mServer->SpawnEntity(entityNumber, lightNumber, *params);
 }

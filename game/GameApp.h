@@ -272,6 +272,14 @@ public:
     uint32_t mLastTickTime = 0;
     char** mArguments = nullptr;
     int32_t mArgumentCount = 0;
+    // The map's first officer start ("trv_start" at "Position" 0) as it spawned: where the
+    // client's world view stands while there is no HUD.
+    struct ViewStart {
+        int found = 0;
+        Vector3 origin;
+        float heading = 0.0f;
+    };
+    ViewStart mViewStart;
     // The running game's scene (kept by the launch sequence) and its locked handle.
     Scene* mWorld = nullptr;
     ResourceHandle mScene = 0;

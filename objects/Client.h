@@ -44,6 +44,8 @@ public:
     static constexpr int kMaxEffectSpawnsPerFrame = 512;
     // The launch step the client reports when it requests its start.
     static constexpr int kLaunchStep_RequestStart = 1;
+    // The world view's eye stands this far above the officer start.
+    static constexpr float kViewEyeHeight = 60.0f;
 
     enum State {
         kState_Stopped = 0,
@@ -115,6 +117,12 @@ public:
     // unknown entry or effect id, nor for one past the spawn-chain limits.
     void SpawnEffect(int effectIndex, const Vector3* position, const Vector3* direction,
                      const char* parameterText);
+    // While a started game has no HUD: the world view from the engine camera, which the game's
+    // first draw places at the map's view start (PlaceViewCamera).
+    void Draw() override;
+    // Stands the engine camera 60 units above the map's first officer start facing its heading;
+    // without one at the centre of the world's first cell.
+    void PlaceViewCamera();
     // Draws the player view: up to kMaxRenderObjects render objects of the entities and then the
     // jobs, and up to kMaxHudDrawables drawables of the HUD.
     void RenderView();
@@ -154,6 +162,7 @@ public:
     // The character entity (a "char") the HUD follows.
     GameEntity* mLocalCharacter = nullptr;
     GameEventSender* mGameEventSender = nullptr;
+    int32_t mViewPlaced = 0;
 
 private:
     // The generation of the effect whose Parse or Update runs now; -1 outside them.
