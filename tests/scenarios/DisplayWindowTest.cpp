@@ -9,40 +9,11 @@
 #include <vector>
 
 #include "engine/ByteOrder.h"
+#include "support/Picture.h"
 #include "support/ScenarioHarness.h"
 #include "support/TempDir.h"
 
 namespace {
-
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<uint32_t> pixels;  // 0xRRGGBB, top row first
-    uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-};
-
-// A 24-bit BMP file with rows bottom-up (what our writer and ImageMagick's BMP3 write).
-Picture ReadPicture(const std::string& path)
-{
-    std::vector<uint8_t> bytes = ReadWholeFile(path);
-    Picture picture;
-    if (bytes.size() < 54 || GetU16(bytes.data() + 28) != 24)
-        return picture;
-    uint32_t offset = GetU32(bytes.data() + 10);
-    int width = GetI32(bytes.data() + 18);
-    int height = GetI32(bytes.data() + 22);
-    size_t row = ((24u * width + 31) / 32) * 4;
-    if (width <= 0 || height <= 0 || bytes.size() < offset + row * height)
-        return picture;
-    picture.width = width;
-    picture.height = height;
-    for (int y = 0; y < height; ++y) {
-        const uint8_t* from = bytes.data() + offset + row * (height - 1 - y);
-        for (int x = 0; x < width; ++x)
-            picture.pixels.push_back(from[3 * x + 2] << 16 | from[3 * x + 1] << 8 | from[3 * x]);
-    }
-    return picture;
-}
 
 bool Near(uint32_t a, uint32_t b, int tolerance)
 {

@@ -1,0 +1,26 @@
+#include "support/Picture.h"
+
+#include "engine/ByteOrder.h"
+#include "support/TempDir.h"
+
+Picture ReadPicture(const std::string& path)
+{
+    std::vector<uint8_t> bytes = ReadWholeFile(path);
+    Picture picture;
+    if (bytes.size() < 54 || GetU16(bytes.data() + 28) != 24)
+        return picture;
+    uint32_t offset = GetU32(bytes.data() + 10);
+    int width = GetI32(bytes.data() + 18);
+    int height = GetI32(bytes.data() + 22);
+    size_t row = ((24u * width + 31) / 32) * 4;
+    if (width <= 0 || height <= 0 || bytes.size() < offset + row * height)
+        return picture;
+    picture.width = width;
+    picture.height = height;
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* from = bytes.data() + offset + row * (height - 1 - y);
+        for (int x = 0; x < width; ++x)
+            picture.pixels.push_back(from[3 * x + 2] << 16 | from[3 * x + 1] << 8 | from[3 * x]);
+    }
+    return picture;
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A 24-bit BMP file as 0xRRGGBB pixels, top row first; empty when the file is not one.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+    uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+// Reads a 24-bit BMP file with rows bottom-up (what our writer and ImageMagick's BMP3 write).
+Picture ReadPicture(const std::string& path);
