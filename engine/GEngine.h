@@ -441,6 +441,8 @@ public:
     int32_t mResourceMissing = 0;
     int32_t mTextureFormat = 0;
     int32_t mMonoLightmaps = 0;
+    // Added to the u of every scrolling polygon (flag 0x0080); its lightmap stays put.
+    float mTextureScrollOffset = 0.0f;
     int32_t mMultiTexture = 1;
     int32_t mMirrors = 1;
     MultitextureShader* mShader = nullptr;

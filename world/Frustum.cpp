@@ -9,7 +9,10 @@
 #include "engine/PolygonClip.h"
 #include "engine/Rasterizer.h"
 #include "engine/Texture.h"
+#include "world/Lightmap.h"
 #include "world/QueuedPolygon.h"
+#include "world/Scene.h"
+#include "world/Solid.h"
 #include "world/TextureUse.h"
 
 namespace {
@@ -142,15 +145,18 @@ int Frustum::Init(Scene* scene, const Vector3& eye, const Transform& view, Trans
 
 void Frustum::InitFromPortal(const Frustum* parent, const Vector3* points, int count, const Plane& plane)
 {
+    // An outline taken inside a mirror view went through the reflection, which reverses its
+    // winding; a mirror's own outline is taken in the view that sees the mirror.
+    const bool reflected = parent->IsMirrorView();
     mPlanes[1] = parent->mPlanes[1];
     for (int i = 0; i < count && 2 + i < mPlaneCount; ++i) {
         const Vector3& a = points[i];
         const Vector3& b = points[(i + 1) % count];
-        mPlanes[2 + i].normal = Normalized(IsMirrorView() ? Cross(b, a) : Cross(a, b));
+        mPlanes[2 + i].normal = Normalized(reflected ? Cross(b, a) : Cross(a, b));
         mPlanes[2 + i].d = 0.0f;
     }
     Plane nearPlane = plane;
-    if (IsMirrorView()) {
+    if (reflected) {
         nearPlane.normal = {-plane.normal.x, -plane.normal.y, -plane.normal.z};
         nearPlane.d = -plane.d;
     }
@@ -412,7 +418,8 @@ void Frustum::DrawQueuedPolygons(QueuedPolygon* records, int count)
 {
     static QueuedPolygon* order[kQueuedPolygonCapacity];
     Rasterizer* r = EngineGlobals::mRasterizer;
-    if (!r || count <= 0)
+    const GEngine* engine = EngineGlobals::mApplication;
+    if (!r || count <= 0 || (engine && !engine->mAlphaBlending))
         return;
     count = std::min(count, kQueuedPolygonCapacity);
     for (int i = 0; i < count; ++i)
@@ -423,11 +430,42 @@ void Frustum::DrawQueuedPolygons(QueuedPolygon* records, int count)
         const QueuedPolygon& q = *order[i];
         if (q.view)
             mTransform = *q.view;
+        TextureSurfaceBase* lightmap =
+            q.polygon && mScene && LightmapsDrawn() ? GetPolygonLightmap(*q.polygon, mScene->GetWorldSolid()) : nullptr;
+        if (lightmap && TwoStageTexturing()) {
+            DrawTwoStageRecord(q, lightmap);
+            continue;
+        }
         r->SetBlendMode(q.mode);
         r->SetTexture(GetTextureFrame(q.texture, q.frame), 0);
         r->DrawPrimitive(kPrimitive_TriangleFan, kVertexFormat_Tex1, q.vertices, q.count, kDrawFlags);
+        if (!lightmap)
+            continue;
+        const float scroll = TextureScroll(q.polygon->flags);
+        for (int k = 0; k < q.count; ++k)
+            LightmapCoords(*q.polygon, q.vertices[k].u - scroll, q.vertices[k].v, &q.vertices[k].u, &q.vertices[k].v);
+        r->SetBlendMode(LightmapBlendMode());
+        r->SetTexture(lightmap, 0);
+        r->DrawPrimitive(kPrimitive_TriangleFan, kVertexFormat_Tex1, q.vertices, q.count, kDrawFlags);
     }
     mTransform = saved;
+}
+
+void Frustum::DrawTwoStageRecord(const QueuedPolygon& q, TextureSurfaceBase* lightmap)
+{
+    Rasterizer* r = EngineGlobals::mRasterizer;
+    Vertex40 two[kMaxClipVertices];
+    const int n = std::min<int>(q.count, kMaxClipVertices);
+    const float scroll = TextureScroll(q.polygon->flags);
+    for (int k = 0; k < n; ++k) {
+        const Vertex32& v = q.vertices[k];
+        two[k] = {v.x, v.y, v.z, v.rhw, v.diffuse, v.specular, v.u, v.v, 0.0f, 0.0f};
+        LightmapCoords(*q.polygon, v.u - scroll, v.v, &two[k].u2, &two[k].v2);
+    }
+    r->SetBlendMode(-q.mode);
+    r->SetTexture(GetTextureFrame(q.texture, q.frame), 0);
+    r->SetTexture(lightmap, 1);
+    r->DrawPrimitive(kPrimitive_TriangleFan, kVertexFormat_Tex2, two, n, kDrawFlags);
 }
 
 void Frustum::DrawMirrorTint(const Vector3* points, int count)

@@ -47,6 +47,8 @@ public:
     uint32_t FogWord(float depth) const;
     // Sorts and draws a run of deferred records.
     void DrawQueuedPolygons(QueuedPolygon* records, int count);
+    // A deferred world polygon with its texture on stage 0 and its lightmap on stage 1.
+    void DrawTwoStageRecord(const QueuedPolygon& record, TextureSurfaceBase* lightmap);
     // A mirror's faint red overlay over its view-space outline.
     void DrawMirrorTint(const Vector3* points, int count);
     bool IsMirrorView() const { return mMirror != nullptr; }

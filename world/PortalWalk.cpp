@@ -8,6 +8,7 @@
 #include "engine/Rasterizer.h"
 #include "world/Frustum.h"
 #include "world/QueuedPolygon.h"
+#include "world/TextureUse.h"
 #include "world/Scene.h"
 #include "world/WorldSolid.h"
 
@@ -313,6 +314,8 @@ void WorldSolid::DrawCell(WorldCell* cell, Frustum* const* views, int viewCount,
 {
     if (!cell)
         return;
+    if (mHasLightmaps && LightmapsDrawn())
+        RefreshCellDynamicLights(cell);
     RenderTree(views, viewCount, cell->GetTree(), 1);
     DrawCellObjects(cell, views, viewCount, objects, count);
 }

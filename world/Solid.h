@@ -194,6 +194,18 @@ public:
     int BuildPolygonVertices(Frustum* view, const SolidPolygon& polygon, Vertex32* out, int clip, float* minDepth,
                              int* mipLevel);
     void DrawPolygonBase(Frustum* view, const SolidPolygon& polygon, int clip);
+    // Screen vertices of the polygon's lightmap (white, no fog); 0 when it has none, is
+    // translucent or is clipped away.
+    int BuildLightmapVertices(Frustum* view, const SolidPolygon& polygon, Vertex32* out, int clip);
+    // The texture and the lightmap in one pass with two stages (blend mode -1).
+    void DrawPolygonTwoStage(Frustum* view, const SolidPolygon& polygon, int clip);
+    // Links the dynamic light's record to every lightmapped polygon of the tree its box reaches
+    // and marks them for a rebuild.
+    void DynamicLightWalk(PolygonTreeNode* node, DynamicLightRecord* record);
+    // The polygon's lightmap surface (paging its cell in); null without one.
+    TextureSurfaceBase* PolygonLightmap(const SolidPolygon& polygon) const;
+    // The lightmap drawn over the textured polygon in its own pass.
+    void DrawLightmapPass(Frustum* view, const SolidPolygon& polygon, int clip);
     // Clips the decal onto the polygon as a new piece at the end of its list, dropping older pieces
     // of the same texture that the new one covers by more than 75 % each way.
     void ApplyDecalToPolygon(SolidPolygon& polygon, Decal* decal);
@@ -269,6 +281,13 @@ private:
     void TraceNode(const Vector3& p1, const Vector3& p2, uint32_t node, SolidHit& hit, const Plane* enterPlane) const;
     void ReleaseTextures();
 };
+
+// The lightmap coordinates of an unscrolled texture coordinate of the polygon.
+inline void LightmapCoords(const SolidPolygon& p, float u, float v, float* lu, float* lv)
+{
+    *lu = u * p.lightmapScaleU + p.lightmapOffsetU;
+    *lv = v * p.lightmapScaleV + p.lightmapOffsetV;
+}
 
 // Sets the blend mode, binds the surface to stage 0 and draws the screen vertices as a fan.
 void DrawFan(const Vertex32* vertices, int count, TextureSurfaceBase* surface, int blendMode);

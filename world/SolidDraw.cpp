@@ -9,6 +9,8 @@
 #include "world/QueuedPolygon.h"
 #include "world/TextureUse.h"
 #include "world/Solid.h"
+#include "world/Lightmap.h"
+#include "world/Scene.h"
 
 namespace {
 
@@ -130,7 +132,14 @@ void Solid::DrawPolygons(Frustum* view, const uint16_t* polygons, int count, int
         }
         if (clip && all)
             continue;
-        DrawPolygonBase(view, polygon, clip && any);
+        const int needClip = clip && any;
+        if (LightmapsDrawn() && TwoStageTexturing()) {
+            DrawPolygonTwoStage(view, polygon, needClip);
+            continue;
+        }
+        DrawPolygonBase(view, polygon, needClip);
+        if (LightmapsDrawn())
+            DrawLightmapPass(view, polygon, needClip);
     }
 }
 
@@ -166,6 +175,9 @@ int Solid::BuildPolygonVertices(Frustum* view, const SolidPolygon& polygon, Vert
     for (int k = 0; k < n; ++k)
         depth = std::min(depth, out[k].z);
     view->ProjectVertices(out, n);
+    if (const float scroll = TextureScroll(polygon.flags))
+        for (int k = 0; k < n; ++k)
+            out[k].u += scroll;
     const GEngine* engine = EngineGlobals::mApplication;
     if (minDepth)
         *minDepth = depth;
@@ -190,4 +202,77 @@ void Solid::DrawPolygonBase(Frustum* view, const SolidPolygon& polygon, int clip
         return;
     }
     DrawFan(vertices, n, GetTextureFrame(polygon.texture, mip), 1);
+}
+
+TextureSurfaceBase* Solid::PolygonLightmap(const SolidPolygon& polygon) const
+{
+    return mScene ? GetPolygonLightmap(polygon, mScene->GetWorldSolid()) : nullptr;
+}
+
+int Solid::BuildLightmapVertices(Frustum* view, const SolidPolygon& polygon, Vertex32* out, int clip)
+{
+    const int count = polygon.record.cornerCount;
+    if (count < 3 || count > kMaxClipVertices || (polygon.flags & kPolygon_Translucent) || !PolygonLightmap(polygon))
+        return 0;
+    Vertex32 corners[kMaxClipVertices];
+    for (int k = 0; k < count; ++k) {
+        const uint32_t corner = polygon.record.firstCorner + uint32_t(k);
+        const Vector3& p = mViewVertices[mVertexIndices[corner]];
+        const uint32_t tc = mTexCoordIndices[corner] * 2;
+        corners[k] = {p.x, p.y, p.z, 1.0f, 0xFFFFFFFF, 0, 0.0f, 0.0f};
+        LightmapCoords(polygon, mTexCoords[tc], mTexCoords[tc + 1], &corners[k].u, &corners[k].v);
+    }
+    int n = count;
+    if (clip) {
+        n = ClipPolygon32(out, corners, count, view->mPlanes, view->mPlaneCount, 0);
+        if (n < 3)
+            return 0;
+    } else {
+        std::copy(corners, corners + count, out);
+    }
+    view->ProjectVertices(out, n);
+    for (int k = 0; k < n; ++k)
+        out[k].specular = view->mOverbright;
+    return n;
+}
+
+void Solid::DrawLightmapPass(Frustum* view, const SolidPolygon& polygon, int clip)
+{
+    Vertex32 vertices[kMaxClipVertices];
+    const int n = BuildLightmapVertices(view, polygon, vertices, clip);
+    if (n >= 3)
+        DrawFan(vertices, n, PolygonLightmap(polygon), LightmapBlendMode());
+}
+
+void Solid::DrawPolygonTwoStage(Frustum* view, const SolidPolygon& polygon, int clip)
+{
+    TextureSurfaceBase* lightmap = PolygonLightmap(polygon);
+    if (!lightmap || (polygon.flags & kPolygon_Translucent)) {
+        DrawPolygonBase(view, polygon, clip);
+        return;
+    }
+    if (HasVertexColours(polygon)) {
+        DrawPolygonBase(view, polygon, clip);
+        DrawLightmapPass(view, polygon, clip);
+        return;
+    }
+    Vertex32 vertices[kMaxClipVertices];
+    float depth = 0.0f;
+    int mip = 0;
+    const int n = BuildPolygonVertices(view, polygon, vertices, clip, &depth, &mip);
+    if (n < 3)
+        return;
+    Vertex40 two[kMaxClipVertices];
+    const float scroll = TextureScroll(polygon.flags);
+    for (int k = 0; k < n; ++k) {
+        const Vertex32& v = vertices[k];
+        two[k] = {v.x, v.y, v.z, v.rhw, v.diffuse, v.specular, v.u, v.v, 0.0f, 0.0f};
+        LightmapCoords(polygon, v.u - scroll, v.v, &two[k].u2, &two[k].v2);
+    }
+    Rasterizer* r = EngineGlobals::mRasterizer;
+    r->SetBlendMode(-1);
+    r->SetTexture(GetTextureFrame(polygon.texture, mip), 0);
+    r->SetTexture(lightmap, 1);
+    r->DrawPrimitive(kPrimitive_TriangleFan, kVertexFormat_Tex2, two, n,
+                     kDrawFlag_DoNotClip | kDrawFlag_DoNotUpdateExtents);
 }

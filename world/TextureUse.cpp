@@ -2,6 +2,7 @@
 
 #include "engine/EngineGlobals.h"
 #include "engine/GEngine.h"
+#include "engine/Rasterizer.h"
 #include "engine/Texture.h"
 #include "engine/TextureSurface.h"
 
@@ -38,4 +39,31 @@ void UnlockTexture(Texture* texture)
 TextureSurfaceBase* GetTextureFrame(Texture* texture, int frame)
 {
     return texture ? texture->GetLevel(frame < 0 ? 0 : frame) : nullptr;
+}
+
+bool LightmapsDrawn()
+{
+    const GEngine* engine = EngineGlobals::mApplication;
+    return engine && engine->mTextureMode == GEngine::kRenderMode_Lightmapped;
+}
+
+bool TwoStageTexturing()
+{
+    const GEngine* engine = EngineGlobals::mApplication;
+    return engine && engine->mShader;
+}
+
+int LightmapBlendMode()
+{
+    const GEngine* engine = EngineGlobals::mApplication;
+    if (engine && engine->mMonoLightmaps)
+        return Rasterizer::kLightmapBlendByAlpha;
+    const Rasterizer* r = EngineGlobals::mRasterizer;
+    return r ? r->mLightmapBlend : Rasterizer::kLightmapBlend;
+}
+
+float TextureScroll(uint16_t polygonFlags)
+{
+    const GEngine* engine = EngineGlobals::mApplication;
+    return engine && (polygonFlags & 0x0080) ? engine->mTextureScrollOffset : 0.0f;
 }

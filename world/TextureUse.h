@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 class Texture;
 class TextureSurfaceBase;
 
@@ -10,6 +12,13 @@ Texture* FindTextureByName(const char* name);
 // Loads the texture when needed; true when its surface has an alpha channel.
 bool TextureHasAlphaChannel(Texture* texture);
 void LockTexture(Texture* texture);
+// The engine's lightmap switches as the drawing reads them: texture mode 4, a multitexture
+// shader for one pass with two stages, the lightmap pass's blend mode (8 for mono lightmaps,
+// else the rasteriser's), the scroll offset of a scrolling polygon's texture.
+bool LightmapsDrawn();
+bool TwoStageTexturing();
+int LightmapBlendMode();
+float TextureScroll(uint16_t polygonFlags);
 // The texture's frame (mip level) of that index, its last one past the count; loads when needed.
 // Null for a null texture.
 TextureSurfaceBase* GetTextureFrame(Texture* texture, int frame);

@@ -194,8 +194,6 @@ int WorldSolid::Load(Stream* s, Header* out)
 void WorldSolid::UpdateBounds() { mBounds = mModelBox; }
 
 // The end of the frame's dynamic lighting belongs to the world drawing.
-void WorldSolid::PostRender() {}
-
 WorldCell* WorldSolid::FindCellAt(const Vector3& p, int* index) const
 {
     if (mNodes.empty() || mCells.GetCount() == 0)

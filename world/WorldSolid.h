@@ -155,6 +155,9 @@ public:
     void WalkPortals(Frustum* view, WorldCell* cell);
     void DrawCell(WorldCell* cell, Frustum* const* views, int viewCount, RenderObject** objects, int count);
     void DrawCellObjects(WorldCell* cell, Frustum* const* views, int viewCount, RenderObject** objects, int count);
+    // Before a cell is drawn lightmapped: on its first visit since PostRender the frame's
+    // dynamic lights are linked to the polygons they reach; the marked polygons are recomposed.
+    void RefreshCellDynamicLights(WorldCell* cell);
 
     static constexpr int kMaxVisiblePortals = 64;
     static constexpr int kMaxMirrorViews = 64;
