@@ -7,6 +7,7 @@
 #include "entities/GameEventSender.h"
 #include "entities/Fan.h"
 #include "entities/Grenade.h"
+#include "entities/Gun.h"
 #include "entities/InfoDecal.h"
 #include "entities/InfoEffect.h"
 #include "entities/InfoExplosion.h"
@@ -58,6 +59,8 @@ void RegisterEntityClasses(PluginRegistry& registry)
     EffectSender::kClass.Register(registry);
     DialogPlayer::kClass.Register(registry);
     GameEventSender::kClass.Register(registry);
+    Gun::kClass.Register(registry);
+    LinkedGun::kClass.Register(registry);
     throwable::kClass.Register(registry);
     grenade::kClass.Register(registry);
     flashbang::kClass.Register(registry);

@@ -290,6 +290,18 @@ void SkinProperty::GetBonePosition(int boneNumber, Vector3& out)
     out = skeleton->GetBone(boneNumber - 1).mPosition;
 }
 
+Vector3 SkinProperty::GetBoneWorldPosition(int boneNumber)
+{
+    Vector3 out;
+    Skeleton* skeleton = GetInstanceHandle(-1) ? GetSkeleton() : nullptr;
+    if (!skeleton || boneNumber < 1 || boneNumber > skeleton->GetBoneCount())
+        return out;
+    if (skeleton->mDirty)
+        skeleton->BuildPose();
+    skeleton->GetBone(boneNumber - 1).mWorld.GetPosition(out);
+    return out;
+}
+
 int SkinProperty::SetBoneGroup(const char* bone, uint16_t group)
 {
     Skeleton* skeleton = GetSkeleton();

@@ -65,6 +65,9 @@ public:
     void TraceRay(const Vector3& start, const Vector3& end, uint32_t mask, TraceResult& result);
     int FindBone(const char* bone);
     void GetBonePosition(int boneNumber, Vector3& out);
+    // The world position of the bone of that 1-based number, posed first when needed; (0,0,0)
+    // without an instance or such a bone.
+    Vector3 GetBoneWorldPosition(int boneNumber);
     int SetBoneGroup(const char* bone, uint16_t group);
     void SetAllBoneGroups(uint16_t group);
     // Turns bone number - 1 about its rest position by the angles (order non-zero: X, Y, Z).

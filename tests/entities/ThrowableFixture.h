@@ -61,7 +61,7 @@ protected:
             TestEffect::Register();
             registered = true;
         }
-        static TempDir effects;
+        const TempDir& effects = TestFiles();
         std::ofstream(effects.Path() / "effects.dat")
             << "Effects\n{\ndefault TestEffect (tag=default)\nflashbang_exp TestEffect (tag=flashbang_exp)\n"
                "csg_exp TestEffect (tag=csg_exp)\n}\n";
@@ -74,6 +74,13 @@ protected:
         files->Add(source);
         delete EngineGlobals::mFileManagers;
         app->SetFileSystem(files);
+    }
+
+    // A folder searched before the demo's; files written here before the start replace the demo's.
+    static const TempDir& TestFiles()
+    {
+        static TempDir files;
+        return files;
     }
 
     static std::string At(const Vector3& p)

@@ -1,6 +1,12 @@
 #include "support/FakeCharacters.h"
 
+#include <cstdio>
+#include <string>
+
 #include "engine/TextUtils.h"
+#include "game/EntityServices.h"
+#include "game/GameServices.h"
+#include "game/tables/GameEvents.h"
 #include "game/tables/ParamList.h"
 #include "objects/PluginRegistry.h"
 
@@ -61,4 +67,58 @@ Vector3 FakeCharacter::GetEyePosition() const
 {
     const Vector3& p = mPos.Get();
     return Vector3{p.x, p.y + kEyeHeight, p.z};
+}
+
+namespace {
+constexpr const char* kTemplates = "EntTemplates.dat";
+
+EntityHandleProperty& HandleOf(GameEntity* entity)
+{
+    static EntityHandleProperty handle;
+    handle.SetFromRecord(entity);
+    return handle;
+}
+}
+
+Gun* CreateWorldGun(FakeCharacter& holder, const char* item, int weapon, int rounds1, int rounds2)
+{
+    char weaponKey[32];
+    std::snprintf(weaponKey, sizeof weaponKey, "weapon=%d", weapon);
+    const std::string name = std::string("Gun_") + item;
+    auto* gun = static_cast<Gun*>(CreateTemplateEntity(name.c_str(), kTemplates, weaponKey, "TargetName=gun", nullptr));
+    if (!gun)
+        return nullptr;
+    gun->SetRounds(rounds1, rounds2);
+    gun->ValidatePosition(holder.mSkins[1], holder.mPos.Get());
+    gun->Launch(Vector3{}, HandleOf(&holder));
+    SendGameEvent(GetGameEventId("DroppedWeapon"), &holder, nullptr);
+    return gun;
+}
+
+LinkedGun* CreateLinkedGun(FakeCharacter& holder, const char* item, int weapon, int rounds1, int rounds2)
+{
+    char weaponKey[32];
+    std::snprintf(weaponKey, sizeof weaponKey, "weapon=%d", weapon);
+    const std::string charKey = std::string("char=") + holder.GetName();
+    const std::string name = std::string("LinkedGun_") + item;
+    auto* gun = static_cast<LinkedGun*>(
+        CreateTemplateEntity(name.c_str(), kTemplates, weaponKey, charKey.c_str(), "TargetName=gun", nullptr));
+    if (gun)
+        gun->SetRounds(rounds1, rounds2);
+    return gun;
+}
+
+throwable* ThrowDevice(FakeCharacter* thrower, const char* templateName, const Vector3& at, const Vector3& velocity)
+{
+    throwable* device = AsThrowable(CreateTemplateEntity(templateName, kTemplates, nullptr));
+    if (!device)
+        return nullptr;
+    if (device->IsKindOf("grenade") && !device->IsKindOf("chemlite")) {
+        auto* g = static_cast<grenade*>(device);
+        if (g->mState.Get() == grenade::kGrenade_Idle)
+            g->mState = grenade::kGrenade_Armed;
+    }
+    device->mPos = at;
+    device->Launch(velocity, HandleOf(thrower));
+    return device;
 }

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "characters/Char.h"
+#include "entities/Grenade.h"
+#include "entities/Gun.h"
 #include "engine/Vector3.h"
 #include "objects/StringPairProperty.h"
 
@@ -40,3 +42,12 @@ public:
     ENTITY_CLASS();
     FakeOfficer();
 };
+
+// The characters' item steps that put guns and thrown devices into the world. A dropped gun:
+// the template "Gun_<item>" with the weapon id, the rounds stored, placed by the holder's skin
+// slot 1 (or at the holder) and launched from rest with "DroppedWeapon". A held gun's
+// "LinkedGun_<item>" for the holder. A thrown device of its template ("Flashbang", "CSGrenade",
+// "Chemlite"), armed, at the throw position and launched.
+Gun* CreateWorldGun(FakeCharacter& holder, const char* item, int weapon, int rounds1, int rounds2);
+LinkedGun* CreateLinkedGun(FakeCharacter& holder, const char* item, int weapon, int rounds1, int rounds2);
+throwable* ThrowDevice(FakeCharacter* thrower, const char* templateName, const Vector3& at, const Vector3& velocity);
