@@ -1,0 +1,147 @@
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include "engine/DirFileManager.h"
+#include "engine/EngineGlobals.h"
+#include "engine/FileManager.h"
+#include "engine/Memory.h"
+#include "engine/ObjectRegistry.h"
+#include "engine/Runner.h"
+#include "entities/EffectSender.h"
+#include "entities/Grenade.h"
+#include "game/Console.h"
+#include "game/EntityServices.h"
+#include "game/GameApp.h"
+#include "game/NameTable.h"
+#include "menus/Career.h"
+#include "objects/Client.h"
+#include "objects/Server.h"
+#include "platform/FakePlatform.h"
+#include "support/FakeCharacters.h"
+#include "ui/MouseCursor.h"
+#include "ui/ScreenStack.h"
+
+namespace {
+
+constexpr int kThrowables = 200;
+constexpr int kCharacters = 64;
+constexpr float kTick = 0.1f;
+
+// The demo's "office" running, with the stand-in characters registered.
+struct DemoGame {
+    FakePlatform platform;
+    GameApp* app = nullptr;
+
+    DemoGame()
+    {
+        static const std::filesystem::path work = std::filesystem::temp_directory_path() / "throwablebench";
+        std::filesystem::create_directories(work);
+        std::filesystem::current_path(work);
+        if (!EngineGlobals::mObjectRegistry)
+            CreateEngineServices();
+        FakeCharacter::Register();
+        app = new GameApp(nullptr, 0);
+        EngineGlobals::mApplication = app;
+        auto* source = new DirFileManager;
+        NameSet seen;
+        NameSet duplicates;
+        source->Scan(TROV_SOURCE_DIR "/content/demo;" TROV_DEMO_DIR "/data", seen, duplicates);
+        auto* files = new FileManagerList;
+        files->Add(source);
+        app->SetFileSystem(files);
+        app->mKeyNames = new KeyNameTable;
+        app->mButtonNames = new ButtonNameTable;
+        app->mConsole = new Console(WindowRect{0, 400, 800, 600}, app->mKeyNames);
+        app->mCursor = new MouseCursor;
+        app->mScreenStack = new ScreenStack;
+        app->mCareer = new Career;
+        app->mWindows.AddWindow(app->mCursor);
+        app->mWindows.AddWindow(app->mScreenStack);
+        app->mWindows.AddWindow(app->mConsole);
+        app->OnAppEvent(GameApp::kAppEvent_StartMap, const_cast<char*>("office"), 0);
+    }
+    ~DemoGame()
+    {
+        app->OnAppEvent(GameApp::kAppEvent_MissionEnd, nullptr, 0);
+        delete app;
+        EngineGlobals::mApplication = nullptr;
+    }
+};
+
+// 200 throwables thrown about the lobby; one that comes to rest is thrown again between ticks.
+void BM_ServerTickOfBouncingThrowables(benchmark::State& state)
+{
+    DemoGame game;
+    Server* server = game.app->mServer;
+    if (!server) {
+        state.SkipWithError("the demo map did not start");
+        return;
+    }
+    std::vector<throwable*> items;
+    for (int i = 0; i < kThrowables; ++i) {
+        char origin[64];
+        std::snprintf(origin, sizeof origin, "Origin=%d %d %d", 20 + (i % 20) * 17, 20 + (i % 5) * 20, 20 + (i / 20) * 28);
+        items.push_back(AsThrowable(CreateEntityArgs("throwable", origin, "bouncesound=grenade_bounce*", nullptr)));
+    }
+    Client* client = game.app->mClient;
+    long growth = 0;
+    EntityHandleProperty nobody;
+    for (auto _ : state) {
+        state.PauseTiming();
+        EngineGlobals::mObjectRegistry->DispatchMessages();
+        if (client)
+            client->Update();
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (items[i] && !items[i]->mFalling.Get()) {
+                items[i]->mFalling = 1;
+                items[i]->mPos.Set(items[i]->mPos.Get().x, 60.0f, items[i]->mPos.Get().z);
+                items[i]->Launch(Vector3{float(int(i % 7) - 3) * 40.0f, 120.0f, float(int(i % 5) - 2) * 40.0f}, nobody);
+            }
+        }
+        state.ResumeTiming();
+        const uint32_t before = GetAllocatedBytes();
+        GameApp::mGameTime += kTick;
+        GameApp::mFrameStep = kTick;
+        server->Tick();
+        growth += long(GetAllocatedBytes()) - long(before);
+    }
+    state.counters["throwables"] = kThrowables;
+    state.counters["heap growth per tick"] = benchmark::Counter(double(growth), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_ServerTickOfBouncingThrowables)->Unit(benchmark::kMicrosecond);
+
+// One flash-bang exploding among 64 characters in the hall.
+void BM_FlashbangAmongSixtyFourCharacters(benchmark::State& state)
+{
+    DemoGame game;
+    if (!game.app->mServer) {
+        state.SkipWithError("the demo map did not start");
+        return;
+    }
+    std::vector<FakeCharacter*> chars;
+    for (int i = 0; i < kCharacters; ++i) {
+        char origin[64];
+        std::snprintf(origin, sizeof origin, "Origin=%d 0 %d", 420 + (i % 16) * 45, 110 + (i / 16) * 30);
+        chars.push_back(static_cast<FakeCharacter*>(CreateEntityArgs("Char", origin, "CharType=3", nullptr)));
+    }
+    auto* bang = static_cast<flashbang*>(CreateEntityArgs("flashbang", "Origin=776 40 160", nullptr));
+    long growth = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (FakeCharacter* c : chars)
+            c->mFlashbangLevel = 0.0f;
+        game.app->mServer->GetEffectSender()->EndFrame();
+        state.ResumeTiming();
+        const uint32_t before = GetAllocatedBytes();
+        bang->Explode();
+        growth += long(GetAllocatedBytes()) - long(before);
+    }
+    state.counters["characters"] = kCharacters;
+    state.counters["heap growth per explosion"] = benchmark::Counter(double(growth), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_FlashbangAmongSixtyFourCharacters)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
