@@ -29,6 +29,7 @@
 #include "entities/Trigger.h"
 #include "entities/TriggerVariants.h"
 #include "entities/WorldSpawn.h"
+#include "entities/Zapper.h"
 #include "objects/ClassRegistrations.h"
 
 // The map's entity classes built so far, in the order of their class ids.
@@ -74,4 +75,5 @@ void RegisterEntityClasses(PluginRegistry& registry)
     InfoDecal::kClass.Register(registry);
     fan::kClass.Register(registry);
     discoball::kClass.Register(registry);
+    Zapper::kClass.Register(registry);
 }
