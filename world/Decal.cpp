@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/EngineGlobals.h"
 #include "world/Frustum.h"
 #include "world/Scene.h"
 #include "world/Solid.h"
@@ -140,13 +141,31 @@ DecalPiece::~DecalPiece()
     delete[] mLightmapCoords;
 }
 
-int DecalPiece::Draw(Frustum* view, int)
+int DecalPiece::Draw(Frustum* view, int clip)
 {
-    const DecalRecord* record = view && view->mScene ? view->mScene->GetDecal(mHandle) : nullptr;
-    return record ? 1 : 0;
+    const DecalRecord* record = view->mScene ? view->mScene->GetDecal(mHandle) : nullptr;
+    if (!record)
+        return 0;
+    view->DrawWorldPolygon(mVertices, int(mCount), record->texture, 1, record->mode, record->alpha, clip, 1);
+    return 1;
 }
 
-int DecalPiece::DrawLit(Frustum* view, TextureSurfaceBase*, int clip) { return Draw(view, clip); }
+int DecalPiece::DrawLit(Frustum* view, TextureSurfaceBase* lightmap, int clip)
+{
+    const DecalRecord* record = view->mScene ? view->mScene->GetDecal(mHandle) : nullptr;
+    if (!record)
+        return 0;
+    Rasterizer* r = EngineGlobals::mRasterizer;
+    if (record->mode == 16 || !r || mCount > uint32_t(Rasterizer::kStagingVertices))
+        return Draw(view, clip);
+    for (uint32_t i = 0; i < mCount; ++i) {
+        const Vertex32& v = mVertices[i];
+        r->mStaging[i] = {v.x, v.y, v.z, v.rhw, v.diffuse, v.specular, v.u, v.v,
+                          mLightmapCoords[2 * i], mLightmapCoords[2 * i + 1]};
+    }
+    view->DrawLitPolygon(int(mCount), record->texture, lightmap, record->mode, record->alpha, clip, 1);
+    return 1;
+}
 
 DecalPiece* FirstDecalPiece(const SolidPolygon& polygon) { return static_cast<DecalPiece*>(polygon.decalPieces); }
 
@@ -161,7 +180,7 @@ void FreeDecalPieces(SolidPolygon& polygon)
     polygon.decalPieces = nullptr;
 }
 
-void DrawDecalPieces(SolidPolygon& polygon, Frustum* view, TextureSurfaceBase* lightmap, int clip)
+void DrawDecalPieces(const SolidPolygon& polygon, Frustum* view, TextureSurfaceBase* lightmap, int clip)
 {
     void** link = &polygon.decalPieces;
     while (*link) {

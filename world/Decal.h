@@ -95,4 +95,4 @@ DecalPiece* FirstDecalPiece(const SolidPolygon& polygon);
 void FreeDecalPieces(SolidPolygon& polygon);
 // Draws the polygon's pieces, unlinking and freeing those whose decal is gone; with a lightmap
 // each goes through DrawLit.
-void DrawDecalPieces(SolidPolygon& polygon, Frustum* view, TextureSurfaceBase* lightmap, int clip);
+void DrawDecalPieces(const SolidPolygon& polygon, Frustum* view, TextureSurfaceBase* lightmap, int clip);

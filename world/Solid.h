@@ -91,7 +91,8 @@ struct SolidPolygon {
     uint8_t lightmapHeight = 0;
     uint16_t lightmapTexel = 0;
     uint32_t lightmapData = 0;
-    void* decalPieces = nullptr;
+    // Drawing drops the pieces whose decal is gone, so the list changes under a const polygon.
+    mutable void* decalPieces = nullptr;
     std::vector<LightmapRecord*> lightmapRecords;
     uint32_t dynamicLightLink = 0xFFFFFFFF;
     uint16_t lightBlocker = 0;

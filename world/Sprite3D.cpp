@@ -41,9 +41,6 @@ Vector3 Normalized(Vector3 v)
     return v;
 }
 
-// The drawing of the view's polygons: a view-space polygon, a world-space one.
-void SubmitSpritePolygon(Frustum*, const Vertex32*, int, Texture*, uint32_t, int) {}
-void SubmitWorldSpritePolygon(Frustum*, const Vertex32*, int, Texture*, int, int) {}
 // The text's lines onto the texture with the font.
 void DrawTextOnTexture(Texture*, const char*, const char*) {}
 
@@ -98,7 +95,8 @@ void ExtendBy(BBox& box, const Vector3* points, int count)
 // ---------------------------------------------------------------------------------------------
 // Base
 
-Sprite3D::Sprite3D(int entryIndex) : RenderObject("sprite3D"), mEntry(GetSpriteEntry(entryIndex)), mEntryIndex(entryIndex)
+Sprite3D::Sprite3D(int entryIndex, const SpriteEntry* entry)
+    : RenderObject("sprite3D"), mEntry(entry ? entry : GetSpriteEntry(entryIndex)), mEntryIndex(entryIndex)
 {
     mFrameStart = GameTime();
     if (mEntry) {
@@ -193,10 +191,11 @@ int Sprite3D::GetFrameCount() const { return mEntry ? int(mEntry->frames.size())
 Texture* Sprite3D::GetFrameTexture() const
 {
     const int count = GetFrameCount();
-    if (count == 0 || !gGameApp)
+    GEngine* engine = EngineGlobals::mApplication;
+    if (count == 0 || !engine)
         return nullptr;
     const ResourceHandle handle = mEntry->frames[size_t(std::clamp(mFrame, 0, count - 1))];
-    return handle ? gGameApp->GetTexture(handle) : nullptr;
+    return handle ? engine->GetTexture(handle) : nullptr;
 }
 
 float Sprite3D::HalfWidth() const { return mEntry ? mEntry->firstExtent : 0.0f; }
@@ -239,7 +238,7 @@ void Sprite3D::DrawOrientedQuad(Frustum* view, const Transform& orientation, flo
         toView.TransformPoint(local[i], p);
         vertices[i] = {p.x, p.y, p.z, 1.0f, colour, 0, kQuadUV[2 * i], kQuadUV[2 * i + 1]};
     }
-    SubmitSpritePolygon(view, vertices, 4, texture, colour, BlendMode());
+    view->DrawPolygon(vertices, 4, texture, 0, colour, BlendMode());
 }
 
 void Sprite3D::DrawViewQuad(Frustum* view, const Vector3* worldCorners, const float* uv, uint32_t colour)
@@ -250,7 +249,7 @@ void Sprite3D::DrawViewQuad(Frustum* view, const Vector3* worldCorners, const fl
         view->mTransform.TransformPoint(worldCorners[i], p);
         vertices[i] = {p.x, p.y, p.z, 1.0f, colour, 0, uv[2 * i], uv[2 * i + 1]};
     }
-    SubmitSpritePolygon(view, vertices, 4, GetFrameTexture(), colour, BlendMode());
+    view->DrawPolygon(vertices, 4, GetFrameTexture(), 0, colour, BlendMode());
 }
 
 Sprite3D* CreateSprite3D(int entryIndex)
@@ -415,7 +414,7 @@ void CoronaSprite::Draw(Frustum* view)
 // ---------------------------------------------------------------------------------------------
 // Transform-placed kinds
 
-XformSprite::XformSprite(int entryIndex) : Sprite3D(entryIndex)
+XformSprite::XformSprite(int entryIndex, const SpriteEntry* entry) : Sprite3D(entryIndex, entry)
 {
     mPlane.normal = {0, 1, 0};
     mPlane.d = 0.0f;
@@ -498,8 +497,8 @@ void VolumeSprite::Draw(Frustum* view)
     DrawCorners(view, mQuads[1], kQuadUV);
 }
 
-ConeVolumeSprite::ConeVolumeSprite(int entryIndex, int planes)
-    : XformSprite(entryIndex), mPlaneCount(std::clamp(planes, 2, 3))
+ConeVolumeSprite::ConeVolumeSprite(int entryIndex, int planes, const SpriteEntry* entry)
+    : XformSprite(entryIndex, entry), mPlaneCount(std::clamp(planes, 2, 3))
 {
 }
 
@@ -545,7 +544,7 @@ void ConeVolumeSprite::Draw(Frustum* view)
 // ---------------------------------------------------------------------------------------------
 // Shadow
 
-ShadowSprite::ShadowSprite(int entryIndex) : Sprite3D(entryIndex)
+ShadowSprite::ShadowSprite(int entryIndex, const SpriteEntry* entry) : Sprite3D(entryIndex, entry)
 {
     mPlane.normal = {0, 0, 1};
     mPlane.d = 0.0f;
@@ -597,13 +596,13 @@ void ShadowSprite::Draw(Frustum* view)
     for (int i = 0; i < 4; ++i)
         vertices[i] = {mCorners[i].x, mCorners[i].y, mCorners[i].z, 1.0f, mColour, 0, kQuadUV[2 * i],
                        kQuadUV[2 * i + 1]};
-    SubmitWorldSpritePolygon(view, vertices, 4, GetFrameTexture(), BlendMode(), mAlpha);
+    view->DrawWorldPolygon(vertices, 4, GetFrameTexture(), 1, BlendMode(), mAlpha, 1, 1);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Text
 
-TextSprite::TextSprite(int entryIndex) : Sprite3D(entryIndex)
+TextSprite::TextSprite(int entryIndex, const SpriteEntry* entry) : Sprite3D(entryIndex, entry)
 {
     Texture* frame = GetFrameTexture();
     TextureSurfaceBase* level = frame ? frame->GetLevel(0) : nullptr;

@@ -25,8 +25,9 @@ class Sprite3D : public RenderObject {
 public:
     static constexpr float kMinMove = 0.001f;
 
-    // The entry of that index of the sprites table (none: a sprite without frames).
-    explicit Sprite3D(int entryIndex);
+    // The entry of that index of the sprites table (none: a sprite without frames); a given entry
+    // is used instead of the table's.
+    explicit Sprite3D(int entryIndex, const SpriteEntry* entry = nullptr);
 
     const char* TypeName() const override { return "sprite3d"; }
     void Render(Frustum* view, RenderObject** objects, int count) override;
@@ -86,7 +87,7 @@ protected:
 // Faces the eye, optionally only within a cone about its direction and rolled as it leaves it.
 class FacingSprite : public Sprite3D {
 public:
-    explicit FacingSprite(int entryIndex) : Sprite3D(entryIndex) {}
+    explicit FacingSprite(int entryIndex, const SpriteEntry* entry = nullptr) : Sprite3D(entryIndex, entry) {}
     void Draw(Frustum* view) override;
     void UpdateBounds() override;
     void SetDirection(const Vector3& direction, float coneThreshold, float rollFactor) override;
@@ -101,7 +102,7 @@ public:
 // Stands upright and turns about the world's y axis toward the eye.
 class UprightSprite : public Sprite3D {
 public:
-    explicit UprightSprite(int entryIndex) : Sprite3D(entryIndex) {}
+    explicit UprightSprite(int entryIndex, const SpriteEntry* entry = nullptr) : Sprite3D(entryIndex, entry) {}
     void Draw(Frustum* view) override;
     void UpdateBounds() override;
     void SetPosition(const Vector3& point) override;
@@ -120,7 +121,7 @@ public:
     static constexpr float kMinSizeShare = 0.2f;
     static constexpr uint32_t kTraceMask = 0x1310080;
 
-    explicit CoronaSprite(int entryIndex) : Sprite3D(entryIndex) {}
+    explicit CoronaSprite(int entryIndex, const SpriteEntry* entry = nullptr) : Sprite3D(entryIndex, entry) {}
     void Animate(float elapsed) override;
     void Draw(Frustum* view) override;
     void UpdateBounds() override;
@@ -146,7 +147,7 @@ private:
 // A quad placed by a transform, optionally hidden when seen too edge-on.
 class XformSprite : public Sprite3D {
 public:
-    explicit XformSprite(int entryIndex);
+    explicit XformSprite(int entryIndex, const SpriteEntry* entry = nullptr);
     void Draw(Frustum* view) override;
     void UpdateBounds() override;
     void SetAngleLimit(float angle) override;
@@ -172,7 +173,7 @@ public:
     static constexpr float kMinEyeHeight = 0.01f;
     static constexpr uint32_t kTraceMask = 0x1009C;
 
-    explicit ShadowSprite(int entryIndex);
+    explicit ShadowSprite(int entryIndex, const SpriteEntry* entry = nullptr);
     void Draw(Frustum* view) override;
     void UpdateBounds() override;
     void SetPosition(const Vector3& point) override;
@@ -188,7 +189,7 @@ public:
 // Three crossed quads through one centre (light shafts, smoke).
 class VolumeSprite : public XformSprite {
 public:
-    explicit VolumeSprite(int entryIndex) : XformSprite(entryIndex) {}
+    explicit VolumeSprite(int entryIndex, const SpriteEntry* entry = nullptr) : XformSprite(entryIndex, entry) {}
     void Draw(Frustum* view) override;
     void UpdateBounds() override;
     void SetTransform(const Transform& placement) override;
@@ -205,7 +206,7 @@ public:
     static constexpr int kLeft = 8;
     static constexpr int kMargin = 4;
 
-    explicit TextSprite(int entryIndex);
+    explicit TextSprite(int entryIndex, const SpriteEntry* entry = nullptr);
     ~TextSprite() override;
     void Draw(Frustum* view) override;
     void UpdateBounds() override;
@@ -228,7 +229,7 @@ class ConeVolumeSprite : public XformSprite {
 public:
     static constexpr float kHalfGap = 0.01f;
 
-    ConeVolumeSprite(int entryIndex, int planes);
+    ConeVolumeSprite(int entryIndex, int planes, const SpriteEntry* entry = nullptr);
     void Draw(Frustum* view) override;
     void UpdateBounds() override;
     void SetTransform(const Transform& placement) override;
