@@ -17,6 +17,7 @@
 #include "objects/SpriteProperty.h"
 #include "world/Decal.h"
 #include "world/DynamicSolid.h"
+#include "world/Frustum.h"
 #include "world/Scene.h"
 #include "world/SceneLight.h"
 #include "world/Sprite3D.h"
@@ -284,6 +285,69 @@ TEST_F(PresentationMembers, ADecalOnATargetThatIsNeitherSolidNorSkinIsRefused)
     member.ApplyByName(&target, "semtex", Vector3{100, 64, 100}, Vector3{0, -1, 0}, Vector3{0, 0, 1}, 4.0f, 0, 0, 0);
     EXPECT_EQ(member.GetDecal(), 0u);
     EXPECT_EQ(member.GetTargetCount(), 0);
+}
+
+TEST_F(PresentationMembers, ACoronaFadesByWhatTheEyeSeesAndVanishesOutOfRange)
+{
+    // "lamp_corona" is 40 wide: out of range at 400 units.
+    SpriteProperty member;
+    member.SetSprite(SpriteIndex("lamp_corona"));
+    auto* corona = dynamic_cast<CoronaSprite*>(member.GetSprite());
+    ASSERT_NE(corona, nullptr);
+    Frustum view;
+    view.mEye = {100, 48, 160};
+    auto frame = [&](float seconds) {
+        GameApp::mGameTime += seconds;
+        corona->Draw(&view);
+        member.FrameUpdate(seconds, 0);
+    };
+    // In the lobby, in plain view: seen at once, full after 0.15 s.
+    member.SetPosition({300, 48, 160});
+    GameApp::mGameTime += 0.13f;
+    corona->Draw(&view);
+    EXPECT_EQ(corona->mVisible, 1);
+    member.FrameUpdate(0.075f, 0);
+    EXPECT_NEAR(corona->mFade, 0.5f, 1e-3f);
+    frame(0.075f);
+    EXPECT_NEAR(corona->mFade, 1.0f, 1e-3f);
+    // Behind the back office's wall: the trace every 0.125 s finds it hidden; gone in 0.15 s.
+    member.SetPosition({450, 48, 300});
+    frame(0.075f);
+    frame(0.075f);
+    EXPECT_EQ(corona->mVisible, 0);
+    EXPECT_LT(corona->mFade, 1.0f);
+    frame(0.075f);
+    frame(0.075f);
+    EXPECT_FLOAT_EQ(corona->mFade, 0.0f);
+    // Seen again it comes back as fast.
+    member.SetPosition({300, 48, 160});
+    frame(0.13f);
+    frame(0.075f);
+    EXPECT_EQ(corona->mVisible, 1);
+    EXPECT_NEAR(corona->mFade, 1.0f, 1e-3f);
+    // 400 units or more away it is not drawn and forgets its fade.
+    view.mEye = {300, 48, 560};
+    frame(0.01f);
+    EXPECT_EQ(corona->mVisible, 0);
+    EXPECT_FLOAT_EQ(corona->mFade, 0.0f);
+}
+
+TEST_F(PresentationMembers, AShadowLiesOnTheFloorWithinSixtyUnitsOnly)
+{
+    SpriteProperty member;
+    member.SetSprite(SpriteIndex("shadow_blob"));
+    auto* shadow = dynamic_cast<ShadowSprite*>(member.GetSprite());
+    ASSERT_NE(shadow, nullptr);
+    member.SetPosition({192, 30, 160});
+    EXPECT_NEAR(shadow->mCorners[0].y, 0.0f, 1e-3f);
+    EXPECT_NEAR(shadow->mPlane.normal.y, 1.0f, 1e-4f);
+    // 100 units up the trace does not reach the floor: it lies where it is, facing up.
+    member.SetPosition({192, 100, 160});
+    EXPECT_NEAR(shadow->mCorners[0].y, 100.0f, 1e-3f);
+    EXPECT_NEAR(shadow->mPlane.normal.y, 1.0f, 1e-4f);
+    // Flat on the floor it still has height, and it is placed in the lobby.
+    EXPECT_NEAR(shadow->GetBounds().max.y - shadow->GetBounds().min.y, 2.0f, 1e-3f);
+    EXPECT_GT(shadow->GetCellCount(), 0);
 }
 
 } // namespace
