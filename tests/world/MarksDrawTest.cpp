@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/Camera.h"
+#include "engine/ColourFormat.h"
+#include "engine/EngineGlobals.h"
+#include "engine/SoftRasterizer.h"
+#include "engine/Texture.h"
+#include "game/tables/PresentationDataTables.h"
+#include "tools/lib/ImageWriter.h"
+#include "tools/lib/SceneCompiler.h"
+#include "world/Decal.h"
+#include "world/Frustum.h"
+#include "world/QueuedPolygon.h"
+#include "world/Scene.h"
+#include "world/Skybox.h"
+#include "world/Sprite3D.h"
+#include "world/WorldFixture.h"
+#include "world/WorldSolid.h"
+
+namespace {
+
+struct Hue {
+    const char* texture;
+    uint8_t r, g, b;
+};
+
+// Plain colours, so the picture tells what was drawn where.
+constexpr Hue kHues[] = {
+    {"lobby_wall", 248, 32, 32},     {"lobby_floor", 160, 16, 16},   {"ceiling_panel", 200, 200, 200},
+    {"yard_wall", 32, 248, 248},     {"yard_ground", 16, 160, 160},  {"sky_dusk_lf", 248, 128, 0},
+    {"sky_dusk_rt", 0, 128, 248},    {"sky_dusk_dn", 64, 64, 64},    {"sky_dusk_up", 128, 0, 248},
+    {"sky_dusk_fr", 248, 248, 0},    {"sky_dusk_bk", 0, 248, 0},     {"spr_mark", 248, 120, 200},
+    {"decal_mark", 0, 0, 248},
+};
+
+// The demo map, its yard's sky box and marks drawn through the software rasteriser.
+class MarksDrawTest : public ::testing::Test {
+protected:
+    static constexpr int W = 160;
+    static constexpr int H = 120;
+
+    void SetUp() override
+    {
+        for (const Hue& h : kHues) {
+            RgbaImage image(8, 8);
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 8; ++x)
+                    image.Set(x, y, h.r, h.g, h.b);
+            mWorld.Dir().Write(std::string("data/") + h.texture + ".bmp", EncodeBmp24(image));
+        }
+        EngineGlobals::mScreenMasks = kMasks565;
+        EngineGlobals::mTextureMasks = kMasks4444;
+        EngineGlobals::mClientWidth = W;
+        EngineGlobals::mClientHeight = H;
+        SceneEngine& engine = mWorld.Engine();
+        engine.mRasterizerChoice = GEngine::kRasterizer_Software;
+        engine.mViewport = {0, 0, W, H};
+        engine.mCamera = new Camera;
+        engine.mCamera->SetProjection(6.0f, 8000.0f, Camera::kDefaultFieldOfView);
+        EngineGlobals::mRasterizer = &mRaster;
+        mWorld.WriteScene("office", WriteScene(CompileDemoMap()));
+        mScene = mWorld.Load("office");
+        mSolid = mScene->GetWorldSolid();
+        ASSERT_NE(mSolid, nullptr);
+        mPixels.assign(W * H, 0);
+        for (int y = 0; y <= H; ++y)
+            mRows[y] = y * W * 2;
+        mRaster.SetTarget({reinterpret_cast<uint8_t*>(mPixels.data()), mRows, H, W});
+    }
+    void TearDown() override
+    {
+        EngineGlobals::mRasterizer = nullptr;
+        EngineGlobals::mClientWidth = 640;
+        EngineGlobals::mClientHeight = 480;
+    }
+    void Look(const Vector3& eye, const Vector3& focus)
+    {
+        Camera* camera = mWorld.Engine().mCamera;
+        camera->SetFocus(focus, 0);
+        camera->SetEye(eye);
+    }
+    // One frame of the root view; draw runs inside it.
+    template <class Fn>
+    void Frame(Fn draw)
+    {
+        std::fill(mPixels.begin(), mPixels.end(), 0);
+        mRaster.BeginFrame();
+        Frustum* view = Frustum::Take();
+        ASSERT_NE(view, nullptr);
+        Camera* camera = mWorld.Engine().mCamera;
+        ASSERT_EQ(view->Init(mScene, camera->mEye, camera->mView, nullptr, Frustum::kRootPlanes, 1, nullptr, nullptr),
+                  1);
+        draw(view);
+        view->DrawQueuedPolygons(QueuedPolygons(), QueuedPolygonCount());
+        DropQueuedPolygons(0);
+        mRaster.EndFrame();
+        ++EngineGlobals::mVisitStamp;
+    }
+    std::string TextureAt(int x, int y) const
+    {
+        const uint16_t p = mPixels[size_t(y) * W + size_t(x)];
+        const int r = (p >> 11) << 3, g = ((p >> 5) & 63) << 2, b = (p & 31) << 3;
+        for (const Hue& h : kHues)
+            if (std::abs(r - h.r) <= 24 && std::abs(g - h.g) <= 24 && std::abs(b - h.b) <= 24)
+                return h.texture;
+        return "";
+    }
+    int Count(const std::string& texture) const
+    {
+        int n = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                n += TextureAt(x, y) == texture ? 1 : 0;
+        return n;
+    }
+    WorldCell* CellAt(const Vector3& p) const { return mSolid->FindCellAt(p); }
+
+    WorldFixture mWorld;
+    Scene* mScene = nullptr;
+    WorldSolid* mSolid = nullptr;
+    SoftRasterizer mRaster;
+    std::vector<uint16_t> mPixels;
+    int32_t mRows[H + 1];
+};
+
+TEST_F(MarksDrawTest, TheYardsSkyBoxSurroundsTheEye)
+{
+    WorldCell* yard = CellAt({1360, 64, 276});
+    ASSERT_NE(yard, nullptr);
+    ASSERT_NE(yard->mSkybox, nullptr);
+    EXPECT_STREQ(yard->mSkybox->GetName(), "sky_dusk");
+    EXPECT_EQ(CellAt({192, 64, 160})->mSkybox, nullptr);
+    const struct {
+        Vector3 look;
+        const char* face;
+    } cases[] = {
+        {{0, 0, -1}, "sky_dusk_fr"}, {{0, 0, 1}, "sky_dusk_bk"},   {{-1, 0, 0}, "sky_dusk_lf"},
+        {{1, 0, 0}, "sky_dusk_rt"},  {{0, 1, 0.01f}, "sky_dusk_up"}, {{0, -1, 0.01f}, "sky_dusk_dn"},
+    };
+    const Vector3 eye{1360, 64, 276};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.face);
+        Look(eye, {eye.x + c.look.x * 100, eye.y + c.look.y * 100, eye.z + c.look.z * 100});
+        Frame([&](Frustum* view) { yard->mSkybox->Render(view, nullptr, 0); });
+        EXPECT_EQ(TextureAt(W / 2, H / 2), c.face);
+        EXPECT_GT(Count(c.face), W * H / 2);
+    }
+    // The box moves with the eye: far across the yard the front face still fills the view.
+    Look({1200, 64, 500}, {1200, 64, 400});
+    Frame([&](Frustum* view) { yard->mSkybox->Render(view, nullptr, 0); });
+    EXPECT_EQ(TextureAt(W / 2, H / 2), "sky_dusk_fr");
+}
+
+TEST_F(MarksDrawTest, ASpriteShowsWhereItStandsInTheRoom)
+{
+    SpriteEntry entry;
+    entry.name = "mark";
+    entry.frames = {mWorld.Engine().LoadTexture("spr_mark", 1)};
+    entry.firstExtent = 10.0f;
+    entry.secondExtent = 10.0f;
+    entry.blendMode = kSpriteBlend_Normal;
+    FacingSprite sprite(0, &entry);
+    sprite.SetPosition({250, 48, 160});
+    sprite.PlaceInCells(mScene);
+    ASSERT_TRUE(sprite.IsInCell(CellAt({250, 48, 160})));
+    Look({100, 48, 160}, {300, 48, 160});
+    RenderObject* objects[] = {&sprite};
+    std::fill(mPixels.begin(), mPixels.end(), 0);
+    mScene->Render(objects, 1, nullptr, 0);
+    EXPECT_EQ(TextureAt(W / 2, H / 2), "spr_mark");
+    EXPECT_NE(TextureAt(5, H / 2), "spr_mark");
+    const int shown = Count("spr_mark");
+    EXPECT_GT(shown, 50);
+    EXPECT_LT(shown, W * H / 4);
+    // Behind the eye it is not drawn.
+    Look({300, 48, 160}, {390, 48, 160});
+    std::fill(mPixels.begin(), mPixels.end(), 0);
+    mScene->Render(objects, 1, nullptr, 0);
+    EXPECT_EQ(Count("spr_mark"), 0);
+}
+
+TEST_F(MarksDrawTest, ADecalShowsOnTheFloorUntilItIsRemoved)
+{
+    Texture* texture = mWorld.Engine().GetTexture(mWorld.Engine().LoadTexture("decal_mark", 1));
+    const uint32_t handle = mScene->AddDecal(texture, 1, 255, 0);
+    Decal decal;
+    decal.Build(handle, {192, 1, 160}, {0, -1, 0}, {0, 0, 1}, 40, 40, 4, 0, 0);
+    WorldCell* lobby = CellAt({192, 64, 160});
+    mSolid->ApplyDecal(&decal, lobby->GetTree());
+    Look({192, 120, 160}, {192, 0, 161});
+    auto drawFloorMarks = [&](Frustum* view) {
+        mSolid->Render(view, nullptr, 0);
+        for (uint32_t i = 0; i < mSolid->GetPolygonCount(); ++i)
+            DrawDecalPieces(mSolid->GetPolygon(i), view, nullptr, 1);
+    };
+    Frame(drawFloorMarks);
+    EXPECT_EQ(TextureAt(W / 2, H / 2), "decal_mark");
+    EXPECT_EQ(TextureAt(2, 2), "lobby_floor");
+    const int shown = Count("decal_mark");
+    EXPECT_GT(shown, 100);
+    // A removed decal's pieces draw nothing and leave the polygon's list.
+    mScene->RemoveDecal(handle);
+    Frame(drawFloorMarks);
+    EXPECT_EQ(Count("decal_mark"), 0);
+    for (uint32_t i = 0; i < mSolid->GetPolygonCount(); ++i)
+        EXPECT_EQ(FirstDecalPiece(mSolid->GetPolygon(i)), nullptr);
+}
+
+} // namespace
