@@ -920,3 +920,14 @@ void GameApp::HudKeyStandIn(int key, int keyData, int down)
 }
 
 void GameApp::OnChar(int character, int keyData) { mWindows.DispatchChar(character, keyData); }
+
+Font* GameApp::GetFont(const char* name)
+{
+    for (int i = 0; i < mFonts.GetCount(); ++i)
+        if (StrEqualNoCase(mFonts.Get(i)->GetName(), name))
+            return mFonts.Get(i);
+    mFonts.SetOwnsElements(1);
+    auto* font = new Font(name);
+    mFonts.Add(font);
+    return font;
+}

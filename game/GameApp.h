@@ -9,6 +9,7 @@
 #include "engine/String.h"
 #include "objects/ClientSlot.h"
 #include "objects/MessageTransport.h"
+#include "ui/Font.h"
 #include "ui/WindowList.h"
 
 class ButtonNameTable;
@@ -180,6 +181,8 @@ public:
     // Pushes the screen onto the screen stack (which owns it from here on) in front of the
     // current game view; answers the screen's opening result.
     int OpenScreen(UIWindow* screen);
+    // The font of the name (without regard to case), made on first use.
+    Font* GetFont(const char* name);
     // The screen that follows a mission by its outcome.
     void OnMissionEnd();
     // Starts the map when its ".scn" file exists ("Map '%s' not found" otherwise): a server and a
@@ -268,6 +271,8 @@ public:
     int32_t mMapFlags = 0;
     int32_t mSeed = -1;
     PtrArrayOf<MessageTransport> mTransports{kTableGrowBy};
+    // The fonts made so far; they stay for the run.
+    PtrArrayOf<Font> mFonts{kTableGrowBy};
     float mTimeDivisor = 1.0f;
     uint32_t mLastTickTime = 0;
     char** mArguments = nullptr;

@@ -1,5 +1,5 @@
 // makesprites SPRITES.DAT DIRECTORY [SKYBOX...]: writes a texture for every frame of every entry
-// of the sprites table (one texture under the base name for fewer than two frames, else base0,
+// of the sprites table that the directory does not hold yet (one texture under the base name for fewer than two frames, else base0,
 // base1, ...) and the six faces of each named sky box. Glows for the additive modes on black,
 // grey marks on white for the multiplying "blend" mode, shapes with alpha (TGA) for "normal"
 // sprites, a framed board for text sprites; each entry gets its own hue and each frame a size of
@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -52,7 +53,7 @@ RgbaImage PaintSprite(const std::string& name, const char* type, const char* mod
     const Hue hue = HueOf(name);
     const float radius = frames > 1 ? 0.5f + 0.5f * float(frame + 1) / float(frames) : 1.0f;
     if (Is(type, "text")) {
-        RgbaImage img(kBoardSide, kBoardSide / 2);
+        RgbaImage img(kBoardSide, kBoardSide);
         for (int y = 0; y < img.height; ++y)
             for (int x = 0; x < img.width; ++x) {
                 const bool frameLine = x < 2 || y < 2 || x >= img.width - 2 || y >= img.height - 2;
@@ -76,8 +77,16 @@ RgbaImage PaintSprite(const std::string& name, const char* type, const char* mod
     return img;
 }
 
+bool Exists(const std::string& dir, const std::string& name)
+{
+    return std::filesystem::exists(dir + "/" + name + ".bmp") || std::filesystem::exists(dir + "/" + name + ".tga");
+}
+
 bool Write(const std::string& dir, const std::string& name, const RgbaImage& img, bool alpha)
 {
+    // A texture another tool drew for the entry is kept.
+    if (Exists(dir, name))
+        return true;
     const std::string path = dir + "/" + name + (alpha ? ".tga" : ".bmp");
     if (WriteBytes(path, alpha ? EncodeTga32(img) : EncodeBmp24(img)))
         return true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/EngineGlobals.h"
 #include "engine/GEngine.h"
@@ -14,6 +15,7 @@
 #include "game/WorldTrace.h"
 #include "game/tables/PresentationDataTables.h"
 #include "objects/Client.h"
+#include "ui/Font.h"
 #include "world/Frustum.h"
 
 namespace {
@@ -41,8 +43,6 @@ Vector3 Normalized(Vector3 v)
     return v;
 }
 
-// The text's lines onto the texture with the font.
-void DrawTextOnTexture(Texture*, const char*, const char*) {}
 
 Scene* CurrentScene() { return gGameApp && gGameApp->mScene ? gGameApp->GetScene(gGameApp->mScene) : nullptr; }
 
@@ -632,8 +632,35 @@ void TextSprite::RenderText()
         return;
     if (Texture* frame = GetFrameTexture())
         mTexture->BlitFrom(frame, nullptr, nullptr);
-    DrawTextOnTexture(mTexture, mText.Text(), kFontName);
     ++mRenders;
+    TextureSurfaceBase* target = mTexture->GetLevel(0);
+    const Font* font = gGameApp && target ? gGameApp->GetFont(kFontName) : nullptr;
+    if (!font)
+        return;
+    const char* text = mText.Text();
+    int lines = 1;
+    for (const char* c = text; *c; ++c)
+        lines += *c == '\n' ? 1 : 0;
+    const int width = target->GetWidth(), height = target->GetHeight();
+    const int lineHeight = font->GetHeight();
+    const int top = std::max(height / 2 - lineHeight * lines / 2, kMinTop);
+    const char* line = text;
+    for (int i = 0; *line && top + (i + 2) * lineHeight < height; ++i) {
+        const char* end = std::strchr(line, '\n');
+        const int length = std::min(int(end ? end - line : std::strlen(line)), kMaxLineChars);
+        char buffer[kMaxLineChars + 1];
+        std::memcpy(buffer, line, size_t(length));
+        buffer[length] = '\0';
+        const int last = font->MeasureString(buffer, width - kMargin);
+        if (last >= 0) {
+            buffer[std::min(last + 1, length)] = '\0';
+            font->DrawStringImpl(buffer, target, WindowPoint{kLeft, top + (i + 1) * lineHeight});
+        }
+        if (!end)
+            break;
+        line = end + 1;
+    }
+    target->MarkChanged();
 }
 
 void TextSprite::Draw(Frustum* view)

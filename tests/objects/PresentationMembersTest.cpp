@@ -3,6 +3,8 @@
 #include <typeinfo>
 #include <vector>
 
+#include "engine/Texture.h"
+#include "engine/TextureSurface.h"
 #include "entities/Actor.h"
 #include "entities/LitActor.h"
 #include "game/EntityServices.h"
@@ -348,6 +350,31 @@ TEST_F(PresentationMembers, AShadowLiesOnTheFloorWithinSixtyUnitsOnly)
     // Flat on the floor it still has height, and it is placed in the lobby.
     EXPECT_NEAR(shadow->GetBounds().max.y - shadow->GetBounds().min.y, 2.0f, 1e-3f);
     EXPECT_GT(shadow->GetCellCount(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PresentationMembers, ATextSpriteWritesItsLinesOntoItsOwnTexture)
+{
+    SpriteProperty member;
+    member.SetSprite(SpriteIndex("door_label"));
+    auto* text = dynamic_cast<TextSprite*>(member.GetSprite());
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(text->mTexture, nullptr);
+    TextureSurfaceBase* level = text->mTexture->GetLevel(0);
+    ASSERT_NE(level, nullptr);
+    const std::vector<uint16_t> blank(level->Texels(), level->Texels() + level->GetWidth() * level->GetHeight());
+    member.SetText("EXIT");
+    EXPECT_EQ(text->mRenders, 1);
+    const uint16_t* texels = text->mTexture->GetLevel(0)->Texels();
+    int inked = 0;
+    for (size_t i = 0; i < blank.size(); ++i)
+        inked += texels[i] != blank[i] ? 1 : 0;
+    EXPECT_GT(inked, 10);
+    member.SetText("exit");
+    EXPECT_EQ(text->mRenders, 1);
 }
 
 } // namespace
