@@ -7,6 +7,7 @@
 #include "engine/PolygonClip.h"
 #include "engine/Rasterizer.h"
 #include "world/Frustum.h"
+#include "world/Skybox.h"
 #include "world/QueuedPolygon.h"
 #include "world/TextureUse.h"
 #include "world/Scene.h"
@@ -318,6 +319,9 @@ void WorldSolid::DrawCell(WorldCell* cell, Frustum* const* views, int viewCount,
         RefreshCellDynamicLights(cell);
     RenderTree(views, viewCount, cell->GetTree(), 1);
     DrawCellObjects(cell, views, viewCount, objects, count);
+    if (cell->mSkybox)
+        for (int v = 0; v < viewCount; ++v)
+            cell->mSkybox->Render(views[v], nullptr, 0);
 }
 
 void WorldSolid::DrawCellObjects(WorldCell* cell, Frustum* const* views, int viewCount, RenderObject** objects,

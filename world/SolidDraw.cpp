@@ -5,6 +5,7 @@
 #include "engine/PolygonClip.h"
 #include "engine/Rasterizer.h"
 #include "engine/Texture.h"
+#include "world/Decal.h"
 #include "world/Frustum.h"
 #include "world/QueuedPolygon.h"
 #include "world/TextureUse.h"
@@ -202,6 +203,7 @@ void Solid::DrawPolygonBase(Frustum* view, const SolidPolygon& polygon, int clip
         return;
     }
     DrawFan(vertices, n, GetTextureFrame(polygon.texture, mip), 1);
+    DrawDecalPieces(polygon, view, nullptr, clip);
 }
 
 TextureSurfaceBase* Solid::PolygonLightmap(const SolidPolygon& polygon) const

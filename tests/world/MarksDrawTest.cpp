@@ -150,6 +150,12 @@ TEST_F(MarksDrawTest, TheYardsSkyBoxSurroundsTheEye)
         EXPECT_EQ(TextureAt(W / 2, H / 2), c.face);
         EXPECT_GT(Count(c.face), W * H / 2);
     }
+    // The world's view of the yard: the walls below, the sky over them where there is no ceiling.
+    Look(eye, {eye.x, eye.y + 60, eye.z - 100});
+    std::fill(mPixels.begin(), mPixels.end(), 0);
+    mScene->Render(nullptr, 0, nullptr, 0);
+    EXPECT_EQ(TextureAt(W / 2, 2).rfind("sky_dusk_", 0), 0u) << TextureAt(W / 2, 2);
+    EXPECT_EQ(TextureAt(W / 2, H - 2), "yard_wall");
     // The box moves with the eye: far across the yard the front face still fills the view.
     Look({1200, 64, 500}, {1200, 64, 400});
     Frame([&](Frustum* view) { yard->mSkybox->Render(view, nullptr, 0); });
@@ -193,11 +199,8 @@ TEST_F(MarksDrawTest, ADecalShowsOnTheFloorUntilItIsRemoved)
     WorldCell* lobby = CellAt({192, 64, 160});
     mSolid->ApplyDecal(&decal, lobby->GetTree());
     Look({192, 120, 160}, {192, 0, 161});
-    auto drawFloorMarks = [&](Frustum* view) {
-        mSolid->Render(view, nullptr, 0);
-        for (uint32_t i = 0; i < mSolid->GetPolygonCount(); ++i)
-            DrawDecalPieces(mSolid->GetPolygon(i), view, nullptr, 1);
-    };
+    // The floor's pieces are drawn with the floor.
+    auto drawFloorMarks = [&](Frustum* view) { mSolid->Render(view, nullptr, 0); };
     Frame(drawFloorMarks);
     EXPECT_EQ(TextureAt(W / 2, H / 2), "decal_mark");
     EXPECT_EQ(TextureAt(2, 2), "lobby_floor");
