@@ -277,4 +277,5 @@ void Solid::DrawPolygonTwoStage(Frustum* view, const SolidPolygon& polygon, int 
     r->SetTexture(lightmap, 1);
     r->DrawPrimitive(kPrimitive_TriangleFan, kVertexFormat_Tex2, two, n,
                      kDrawFlag_DoNotClip | kDrawFlag_DoNotUpdateExtents);
+    DrawDecalPieces(polygon, view, lightmap, clip);
 }
