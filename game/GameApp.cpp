@@ -520,6 +520,8 @@ void GameApp::EnterScreen(int screen)
     case kScreen_AfterCareerLost:
     case kScreen_AfterCareerWon: mCurrentScreen = kScreen_MainMenu; break;
     case kScreen_GameRunning:
+        // The world is drawn through the 3D device, which only the 3D mode creates.
+        SetVideoMode(mPreferences.mWidth, mPreferences.mHeight, kVideoMode_3D, 0);
         if (mServer)
             mWindows.AddWindow(mServer);
         if (mClient)

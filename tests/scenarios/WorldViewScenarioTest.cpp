@@ -1,6 +1,6 @@
 // The client's world view of the running demo map: the camera stands at the map's first officer
-// start in the lobby facing the hall; "screenshot" and "pan" draw it (software rasteriser: the
-// virtual display has no OpenGL device for the game).
+// start in the lobby facing the hall; "screenshot" and "pan" draw it, through the software
+// rasteriser and through the OpenGL device of the running game's 3D mode.
 
 #include <gtest/gtest.h>
 
@@ -59,6 +59,22 @@ TEST(WorldViewScenario, ScreenshotAndPanoramaDrawTheViewFromTheOfficerStart)
     }
     EXPECT_FALSE(game.Exists("p_4.bmp"));
     EXPECT_FALSE(game.Exists("q_0.bmp")) << "a field of view of 20 takes no pictures";
+}
+
+TEST(WorldViewScenario, TheRunningGameDrawsTheLobbyThroughOpenGL)
+{
+    std::string unavailable = ScenarioHarness::KeyRunsUnavailable();
+    if (!unavailable.empty())
+        GTEST_SKIP() << unavailable;
+
+    ScenarioHarness game;
+    KeyRun run = game.RunScriptWithKeys("mapkey +F6 \"screenshot gl.bmp\"\n", {{3000, "F6"}},
+                                        ScenarioHarness::kKeySettleMs, "-map office");
+    ASSERT_TRUE(run.windowAppeared) << game.LastErrors();
+
+    Picture view = ReadPicture(game.Path("gl.bmp"));
+    ASSERT_GT(view.width, 0) << "no screenshot";
+    EXPECT_GT(Share(view, LobbyHue), 0.3) << "the lobby's walls and floor, not a black screen";
 }
 
 } // namespace
