@@ -1,0 +1,53 @@
+#pragma once
+
+// The demo's "office" started in a game application on the demo sources, for benchmarks that
+// measure the running game. Each benchmark works in its own temporary folder.
+
+#include <filesystem>
+
+#include "engine/DirFileManager.h"
+#include "engine/EngineGlobals.h"
+#include "engine/FileManager.h"
+#include "engine/Runner.h"
+#include "game/Console.h"
+#include "game/GameApp.h"
+#include "game/NameTable.h"
+#include "menus/Career.h"
+#include "ui/MouseCursor.h"
+#include "ui/ScreenStack.h"
+
+inline GameApp* StartOfficeGame(const char* workName)
+{
+    const std::filesystem::path work = std::filesystem::temp_directory_path() / workName;
+    std::filesystem::create_directories(work);
+    std::filesystem::current_path(work);
+    if (!EngineGlobals::mObjectRegistry)
+        CreateEngineServices();
+    auto* app = new GameApp(nullptr, 0);
+    EngineGlobals::mApplication = app;
+    auto* source = new DirFileManager;
+    NameSet seen;
+    NameSet duplicates;
+    source->Scan(TROV_SOURCE_DIR "/content/demo;" TROV_DEMO_DIR "/data", seen, duplicates);
+    auto* files = new FileManagerList;
+    files->Add(source);
+    app->SetFileSystem(files);
+    app->mKeyNames = new KeyNameTable;
+    app->mButtonNames = new ButtonNameTable;
+    app->mConsole = new Console(WindowRect{0, 400, 800, 600}, app->mKeyNames);
+    app->mCursor = new MouseCursor;
+    app->mScreenStack = new ScreenStack;
+    app->mCareer = new Career;
+    app->mWindows.AddWindow(app->mCursor);
+    app->mWindows.AddWindow(app->mScreenStack);
+    app->mWindows.AddWindow(app->mConsole);
+    app->OnAppEvent(GameApp::kAppEvent_StartMap, const_cast<char*>("office"), 0);
+    return app;
+}
+
+inline void StopOfficeGame(GameApp* app)
+{
+    app->OnAppEvent(GameApp::kAppEvent_MissionEnd, nullptr, 0);
+    delete app;
+    EngineGlobals::mApplication = nullptr;
+}
