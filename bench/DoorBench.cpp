@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "OfficeGame.h"
 #include "engine/DirFileManager.h"
 #include "engine/EngineGlobals.h"
 #include "engine/FileManager.h"
@@ -81,37 +82,14 @@ struct DoorGame {
 
     DoorGame()
     {
-        static const std::filesystem::path work = std::filesystem::temp_directory_path() / "doorbench";
-        std::filesystem::create_directories(work);
-        std::filesystem::current_path(work);
+        const std::filesystem::path work = OfficeWorkFolder("doorbench");
         SceneData scene;
         std::string error;
         if (!CompileScene(DoorMap(), scene, error) || !WriteSceneFile((work / "doorbench.scn").string(), scene)) {
             std::fprintf(stderr, "door map: %s\n", error.c_str());
             return;
         }
-        if (!EngineGlobals::mObjectRegistry)
-            CreateEngineServices();
-        app = new GameApp(nullptr, 0);
-        EngineGlobals::mApplication = app;
-        auto* source = new DirFileManager;
-        NameSet seen;
-        NameSet duplicates;
-        const std::string paths = work.string() + ";" TROV_SOURCE_DIR "/content/demo;" TROV_DEMO_DIR "/data";
-        source->Scan(paths.c_str(), seen, duplicates);
-        auto* files = new FileManagerList;
-        files->Add(source);
-        app->SetFileSystem(files);
-        app->mKeyNames = new KeyNameTable;
-        app->mButtonNames = new ButtonNameTable;
-        app->mConsole = new Console(WindowRect{0, 400, 800, 600}, app->mKeyNames);
-        app->mCursor = new MouseCursor;
-        app->mScreenStack = new ScreenStack;
-        app->mCareer = new Career;
-        app->mWindows.AddWindow(app->mCursor);
-        app->mWindows.AddWindow(app->mScreenStack);
-        app->mWindows.AddWindow(app->mConsole);
-        app->OnAppEvent(GameApp::kAppEvent_StartMap, const_cast<char*>("doorbench"), 0);
+        app = StartOfficeGame("doorbench", {.map = "doorbench", .workFirst = true});
         if (!app->mServer)
             return;
         for (int i = 0; i < kHingedDoors; ++i) {
@@ -136,11 +114,8 @@ struct DoorGame {
     }
     ~DoorGame()
     {
-        if (!app)
-            return;
-        app->OnAppEvent(GameApp::kAppEvent_MissionEnd, nullptr, 0);
-        delete app;
-        EngineGlobals::mApplication = nullptr;
+        if (app)
+            StopOfficeGame(app);
     }
     bool Ready() const { return app && app->mServer && doors.size() == kHingedDoors; }
 

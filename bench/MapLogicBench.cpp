@@ -5,6 +5,7 @@
 #include <fstream>
 #include <vector>
 
+#include "OfficeGame.h"
 #include "engine/DirFileManager.h"
 #include "engine/EngineGlobals.h"
 #include "engine/FileManager.h"
@@ -39,33 +40,9 @@ struct MapLogicGame {
 
     explicit MapLogicGame(int walkerCount)
     {
-        static const std::filesystem::path work = std::filesystem::temp_directory_path() / "maplogicbench";
-        std::filesystem::create_directories(work);
-        std::filesystem::current_path(work);
         // Every script runs "cmd sink trigger" and "goto 1" by turns.
-        std::ofstream(work / "benchloop.dat") << "Script\n{\ncmd sink trigger\ngoto 1\n}\n";
-        if (!EngineGlobals::mObjectRegistry)
-            CreateEngineServices();
-        app = new GameApp(nullptr, 0);
-        EngineGlobals::mApplication = app;
-        auto* source = new DirFileManager;
-        NameSet seen;
-        NameSet duplicates;
-        const std::string paths = TROV_SOURCE_DIR "/content/demo;" TROV_DEMO_DIR "/data;" + work.string();
-        source->Scan(paths.c_str(), seen, duplicates);
-        auto* files = new FileManagerList;
-        files->Add(source);
-        app->SetFileSystem(files);
-        app->mKeyNames = new KeyNameTable;
-        app->mButtonNames = new ButtonNameTable;
-        app->mConsole = new Console(WindowRect{0, 400, 800, 600}, app->mKeyNames);
-        app->mCursor = new MouseCursor;
-        app->mScreenStack = new ScreenStack;
-        app->mCareer = new Career;
-        app->mWindows.AddWindow(app->mCursor);
-        app->mWindows.AddWindow(app->mScreenStack);
-        app->mWindows.AddWindow(app->mConsole);
-        app->OnAppEvent(GameApp::kAppEvent_StartMap, const_cast<char*>("office"), 0);
+        std::ofstream(OfficeWorkFolder("maplogicbench") / "benchloop.dat") << "Script\n{\ncmd sink trigger\ngoto 1\n}\n";
+        app = StartOfficeGame("maplogicbench", {.workLast = true});
 
         CreateEntityArgs("Target", "TargetName=sink", "Origin=0 0 0", nullptr);
         char text[64];
@@ -88,12 +65,7 @@ struct MapLogicGame {
             s->ExecuteCommandString("start", nullptr);
         }
     }
-    ~MapLogicGame()
-    {
-        app->OnAppEvent(GameApp::kAppEvent_MissionEnd, nullptr, 0);
-        delete app;
-        EngineGlobals::mApplication = nullptr;
-    }
+    ~MapLogicGame() { StopOfficeGame(app); }
 
     // Back and forth across the rows of triggers.
     void Turn()

@@ -4,6 +4,7 @@
 // measure the running game. Each benchmark works in its own temporary folder.
 
 #include <filesystem>
+#include <string>
 
 #include "engine/DirFileManager.h"
 #include "engine/EngineGlobals.h"
@@ -16,19 +17,43 @@
 #include "ui/MouseCursor.h"
 #include "ui/ScreenStack.h"
 
-inline GameApp* StartOfficeGame(const char* workName)
+struct OfficeGameOptions {
+    const char* map = "office";
+    // Registers further classes before the application exists.
+    void (*registerClasses)() = nullptr;
+    // Scan the work folder before the demo sources (its files win) or after them.
+    bool workFirst = false;
+    bool workLast = false;
+};
+
+// Makes the benchmark's own folder under the temporary directory and makes it current.
+inline std::filesystem::path OfficeWorkFolder(const char* workName)
 {
     const std::filesystem::path work = std::filesystem::temp_directory_path() / workName;
     std::filesystem::create_directories(work);
     std::filesystem::current_path(work);
+    return work;
+}
+
+// Starts the map; the caller checks app->mServer, which is null when the map did not start.
+inline GameApp* StartOfficeGame(const char* workName, const OfficeGameOptions& options = {})
+{
+    const std::string work = OfficeWorkFolder(workName).string();
     if (!EngineGlobals::mObjectRegistry)
         CreateEngineServices();
+    if (options.registerClasses)
+        options.registerClasses();
     auto* app = new GameApp(nullptr, 0);
     EngineGlobals::mApplication = app;
+    std::string paths = TROV_SOURCE_DIR "/content/demo;" TROV_DEMO_DIR "/data";
+    if (options.workFirst)
+        paths = work + ";" + paths;
+    if (options.workLast)
+        paths += ";" + work;
     auto* source = new DirFileManager;
     NameSet seen;
     NameSet duplicates;
-    source->Scan(TROV_SOURCE_DIR "/content/demo;" TROV_DEMO_DIR "/data", seen, duplicates);
+    source->Scan(paths.c_str(), seen, duplicates);
     auto* files = new FileManagerList;
     files->Add(source);
     app->SetFileSystem(files);
@@ -41,7 +66,7 @@ inline GameApp* StartOfficeGame(const char* workName)
     app->mWindows.AddWindow(app->mCursor);
     app->mWindows.AddWindow(app->mScreenStack);
     app->mWindows.AddWindow(app->mConsole);
-    app->OnAppEvent(GameApp::kAppEvent_StartMap, const_cast<char*>("office"), 0);
+    app->OnAppEvent(GameApp::kAppEvent_StartMap, const_cast<char*>(options.map), 0);
     return app;
 }
 

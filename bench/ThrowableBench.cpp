@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "OfficeGame.h"
 #include "engine/DirFileManager.h"
 #include "engine/EngineGlobals.h"
 #include "engine/FileManager.h"
@@ -35,40 +36,8 @@ struct DemoGame {
     FakePlatform platform;
     GameApp* app = nullptr;
 
-    DemoGame()
-    {
-        static const std::filesystem::path work = std::filesystem::temp_directory_path() / "throwablebench";
-        std::filesystem::create_directories(work);
-        std::filesystem::current_path(work);
-        if (!EngineGlobals::mObjectRegistry)
-            CreateEngineServices();
-        FakeCharacter::Register();
-        app = new GameApp(nullptr, 0);
-        EngineGlobals::mApplication = app;
-        auto* source = new DirFileManager;
-        NameSet seen;
-        NameSet duplicates;
-        source->Scan(TROV_SOURCE_DIR "/content/demo;" TROV_DEMO_DIR "/data", seen, duplicates);
-        auto* files = new FileManagerList;
-        files->Add(source);
-        app->SetFileSystem(files);
-        app->mKeyNames = new KeyNameTable;
-        app->mButtonNames = new ButtonNameTable;
-        app->mConsole = new Console(WindowRect{0, 400, 800, 600}, app->mKeyNames);
-        app->mCursor = new MouseCursor;
-        app->mScreenStack = new ScreenStack;
-        app->mCareer = new Career;
-        app->mWindows.AddWindow(app->mCursor);
-        app->mWindows.AddWindow(app->mScreenStack);
-        app->mWindows.AddWindow(app->mConsole);
-        app->OnAppEvent(GameApp::kAppEvent_StartMap, const_cast<char*>("office"), 0);
-    }
-    ~DemoGame()
-    {
-        app->OnAppEvent(GameApp::kAppEvent_MissionEnd, nullptr, 0);
-        delete app;
-        EngineGlobals::mApplication = nullptr;
-    }
+    DemoGame() { app = StartOfficeGame("throwablebench", {.registerClasses = FakeCharacter::Register}); }
+    ~DemoGame() { StopOfficeGame(app); }
 };
 
 // 200 throwables thrown about the lobby; one that comes to rest is thrown again between ticks.

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "OfficeGame.h"
 #include "engine/DirFileManager.h"
 #include "engine/EngineGlobals.h"
 #include "engine/FileManager.h"
@@ -29,27 +30,7 @@ struct DemoGame {
 
     DemoGame()
     {
-        if (!EngineGlobals::mObjectRegistry)
-            CreateEngineServices();
-        RegisterTestActors();
-        app = new GameApp(nullptr, 0);
-        EngineGlobals::mApplication = app;
-        auto* source = new DirFileManager;
-        NameSet seen, duplicates;
-        source->Scan(TROV_SOURCE_DIR "/content/demo;" TROV_DEMO_DIR "/data", seen, duplicates);
-        auto* files = new FileManagerList;
-        files->Add(source);
-        app->SetFileSystem(files);
-        app->mKeyNames = new KeyNameTable;
-        app->mButtonNames = new ButtonNameTable;
-        app->mConsole = new Console(WindowRect{0, 400, 800, 600}, app->mKeyNames);
-        app->mCursor = new MouseCursor;
-        app->mScreenStack = new ScreenStack;
-        app->mCareer = new Career;
-        app->mWindows.AddWindow(app->mCursor);
-        app->mWindows.AddWindow(app->mScreenStack);
-        app->mWindows.AddWindow(app->mConsole);
-        app->OnAppEvent(GameApp::kAppEvent_StartMap, const_cast<char*>("office"), 0);
+        app = StartOfficeGame("worldtracebench", {.registerClasses = RegisterTestActors});
         SeedRandom(7);
         // The lobby and the back office, clear of their walls.
         for (int i = 0; i < 50; ++i) {
@@ -62,11 +43,7 @@ struct DemoGame {
             CreateEntityArgs("testactor", name.c_str(), origin, "BoundRadius=16", nullptr);
         }
     }
-    ~DemoGame()
-    {
-        delete app;
-        EngineGlobals::mApplication = nullptr;
-    }
+    ~DemoGame() { StopOfficeGame(app); }
 };
 
 // Random rays in the demo map against its walls and the 50 actors.

@@ -60,8 +60,11 @@ int SkinProperty::CreateInstances(int skinIndex, uint32_t number)
     UnlockAll();
     const SkinEntry* entry = GetSkinEntry(skinIndex);
     GEngine* engine = Engine();
-    if (!entry || !engine)
+    if (!entry || !engine) {
+        // Nothing was built, so a later call for the same index tries again.
+        mSkinIndex = -1;
         return 0;
+    }
     mVariant = 0;
     const char* name = entry->firstTexture.Text();
     if (mLowDetail && !entry->secondTexture.IsEmpty()) {

@@ -12,6 +12,7 @@ void TimerProperty::Start(float duration, const GameEntity* target, uint32_t mes
 {
     mStartTime = GameApp::mGameTime;
     mExpiryTime = mStartTime + duration;
+    mRunning = true;
     mTarget.SetFromRecord(target);
     mEventName = text ? text : "";
     mMessage = message;
@@ -21,6 +22,7 @@ void TimerProperty::Stop()
 {
     mStartTime = 0.0f;
     mExpiryTime = 0.0f;
+    mRunning = false;
     mTarget = EntityHandle{};
     mMessage = 0;
 }
@@ -33,6 +35,7 @@ int TimerProperty::Load(Stream* stream)
     std::memcpy(&mStartTime, &words[0], 4);
     std::memcpy(&mExpiryTime, &words[1], 4);
     mMessage = words[2];
+    mRunning = mExpiryTime != 0.0f;
     return mTarget.Load(stream);
 }
 
@@ -54,10 +57,11 @@ int TimerProperty::NetRead(const uint8_t*, int) { return 0; }
 
 void TimerProperty::FrameUpdate(float, int onServer)
 {
-    if (mExpiryTime == 0.0f || GameApp::mGameTime < mExpiryTime)
+    if (!mRunning || GameApp::mGameTime < mExpiryTime)
         return;
     mStartTime = 0.0f;
     mExpiryTime = 0.0f;
+    mRunning = false;
     // A handler that restarts the timer replaces the text it is reading.
     const String name = mEventName;
     const char* text = name.Text();
@@ -69,7 +73,7 @@ int TimerProperty::FromString(const char*) { return 0; }
 
 void TimerProperty::ToString(char* buffer, int size)
 {
-    if (mExpiryTime != 0.0f)
+    if (mRunning)
         std::snprintf(buffer, static_cast<size_t>(size), "expires in %f sec",
                       double(mExpiryTime - GameApp::mGameTime));
     else

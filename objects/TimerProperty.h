@@ -19,7 +19,7 @@ public:
     void Start(float duration, const GameEntity* target, uint32_t message, const char* text);
     // Idle without a message; the text is kept.
     void Stop();
-    int IsRunning() const { return mExpiryTime != 0.0f ? 1 : 0; }
+    int IsRunning() const { return mRunning ? 1 : 0; }
 
     // Start, expiry and message id, then the target handle; the text is not saved.
     int Load(Stream* stream) override;
@@ -42,4 +42,6 @@ public:
     EntityHandle mTarget;
     uint32_t mMessage = 0;
     String mEventName;
+    // Kept apart from the expiry, which is 0 for a timer of no length started at time 0.
+    bool mRunning = false;
 };

@@ -11,6 +11,7 @@
 #include "platform/FakeDisplay.h"
 #include "support/EngineStub.h"
 #include "support/RecordingRasterizer.h"
+#include "support/RecordingView.h"
 #include "world/Frustum.h"
 
 // What the explosion mesh hands the rasteriser: the demo's definition blown apart in front of the
@@ -18,25 +19,11 @@
 
 namespace {
 
-Plane MakePlane(float a, float b, float c, float d)
-{
-    Plane p;
-    p.normal = {a, b, c};
-    p.d = d;
-    return p;
-}
-
-class ExplosionDraw : public ::testing::Test {
+class ExplosionDraw : public RecordingView {
 protected:
     void SetUp() override
     {
-        EngineGlobals::mScreenMasks = {0xF800, 0x07E0, 0x001F, 0};
-        mEngine = std::make_unique<EngineStub>();
-        mEngine->mDirectDraw = mFake.CreateObject(nullptr, nullptr);
-        mEngine->mViewport = {0, 0, 200, 100};
-        mEngine->mCamera = new Camera;
-        mEngine->mCamera->SetProjection(10.0f, 1000.0f, 1.0f);
-        EngineGlobals::mApplication = mEngine.get();
+        RecordingView::SetUp();
         auto* source = new DirFileManager;
         NameSet seen;
         NameSet duplicates;
@@ -44,8 +31,6 @@ protected:
         mPreviousFiles = EngineGlobals::mFileManagers;
         EngineGlobals::mFileManagers = mFiles = new FileManagerList;
         mFiles->Add(source);
-        EngineGlobals::mRasterizer = mRaster = new RecordingRasterizer;
-        mRaster->BeginFrame();
         // The view looks along +z from the origin: near z > 10, far z < 1000, and |x| < z.
         mFrustum.mPlanes = mPlanes;
         mFrustum.mPlaneCount = 4;
@@ -53,18 +38,13 @@ protected:
     void TearDown() override
     {
         mMesh.reset();
-        mRaster->EndFrame();
-        // The engine deletes the rasteriser and the file managers.
-        mEngine.reset();
-        EngineGlobals::mApplication = nullptr;
+        // The engine deletes the file managers.
+        RecordingView::TearDown();
         EngineGlobals::mFileManagers = mPreviousFiles;
     }
 
-    FakeDisplaySystem mFake;
-    std::unique_ptr<EngineStub> mEngine;
     FileManagerList* mFiles = nullptr;
     FileManagerList* mPreviousFiles = nullptr;
-    RecordingRasterizer* mRaster = nullptr;
     Plane mPlanes[4] = {MakePlane(0, 0, 1, -10), MakePlane(0, 0, -1, 1000), MakePlane(-1, 0, 1, 0),
                         MakePlane(1, 0, 1, 0)};
     Frustum mFrustum;

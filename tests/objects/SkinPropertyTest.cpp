@@ -45,6 +45,16 @@ TEST_F(SkinPropertyTest, BuildsTheEntrysModelOnceAndUnlocksTheOldOne)
     EXPECT_EQ(CaptureFatal([&] { skin.SetSkin("nobody", 1); }).empty(), false);
 }
 
+TEST_F(SkinPropertyTest, AnIndexPastTheTableFailsEveryTime)
+{
+    SkinProperty skin;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        EXPECT_EQ(skin.CreateInstances(100000, 1), 0);
+        EXPECT_EQ(skin.GetSkin(), nullptr);
+    }
+}
+
 TEST_F(SkinPropertyTest, LowDetailTakesTheSecondModelWhenThereIsOne)
 {
     app->mPreferences.mDetail = 0;

@@ -34,19 +34,24 @@ protected:
 
 TEST_F(TimerTest, DurationZeroFiresAtTheNextUpdateOnceAndGoesIdleFirst)
 {
-    GameApp::mGameTime = 4.0f;
-    timer.Start(0.0f, crate, kEntityMsg_Command, "set Health 7");
-    EXPECT_TRUE(timer.IsRunning());
-    EXPECT_FLOAT_EQ(crate->mHealth.Get(), 0.0f);
+    // At game time 0 the expiry is 0 too, which must not read as idle.
+    for (float now : {4.0f, 0.0f}) {
+        SCOPED_TRACE(now);
+        crate->mHealth = 0.0f;
+        GameApp::mGameTime = now;
+        timer.Start(0.0f, crate, kEntityMsg_Command, "set Health 7");
+        EXPECT_TRUE(timer.IsRunning());
+        EXPECT_FLOAT_EQ(crate->mHealth.Get(), 0.0f);
 
-    timer.FrameUpdate(0.1f, 1);
-    EXPECT_FLOAT_EQ(crate->mHealth.Get(), 7.0f);
-    EXPECT_FALSE(timer.IsRunning());
-    EXPECT_EQ(Text(timer), "idle");
+        timer.FrameUpdate(0.1f, 1);
+        EXPECT_FLOAT_EQ(crate->mHealth.Get(), 7.0f);
+        EXPECT_FALSE(timer.IsRunning());
+        EXPECT_EQ(Text(timer), "idle");
 
-    crate->mHealth = 0.0f;
-    timer.FrameUpdate(0.1f, 1);
-    EXPECT_FLOAT_EQ(crate->mHealth.Get(), 0.0f);  // fired once only
+        crate->mHealth = 0.0f;
+        timer.FrameUpdate(0.1f, 1);
+        EXPECT_FLOAT_EQ(crate->mHealth.Get(), 0.0f);  // fired once only
+    }
 }
 
 TEST_F(TimerTest, WaitsForItsExpiryAndShowsTheSecondsLeft)

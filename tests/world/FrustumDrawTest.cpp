@@ -14,42 +14,20 @@
 #include "platform/FakeDisplay.h"
 #include "support/EngineStub.h"
 #include "support/RecordingRasterizer.h"
+#include "support/RecordingView.h"
 #include "world/QueuedPolygon.h"
 
 namespace {
 
-Plane MakePlane(float a, float b, float c, float d)
-{
-    Plane p;
-    p.normal = {a, b, c};
-    p.d = d;
-    return p;
-}
-
-class FrustumDrawTest : public ::testing::Test {
+class FrustumDrawTest : public RecordingView {
 protected:
     void SetUp() override
     {
-        EngineGlobals::mScreenMasks = {0xF800, 0x07E0, 0x001F, 0};
-        mEngine = std::make_unique<EngineStub>();
-        mEngine->mDirectDraw = mFake.CreateObject(nullptr, nullptr);
-        mEngine->mViewport = {0, 0, 200, 100};
-        mEngine->mCamera = new Camera;
-        mEngine->mCamera->SetProjection(10.0f, 1000.0f, 1.0f);
-        EngineGlobals::mApplication = mEngine.get();
-        EngineGlobals::mRasterizer = mRaster = new RecordingRasterizer;
-        mRaster->BeginFrame();
+        RecordingView::SetUp();
         // Near z > 10, far z < 1000, and x < z.
         mFrustum.mPlanes = mPlanes;
         mFrustum.mPlaneCount = 3;
         mTexture.Create(8, 8, 0);
-    }
-    void TearDown() override
-    {
-        mRaster->EndFrame();
-        EngineGlobals::mApplication = nullptr;
-        mEngine.reset();
-        EngineGlobals::mRasterizer = nullptr;
     }
     void Stage(std::initializer_list<Vector3> points)
     {
@@ -58,9 +36,6 @@ protected:
             mRaster->mStaging[i++] = Vertex40{p.x, p.y, p.z, 0, 0x11223344, 0, 0, 0, 0, 0};
     }
 
-    FakeDisplaySystem mFake;
-    std::unique_ptr<EngineStub> mEngine;
-    RecordingRasterizer* mRaster = nullptr;
     Plane mPlanes[3] = {MakePlane(0, 0, 1, -10), MakePlane(0, 0, -1, 1000), MakePlane(-1, 0, 1, 0)};
     Frustum mFrustum;
     Texture mTexture{"wall"};

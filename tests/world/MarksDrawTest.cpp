@@ -19,15 +19,10 @@
 #include "world/Scene.h"
 #include "world/Skybox.h"
 #include "world/Sprite3D.h"
-#include "world/WorldFixture.h"
+#include "world/DemoMapPicture.h"
 #include "world/WorldSolid.h"
 
 namespace {
-
-struct Hue {
-    const char* texture;
-    uint8_t r, g, b;
-};
 
 // Plain colours, so the picture tells what was drawn where.
 constexpr Hue kHues[] = {
@@ -39,51 +34,10 @@ constexpr Hue kHues[] = {
 };
 
 // The demo map, its yard's sky box and marks drawn through the software rasteriser.
-class MarksDrawTest : public ::testing::Test {
+class MarksDrawTest : public DemoMapPicture {
 protected:
-    static constexpr int W = 160;
-    static constexpr int H = 120;
+    MarksDrawTest() : DemoMapPicture(kHues) {}
 
-    void SetUp() override
-    {
-        for (const Hue& h : kHues) {
-            RgbaImage image(8, 8);
-            for (int y = 0; y < 8; ++y)
-                for (int x = 0; x < 8; ++x)
-                    image.Set(x, y, h.r, h.g, h.b);
-            mWorld.Dir().Write(std::string("data/") + h.texture + ".bmp", EncodeBmp24(image));
-        }
-        EngineGlobals::mScreenMasks = kMasks565;
-        EngineGlobals::mTextureMasks = kMasks4444;
-        EngineGlobals::mClientWidth = W;
-        EngineGlobals::mClientHeight = H;
-        SceneEngine& engine = mWorld.Engine();
-        engine.mRasterizerChoice = GEngine::kRasterizer_Software;
-        engine.mViewport = {0, 0, W, H};
-        engine.mCamera = new Camera;
-        engine.mCamera->SetProjection(6.0f, 8000.0f, Camera::kDefaultFieldOfView);
-        EngineGlobals::mRasterizer = &mRaster;
-        mWorld.WriteScene("office", WriteScene(CompileDemoMap()));
-        mScene = mWorld.Load("office");
-        mSolid = mScene->GetWorldSolid();
-        ASSERT_NE(mSolid, nullptr);
-        mPixels.assign(W * H, 0);
-        for (int y = 0; y <= H; ++y)
-            mRows[y] = y * W * 2;
-        mRaster.SetTarget({reinterpret_cast<uint8_t*>(mPixels.data()), mRows, H, W});
-    }
-    void TearDown() override
-    {
-        EngineGlobals::mRasterizer = nullptr;
-        EngineGlobals::mClientWidth = 640;
-        EngineGlobals::mClientHeight = 480;
-    }
-    void Look(const Vector3& eye, const Vector3& focus)
-    {
-        Camera* camera = mWorld.Engine().mCamera;
-        camera->SetFocus(focus, 0);
-        camera->SetEye(eye);
-    }
     // One frame of the root view; draw runs inside it.
     template <class Fn>
     void Frame(Fn draw)
@@ -101,15 +55,6 @@ protected:
         mRaster.EndFrame();
         ++EngineGlobals::mVisitStamp;
     }
-    std::string TextureAt(int x, int y) const
-    {
-        const uint16_t p = mPixels[size_t(y) * W + size_t(x)];
-        const int r = (p >> 11) << 3, g = ((p >> 5) & 63) << 2, b = (p & 31) << 3;
-        for (const Hue& h : kHues)
-            if (std::abs(r - h.r) <= 24 && std::abs(g - h.g) <= 24 && std::abs(b - h.b) <= 24)
-                return h.texture;
-        return "";
-    }
     int Count(const std::string& texture) const
     {
         int n = 0;
@@ -119,13 +64,6 @@ protected:
         return n;
     }
     WorldCell* CellAt(const Vector3& p) const { return mSolid->FindCellAt(p); }
-
-    WorldFixture mWorld;
-    Scene* mScene = nullptr;
-    WorldSolid* mSolid = nullptr;
-    SoftRasterizer mRaster;
-    std::vector<uint16_t> mPixels;
-    int32_t mRows[H + 1];
 };
 
 TEST_F(MarksDrawTest, TheYardsSkyBoxSurroundsTheEye)

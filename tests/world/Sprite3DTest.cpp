@@ -13,34 +13,21 @@
 #include "platform/FakeDisplay.h"
 #include "support/EngineStub.h"
 #include "support/RecordingRasterizer.h"
+#include "support/RecordingView.h"
 #include "world/Frustum.h"
 #include "world/QueuedPolygon.h"
 
 namespace {
 
-Plane MakePlane(float a, float b, float c, float d)
-{
-    Plane p;
-    p.normal = {a, b, c};
-    p.d = d;
-    return p;
-}
-
 // Sprites of entries made here, drawn into a recording rasteriser from an eye at the origin looking
 // down +z (the view transform is the identity).
-class Sprite3DTest : public ::testing::Test {
+class Sprite3DTest : public RecordingView {
 protected:
+    Sprite3DTest() : RecordingView(1.0f) {}
+
     void SetUp() override
     {
-        EngineGlobals::mScreenMasks = {0xF800, 0x07E0, 0x001F, 0};
-        mEngine = std::make_unique<EngineStub>();
-        mEngine->mDirectDraw = mFake.CreateObject(nullptr, nullptr);
-        mEngine->mViewport = {0, 0, 200, 100};
-        mEngine->mCamera = new Camera;
-        mEngine->mCamera->SetProjection(1.0f, 1000.0f, 1.0f);
-        EngineGlobals::mApplication = mEngine.get();
-        EngineGlobals::mRasterizer = mRaster = new RecordingRasterizer;
-        mRaster->BeginFrame();
+        RecordingView::SetUp();
         mView.mPlanes = mPlanes;
         mView.mPlaneCount = 1;
         GameApp::mGameTime = 0.0f;
@@ -55,10 +42,7 @@ protected:
     }
     void TearDown() override
     {
-        mRaster->EndFrame();
-        EngineGlobals::mApplication = nullptr;
-        mEngine.reset();
-        EngineGlobals::mRasterizer = nullptr;
+        RecordingView::TearDown();
         GameApp::mGameTime = 0.0f;
     }
     // Draws the sprite once; answers how many polygons reached the rasteriser or its table.
@@ -70,9 +54,6 @@ protected:
         return int(mRaster->mDraws.size() - before) + QueuedPolygonCount() - queued;
     }
 
-    FakeDisplaySystem mFake;
-    std::unique_ptr<EngineStub> mEngine;
-    RecordingRasterizer* mRaster = nullptr;
     // Only the near plane at z = 1.
     Plane mPlanes[1] = {MakePlane(0, 0, 1, -1)};
     Frustum mView;
