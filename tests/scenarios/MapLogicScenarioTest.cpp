@@ -18,6 +18,7 @@
 #include "entities/Trigger.h"
 #include "game/EntityServices.h"
 #include "game/GameServices.h"
+#include "game/HeardOfficeGame.h"
 #include "game/OfficeGameFixture.h"
 #include "support/FakeCharacters.h"
 #include "support/SoundCapture.h"
@@ -122,50 +123,10 @@ TEST_F(MapLogicScenario, TheBreachTriggerStartsTheScriptWhoseLinesFollowInOrder)
     EXPECT_EQ(s->GetState(), script::kScriptState_Stopped) << "the trigger disabled itself";
 }
 
-// Stretches louder than the threshold, joined across gaps shorter than a tenth of a second.
-std::vector<SampleSpan> Bursts(const std::vector<int16_t>& channel, int threshold)
-{
-    std::vector<SampleSpan> bursts;
-    const std::size_t joinGap = SoundCapture::kRate / 10;
-    for (std::size_t i = 0; i < channel.size(); ++i) {
-        if (std::abs(channel[i]) <= threshold)
-            continue;
-        if (bursts.empty() || i - bursts.back().last > joinGap)
-            bursts.push_back({i, i});
-        bursts.back().last = i;
-    }
-    return bursts;
-}
-
-class HeardClock : public OfficeGameFixture {
+// By the lobby's clock.
+class HeardClock : public HeardOfficeGame {
 protected:
-    void BeforeStart() override
-    {
-        setenv("SDL_AUDIODRIVER", "disk", 1);
-        setenv("SDL_DISKAUDIOFILE", mCapturePath.c_str(), 1);
-        app->InitSound();
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        ASSERT_NE(app->mSoundManager, nullptr);
-        // By the lobby's clock.
-        app->SetListener(Vector3{60.0f, 64.0f, 300.0f}, Vector3{});
-        mStart = std::chrono::steady_clock::now();
-    }
-    // Ticks of 20 ms in step with the real time the mixer plays in.
-    void Play(int milliseconds)
-    {
-        for (int t = 0; t < milliseconds; t += 20) {
-            TickAfter(20);
-            app->mSoundManager->Update();
-            EngineGlobals::mObjectRegistry->DispatchMessages();
-            mPlayed += 20;
-            std::this_thread::sleep_until(mStart + std::chrono::milliseconds(mPlayed));
-        }
-    }
-
-    TempDir mDir;
-    std::string mCapturePath = mDir / "heard.raw";
-    std::chrono::steady_clock::time_point mStart;
-    int mPlayed = 0;
+    HeardClock() : HeardOfficeGame(Vector3{60.0f, 64.0f, 300.0f}) {}
 };
 
 TEST_F(HeardClock, TheLobbyClockTicksOneSecondApart)

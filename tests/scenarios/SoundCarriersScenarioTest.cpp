@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/SoundManager.h"
-#include "game/OfficeGameFixture.h"
+#include "game/HeardOfficeGame.h"
 #include "support/ScenarioHarness.h"
 #include "support/SoundCapture.h"
 #include "support/TempDir.h"
@@ -31,46 +31,10 @@ double ComponentAt(const std::vector<int16_t>& samples, double frequency)
     return samples.empty() ? 0.0 : 2.0 * std::hypot(s, c) / double(samples.size());
 }
 
-// Stretches louder than the threshold, joined across gaps shorter than a tenth of a second.
-std::vector<SampleSpan> Bursts(const std::vector<int16_t>& channel, int threshold)
-{
-    std::vector<SampleSpan> bursts;
-    const std::size_t joinGap = SoundCapture::kRate / 10;
-    for (std::size_t i = 0; i < channel.size(); ++i) {
-        if (std::abs(channel[i]) <= threshold)
-            continue;
-        if (bursts.empty() || i - bursts.back().last > joinGap)
-            bursts.push_back({i, i});
-        bursts.back().last = i;
-    }
-    return bursts;
-}
-
-class HeardOfficeGame : public OfficeGameFixture {
+// Where the HUD's view will put the listener: in the back office, by the hum.
+class HeardHum : public HeardOfficeGame {
 protected:
-    void BeforeStart() override
-    {
-        setenv("SDL_AUDIODRIVER", "disk", 1);
-        setenv("SDL_DISKAUDIOFILE", mCapturePath.c_str(), 1);
-        app->InitSound();
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        ASSERT_NE(app->mSoundManager, nullptr);
-        // Where the HUD's view will put the listener: in the back office, by the hum.
-        app->SetListener(Vector3{584.0f, 64.0f, 340.0f}, Vector3{});
-        mStart = std::chrono::steady_clock::now();
-    }
-
-    // Ticks of 20 ms in step with the real time the mixer plays in.
-    void Play(int milliseconds)
-    {
-        for (int t = 0; t < milliseconds; t += 20) {
-            TickAfter(20);
-            app->mSoundManager->Update();
-            EngineGlobals::mObjectRegistry->DispatchMessages();
-            mPlayed += 20;
-            std::this_thread::sleep_until(mStart + std::chrono::milliseconds(mPlayed));
-        }
-    }
+    HeardHum() : HeardOfficeGame(Vector3{584.0f, 64.0f, 340.0f}) {}
 
     // The lines the console command "sound" prints that name the resource.
     std::vector<std::string> Listed(const std::string& resource)
@@ -86,13 +50,9 @@ protected:
         return lines;
     }
 
-    TempDir mDir;
-    std::string mCapturePath = mDir / "heard.raw";
-    std::chrono::steady_clock::time_point mStart;
-    int mPlayed = 0;
 };
 
-TEST_F(HeardOfficeGame, TheHumStopsAndBothDialogLinesAreHeardOneAfterTheOther)
+TEST_F(HeardHum, TheHumStopsAndBothDialogLinesAreHeardOneAfterTheOther)
 {
     Play(600);
     const std::vector<std::string> hum = Listed("snd_hum_quiet");

@@ -17,6 +17,20 @@ SoundCapture SoundCapture::Read(const std::string& path)
     return capture;
 }
 
+std::vector<SampleSpan> Bursts(const std::vector<int16_t>& channel, int threshold)
+{
+    std::vector<SampleSpan> bursts;
+    const std::size_t joinGap = SoundCapture::kRate / 10;
+    for (std::size_t i = 0; i < channel.size(); ++i) {
+        if (std::abs(channel[i]) <= threshold)
+            continue;
+        if (bursts.empty() || i - bursts.back().last > joinGap)
+            bursts.push_back({i, i});
+        bursts.back().last = i;
+    }
+    return bursts;
+}
+
 SampleSpan LoudSpan(const std::vector<int16_t>& channel, int threshold)
 {
     SampleSpan span;

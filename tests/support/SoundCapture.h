@@ -27,6 +27,8 @@ struct SampleSpan {
 SampleSpan LoudSpan(const std::vector<int16_t>& channel, int threshold);
 // Zero crossings over the span as a frequency in Hz.
 double CrossingFrequency(const std::vector<int16_t>& channel, SampleSpan span);
+// Stretches louder than the threshold, joined across gaps shorter than a tenth of a second.
+std::vector<SampleSpan> Bursts(const std::vector<int16_t>& channel, int threshold);
 // Root mean square of the samples.
 double Rms(const std::vector<int16_t>& samples);
 // The samples from first up to (not including) last, clamped to the channel.
