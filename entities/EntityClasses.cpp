@@ -18,6 +18,7 @@
 #include "entities/PathNode.h"
 #include "entities/Rain.h"
 #include "entities/Script.h"
+#include "entities/SecurityCam.h"
 #include "entities/SlidingDoor.h"
 #include "entities/SoundEntity.h"
 #include "entities/SoundSender.h"
@@ -74,6 +75,7 @@ void RegisterEntityClasses(PluginRegistry& registry)
     light::kClass.Register(registry);
     InfoDecal::kClass.Register(registry);
     fan::kClass.Register(registry);
+    securitycam::kClass.Register(registry);
     discoball::kClass.Register(registry);
     Zapper::kClass.Register(registry);
 }

@@ -64,6 +64,12 @@ double Voice(double t, Noise&)
         v += std::sin(2 * kPi * pitch * h * t) / h * (h == 3 || h == 5 ? 1.5 : 1.0);
     return 0.3 * v * syllable;
 }
+// A small motor: a whine rising and falling under a little brush noise.
+double Servo(double t, Noise& n)
+{
+    const double whine = std::sin(2 * kPi * (420 + 60 * std::sin(2 * kPi * 2.0 * t)) * t);
+    return 0.35 * whine * (0.6 + 0.4 * std::sin(2 * kPi * 25 * t)) + 0.05 * n.Next();
+}
 double Beep(double t, Noise&) { return 0.5 * std::sin(2 * kPi * 660 * t) * std::exp(-t * 4.0); }
 double Music(double t, Noise&)
 {
@@ -87,6 +93,8 @@ Samples SoundFor(const std::string& name, uint32_t seed)
         return Draw(0.2, seed, &Click);
     if (has("hiss"))
         return Draw(1.0, seed, &Hiss);
+    if (has("servo"))
+        return Draw(0.5, seed, &Servo);
     if (has("voice") || has("dlg"))
         return Draw(1.2, seed, &Voice);
     return Draw(0.4, seed, &Beep);

@@ -1,5 +1,6 @@
 // The demo map's devices in the running game, driven by console lines as the key bindings run
-// them: the turning fan, the mirror ball, the screen; the poster and the trap are gone.
+// them: the turning fan, the mirror ball, the screen, the hall's camera; the poster and the trap
+// are gone.
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,7 @@ TEST_F(DevicesScenario, ListentsShowsTheDevicesAndTheFanTurnsOnTheClientUntilSto
     EXPECT_TRUE(ConsoleHas("  fan: 'fan1'"));
     EXPECT_TRUE(ConsoleHas("  discoball: 'disco1'"));
     EXPECT_TRUE(ConsoleHas("  InfoDecal: 'screen1'"));
+    EXPECT_TRUE(ConsoleHas("  securitycam: 'cam1'"));
     EXPECT_FALSE(ConsoleHas("  InfoDecal: ''"));
     EXPECT_FALSE(ConsoleMentions("Zapper"));
 
