@@ -16,6 +16,7 @@
 #include "entities/LitActor.h"
 #include "entities/Mover.h"
 #include "entities/PathNode.h"
+#include "entities/Rat.h"
 #include "entities/Rain.h"
 #include "entities/Script.h"
 #include "entities/SecurityCam.h"
@@ -77,5 +78,6 @@ void RegisterEntityClasses(PluginRegistry& registry)
     fan::kClass.Register(registry);
     securitycam::kClass.Register(registry);
     discoball::kClass.Register(registry);
+    rat::kClass.Register(registry);
     Zapper::kClass.Register(registry);
 }

@@ -429,6 +429,7 @@ int GameApp::OnAppEvent(int code, void* data, int)
     case kAppEvent_Quit: Quit(); break;
     case kAppEvent_Restart: RestartGame(); break;
     case kAppEvent_StartMap:
+        mPreferences.mDebugWord &= ~kDebugWord_ClearedAtStart;
         StopGame();
         StartGame(data ? static_cast<const char*>(data) : "");
         break;

@@ -113,6 +113,9 @@ public:
         kAppEvent_CareerWonMovieEnd = 13,
         kAppEvent_CareerLostMovieEnd = 14,
     };
+    // The bit of the game's debug word (the mission-end check every frame) that starting a map
+    // clears.
+    static constexpr uint32_t kDebugWord_ClearedAtStart = 0x1000;
     // The counted world queries of the statistics line.
     enum TraceStatKind {
         kTraceStat_TraceRay,

@@ -348,7 +348,13 @@ int IsHardwareRasterizer()
 
 int IsDebugFlagSet(uint32_t mask)
 {
-    return gGameApp && (gGameApp->mDebugFlags & mask) != 0;
+    return gGameApp && (gGameApp->mPreferences.mDebugWord & mask) != 0;
+}
+
+void SetDebugFlagWord(uint32_t word)
+{
+    if (gGameApp)
+        gGameApp->mPreferences.mDebugWord = word;
 }
 
 GameEntity* PointInCell(const Vector3& point)

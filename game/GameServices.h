@@ -121,8 +121,11 @@ const char* GetConsoleVariable(const char* name, const char* defaultValue);
 // Settings of the application.
 // The rasteriser in use is not the software one.
 int IsHardwareRasterizer();
-// Whether the application's debug flag word has a bit of the mask.
+// Whether the application's debug flag word has a bit of the mask. The word is the game's own,
+// apart from the engine's flags that the console's "debugflag" toggles; it starts at 0 and
+// nothing but SetDebugFlagWord (for tests) sets bits in it.
 int IsDebugFlagSet(uint32_t mask);
+void SetDebugFlagWord(uint32_t word);
 
 // The world's cell statistics and rooms: the server's "cell" entity of the world cell holding
 // the point (null when none), and the client's.

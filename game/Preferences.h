@@ -96,6 +96,8 @@ public:
     int32_t mAdapter = 0;
     String mFileName;
     int32_t mBrightness = 0;
+    // The game's debug flag word (IsDebugFlagSet): not in the file, set by nothing but tests.
+    uint32_t mDebugWord = 0;
 
 private:
     void ReadLine(char* line, int adapterOnly, bool* sawDetail);

@@ -70,6 +70,14 @@ double Servo(double t, Noise& n)
     const double whine = std::sin(2 * kPi * (420 + 60 * std::sin(2 * kPi * 2.0 * t)) * t);
     return 0.35 * whine * (0.6 + 0.4 * std::sin(2 * kPi * 25 * t)) + 0.05 * n.Next();
 }
+// A rat: short rising chirps; the mad rat's (a "pain" or "attack" name) are harsher.
+double Squeak(double t, Noise& n)
+{
+    const double chirp = std::fmod(t * 7.0, 1.0);
+    const double on = chirp < 0.35 ? std::sin(kPi * chirp / 0.35) : 0.0;
+    return on * (0.45 * std::sin(2 * kPi * (2800 + 2400 * chirp) * t) + 0.08 * n.Next());
+}
+double Screech(double t, Noise& n) { return Squeak(t, n) + 0.25 * n.Next() * std::exp(-t * 6.0); }
 double Beep(double t, Noise&) { return 0.5 * std::sin(2 * kPi * 660 * t) * std::exp(-t * 4.0); }
 double Music(double t, Noise&)
 {
@@ -81,6 +89,10 @@ double Music(double t, Noise&)
 Samples SoundFor(const std::string& name, uint32_t seed)
 {
     auto has = [&](const char* word) { return name.find(word) != std::string::npos; };
+    if (has("rat_")) {
+        const bool harsh = has("attack") || has("pain");
+        return Draw(harsh ? 0.45 : 0.6, seed, harsh ? &Screech : &Squeak);
+    }
     if (has("door"))
         return Draw(0.8, seed, &Door);
     if (has("step"))

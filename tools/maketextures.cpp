@@ -168,6 +168,8 @@ const TextureRecipe kTextures[] = {
     {"crate_wood", 32, false, Cloth(150, 110, 60)},
     {"skin_shell", 8, false, Cloth(200, 160, 60)}, {"skin_mag", 8, false, Cloth(50, 50, 55)},
     {"skin_missile", 16, false, Cloth(110, 120, 100)}, {"skin_launcher", 16, false, Cloth(70, 80, 60)},
+    // The rats' grey-brown fur.
+    {"skin_rat", 16, false, Cloth(95, 85, 75)},
     // The effects' sprite frames: sparks cooling, smoke, splashes, an explosion burning out.
     {"fx_spark0", 16, false, Glow(255, 240, 180, 0.9f)}, {"fx_spark1", 16, false, Glow(255, 180, 80, 0.7f)},
     {"fx_spark2", 16, false, Glow(200, 90, 30, 0.5f)},

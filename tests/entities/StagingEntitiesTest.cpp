@@ -125,7 +125,6 @@ TEST_F(StagingTest, InfoEffectsAimAtTargetsOrAlongGivenDirections)
 
 TEST_F(StagingTest, ExplosionsHurtTheCharactersTheySeeWithLinearFalloff)
 {
-    app->mDebugFlags &= ~1u;
     // From the hall's middle; the back office lies behind the wall at z 228.
     const std::string centre = "origin=776 40 160";
     auto* blast = Make<info_explosion>("info_explosion", {"TargetName=blast", centre, "radius=256", "damage=100"});
@@ -176,10 +175,10 @@ TEST_F(StagingTest, AnExplosionSparesOfficersUnderTheDebugFlag)
 {
     auto* blast = Make<info_explosion>("info_explosion", {"TargetName=blast", "origin=776 40 160", "radius=256", "damage=100"});
     auto* officer = Make<FakeCharacter>("TRV", {"TargetName=o", "Origin=776 40 160"});
-    app->mDebugFlags |= 1;
+    SetDebugFlagWord(1);
     blast->Trigger();
     EXPECT_EQ(officer->mHealth.Get(), 100);
-    app->mDebugFlags &= ~1u;
+    SetDebugFlagWord(0);
     blast->Trigger();
     EXPECT_EQ(officer->mHealth.Get(), 1) << "an explosion never kills an officer";
     EXPECT_EQ(officer->mCommands, Commands{"downed"});

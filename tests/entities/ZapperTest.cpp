@@ -22,8 +22,6 @@ protected:
     {
         MapLogicTest::SetUp();
         app->mMapFlags = 5;
-        // Bit 0 of the debug word makes zaps harmless.
-        app->mDebugFlags &= ~1u;
         app->mPreferences.mDifficulty = 2;
     }
     // A trap in the lobby aimed along +x at eye height.
@@ -184,7 +182,7 @@ TEST_F(ZapperTest, AZapTakesHealthOnAnEvenRandButNeverRaisesIt)
         Tick();
     }
     // Debug flag 1: harmless.
-    app->mDebugFlags |= 1;
+    SetDebugFlagWord(1);
     player->mHealth = 80;
     std::srand(SeedFor(true));
     trap->Zap();

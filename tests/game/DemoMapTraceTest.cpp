@@ -75,7 +75,6 @@ protected:
         app->OnAppEvent(GameApp::kAppEvent_StartMap, const_cast<char*>("office"), 0);
         ASSERT_NE(app->mServer, nullptr);
         ASSERT_NE(app->mScene, 0u);
-        app->mDebugFlags &= ~1u;
     }
 
     int CellAt(const Vector3& p) { return app->FindSceneCell(app->mScene, p); }
@@ -237,10 +236,10 @@ TEST_F(DemoMapTraces, ALoudActSetsOffEveryoneOnlyInAnExplosiveRoom)
         EXPECT_EQ(c->mHealth.Get(), 100);
 
     // Debug flag bit 0 keeps every atmosphere calm.
-    app->mDebugFlags |= 1;
+    SetDebugFlagWord(1);
     ExplosiveAtmosphereCheck(kDock.centre);
     EXPECT_EQ(officers[0]->mHealth.Get(), 100);
-    app->mDebugFlags &= ~1u;
+    SetDebugFlagWord(0);
 
     ExplosiveAtmosphereCheck(kDock.centre);
     for (LoudActChar* c : officers)

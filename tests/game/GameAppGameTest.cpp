@@ -11,6 +11,7 @@
 #include "engine/ObjectRegistry.h"
 #include "game/GameAppFixture.h"
 #include "game/EntityServices.h"
+#include "game/GameServices.h"
 #include "menus/MenuController.h"
 #include "objects/Client.h"
 #include "objects/EntityRecord.h"
@@ -208,6 +209,20 @@ TEST_F(GameAppGame, StartingAMapStopsTheRunningGameFirst)
     EXPECT_EQ(app->mTransports.GetCount(), 2);
     EXPECT_EQ(app->mClient->GetState(), Client::kState_Requesting) << "a new client";
     EXPECT_EQ(Used(app->mServer->mAllEntities), firstGame) << "only the new server's own entities";
+}
+
+TEST_F(GameAppGame, StartingAMapClearsOnlyTheMissionEndBitOfTheDebugWord)
+{
+    const struct {
+        uint32_t before;
+        uint32_t after;
+    } words[] = {{0x1000, 0}, {0x1081, 0x81}, {0x80, 0x80}, {0xFFFFFFFF, 0xFFFFEFFF}};
+    for (const auto& w : words) {
+        SetDebugFlagWord(w.before);
+        Start("office");
+        EXPECT_EQ(app->mPreferences.mDebugWord, w.after) << w.before;
+    }
+    SetDebugFlagWord(0);
 }
 
 TEST_F(GameAppGame, AMissingMapIsReportedAndStartsNothing)

@@ -233,11 +233,22 @@ TEST_F(GameServicesTablesTest, TheFirstSoundCountsAsMissing)
 
 TEST_F(GameServicesTablesTest, SettingsFollowTheApplication)
 {
-    app->mDebugFlags = 0;
-    EXPECT_EQ(IsDebugFlagSet(1), 0);
-    app->mDebugFlags = 9;
-    EXPECT_EQ(IsDebugFlagSet(1), 1);
-    EXPECT_EQ(IsDebugFlagSet(6), 0);
+    // The game's debug word, not the engine's flags that "debugflag" toggles.
+    EXPECT_EQ(app->mPreferences.mDebugWord, 0u);
+    const struct {
+        uint32_t engine;
+        uint32_t word;
+        uint32_t mask;
+        int set;
+    } flags[] = {
+        {0xFFFFFFFF, 0, 1, 0}, {0, 9, 1, 1}, {0, 9, 6, 0}, {0, 0x80, 0x88, 1}, {8, 0, 8, 0},
+    };
+    for (const auto& f : flags) {
+        app->mDebugFlags = f.engine;
+        SetDebugFlagWord(f.word);
+        EXPECT_EQ(IsDebugFlagSet(f.mask), f.set) << f.engine << " " << f.word << " " << f.mask;
+    }
+    SetDebugFlagWord(0);
     app->mRasterizerChoice = GEngine::kRasterizer_Software;
     EXPECT_EQ(IsHardwareRasterizer(), 0);
     app->mRasterizerChoice = GEngine::kRasterizer_Primary;

@@ -8,6 +8,7 @@
 
 #include "entities/Fan.h"
 #include "entities/InfoDecal.h"
+#include "entities/Rat.h"
 #include "game/Console.h"
 #include "game/EntityServices.h"
 #include "game/OfficeGameFixture.h"
@@ -62,6 +63,22 @@ TEST_F(DevicesScenario, ListentsShowsTheDevicesAndTheFanTurnsOnTheClientUntilSto
     auto* screen = static_cast<InfoDecal*>(ClientCopyOf(FindEntity("InfoDecal", "screen1")));
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->mDecal.GetFrame(), 2);
+}
+
+TEST_F(DevicesScenario, ListentsShowsBothRatsAndStateThreeRemovesOne)
+{
+    Run("listents");
+    EXPECT_TRUE(ConsoleHas("  rat: 'rat1'"));
+    EXPECT_TRUE(ConsoleHas("  rat: 'rat2'"));
+    auto* rat1 = static_cast<rat*>(FindEntity("rat", "rat1"));
+    ASSERT_NE(rat1, nullptr);
+    EXPECT_NE(ClientCopyOf(rat1), nullptr) << "the client draws it";
+    EXPECT_NEAR(rat1->mPos.Get().y, 7.0f, 0.5f) << "on the dock's floor";
+
+    Run("ent rat1 set State 3");
+    Seconds(0.3f);
+    EXPECT_EQ(FindEntity("rat", "rat1"), nullptr);
+    EXPECT_NE(FindEntity("rat", "rat2"), nullptr);
 }
 
 } // namespace
