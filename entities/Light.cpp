@@ -173,9 +173,22 @@ void light::PlaceCorona()
             const Vector3 colour = mLight.GetColor();
             mSprite.SetColorRGB(colour.x, colour.y, colour.z);
         }
+        AimCorona();
     }
     if (mSprite.GetSprite())
         mSprite.SetPosition(mLight.GetPosition());
+}
+
+void light::AimCorona()
+{
+    if (!mSprite.GetSprite())
+        return;
+    // The falloff is a full cone angle: seen from inside the spot's beam the corona glows, fading
+    // out towards the cone's edge. A light without a direction glows all round.
+    const Vector3 dir = mLight.GetSpotVector();
+    const float falloff = std::fabs(mSpriteFalloff.Get());
+    const float threshold = falloff >= kNoFalloff && !IsZero(dir) ? std::cos(falloff * 0.5f) : 1.0f;
+    mSprite.SetFacing(dir, threshold, mSpriteBank.Get());
 }
 
 void light::UpdateSceneObjects(float dt)
@@ -189,6 +202,9 @@ void light::UpdateSceneObjects(float dt)
         mLight.SetEnabled(1);
     } else if (style == kStyle_SlowFlicker || style == kStyle_FastFlicker) {
         mValue4 = mValue4.Get() - dt;
+        // Switched back on within an on phase: the light was put out while disabled.
+        if (mValue4.Get() >= 0.0f && mEnabled.Get() != kApplied)
+            mLight.SetEnabled(1);
         if (mValue4.Get() < 0.0f) {
             if (mValue4.Get() > -mValue3.Get()) {
                 mLight.SetEnabled(0);

@@ -55,6 +55,8 @@ public:
 
 private:
     void PlaceCorona();
+    // The corona faces along the spot, its cone the falloff's, its roll the bank.
+    void AimCorona();
     static void CommandOn(GameEntity* self, char** argv, int argc, NotifyProperty* notice);
     static void CommandOff(GameEntity* self, char** argv, int argc, NotifyProperty* notice);
     static const EntityCommand kCommands[2];

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/MathUtils.h"
+#include "engine/TextUtils.h"
 #include "entities/Light.h"
 #include "game/EntityServices.h"
 #include "game/GameServices.h"
@@ -13,6 +14,7 @@
 #include "objects/EntityRecord.h"
 #include "world/Scene.h"
 #include "world/SceneLight.h"
+#include "world/Sprite3D.h"
 
 namespace {
 
@@ -193,6 +195,152 @@ TEST_F(LightEntityTest, SpawnKeysEdgeCases)
     EXPECT_EQ(pointAimed->mSpotDir.Get().y, 0.0f);
     // "Enabled" missing is on.
     EXPECT_EQ(pointAimed->mEnabled.Get(), 1);
+}
+
+// Lights, disco balls and cameras look their coronas up by name and tint them: each name is one
+// entry of the corona kind and mode, with a texture, larger from small to large.
+TEST_F(LightEntityTest, TheDemoCoronasAreOneTintableEntryEach)
+{
+    float lastWidth = 0.0f;
+    for (const char* name : {"corona_small", "corona_med", "corona_large"}) {
+        int entries = 0;
+        for (int i = 0; SpriteEntry* entry = GetSpriteEntry(i); ++i)
+            entries += StrEqualNoCase(entry->name.Text(), name) ? 1 : 0;
+        EXPECT_EQ(entries, 1) << name;
+        SpriteEntry* entry = GetSpriteData(name);
+        ASSERT_NE(entry, nullptr) << name;
+        EXPECT_EQ(entry->type, kSpriteType_Corona) << name;
+        EXPECT_EQ(entry->blendMode, kSpriteBlend_Corona) << name;
+        ASSERT_EQ(entry->frames.size(), 1u) << name;
+        EXPECT_NE(entry->frames[0], 0u) << name;
+        EXPECT_GT(entry->firstExtent, lastWidth) << name;
+        lastWidth = entry->firstExtent;
+    }
+}
+
+// What the server sets reaches the client's copy; what is local stays behind.
+TEST_F(LightEntityTest, TheReplicatedMembersReachTheClient)
+{
+    light* spot = SpawnOn(LightAt(1100, 120, 160), {{"Style", "2"}, {"Target", "0 -64 0"}, {"Enabled", "0"},
+                                                    {"sprite", "3"}, {"SpriteFalloff", "40"}, {"SpriteBank", "-30"}});
+    ASSERT_NE(spot, nullptr);
+    Seconds(0.3f);
+    light* copy = Copy(spot);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->mHandle.Get(), spot->mHandle.Get());
+    EXPECT_EQ(copy->mEnabled.Get(), 0);
+    EXPECT_EQ(copy->mStyle.Get(), 2);
+    EXPECT_NEAR(copy->mSpotDir.Get().y, -1.0f, 1e-4f);
+    EXPECT_EQ(copy->mSpriteIndex.Get(), spot->mSpriteIndex.Get());
+    EXPECT_NEAR(copy->mSpriteFalloff.Get(), 40.0f * 3.14159265f / 180.0f, 1e-5f);
+    EXPECT_NEAR(copy->mSpriteBank.Get(), -30.0f * 3.14159265f / 180.0f, 1e-5f);
+    // The target and the flicker times are the server's and the client's own.
+    EXPECT_STREQ(spot->mSpotTarget.Get(), "0 -64 0");
+    const char* target = copy->mSpotTarget.Get();
+    EXPECT_TRUE(!target || !*target) << target;
+    EXPECT_FLOAT_EQ(spot->mValue2.Get(), 0.0f);
+    EXPECT_FLOAT_EQ(copy->mValue2.Get(), 8.0f);
+}
+
+// After "off" and "on": steady lights (and unknown styles) stay off on the clients, a switchable
+// one comes back, the flicker styles come back flickering with their own times.
+TEST_F(LightEntityTest, EachStyleOnTheClientAfterOffAndOn)
+{
+    struct Case {
+        const char* style;
+        const char* name;
+        float x, y, z;            // its scene light, one no other entity drives
+        bool backOn;
+        float shortest, longest;  // the flicker's on times, 0 for none
+    };
+    const Case cases[] = {
+        {"0", "steady", 776, 110, 160, false, 0.0f, 0.0f},
+        {"1", "switched", 320, 100, 280, true, 0.0f, 0.0f},
+        {"2", "slow", 584, 110, 392, true, 2.0f, 8.0f},
+        {"3", "fast", 900, 140, 300, true, 0.2f, 2.0f},
+        {"4", "unknown", 1100, 120, 160, false, 0.0f, 0.0f},
+    };
+    light* lights[5] = {};
+    for (int i = 0; i < 5; ++i) {
+        const Case& c = cases[i];
+        // Switchable, as the scene makes a light with a style; the corona keeps style 0 from
+        // removing itself.
+        const int number = LightAt(c.x, c.y, c.z);
+        TheScene()->GetLight(number - 1)->AddFlags(kLightFlag_Switchable);
+        lights[i] = SpawnOn(number, {{"Style", c.style}, {"TargetName", c.name}, {"sprite", "1"}});
+        ASSERT_NE(lights[i], nullptr) << c.name;
+        ASSERT_FALSE(Removed(lights[i])) << c.name;
+    }
+    Seconds(0.3f);
+    for (const Case& c : cases) {
+        Run(("ent " + std::string(c.name) + " off").c_str());
+    }
+    Seconds(0.3f);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_FALSE(SceneLightOf(lights[i])->IsOn()) << cases[i].name;
+        RenderObject* objects[2] = {};
+        EXPECT_EQ(Copy(lights[i])->GetRenderObjects(objects, 2), 0) << cases[i].name << ": no corona while off";
+    }
+    for (const Case& c : cases)
+        Run(("ent " + std::string(c.name) + " on").c_str());
+    // The flicker styles may be in an off phase of 0.1 s at any one tick.
+    bool seenOn[5] = {};
+    for (int tick = 0; tick < 10; ++tick) {
+        Seconds(0.1f);
+        for (int i = 0; i < 5; ++i)
+            seenOn[i] = seenOn[i] || SceneLightOf(lights[i])->IsOn();
+    }
+    for (int i = 0; i < 5; ++i) {
+        const Case& c = cases[i];
+        light* copy = Copy(lights[i]);
+        EXPECT_EQ(seenOn[i], c.backOn) << c.name;
+        EXPECT_FLOAT_EQ(copy->mValue1.Get(), c.shortest) << c.name;
+        EXPECT_FLOAT_EQ(copy->mValue2.Get(), c.longest) << c.name;
+        RenderObject* objects[2] = {};
+        EXPECT_EQ(copy->GetRenderObjects(objects, 2), 1) << c.name << ": the corona shows while enabled";
+    }
+}
+
+// The corona of a spot glows inside the spot's beam and fades out towards the edge of the
+// falloff's cone; the bank turns it as it fades. A point light's corona glows all round.
+TEST_F(LightEntityTest, TheCoronaTakesItsConeFromTheFalloffAndItsRollFromTheBank)
+{
+    const int spotNumber = LightAt(1100, 120, 160);
+    const float spotFalloff = TheScene()->GetLight(spotNumber - 1)->GetParams().falloff;
+    const Vector3 spotDirection = TheScene()->GetLight(spotNumber - 1)->GetParams().direction;
+    constexpr float kDegrees = 3.14159265f / 180.0f;
+    struct Case {
+        const char* what;
+        int number;
+        const char* falloff;
+        const char* bank;
+        float threshold, roll;
+    };
+    const Case cases[] = {
+        {"spot, its own cone", spotNumber, "0", "0", std::cos(spotFalloff * 0.5f), 0.0f},
+        {"spot, 40 degrees", spotNumber, "40", "30", std::cos(20.0f * kDegrees), 30.0f * kDegrees},
+        {"spot, -40 degrees", spotNumber, "-40", "0", std::cos(20.0f * kDegrees), 0.0f},
+        {"point light", LightAt(776, 110, 160), "40", "15", 1.0f, 15.0f * kDegrees},
+    };
+    light* lights[4] = {};
+    for (int i = 0; i < 4; ++i)
+        lights[i] = SpawnOn(cases[i].number, {{"sprite", "2"}, {"SpriteFalloff", cases[i].falloff},
+                                              {"SpriteBank", cases[i].bank}});
+    Seconds(0.3f);
+    for (int i = 0; i < 4; ++i) {
+        const Case& c = cases[i];
+        light* copy = Copy(lights[i]);
+        ASSERT_NE(copy, nullptr) << c.what;
+        auto* corona = dynamic_cast<CoronaSprite*>(copy->mSprite.GetSprite());
+        ASSERT_NE(corona, nullptr) << c.what;
+        EXPECT_NEAR(corona->mConeThreshold, c.threshold, 1e-5f) << c.what;
+        EXPECT_NEAR(corona->mRollFactor, c.roll, 1e-5f) << c.what;
+        if (c.threshold < 1.0f) {
+            EXPECT_NEAR(corona->mDirection.x, spotDirection.x, 1e-5f) << c.what;
+            EXPECT_NEAR(corona->mDirection.y, spotDirection.y, 1e-5f) << c.what;
+            EXPECT_NEAR(corona->mDirection.z, spotDirection.z, 1e-5f) << c.what;
+        }
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -8,9 +9,12 @@
 #include "engine/Camera.h"
 #include "engine/ColourFormat.h"
 #include "engine/EngineGlobals.h"
+#include "engine/D3DRasterizer.h"
 #include "engine/SoftRasterizer.h"
 #include "engine/Texture.h"
+#include "game/GameApp.h"
 #include "game/tables/PresentationDataTables.h"
+#include "support/HardwareView.h"
 #include "tools/lib/ImageWriter.h"
 #include "tools/lib/SceneCompiler.h"
 #include "world/Decal.h"
@@ -150,6 +154,71 @@ TEST_F(MarksDrawTest, ADecalShowsOnTheFloorUntilItIsRemoved)
     EXPECT_EQ(Count("decal_mark"), 0);
     for (uint32_t i = 0; i < mSolid->GetPolygonCount(); ++i)
         EXPECT_EQ(FirstDecalPiece(mSolid->GetPolygon(i)), nullptr);
+}
+
+// A corona aimed along a spot's beam, drawn by the OpenGL device (the software rasteriser draws no
+// coronas): seen from the beam's axis it glows over the wall behind it, from inside its cone
+// dimmer, from outside the cone not at all.
+TEST_F(MarksDrawTest, ASpotsCoronaFadesTowardsTheEdgeOfItsCone)
+{
+    HardwareView hardware;
+    if (!hardware.Open(&mWorld.Engine(), W, H))
+        GTEST_SKIP() << "no OpenGL device here";
+    mWorld.Engine().mRasterizerChoice = GEngine::kRasterizer_Primary;
+    mWorld.Engine().mAlphaBlending = 1;
+    D3DRasterizer raster;
+    EngineGlobals::mRasterizer = &raster;
+
+    SpriteEntry entry;
+    entry.name = "glow";
+    entry.frames = {mWorld.Engine().LoadTexture("spr_mark", 1)};
+    // Half sizes: seen from 150 units the corona is a quarter of its reach away.
+    entry.firstExtent = 32.0f;
+    entry.secondExtent = 32.0f;
+    entry.alpha = 255;
+    entry.blendMode = kSpriteBlend_Corona;
+    CoronaSprite corona(0, &entry);
+    // Before the lobby's south wall, the beam pointing into the room; the cone is 40 degrees across.
+    const Vector3 at{192, 64, 40};
+    corona.SetPosition(at);
+    corona.PlaceInCells(mScene);
+    constexpr float kDegrees = 3.14159265f / 180.0f;
+    corona.SetDirection({0, 0, 1}, std::cos(20.0f * kDegrees), 0.0f);
+
+    const ColourFormat f = ColourFormat::Display();
+    // The mean level (the channels summed) of the picture's middle.
+    auto middle = [&](RenderObject** objects, int count) {
+        hardware.Clear();
+        mScene->Render(objects, count, nullptr, 0);
+        const std::vector<uint16_t> pixels = hardware.Picture();
+        int sum = 0;
+        for (int y = H / 2 - 8; y < H / 2 + 8; ++y)
+            for (int x = W / 2 - 8; x < W / 2 + 8; ++x) {
+                const uint16_t p = pixels[size_t(y) * W + size_t(x)];
+                sum += int(f.Red(p)) + int(f.Green(p)) + int(f.Blue(p));
+            }
+        return sum / 256;
+    };
+    RenderObject* objects[] = {&corona};
+    // How much the corona brightens the middle, seen from that far off the beam's axis.
+    auto glowFrom = [&](float degreesOff) {
+        const float a = degreesOff * kDegrees;
+        Look({at.x + 150.0f * std::sin(a), at.y, at.z + 150.0f * std::cos(a)}, at);
+        const int wall = middle(nullptr, 0);
+        // Seen a moment ago and fully faded in; the next sight test is not due.
+        corona.mFade = 1.0f;
+        corona.mVisible = 1;
+        corona.mLastTestTime = GameApp::mGameTime;
+        return middle(objects, 1) - wall;
+    };
+    const int onAxis = glowFrom(0.0f);
+    const int inside = glowFrom(12.0f);
+    const int outside = glowFrom(30.0f);
+    EXPECT_GT(onAxis, 100);
+    EXPECT_LT(inside, onAxis - 30);
+    EXPECT_GT(inside, 15);
+    EXPECT_EQ(outside, 0) << "outside the cone no glow";
+    EngineGlobals::mRasterizer = nullptr;
 }
 
 } // namespace
