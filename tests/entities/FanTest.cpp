@@ -261,6 +261,34 @@ TEST_F(FanTest, ReflectedLightsFollowTheDetailLevelAndTheFacetsShareTheLights)
     EXPECT_EQ(static_cast<uint16_t>(copy->mFacetLight[0].Get()), discoball::kUnassigned);
 }
 
+TEST_F(FanTest, AReplicatedLightCountAboveEightCountsAsEight)
+{
+    auto* copy = static_cast<discoball*>(ClientCopyOf(FindEntity("discoball", "disco1")));
+    ASSERT_NE(copy, nullptr);
+    app->mPreferences.mDetail = 2;
+    for (int i = 0; i < discoball::kMaxRefLights; ++i) {
+        copy->mRefLightPos[i] = copy->mRefLightPos[i % 2].Get();
+        copy->mRefLightColor[i] = copy->mRefLightColor[i % 2].Get();
+    }
+    for (int count : {9, 50, 255}) {
+        copy->mNumRefLights = static_cast<uint8_t>(count);
+        int assigned = 0;
+        for (int frame = 0; frame < 20; ++frame) {
+            for (ShortProperty& facetLight : copy->mFacetLight)
+                facetLight = static_cast<int16_t>(discoball::kUnassigned);
+            copy->mAngle = float(frame) * 0.3f;
+            copy->UpdateSceneObjects(0.1f);
+            for (int i = 0; i < discoball::kFacets; ++i)
+                if (static_cast<uint16_t>(copy->mFacetLight[i].Get()) != discoball::kUnassigned) {
+                    // Facet i takes light i mod 8, never one of the slots that do not exist.
+                    EXPECT_EQ(copy->mFacetLight[i].Get(), i % discoball::kMaxRefLights) << count << " " << i;
+                    ++assigned;
+                }
+        }
+        EXPECT_GT(assigned, discoball::kMaxRefLights) << count;
+    }
+}
+
 TEST_F(FanTest, AFacetsShareOfItsLightFallsFromFullHeadOnToNothingAt45Degrees)
 {
     const struct {
