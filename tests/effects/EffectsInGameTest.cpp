@@ -5,14 +5,18 @@
 #include <vector>
 
 #include "effects/DecalEffect.h"
+#include "effects/LightEffects.h"
 #include "effects/MeshExplosion.h"
 #include "effects/ParticleEffects.h"
 #include "effects/RainEffect.h"
 #include "effects/ThrownSkin.h"
 #include "engine/GEngine.h"
+#include "engine/Sound.h"
+#include "engine/SoundManager.h"
 #include "game/EntityServices.h"
 #include "game/OfficeGameFixture.h"
 #include "game/tables/ParamList.h"
+#include "platform/AudioDevice.h"
 #include "world/Scene.h"
 #include "world/SkinRes.h"
 #include "world/Solid.h"
@@ -101,8 +105,9 @@ TEST_F(EffectsInGame, RainIsKeptOffTheRoomsAndFallsToTheYardsGround)
 TEST_F(EffectsInGame, AOneFrameDecalStaysAndAnAutoDeletedOneGoesAtTheEndOfItsLife)
 {
     const Vector3 floor{200.0f, 0.0f, 160.0f};
-    const Vector3 up{0.0f, 1.0f, 0.0f};
-    DecalEffect* kept = Spawn<DecalEffect>("decal", floor, up, "sprite=semtex");
+    // Projected down onto the floor.
+    const Vector3 down{0.0f, -1.0f, 0.0f};
+    DecalEffect* kept = Spawn<DecalEffect>("decal", floor, down, "sprite=semtex");
     ASSERT_NE(kept, nullptr);
     const uint32_t keptDecal = kept->GetDecal().GetDecal();
     ASSERT_NE(keptDecal, 0u);
@@ -110,7 +115,7 @@ TEST_F(EffectsInGame, AOneFrameDecalStaysAndAnAutoDeletedOneGoesAtTheEndOfItsLif
     EXPECT_FALSE(IsRunning(kept));
     EXPECT_NE(TheScene()->GetDecal(keptDecal), nullptr);
 
-    DecalEffect* timed = Spawn<DecalEffect>("decal", {240.0f, 0.0f, 160.0f}, up, "sprite=blood_drop,auto_delete=1,life=3");
+    DecalEffect* timed = Spawn<DecalEffect>("decal", {240.0f, 0.0f, 160.0f}, down, "sprite=blood_drop,auto_delete=1,life=3");
     ASSERT_NE(timed, nullptr);
     const uint32_t timedDecal = timed->GetDecal().GetDecal();
     ASSERT_NE(timedDecal, 0u);
@@ -229,6 +234,88 @@ TEST_F(EffectsInGame, AMeshExplosionReachesItsLastFrameWithoutLoopingAndHoldsIts
     EXPECT_EQ(blast->Update(0.0f), 0);
     blast.reset();
     EXPECT_EQ(mesh->GetLockCount(), locksBefore);
+}
+
+// With a sound manager on a mixer without output, so that sounds play.
+class EffectSoundsInGame : public EffectsInGame {
+protected:
+    void BeforeStart() override
+    {
+        app->mSoundManager = new SoundManager;
+        app->mSoundManager->SetDevice(&mMixer);
+        app->mSoundManager->SetEnabled(1);
+    }
+    AudioDevice mMixer;
+};
+
+TEST_F(EffectSoundsInGame, BounceSoundsPlayOnlyForFastBouncesApartFromTheLastOne)
+{
+    // High in the lobby, bounced by hand off a tilted surface (steeper than a floor, so it never
+    // lands); between bounces it falls for the given time. The demo's shell is 0.4 in radius.
+    ShellCasing* shell = Spawn<ShellCasing>("shell_9mmfmj", {200.0f, 60.0f, 160.0f}, {});
+    ASSERT_NE(shell, nullptr);
+    ASSERT_EQ(shell->GetBounceSoundCount(), 3);
+    SoundManager* sounds = app->mSoundManager;
+    ASSERT_NE(sounds, nullptr);
+    auto bounceSounding = [&] {
+        for (int slot = 0; slot < sounds->GetPlayingSlots(); ++slot)
+            if (Sound* s = sounds->GetPlayingAt(slot);
+                s && !s->IsDone() && std::string(s->GetName()).rfind("shell_bounce", 0) == 0)
+                return true;
+        return false;
+    };
+    struct Step {
+        float fall;   // seconds of flight before the bounce
+        float speed;  // of the bounce
+        bool heard;
+    };
+    const Step steps[] = {
+        {0.0f, 50.0f, false},   // where it was thrown from
+        {0.1f, 50.0f, true},    // almost 4 units further
+        {0.0f, 50.0f, false},   // in the same place
+        {0.01f, 50.0f, false},  // a quarter of a unit: within twice the radius
+        {0.1f, 50.0f, true},
+        {0.1f, 10.0f, false},   // slower than 12
+        {0.1f, 12.0f, false},
+        {0.1f, 13.0f, true},
+    };
+    const Vector3 tilted{0.6f, 0.8f, 0.0f};
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        if (steps[i].fall > 0.0f)
+            shell->Update(steps[i].fall);
+        app->StopAllSounds();
+        shell->OnBounce(&tilted, steps[i].speed);
+        EXPECT_EQ(bounceSounding(), steps[i].heard) << i;
+        ASSERT_FALSE(shell->IsLanded()) << i;
+    }
+}
+
+TEST_F(EffectsInGame, AHittingMissileBlowsUpSixteenHundredFromTheStandInLocalPlayerAndNotWithoutOne)
+{
+    const Vector3 start{1360.0f, 60.0f, 100.0f};
+    const Vector3 forward{0.0f, 0.0f, 1.0f};
+    auto hitFlash = [&]() -> LightFlash* {
+        for (int i = 0; i < TheClient().mJobs.GetCount(); ++i)
+            if (auto* flash = dynamic_cast<LightFlash*>(TheClient().mJobs.Get(i)))
+                return flash;
+        return nullptr;
+    };
+    const char* quick = "hit_target=1,travel_time=0.5,sound_delay=0.5";
+    SpawnEffect("missile", &start, &forward, quick);
+    Seconds(0.8f);
+    EXPECT_EQ(hitFlash(), nullptr) << "no local player yet";
+
+    const Vector3 standing{1360.0f, 0.0f, 276.0f};
+    actor* player = MakeLocalPlayer(standing);
+    ASSERT_NE(player, nullptr);
+    EXPECT_NE(TheClient().GetHud(), nullptr);
+    SpawnEffect("missile", &start, &forward, quick);
+    Seconds(0.6f);
+    LightFlash* flash = hitFlash();
+    ASSERT_NE(flash, nullptr);
+    Vector3 offset;
+    flash->GetLight().GetPosition().Sub(offset, player->mPos.Get());
+    EXPECT_NEAR(offset.Length(), 1600.0f, 0.5f);
 }
 
 }  // namespace
