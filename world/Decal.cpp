@@ -141,23 +141,23 @@ DecalPiece::~DecalPiece()
     delete[] mLightmapCoords;
 }
 
-int DecalPiece::Draw(Frustum* view, int clip)
+int DecalPiece::Draw(Frustum* view, int clip, int mayDefer)
 {
     const DecalRecord* record = view->mScene ? view->mScene->GetDecal(mHandle) : nullptr;
     if (!record)
         return 0;
-    view->DrawWorldPolygon(mVertices, int(mCount), record->texture, 1, record->mode, record->alpha, clip, 1);
+    view->DrawWorldPolygon(mVertices, int(mCount), record->texture, mayDefer, record->mode, record->alpha, clip, 1);
     return 1;
 }
 
-int DecalPiece::DrawLit(Frustum* view, TextureSurfaceBase* lightmap, int clip)
+int DecalPiece::DrawLit(Frustum* view, TextureSurfaceBase* lightmap, int clip, int mayDefer)
 {
     const DecalRecord* record = view->mScene ? view->mScene->GetDecal(mHandle) : nullptr;
     if (!record)
         return 0;
     Rasterizer* r = EngineGlobals::mRasterizer;
     if (record->mode == 16 || !r || mCount > uint32_t(Rasterizer::kStagingVertices))
-        return Draw(view, clip);
+        return Draw(view, clip, mayDefer);
     for (uint32_t i = 0; i < mCount; ++i) {
         const Vertex32& v = mVertices[i];
         r->mStaging[i] = {v.x, v.y, v.z, v.rhw, v.diffuse, v.specular, v.u, v.v,
@@ -180,12 +180,13 @@ void FreeDecalPieces(SolidPolygon& polygon)
     polygon.decalPieces = nullptr;
 }
 
-void DrawDecalPieces(const SolidPolygon& polygon, Frustum* view, TextureSurfaceBase* lightmap, int clip)
+void DrawDecalPieces(const SolidPolygon& polygon, Frustum* view, TextureSurfaceBase* lightmap, int clip, int mayDefer)
 {
     void** link = &polygon.decalPieces;
     while (*link) {
         auto* piece = static_cast<DecalPiece*>(*link);
-        const int alive = lightmap ? piece->DrawLit(view, lightmap, clip) : piece->Draw(view, clip);
+        const int alive =
+            lightmap ? piece->DrawLit(view, lightmap, clip, mayDefer) : piece->Draw(view, clip, mayDefer);
         if (alive) {
             link = reinterpret_cast<void**>(&piece->mNext);
             continue;

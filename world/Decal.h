@@ -77,9 +77,10 @@ public:
     DecalPiece& operator=(const DecalPiece&) = delete;
 
     // Drawn without lightmap; 0 when the decal is gone (the caller unlinks and frees the piece).
-    int Draw(Frustum* view, int clip);
+    // Blended modes are deferred unless mayDefer is 0 (the deferred pass itself draws at once).
+    int Draw(Frustum* view, int clip, int mayDefer = 1);
     // Drawn with the polygon's lightmap on the second stage; 0 when the decal is gone.
-    int DrawLit(Frustum* view, TextureSurfaceBase* lightmap, int clip);
+    int DrawLit(Frustum* view, TextureSurfaceBase* lightmap, int clip, int mayDefer = 1);
 
     uint32_t mHandle;
     Vertex32* mVertices;
@@ -95,4 +96,5 @@ DecalPiece* FirstDecalPiece(const SolidPolygon& polygon);
 void FreeDecalPieces(SolidPolygon& polygon);
 // Draws the polygon's pieces, unlinking and freeing those whose decal is gone; with a lightmap
 // each goes through DrawLit.
-void DrawDecalPieces(const SolidPolygon& polygon, Frustum* view, TextureSurfaceBase* lightmap, int clip);
+void DrawDecalPieces(const SolidPolygon& polygon, Frustum* view, TextureSurfaceBase* lightmap, int clip,
+                     int mayDefer = 1);

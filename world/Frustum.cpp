@@ -9,6 +9,7 @@
 #include "engine/PolygonClip.h"
 #include "engine/Rasterizer.h"
 #include "engine/Texture.h"
+#include "world/Decal.h"
 #include "world/Lightmap.h"
 #include "world/QueuedPolygon.h"
 #include "world/Scene.h"
@@ -434,11 +435,14 @@ void Frustum::DrawQueuedPolygons(QueuedPolygon* records, int count)
             q.polygon && mScene && LightmapsDrawn() ? GetPolygonLightmap(*q.polygon, mScene->GetWorldSolid()) : nullptr;
         if (lightmap && TwoStageTexturing()) {
             DrawTwoStageRecord(q, lightmap);
+            DrawDecalPieces(*q.polygon, this, lightmap, 1, 0);
             continue;
         }
         r->SetBlendMode(q.mode);
         r->SetTexture(GetTextureFrame(q.texture, q.frame), 0);
         r->DrawPrimitive(kPrimitive_TriangleFan, kVertexFormat_Tex1, q.vertices, q.count, kDrawFlags);
+        if (q.polygon)
+            DrawDecalPieces(*q.polygon, this, nullptr, 1, 0);
         if (!lightmap)
             continue;
         const float scroll = TextureScroll(q.polygon->flags);

@@ -10,6 +10,7 @@
 #include "engine/GEngine.h"
 #include "platform/MessageBox.h"
 #include "platform/WindowSystem.h"
+#include "world/Decal.h"
 #include "world/DynamicSolid.h"
 #include "world/Lightmap.h"
 #include "world/LightmapRecord.h"
@@ -79,6 +80,8 @@ struct ScenePlacements {
                 const SolidPolygon& q = solid->GetPolygon(p);
                 mPlacements.push_back({q.cell, q.lightmapSurface, q.lightmapTexel, q.lightmapData, q.lightmapScaleU,
                                        q.lightmapScaleV, q.lightmapOffsetU, q.lightmapOffsetV});
+                for (const DecalPiece* piece = FirstDecalPiece(q); piece; piece = piece->mNext)
+                    mPieceCoords.emplace_back(piece->mLightmapCoords, piece->mLightmapCoords + 2 * piece->mCount);
             }
         }
         for (int i = 0; i < scene.GetLightCount(); ++i)
@@ -91,7 +94,7 @@ struct ScenePlacements {
     {
         if (mKept)
             return;
-        size_t k = 0;
+        size_t k = 0, pieces = 0;
         for (int i = 0; i < mScene.GetSolidCount(); ++i) {
             Solid* solid = mScene.GetSolid(i);
             for (uint32_t p = 0; p < solid->GetPolygonCount(); ++p, ++k) {
@@ -105,6 +108,10 @@ struct ScenePlacements {
                 q.lightmapScaleV = s.scaleV;
                 q.lightmapOffsetU = s.offsetU;
                 q.lightmapOffsetV = s.offsetV;
+                for (DecalPiece* piece = FirstDecalPiece(q); piece; piece = piece->mNext) {
+                    const std::vector<float>& coords = mPieceCoords[pieces++];
+                    std::copy(coords.begin(), coords.end(), piece->mLightmapCoords);
+                }
             }
         }
         // The scene had no lightmaps, so every record is the build's own.
@@ -124,6 +131,7 @@ struct ScenePlacements {
 
     Scene& mScene;
     std::vector<Placement> mPlacements;
+    std::vector<std::vector<float>> mPieceCoords;
     std::vector<bool> mLightsOn;
     std::vector<uint32_t> mSurfaceCounts;
     bool mKept = false;
@@ -338,6 +346,13 @@ void LightmapBuilder::AllocateLightmapSurface(int cell)
     mPolygon->lightmapScaleV = float(mPolygon->lightmapStepV) / 2048.0f;
     mPolygon->lightmapOffsetU = float(fx) / 128.0f - mPolygon->lightmapOriginS / 2048.0f;
     mPolygon->lightmapOffsetV = float(fy) / 128.0f - mPolygon->lightmapOriginT / 2048.0f;
+    // Marks laid before the build hold the polygon's texture coordinates; from now on they sample
+    // its lightmap.
+    for (DecalPiece* piece = FirstDecalPiece(*mPolygon); piece; piece = piece->mNext)
+        for (uint32_t k = 0; k < piece->mCount; ++k) {
+            float* uv = &piece->mLightmapCoords[2 * k];
+            LightmapCoords(*mPolygon, uv[0], uv[1], &uv[0], &uv[1]);
+        }
 }
 
 int LightmapBuilder::ShowLightmapProgress(const char* text, int check)

@@ -247,8 +247,12 @@ Frustum* WorldSolid::GroupView(const CellGroup& group, Frustum* root)
         const float y = std::clamp((r->mCentreY - sy) * z / r->mScaleY, -z, z);
         return Vector3{x, y, z};
     };
-    // Wound as the portal outlines are, so the side planes face inward.
-    const Vector3 corners[4] = {corner(minX, minY), corner(maxX, minY), corner(maxX, maxY), corner(minX, maxY)};
+    // Wound as a portal outline seen from its front (bottom edge first, left to right), so the
+    // side planes face inward; a mirror view takes its outlines with the winding reversed.
+    const Vector3 wound[4] = {corner(minX, maxY), corner(maxX, maxY), corner(maxX, minY), corner(minX, minY)};
+    Vector3 corners[4];
+    for (int k = 0; k < 4; ++k)
+        corners[k] = wound[root->IsMirrorView() ? 3 - k : k];
     Frustum* f = Frustum::Take();
     if (!f || !f->Init(root->mScene, root->mEye, root->mTransform, root->mMirror, Frustum::kRootPlanes, 0, root,
                        nullptr))

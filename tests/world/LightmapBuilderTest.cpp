@@ -11,6 +11,7 @@
 #include "platform/FakePlatform.h"
 #include "support/FatalCapture.h"
 #include "tools/lib/SceneCompiler.h"
+#include "world/Decal.h"
 #include "world/Lightmap.h"
 #include "world/LightmapBuilder.h"
 #include "world/LightmapRecord.h"
@@ -330,6 +331,63 @@ TEST_F(LightmapBuilderTest, TheDataAreaLimitEndsTheBuildBeforeItIsPassed)
     LightmapBuilder builder(&host);
     EXPECT_EQ(CaptureFatal([&] { builder.CreateLightmaps(mScene, 0); }), "Max lmap data size exceeded");
     ExpectAsLoaded(*mScene);
+}
+
+// The lightmap coordinates of every mark's piece, polygon by polygon, and the polygon holding
+// the first.
+std::vector<float> PieceCoords(const WorldSolid& world, uint32_t* marked)
+{
+    std::vector<float> coords;
+    for (uint32_t p = 0; p < world.GetPolygonCount(); ++p)
+        for (const DecalPiece* piece = FirstDecalPiece(world.GetPolygon(p)); piece; piece = piece->mNext) {
+            if (coords.empty())
+                *marked = p;
+            coords.insert(coords.end(), piece->mLightmapCoords, piece->mLightmapCoords + 2 * piece->mCount);
+        }
+    return coords;
+}
+
+TEST_F(LightmapBuilderTest, AMarkLaidBeforeTheBuildSamplesItsPolygonsLightmap)
+{
+    ASSERT_NE(Load("marked"), nullptr);
+    Decal decal;
+    decal.Build(mScene->AddDecal(nullptr, 1, 255, 0), {30, 1, 30}, {0, -1, 0}, {0, 0, 1}, 10, 10, 4, 0, 0);
+    WorldCell* a = World()->FindCellAt({30, 50, 30});
+    ASSERT_NE(a, nullptr);
+    World()->ApplyDecal(&decal, a->GetTree());
+    uint32_t floor = 0;
+    const std::vector<float> loaded = PieceCoords(*World(), &floor);
+    ASSERT_FALSE(loaded.empty());
+
+    // Cancelled, the mark keeps the polygon's texture coordinates.
+    {
+        ScriptedHost host;
+        host.escapes = 1;
+        host.yes = 1;
+        LightmapBuilder builder(&host);
+        ASSERT_EQ(builder.CreateLightmaps(mScene, 0), 0);
+    }
+    EXPECT_EQ(PieceCoords(*World(), &floor), loaded);
+
+    ScriptedHost host;
+    LightmapBuilder builder(&host);
+    ASSERT_EQ(builder.CreateLightmaps(mScene, 0), 1);
+    const std::vector<float> built = PieceCoords(*World(), &floor);
+    ASSERT_EQ(built.size(), loaded.size());
+    // Every corner falls inside the floor's own region of its lightmap surface, 10 units from
+    // the room's corner: a texel of 16 units, so 0.625 texels in.
+    const SolidPolygon& q = World()->GetPolygon(floor);
+    const float x = float(q.lightmapTexel % 128) / 128.0f, y = float(q.lightmapTexel / 128) / 128.0f;
+    for (size_t k = 0; k < built.size(); k += 2) {
+        EXPECT_GE(built[k], x);
+        EXPECT_LE(built[k], x + q.lightmapWidth / 128.0f);
+        EXPECT_GE(built[k + 1], y);
+        EXPECT_LE(built[k + 1], y + q.lightmapHeight / 128.0f);
+    }
+    float lowU = 1e9f;
+    for (size_t k = 0; k < built.size(); k += 2)
+        lowU = std::min(lowU, built[k]);
+    EXPECT_NEAR(lowU, x + 0.625f / 128.0f, 0.1f / 128.0f);
 }
 
 } // namespace

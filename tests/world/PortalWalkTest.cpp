@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "engine/EngineGlobals.h"
 #include "engine/Texture.h"
 #include "support/RecordingRasterizer.h"
+#include "world/Decal.h"
 #include "world/Scene.h"
 #include "world/Solid.h"
 #include "world/WorldFixture.h"
@@ -24,7 +26,9 @@ protected:
     {
         for (const char* name : {"lobby_wall", "lobby_floor", "ceiling_panel", "hall_wall", "hall_floor",
                                  "backoffice_wall", "backoffice_floor", "dock_wall", "dock_floor", "yard_wall",
-                                 "yard_ground", "door_wood", "glass_blue", "grille", "default"}) {
+                                 "yard_ground", "door_wood", "glass_blue", "grille", "default", "store0_wall",
+                                 "store1_wall", "store2_wall", "store3_wall", "store4_wall", "store5_wall",
+                                 "store6_wall", "store_floor"}) {
             RgbaImage image(8, 8);
             mWorld.Dir().Write(std::string("data/") + name + ".bmp", EncodeBmp24(image));
         }
@@ -85,6 +89,23 @@ protected:
             }
         }
         return nullptr;
+    }
+
+    // Draws with the texture, and the polygons of that texture that face the eye.
+    int DrawsOf(const std::string& texture) const
+    {
+        const auto counts = Census();
+        return counts.count(texture) ? counts.at(texture) : 0;
+    }
+    int FacingPolygonsOf(const std::string& texture, const Vector3& eye) const
+    {
+        int facing = 0;
+        for (uint32_t i = 0; i < mSolid->GetPolygonCount(); ++i) {
+            const SolidPolygon& polygon = mSolid->GetPolygon(i);
+            facing += polygon.texture && texture == polygon.texture->GetName() &&
+                      mSolid->GetPolygonPlane(polygon).Distance(eye) > 0.01f;
+        }
+        return facing;
     }
 
     WorldFixture mWorld;
@@ -174,6 +195,118 @@ TEST_F(PortalWalkTest, AMirrorDrawsTheReflectedRoomItsGlassThenTheTint)
     for (const RecordingRasterizer::Draw& d : mRaster.mDraws)
         EXPECT_FALSE(d.blend == 6 && d.stage0 == nullptr);
     mirror->mNoTint = 0;
+}
+
+TEST_F(PortalWalkTest, AMarkOnTheMirrorGlassIsDrawnRightAfterTheGlass)
+{
+    // The glass is translucent and waits for the deferred pass; its marks go with it there.
+    RgbaImage image(8, 8);
+    mWorld.Dir().Write("data/decal_mark.bmp", EncodeBmp24(image));
+    mWorld.Rescan();
+    Texture* texture = mWorld.Engine().GetTexture(mWorld.Engine().LoadTexture("decal_mark", 1));
+    ASSERT_NE(texture, nullptr);
+    WorldCell* lobby = mSolid->GetCellAt({192, 64, 160});
+    for (const int mode : {1, 14}) {
+        SCOPED_TRACE(mode);
+        const uint32_t handle = mScene->AddDecal(texture, mode, 255, 0);
+        Decal decal;
+        decal.Build(handle, {1, 64, 160}, {-1, 0, 0}, {0, 1, 0}, 20, 20, 4, 0, 0);
+        mSolid->ApplyDecal(&decal, lobby->GetTree());
+        auto drawsOfMark = [&]() {
+            std::vector<int> at;
+            for (int i = 0; i < int(mRaster.mDraws.size()); ++i)
+                if (mRaster.mDraws[size_t(i)].stage0 == texture->GetLevel(0))
+                    at.push_back(i);
+            return at;
+        };
+        Draw({200, 64, 160}, {0, 64, 160});
+        const std::vector<int> marks = drawsOfMark();
+        ASSERT_EQ(marks.size(), 1u);
+        const RecordingRasterizer::Draw& mark = mRaster.mDraws[size_t(marks[0])];
+        ASSERT_GT(marks[0], 0);
+        EXPECT_EQ(NameOf(mRaster.mDraws[size_t(marks[0] - 1)]), "glass_blue");
+        EXPECT_EQ(mark.blend, mode == 1 ? 2 : 14);
+        // Pulled toward the eye, so it wins against the glass it lies on.
+        EXPECT_GT(mark.vertices[0].z, 0.0f);
+        EXPECT_LT(mark.vertices[0].z, mRaster.mDraws[size_t(marks[0] - 1)].vertices[0].z);
+
+        // Removed, it is drawn no more and the deferred pass frees its piece.
+        mScene->RemoveDecal(handle);
+        Draw({200, 64, 160}, {0, 64, 160});
+        EXPECT_TRUE(drawsOfMark().empty());
+        for (uint32_t i = 0; i < mSolid->GetPolygonCount(); ++i)
+            EXPECT_EQ(FirstDecalPiece(mSolid->GetPolygon(i)), nullptr);
+    }
+}
+
+TEST_F(PortalWalkTest, ARoomSeenThroughTwoDoorwaysIsDrawnOnceThroughOneRectangle)
+{
+    // store0 opens into store1 through two narrow doorways either side of a pillar; the eye
+    // stands on the pillar's line, so the pillar covers the middle of the picture.
+    const Vector3 eye{1580, 48, 264}, ahead{1700, 48, 264};
+    WorldCell* store0 = mSolid->GetCellAt(eye);
+    ASSERT_NE(store0, nullptr);
+    ASSERT_EQ(store0->GetPortalCount(), 2);
+    Portal* doorways[2] = {store0->GetPortal(0), store0->GetPortal(1)};
+    float middle = 0.0f;
+    struct Seen {
+        int draws = 0;
+        float lo = 1e9f, hi = -1e9f;
+        bool crossesMiddle = false;
+    };
+    auto look = [&]() {
+        Draw(eye, ahead);
+        middle = mRaster.mCentreX;
+        Seen seen;
+        for (const RecordingRasterizer::Draw& d : mRaster.mDraws) {
+            if (NameOf(d) != "store1_wall")
+                continue;
+            ++seen.draws;
+            float lo = 1e9f, hi = -1e9f;
+            for (const Vertex40& v : d.vertices)
+                lo = std::min(lo, v.x), hi = std::max(hi, v.x);
+            seen.lo = std::min(seen.lo, lo), seen.hi = std::max(seen.hi, hi);
+            seen.crossesMiddle = seen.crossesMiddle || (lo < middle - 1.0f && hi > middle + 1.0f);
+        }
+        return seen;
+    };
+    Seen alone[2];
+    for (int i = 0; i < 2; ++i) {
+        doorways[1 - i]->mOpenCount = 0;
+        alone[i] = look();
+        doorways[1 - i]->mOpenCount = 1;
+        SCOPED_TRACE(i);
+        ASSERT_GT(alone[i].draws, 0);
+        // Through one doorway the pillar's column stays clear of store1.
+        EXPECT_TRUE(alone[i].hi <= middle + 1.0f || alone[i].lo >= middle - 1.0f) << alone[i].lo << ".." << alone[i].hi;
+    }
+    const Seen both = look();
+    // Walls seen through both doorways are drawn once, not once per doorway.
+    EXPECT_LT(both.draws, alone[0].draws + alone[1].draws);
+    EXPECT_LE(both.draws, FacingPolygonsOf("store1_wall", eye));
+    // One view covers both doorways and reaches behind the pillar: some wall of store1 crosses
+    // the picture's middle column.
+    EXPECT_TRUE(both.crossesMiddle);
+}
+
+TEST_F(PortalWalkTest, OnlyFiveRoomsBeyondTheStartAreDrawn)
+{
+    // Down the row of storerooms, one doorway behind the next: from store6 the sixth room beyond
+    // (store0) is reached but left undrawn; one room nearer, it is the fifth and drawn.
+    struct Case {
+        const char* name;
+        Vector3 eye;
+        bool store0Drawn;
+    } const cases[] = {
+        {"from store6", {2050, 48, 264}, false},
+        {"from store5", {1980, 48, 264}, true},
+    };
+    for (const Case& c : cases) {
+        Draw(c.eye, {1500, 48, 264});
+        for (const char* nearer : {"store1_wall", "store2_wall", "store3_wall", "store4_wall"})
+            EXPECT_GT(DrawsOf(nearer), 0) << c.name << ": " << nearer;
+        EXPECT_EQ(DrawsOf("store0_wall") > 0, c.store0Drawn) << c.name;
+    }
 }
 
 } // namespace
