@@ -123,6 +123,8 @@ public:
     // Stands the engine camera 60 units above the map's first officer start facing its heading;
     // without one at the centre of the world's first cell.
     void PlaceViewCamera();
+    // Puts the sound listener where the engine camera stands, facing its way.
+    void PlaceListener();
     // Draws the player view: up to kMaxRenderObjects render objects of the entities and then the
     // jobs, and up to kMaxHudDrawables drawables of the HUD.
     void RenderView();

@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include "engine/Camera.h"
 #include "engine/EngineGlobals.h"
 #include "engine/GEngine.h"
@@ -38,6 +40,18 @@ void Client::Draw()
         return;
     if (!mViewPlaced)
         PlaceViewCamera();
+    PlaceListener();
     engine->ClearViewport(0, 1, 1);
     RenderView();
+}
+
+void Client::PlaceListener()
+{
+    GEngine* engine = EngineGlobals::mApplication;
+    const Camera* camera = engine ? engine->mCamera : nullptr;
+    if (!camera)
+        return;
+    // The sounds' pan takes the yaw as the heading of the view: 0 along +z, a quarter turn +x.
+    const Vector3& f = camera->mForward;
+    engine->SetListener(camera->mEye, {camera->mPitch, std::atan2(f.x, f.z), camera->mRoll});
 }

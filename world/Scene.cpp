@@ -87,9 +87,11 @@ uint64_t FileLength(const std::string& path)
     return error ? 0 : length;
 }
 
+const char* SkyboxName(const void* item) { return static_cast<const Skybox*>(item)->GetName(); }
+
 } // namespace
 
-Scene::Scene(const char* name) : Resource(name)
+Scene::Scene(const char* name) : Resource(name), mSkyboxIndex(mSkyboxes, &SkyboxName, kListGrowBy)
 {
     mSolids.SetOwnsElements(1);
     mLights.SetOwnsElements(1);
@@ -267,6 +269,7 @@ void Scene::FreeContents()
     mLights.DeleteAll(1);
     mSolids.DeleteAll(1);
     mDecals.DeleteAll(1);
+    mSkyboxIndex.Reset();
     mSkyboxes.DeleteAll(1);
     mWorldSolid = nullptr;
     mLightRecordsUsed = 0;
@@ -438,11 +441,10 @@ void Scene::AddPolygonLightRef(const DynamicLightRecord* record, uint32_t& link)
 
 Skybox* Scene::GetSkybox(const char* name)
 {
-    for (int i = 0; i < mSkyboxes.GetCount(); ++i)
-        if (StrEqualNoCase(mSkyboxes.Get(i)->GetName(), name))
-            return mSkyboxes.Get(i);
+    if (auto* known = static_cast<Skybox*>(mSkyboxIndex.FindByName(name)))
+        return known;
     auto* skybox = new Skybox(name);
-    mSkyboxes.Add(skybox);
+    mSkyboxIndex.InsertByName(mSkyboxes.Add(skybox));
     return skybox;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/IndexTree.h"
 #include "engine/PtrArray.h"
 #include "engine/Resource.h"
 #include "engine/Vector3.h"
@@ -135,6 +136,8 @@ private:
     int mLightRefsUsed = 0;
     PtrArrayOf<DecalRecord> mDecals{kListGrowBy};
     PtrArrayOf<Skybox> mSkyboxes{kListGrowBy};
+    // The sky boxes by name, without regard to case.
+    IndexTree mSkyboxIndex;
     uint32_t mPolygonCount = 0;
     Stream* mStream = nullptr;
     char mTempName[kTempNameSize] = {};

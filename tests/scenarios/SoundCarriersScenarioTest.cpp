@@ -10,8 +10,11 @@
 #include <thread>
 #include <vector>
 
+#include "engine/Camera.h"
+#include "engine/Sound.h"
 #include "engine/SoundManager.h"
 #include "game/HeardOfficeGame.h"
+#include "platform/AudioDevice.h"
 #include "support/ScenarioHarness.h"
 #include "support/SoundCapture.h"
 #include "support/TempDir.h"
@@ -31,7 +34,7 @@ double ComponentAt(const std::vector<int16_t>& samples, double frequency)
     return samples.empty() ? 0.0 : 2.0 * std::hypot(s, c) / double(samples.size());
 }
 
-// Where the HUD's view will put the listener: in the back office, by the hum.
+// The world view, and the listener with it, in the back office by the hum.
 class HeardHum : public HeardOfficeGame {
 protected:
     HeardHum() : HeardOfficeGame(Vector3{584.0f, 64.0f, 340.0f}) {}
@@ -98,12 +101,55 @@ TEST_F(HeardHum, TheHumStopsAndBothDialogLinesAreHeardOneAfterTheOther)
     EXPECT_GT(ComponentAt(humming, 60.0), 100.0);
 }
 
+TEST_F(HeardHum, TheListenerFollowsTheViewCamera)
+{
+    Run("ent office_hum Stop");
+    Play(100);
+    const Camera& camera = *app->mCamera;
+    const Vector3 eye = camera.mEye;
+    EXPECT_NEAR(app->mSoundManager->GetListenerPosition().x, eye.x, 0.01f);
+    EXPECT_NEAR(app->mSoundManager->GetListenerPosition().z, eye.z, 0.01f);
+
+    // A voice 150 units to the view's right, looped; then the view turns about, so it is on the
+    // left.
+    const Vector3 at{eye.x + 150.0f * camera.mRight.x, eye.y, eye.z + 150.0f * camera.mRight.z};
+    const ResourceHandle voice = app->LoadSound(app->LoadSoundRes("snd_voice", 1), "probe");
+    ASSERT_NE(voice, 0u);
+    app->SetSoundPositional(voice, 1);
+    app->SetSoundRange(voice, 50.0f, 1000.0f);
+    app->SetSoundPosition(voice, at);
+    app->PlaySound(voice, 1, nullptr);
+    const struct {
+        float yaw;
+        bool louderRight;
+    } turns[] = {{camera.mYaw, true}, {camera.mYaw + 3.1415927f, false}};
+    const std::size_t quarter = SoundCapture::kRate / 4;
+    for (const auto& turn : turns) {
+        SCOPED_TRACE(turn.yaw);
+        app->mCamera->PlaceEye(eye, turn.yaw);
+        Play(700);
+        const Sound* sound = app->GetSound(voice);
+        ASSERT_NE(sound, nullptr);
+        ASSERT_NE(sound->GetBuffer(), nullptr);
+        const int32_t pan = sound->GetBuffer()->GetDeviceBuffer()->GetPan();
+        EXPECT_EQ(pan > 0, turn.louderRight) << pan;
+        // Heard: the last quarter second is louder on the voice's side.
+        const SoundCapture heard = SoundCapture::Read(mCapturePath);
+        ASSERT_GT(heard.left.size(), 2 * quarter);
+        const std::size_t end = heard.left.size() - 4096;
+        const double left = Rms(Slice(heard.left, end - quarter, end));
+        const double right = Rms(Slice(heard.right, end - quarter, end));
+        EXPECT_GT(turn.louderRight ? right : left, 1.5 * (turn.louderRight ? left : right)) << left << " " << right;
+    }
+    app->StopSound(voice, 0);
+}
+
 }  // namespace
 
 namespace {
 
 // The real program on the demo map, stopped after a few seconds: the lobby's vent, which starts
-// at the first update, is heard where the listener stands until the HUD's view moves it.
+// at the first update, is heard from the world view at the first officer start.
 TEST(SoundCarriersProgram, TheRealProgramOnTheDemoMapHumsFromTheFirstUpdate)
 {
     ScenarioHarness game;

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/Texture.h"
 #include "tools/lib/SceneCompiler.h"
@@ -65,6 +67,29 @@ TEST_F(DemoMapTest, EveryRoomIsACellAndWallsAreInNone)
     EXPECT_STREQ(mSolid->GetCell(5)->mSkybox->GetName(), "sky_dusk");
     EXPECT_EQ(mSolid->GetCell(1)->mSkybox, nullptr);
     EXPECT_EQ(mSolid->GetCell(13)->GetPortalCount(), 0);
+}
+
+TEST_F(DemoMapTest, SkyBoxesAreFoundByNameWithoutRegardToCase)
+{
+    Skybox* dusk = mSolid->GetCell(5)->mSkybox;
+    ASSERT_NE(dusk, nullptr);
+    EXPECT_EQ(mScene->GetSkybox("SKY_Dusk"), dusk);
+    ASSERT_EQ(mScene->GetSkyboxCount(), 1);
+    // Names on both sides of the first, and below and above those: each made once, then found.
+    const char* names[] = {"sky_b", "sky_z", "sky_a", "sky_m", "sky_y", "sky_c"};
+    std::vector<Skybox*> made;
+    for (const char* name : names)
+        made.push_back(mScene->GetSkybox(name));
+    EXPECT_EQ(mScene->GetSkyboxCount(), 7);
+    for (size_t i = 0; i < made.size(); ++i) {
+        std::string upper = names[i];
+        for (char& c : upper)
+            c = char(std::toupper(static_cast<unsigned char>(c)));
+        EXPECT_EQ(mScene->GetSkybox(upper.c_str()), made[i]) << names[i];
+        EXPECT_STREQ(made[i]->GetName(), names[i]);
+    }
+    EXPECT_EQ(mScene->GetSkybox("sky_dusk"), dusk);
+    EXPECT_EQ(mScene->GetSkyboxCount(), 7);
 }
 
 TEST_F(DemoMapTest, EachDoorwayHasAPortalPairWoundForItsViewer)
