@@ -5,7 +5,6 @@
 #include <string>
 #include <thread>
 
-#include "engine/Camera.h"
 #include "engine/EngineGlobals.h"
 #include "engine/ObjectRegistry.h"
 #include "engine/SoundManager.h"
@@ -13,7 +12,7 @@
 #include "support/TempDir.h"
 
 // The running office game heard through SDL's disk audio driver (SDL_DISKAUDIOFILE), with the
-// world view's camera, and so the listener, standing where the derived test puts it.
+// listener standing where the derived test puts it.
 class HeardOfficeGame : public OfficeGameFixture {
 protected:
     explicit HeardOfficeGame(const Vector3& listener) : mListener(listener) {}
@@ -27,13 +26,6 @@ protected:
         ASSERT_NE(app->mSoundManager, nullptr);
         app->SetListener(mListener, Vector3{});
         mStart = std::chrono::steady_clock::now();
-    }
-    void SetUp() override
-    {
-        OfficeGameFixture::SetUp();
-        ASSERT_NE(app->mCamera, nullptr);
-        app->mClient->mViewPlaced = 1;
-        app->mCamera->PlaceEye(mListener, 0.0f);
     }
     // Ticks of 20 ms in step with the real time the mixer plays in.
     void Play(int milliseconds)

@@ -34,7 +34,7 @@ double ComponentAt(const std::vector<int16_t>& samples, double frequency)
     return samples.empty() ? 0.0 : 2.0 * std::hypot(s, c) / double(samples.size());
 }
 
-// The world view, and the listener with it, in the back office by the hum.
+// Where the HUD's view will put the listener: in the back office, by the hum.
 class HeardHum : public HeardOfficeGame {
 protected:
     HeardHum() : HeardOfficeGame(Vector3{584.0f, 64.0f, 340.0f}) {}
@@ -103,6 +103,12 @@ TEST_F(HeardHum, TheHumStopsAndBothDialogLinesAreHeardOneAfterTheOther)
 
 TEST_F(HeardHum, TheListenerFollowsTheViewCamera)
 {
+    // The camera the 3D mode makes, standing where the listener was put.
+    app->SetDefaultViewport(640, 480);
+    ASSERT_NE(app->mCamera, nullptr);
+    app->mClient->mViewPlaced = 1;
+    app->mCamera->PlaceEye(mListener, 0.5f);
+    app->SetListener(Vector3{}, Vector3{});
     Run("ent office_hum Stop");
     Play(100);
     const Camera& camera = *app->mCamera;

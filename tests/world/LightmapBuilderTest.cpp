@@ -374,8 +374,8 @@ TEST_F(LightmapBuilderTest, AMarkLaidBeforeTheBuildSamplesItsPolygonsLightmap)
     ASSERT_EQ(builder.CreateLightmaps(mScene, 0), 1);
     const std::vector<float> built = PieceCoords(*World(), &floor);
     ASSERT_EQ(built.size(), loaded.size());
-    // Every corner falls inside the floor's own region of its lightmap surface, 10 units from
-    // the room's corner: a texel of 16 units, so 0.625 texels in.
+    // Every corner falls inside the floor's own region of its lightmap surface; the mark's edge
+    // lies 25 units from the room's corner, at texels of 16 units 1.5625 texels in.
     const SolidPolygon& q = World()->GetPolygon(floor);
     const float x = float(q.lightmapTexel % 128) / 128.0f, y = float(q.lightmapTexel / 128) / 128.0f;
     for (size_t k = 0; k < built.size(); k += 2) {
@@ -387,7 +387,7 @@ TEST_F(LightmapBuilderTest, AMarkLaidBeforeTheBuildSamplesItsPolygonsLightmap)
     float lowU = 1e9f;
     for (size_t k = 0; k < built.size(); k += 2)
         lowU = std::min(lowU, built[k]);
-    EXPECT_NEAR(lowU, x + 0.625f / 128.0f, 0.1f / 128.0f);
+    EXPECT_NEAR(lowU, x + 1.5625f / 128.0f, 0.01f / 128.0f);
 }
 
 } // namespace
