@@ -169,24 +169,27 @@ void rat::Sense()
     const Vector3 here = mPos.Get();
     SphereIterator near(here, kSenseRadius);
     while (actor* seen = near.NextActorInRadius()) {
-        if (seen == this || !(seen->IsKindOf("Char") || seen->IsKindOf("Rat")))
+        if (seen == this)
+            continue;
+        Char* person = AsChar(seen);
+        const bool healthy = person && person->mHealth.Get() > kDownedHealth;
+        auto* other = seen->IsKindOfId(kClassId) ? static_cast<rat*>(seen) : nullptr;
+        // A look that could change nothing needs no trace.
+        const bool frightening = other && !mMad.Get() && other->mState.Get() != kRat_Dead && mState.Get() != kRat_Dead;
+        if (!healthy && !frightening)
             continue;
         const Vector3 there = seen->mPos.Get();
         const TraceResult line = WorldTrace(here, there, this, kMask_Sight, 0);
         if (Hit(line) && line.mHitEntity != seen)
             continue;
         const float distance = Diff(there, here).LengthSquared();
-        Char* person = AsChar(seen);
-        if (person && person->mHealth.Get() > kDownedHealth) {
+        if (healthy) {
             mAlertness = mAlertness.Get() + (distance <= kNearSquared ? 4.0f : 2.0f);
             auto* current = static_cast<actor*>(mFleeChar.ResolveServer());
             if (!current || Diff(current->mPos.Get(), here).LengthSquared() > distance)
                 mFleeChar.SetFromRecord(seen);
             continue;
         }
-        auto* other = seen->IsKindOfId(kClassId) ? static_cast<rat*>(seen) : nullptr;
-        if (mMad.Get() || !other || other->mState.Get() == kRat_Dead || mState.Get() == kRat_Dead)
-            continue;
         mAlertness = mAlertness.Get() + 0.5f;
         if (Diff(mFleePos.Get(), here).LengthSquared() > distance)
             mFleePos = there;
