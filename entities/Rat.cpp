@@ -36,9 +36,9 @@ constexpr uint32_t kMask_Blood = 0x210088;
 
 bool Hit(const TraceResult& r) { return r.mDistance < kTraceNoHit; }
 
-Vector3 Sum(const Vector3& a, const Vector3& b) { return Vector3{a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vector3 Diff(const Vector3& a, const Vector3& b) { return Vector3{a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vector3 Times(const Vector3& v, float s) { return Vector3{v.x * s, v.y * s, v.z * s}; }
+Vector3 Plus(const Vector3& a, const Vector3& b) { return Vector3{a.x + b.x, a.y + b.y, a.z + b.z}; }
+Vector3 Minus(const Vector3& a, const Vector3& b) { return Vector3{a.x - b.x, a.y - b.y, a.z - b.z}; }
+Vector3 Scaled(const Vector3& v, float s) { return Vector3{v.x * s, v.y * s, v.z * s}; }
 Vector3 Unit(Vector3 v)
 {
     v.Normalize();
@@ -182,16 +182,16 @@ void rat::Sense()
         const TraceResult line = WorldTrace(here, there, this, kMask_Sight, 0);
         if (Hit(line) && line.mHitEntity != seen)
             continue;
-        const float distance = Diff(there, here).LengthSquared();
+        const float distance = Minus(there, here).LengthSquared();
         if (healthy) {
             mAlertness = mAlertness.Get() + (distance <= kNearSquared ? 4.0f : 2.0f);
             auto* current = static_cast<actor*>(mFleeChar.ResolveServer());
-            if (!current || Diff(current->mPos.Get(), here).LengthSquared() > distance)
+            if (!current || Minus(current->mPos.Get(), here).LengthSquared() > distance)
                 mFleeChar.SetFromRecord(seen);
             continue;
         }
         mAlertness = mAlertness.Get() + 0.5f;
-        if (Diff(mFleePos.Get(), here).LengthSquared() > distance)
+        if (Minus(mFleePos.Get(), here).LengthSquared() > distance)
             mFleePos = there;
     }
 }
@@ -249,7 +249,7 @@ void rat::TurnBy(float dt, float angle)
 
 void rat::RunToward(float dt, float speed)
 {
-    const Vector3 d = Unit(Diff(mNavPoint.Get(), mPos.Get()));
+    const Vector3 d = Unit(Minus(mNavPoint.Get(), mPos.Get()));
     TurnToward(dt, VecHeadingAngle(d));
     const Vector3 v = mPosVel.Get();
     mPosVel = Vector3{speed * d.x, v.y, speed * d.z};
@@ -262,7 +262,7 @@ void rat::Wander(float dt)
         const float pitch = RandomFloat(-kPi / 3.0f, kPi / 3.0f);
         const Vector3 offset{kWanderProbe * std::sin(yaw), -kWanderProbe * std::cos(yaw) * std::sin(pitch),
                              kWanderProbe * std::cos(yaw) * std::cos(pitch)};
-        const Vector3 end = Sum(mPos.Get(), offset);
+        const Vector3 end = Plus(mPos.Get(), offset);
         const TraceResult r = WorldTrace(mPos.Get(), end, this, kMask_Floor, 0);
         if (!r.mInside)
             mNavPoint = Reached(r, end);
@@ -273,47 +273,47 @@ void rat::Wander(float dt)
 void rat::Scan(float dt)
 {
     const float turn = mScanDir.Get() * kTurnRate * dt;
-    const Vector3 probe = Sum(mPos.Get(), Heading(mAngle.Get() + turn, kProbe));
+    const Vector3 probe = Plus(mPos.Get(), Heading(mAngle.Get() + turn, kProbe));
     const TraceResult r = WorldTrace(mPos.Get(), probe, this, kMask_Floor, 0);
-    if (Diff(mPos.Get(), mNavPoint.Get()).LengthSquared() < r.mDistance && !r.mInside)
+    if (Minus(mPos.Get(), mNavPoint.Get()).LengthSquared() < r.mDistance && !r.mInside)
         mNavPoint = Reached(r, probe);
     TurnBy(dt, turn);
 }
 
 void rat::PlanFlight()
 {
-    Vector3 away = Diff(mPos.Get(), mFleePos.Get());
+    Vector3 away = Minus(mPos.Get(), mFleePos.Get());
     away.y = 0.0f;
     const Vector3 u = Unit(away);
-    const Vector3 d1 = Times(u, kProbe);
+    const Vector3 d1 = Scaled(u, kProbe);
 
-    const Vector3 end1 = Sum(mPos.Get(), d1);
+    const Vector3 end1 = Plus(mPos.Get(), d1);
     const TraceResult ray1 = WorldTrace(mPos.Get(), end1, this, kMask_Floor, 0);
     if (ray1.mInside)
         return;
-    mNavPoint = Diff(Reached(ray1, end1), Times(u, kWallGap));
+    mNavPoint = Minus(Reached(ray1, end1), Scaled(u, kWallGap));
     if (!(ray1.mDistance < kBounceNear))
         return;
 
     const Vector3& n = ray1.mNormal;
-    const Vector3 r = Unit(Diff(d1, Times(n, 2.0f * n.Dot(d1))));
+    const Vector3 r = Unit(Minus(d1, Scaled(n, 2.0f * n.Dot(d1))));
     const Vector3 from2 = mNavPoint.Get();
-    const Vector3 end2 = Sum(from2, Times(r, kBounceProbe));
+    const Vector3 end2 = Plus(from2, Scaled(r, kBounceProbe));
     const TraceResult ray2 = WorldTrace(from2, end2, this, kMask_Floor, 0);
     if (ray2.mInside)
         return;
-    mNavPoint = Diff(Reached(ray2, end2), Times(r, kWallGap));
+    mNavPoint = Minus(Reached(ray2, end2), Scaled(r, kWallGap));
     const float radius = mBoundRadius.Get();
     if (!(ray2.mDistance < (radius + 1.0f) * radius))
         return;
 
-    const Vector3 w = Unit(Times(Sum(d1, Times(r, kBounceProbe)), -1.0f));
+    const Vector3 w = Unit(Scaled(Plus(d1, Scaled(r, kBounceProbe)), -1.0f));
     const Vector3 from3 = mNavPoint.Get();
-    const Vector3 end3 = Sum(from3, Times(w, kBounceProbe));
+    const Vector3 end3 = Plus(from3, Scaled(w, kBounceProbe));
     const TraceResult ray3 = WorldTrace(from3, end3, this, kMask_Floor, 0);
     if (ray3.mInside)
         return;
-    mNavPoint = Diff(Reached(ray3, end3), Times(w, kWallGap));
+    mNavPoint = Minus(Reached(ray3, end3), Scaled(w, kWallGap));
 }
 
 bool rat::Sees(actor* target, uint32_t mask)
@@ -328,7 +328,7 @@ void rat::Attack(float dt)
     if (Arrived()) {
         if (prey && Sees(prey, kMask_Sight)) {
             const float a = RandomFloat(0.0f, kTwoPi);
-            mFleePos = Sum(prey->mPos.Get(), Heading(a, 8.0f));
+            mFleePos = Plus(prey->mPos.Get(), Heading(a, 8.0f));
         }
         if (mMad.Get())
             mNavPoint = mFleePos.Get();
@@ -354,7 +354,7 @@ bool rat::Bite(float dt, Char* prey)
     }
     const bool seen = Sees(prey, kMask_Prey);
     if (std::fabs(mMadDir.Get()) <= kLanded) {
-        if (seen && Diff(mPos.Get(), prey->mPos.Get()).LengthSquared() <= kReachSquared && !mFalling.Get()) {
+        if (seen && Minus(mPos.Get(), prey->mPos.Get()).LengthSquared() <= kReachSquared && !mFalling.Get()) {
             mSoundTime = 5.0f;
             const Vector3 at = mPos.Get();
             SendSound(RandomInt(0, 1) == 0 ? "mr_atk1" : "mr_atk2", &at);
@@ -424,43 +424,40 @@ void rat::Bleed()
         std::snprintf(name, sizeof name, "blood_drop_%s%d", size, RandomInt(0, 2));
         const float r = RandomFloat(1.0f, heavy ? 16.0f : 4.0f);
         const float a = RandomFloat(0.0f, 360.0f) * kPi / 180.0f;
-        const Vector3 from = Sum(at, Heading(a, r));
+        const Vector3 from = Plus(at, Heading(a, r));
         const TraceResult drop = WorldTrace(from, Vector3{from.x, from.y - 120.0f, from.z}, this, kMask_Blood, 0);
         if (Hit(drop)) {
-            const Vector3 spot = Sum(drop.mPoint, up);
+            const Vector3 spot = Plus(drop.mPoint, up);
             SendEffect(name, &spot, nullptr, nullptr);
         }
     }
     SendEffect(heavy ? "blood_spray_lots" : "blood_spray_little", &at, &up, nullptr);
 }
 
+bool rat::Answers(uint32_t purpose) const
+{
+    return mVisible.Get() && (mCollideActors.Get() || (purpose == kTracePurpose_Shot && mState.Get() != kRat_Dead));
+}
+
 void rat::TraceRay(const Vector3& start, const Vector3& end, uint32_t mask, TraceResult& result,
                    uint32_t purpose)
 {
-    if (!mVisible.Get())
+    if (!Answers(purpose))
         return;
-    if (mCollideActors.Get()) {
-        actor::TraceRay(start, end, mask, result, purpose);
-        return;
-    }
-    if (purpose != kTracePurpose_Shot || mState.Get() == kRat_Dead)
-        return;
+    const uint8_t collide = mCollideActors.Get();
     mCollideActors = 1;
     actor::TraceRay(start, end, mask, result, purpose);
-    mCollideActors = 0;
+    mCollideActors = collide;
 }
 
 int rat::TraceBoundingSphere(const Vector3& start, const Vector3& end, uint32_t mask, uint32_t purpose,
                              float* entry, float* exit)
 {
-    if (!mVisible.Get())
+    if (!Answers(purpose))
         return 0;
-    if (mCollideActors.Get())
-        return actor::TraceBoundingSphere(start, end, mask, purpose, entry, exit);
-    if (purpose != kTracePurpose_Shot || mState.Get() == kRat_Dead)
-        return 0;
+    const uint8_t collide = mCollideActors.Get();
     mCollideActors = 1;
     const int met = actor::TraceBoundingSphere(start, end, mask, purpose, entry, exit);
-    mCollideActors = 0;
+    mCollideActors = collide;
     return met;
 }

@@ -91,4 +91,6 @@ private:
     // C is seen: a trace to it hits nothing or hits it.
     bool Sees(actor* target, uint32_t mask);
     bool Arrived() const;
+    // Visible, and colliding or (alive) asked by a shot.
+    bool Answers(uint32_t purpose) const;
 };
