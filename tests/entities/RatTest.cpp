@@ -368,6 +368,15 @@ TEST_F(RatTest, AMadRatLeapsAtAHealthyCharacterAndBitesItDown)
         bitten = victim->mHealth.Get() < 16;
     }
     ASSERT_TRUE(bitten);
+    // The bite reaches the client as "ShotNonThreat" on the victim.
+    std::vector<uint32_t> events;
+    for (int i = 0; i < 3; ++i) {
+        while (uint32_t code = PopClientGameEvent())
+            events.push_back(code);
+        if (i < 2)
+            TickAfter(20);
+    }
+    EXPECT_NE(std::find(events.begin(), events.end(), MakeGameEventCode(2, victim, nullptr)), events.end());
     // A leap whose top is not over the target bites nothing; the rat leaps again.
     EXPECT_GE(leaps, 1);
     EXPECT_EQ(victim->mHealth.Get(), 15);
