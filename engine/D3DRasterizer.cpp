@@ -85,7 +85,8 @@ void D3DRasterizer::SetBlendMode(int mode)
 {
     const int row = std::abs(mode);
     Device3D* device = Device();
-    if (mode == mBlendMode || row < 1 || row >= kBlendModeCount || !device)
+    // The overbright switch may have changed since the mode was set: its specular state follows.
+    if ((mode == mBlendMode && mSpecular == mModeSpecular) || row < 1 || row >= kBlendModeCount || !device)
         return;
     MultitextureShader* shader = Shader();
     if (shader) {
@@ -102,6 +103,7 @@ void D3DRasterizer::SetBlendMode(int mode)
         device->SetTextureStageState(0, kStage_AlphaOp, textureAlpha ? kTextureOp_SelectArg1 : kTextureOp_SelectArg2);
     }
     mBlendMode = mode;
+    mModeSpecular = mSpecular;
 }
 
 void D3DRasterizer::SetTexture(TextureSurfaceBase* surface, int stage)

@@ -37,4 +37,6 @@ private:
 
     TextureSurfaceBase* mStageTextures[kStages] = {};
     int32_t mStates[BlendModeRow::kColumns];
+    // The specular flag the current blend mode was sent with.
+    int32_t mModeSpecular = 0;
 };

@@ -102,6 +102,19 @@ const SpanRoutine* const kSpanRoutines[kSpanKinds] = {kKindRoutines<0>, kKindRou
 
 constexpr int kMinLog2Width = 3;
 
+// The spans index square, packed textures of 8 to 256 texels: the log2 of the side, else -1.
+int SpanLog2(const TextureSurfaceBase& surface)
+{
+    const int width = surface.GetWidth();
+    const int log2 = std::countr_zero(static_cast<unsigned>(width));
+    if (width != surface.GetHeight() || (width & (width - 1)) || log2 < kMinLog2Width ||
+        log2 >= kMinLog2Width + kTextureWidths || surface.GetPitch() != width * 2 || !surface.Texels())
+        return -1;
+    return log2;
+}
+
+inline uint32_t Aligned8(uint32_t bytes) { return (bytes + 7u) & ~7u; }
+
 } // namespace
 
 // The edge walkers live in the frame buffer and are never deleted singly.
@@ -252,13 +265,11 @@ int SoftWalker::SetupCommon(TextureSurfaceBase* surface, int mode, int sortKey, 
     const int kind = SoftRasterizer::SpanKind(mode);
     if (kind < 0 || !surface)
         return 0;
-    int width = surface->GetWidth();
-    int height = surface->GetHeight();
-    int log2 = std::countr_zero(static_cast<unsigned>(width));
-    // The spans index square, packed textures of 8 to 256 texels.
-    if (width != height || (width & (width - 1)) || log2 < kMinLog2Width || log2 >= kMinLog2Width + kTextureWidths ||
-        surface->GetPitch() != width * 2 || !surface->Texels())
+    const int log2 = SpanLog2(*surface);
+    if (log2 < 0)
         return 0;
+    const int width = surface->GetWidth();
+    const int height = width;
     mSortKey = sortKey;
 
     int top = 0;
@@ -475,6 +486,9 @@ void SoftRasterizer::BeginFrame()
     mSequence = 1;
     mBlendMode = 0;
     mTexture = nullptr;
+    const GEngine* engine = EngineGlobals::mApplication;
+    mWire = engine && engine->mTextureMode == GEngine::kRenderMode_Wire;
+    mFirstLines = mLastLines = nullptr;
     mListCount = std::max(0, EngineGlobals::mClientHeight);
     const uint32_t bytes = static_cast<uint32_t>(mListCount) * sizeof(SoftWalker*);
     mStartLists = static_cast<SoftWalker**>(ScratchAlloc(bytes));
@@ -492,6 +506,7 @@ void SoftRasterizer::EndFrame()
 {
     ApplyBrightness();
     RenderScanlines();
+    DrawLines();
     Rasterizer::EndFrame();
 }
 
@@ -532,6 +547,23 @@ int SoftRasterizer::DrawPrimitive(int type, uint32_t format, const void* vertice
     if (type != kPrimitive_TriangleFan || !mTexture || !mStartLists || !vertices || count < 3 ||
         count > kMaxFanVertices)
         return 0;
+    const int stride = VertexStride(format);
+    const auto* bytes = static_cast<const uint8_t*>(vertices);
+    auto vertex = [&](int i) {
+        Vertex32 v;
+        std::memcpy(&v, bytes + i * stride, sizeof(Vertex32));
+        return v;
+    };
+    if (mWire) {
+        // The fan's triangles share their edges from vertex 0.
+        SoftLineBlock* block = NewLineBlock(2 * count - 3);
+        for (int i = 1; block && i < count; ++i) {
+            AddLine(block, vertex(0), vertex(i));
+            if (i + 1 < count)
+                AddLine(block, vertex(i), vertex(i + 1));
+        }
+        return 0;
+    }
     if (ScratchRemaining() <= kFanRoom)
         return 0;
     const int sortKey = NextSortKey();
@@ -539,9 +571,8 @@ int SoftRasterizer::DrawPrimitive(int type, uint32_t format, const void* vertice
     auto* copies = static_cast<Vertex32*>(ScratchAlloc(static_cast<uint32_t>(count) * sizeof(Vertex32)));
     if (!place || !copies)
         return 0;
-    const int stride = VertexStride(format);
     for (int i = 0; i < count; ++i)
-        std::memcpy(&copies[i], static_cast<const uint8_t*>(vertices) + i * stride, sizeof(Vertex32));
+        copies[i] = vertex(i);
     auto* walker = new (place) SoftPolygonWalker;
     int startLine = 0, endLine = 0;
     if (walker->Setup(copies, count, &startLine, &endLine, mTexture, mBlendMode, sortKey))
@@ -557,14 +588,22 @@ int SoftRasterizer::DrawIndexedPrimitive(int type, uint32_t format, const void* 
     const int sortKey = NextSortKey();
     const int stride = VertexStride(format);
     const auto* base = static_cast<const uint8_t*>(vertices);
+    SoftLineBlock* lines = mWire ? NewLineBlock(std::max(0, indexCount)) : nullptr;
+    if (mWire && !lines)
+        return 0;
     for (int i = 0; i + 2 < indexCount; i += 3) {
-        if (ScratchRemaining() <= kTriangleRoom)
+        if (!mWire && ScratchRemaining() <= kTriangleRoom)
             break;
         if (indices[i] >= vertexCount || indices[i + 1] >= vertexCount || indices[i + 2] >= vertexCount)
             continue;
         Vertex32 corner[3];
         for (int k = 0; k < 3; ++k)
             std::memcpy(&corner[k], base + indices[i + k] * stride, sizeof(Vertex32));
+        if (mWire) {
+            for (int k = 0; k < 3; ++k)
+                AddLine(lines, corner[k], corner[(k + 1) % 3]);
+            continue;
+        }
         void* place = ScratchAlloc(sizeof(SoftTriangleWalker));
         if (!place)
             break;
@@ -609,19 +648,26 @@ void SoftRasterizer::BuildBrightnessTable(const float* factors)
     }
 }
 
+void SoftRasterizer::DrawnArea(int* top, int* bottom)
+{
+    const bool drawable = mTarget.mMemory && mTarget.mRowOffsets;
+    *top = std::max(0, mViewportTop);
+    *bottom = std::min(mViewportTop + mViewportHeight, mListCount);
+    if (drawable)
+        *bottom = std::min(*bottom, mTarget.mRows);
+    mSpanLeft = std::clamp(mViewportLeft, 0, kDepthLineSize - 1);
+    mSpanRight = std::clamp(mViewportLeft + mViewportWidth, mSpanLeft, kDepthLineSize - 1);
+    if (drawable)
+        mSpanRight = std::min(mSpanRight, std::max(mSpanLeft, mTarget.mWidth));
+}
+
 void SoftRasterizer::RenderScanlines()
 {
     if (!mStartLists)
         return;
     const bool drawable = mTarget.mMemory && mTarget.mRowOffsets;
-    const int top = std::max(0, mViewportTop);
-    int bottom = std::min(mViewportTop + mViewportHeight, mListCount);
-    if (drawable)
-        bottom = std::min(bottom, mTarget.mRows);
-    mSpanLeft = std::clamp(mViewportLeft, 0, kDepthLineSize - 1);
-    mSpanRight = std::clamp(mViewportLeft + mViewportWidth, mSpanLeft, kDepthLineSize - 1);
-    if (drawable)
-        mSpanRight = std::min(mSpanRight, std::max(mSpanLeft, mTarget.mWidth));
+    int top = 0, bottom = 0;
+    DrawnArea(&top, &bottom);
     const int columns = mSpanRight - mSpanLeft;
 
     SoftWalker* head = nullptr;
@@ -668,6 +714,84 @@ void SoftRasterizer::RenderScanlines()
     std::memset(mStartLists, 0, static_cast<size_t>(mListCount) * sizeof(SoftWalker*));
     std::memset(mEndLists, 0, static_cast<size_t>(mListCount) * sizeof(SoftWalker*));
     mRow = nullptr;
+}
+
+SoftLineBlock* SoftRasterizer::NewLineBlock(int capacity)
+{
+    if (capacity <= 0 || SpanKind(mBlendMode) < 0 || SpanLog2(*mTexture) < 0)
+        return nullptr;
+    auto* block = static_cast<SoftLineBlock*>(ScratchAlloc(Aligned8(sizeof(SoftLineBlock))));
+    auto* lines = static_cast<SoftLine*>(ScratchAlloc(Aligned8(static_cast<uint32_t>(capacity) * sizeof(SoftLine))));
+    if (!block || !lines)
+        return nullptr;
+    *block = {nullptr, lines, 0};
+    (mLastLines ? mLastLines->next : mFirstLines) = block;
+    mLastLines = block;
+    return block;
+}
+
+void SoftRasterizer::AddLine(SoftLineBlock* block, const Vertex32& a, const Vertex32& b)
+{
+    // The texel midway along the edge in perspective.
+    const float weight = a.rhw + b.rhw;
+    const float u = weight != 0.0f ? (a.u * a.rhw + b.u * b.rhw) / weight : a.u;
+    const float v = weight != 0.0f ? (a.v * a.rhw + b.v * b.rhw) / weight : a.v;
+    const int side = mTexture->GetWidth();
+    const int mask = side - 1;
+    const int column = Trunc(std::floor(u * static_cast<float>(side))) & mask;
+    const int row = Trunc(std::floor(v * static_cast<float>(side))) & mask;
+    const uint16_t texel = mTexture->Texels()[row * side + column];
+    const uint32_t colour = mTexture->IsAlpha() ? gTables.mAlphaToDisplay[texel | 0xF000] : texel;
+    block->lines[block->count++] = {a.x, a.y, b.x, b.y, colour};
+}
+
+void SoftRasterizer::DrawLines()
+{
+    if (!mFirstLines || !mTarget.mMemory || !mTarget.mRowOffsets)
+        return;
+    int top = 0, bottom = 0;
+    DrawnArea(&top, &bottom);
+    for (const SoftLineBlock* block = mFirstLines; block; block = block->next)
+        for (int i = 0; i < block->count; ++i)
+            DrawLine(block->lines[i], top, bottom);
+    mFirstLines = mLastLines = nullptr;
+}
+
+void SoftRasterizer::DrawLine(const SoftLine& line, int top, int bottom)
+{
+    const float left = static_cast<float>(mSpanLeft);
+    const float right = static_cast<float>(mSpanRight);
+    const float dx = line.x1 - line.x0;
+    const float dy = line.y1 - line.y0;
+    if (!std::isfinite(dx) || !std::isfinite(dy) || top >= bottom || mSpanLeft >= mSpanRight)
+        return;
+    // The part inside the drawn area (Liang-Barsky).
+    float t0 = 0.0f, t1 = 1.0f;
+    auto keep = [&](float p, float q) {
+        if (p == 0.0f)
+            return q >= 0.0f;
+        const float r = q / p;
+        if (p < 0.0f)
+            t0 = std::max(t0, r);
+        else
+            t1 = std::min(t1, r);
+        return t0 <= t1;
+    };
+    if (!keep(-dx, line.x0 - left) || !keep(dx, right - line.x0) || !keep(-dy, line.y0 - static_cast<float>(top)) ||
+        !keep(dy, static_cast<float>(bottom) - line.y0))
+        return;
+    const float x = line.x0 + t0 * dx, y = line.y0 + t0 * dy;
+    const float ex = line.x0 + t1 * dx - x, ey = line.y0 + t1 * dy - y;
+    const int steps = std::max(1, Trunc(std::ceil(std::max(std::fabs(ex), std::fabs(ey)))));
+    const uint16_t colour = mBrightnessOn ? mBrightnessTable[line.colour] : static_cast<uint16_t>(line.colour);
+    for (int i = 0; i <= steps; ++i) {
+        const float f = static_cast<float>(i) / static_cast<float>(steps);
+        const int px = std::clamp(Trunc(std::floor(x + f * ex)), mSpanLeft, mSpanRight - 1);
+        const int py = std::clamp(Trunc(std::floor(y + f * ey)), top, bottom - 1);
+        if (EngineGlobals::mLineSkip && (py & 1))
+            continue;
+        reinterpret_cast<uint16_t*>(mTarget.mMemory + (mTarget.mRowOffsets[py] & ~1))[px] = colour;
+    }
 }
 
 void SoftRasterizer::ClearLists()

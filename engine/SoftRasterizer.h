@@ -33,9 +33,22 @@ struct SoftTarget {
     int mWidth = 0;
 };
 
+// One edge of a wireframe frame: its screen end points and the display colour of its texel.
+struct SoftLine {
+    float x0, y0, x1, y1;
+    uint32_t colour;
+};
+// The edges of one drawing call, in the frame buffer, chained in drawing order.
+struct SoftLineBlock {
+    SoftLineBlock* next;
+    SoftLine* lines;
+    int count;
+};
+
 // The rasteriser that draws textured polygons into the 16-bit back buffer itself: each drawn
 // primitive becomes an edge walker filed under its first and last scanline, and EndFrame renders
-// the scanlines top to bottom with a one-scanline depth buffer.
+// the scanlines top to bottom with a one-scanline depth buffer. In the wireframe render mode the
+// primitives' triangle edges are kept instead and drawn as one-pixel lines after the scanlines.
 class SoftRasterizer : public Rasterizer {
 public:
     static constexpr uint32_t kFrameBufferBytes = 2097152;
@@ -79,7 +92,15 @@ private:
     void ApplyBrightness();
     void BuildBrightnessTable(const float* factors);
     void RenderScanlines();
+    // The rows (top to bottom, exclusive) that a frame draws; sets the span's columns.
+    void DrawnArea(int* top, int* bottom);
     void ClearLists();
+    // Wireframe: a block for up to capacity edges (null when the frame buffer is full), one edge
+    // between two screen vertices in the colour of the texel midway, and the lines drawn.
+    SoftLineBlock* NewLineBlock(int capacity);
+    void AddLine(SoftLineBlock* block, const Vertex32& a, const Vertex32& b);
+    void DrawLines();
+    void DrawLine(const SoftLine& line, int top, int bottom);
     int NextSortKey();
 
     TextureSurfaceBase* mTexture = nullptr;
@@ -88,6 +109,9 @@ private:
     SoftWalker** mEndLists = nullptr;
     int mListCount = 0;
     int mSequence = 1;
+    bool mWire = false;
+    SoftLineBlock* mFirstLines = nullptr;
+    SoftLineBlock* mLastLines = nullptr;
     uint16_t mBrightnessTable[65536];
     float mLastBrightness[3] = {1.0f, 1.0f, 1.0f};
     int mBrightnessOn = 0;

@@ -174,6 +174,34 @@ TEST_F(D3DRasterizerTest, StatesAreSentOnlyWhenTheyChange)
     mRaster->EndFrame();
 }
 
+// The overbright switch is set by a view's colour in the middle of a frame, often while the mode
+// it needs is already current: the specular state follows it without another mode in between.
+TEST_F(D3DRasterizerTest, TheSameModeAfterTheOverbrightSwitchSendsItsSpecularState)
+{
+    struct Case {
+        int mode;
+        uint32_t specularAfter;
+    } cases[] = {{1, 1}, {9, 1}, {5, 0}, {-7, 1}};
+    auto shader = std::make_unique<MultitextureShaderA>();
+    mEngine->mShader = shader.get();
+    for (const Case& c : cases) {
+        mRaster->BeginFrame();
+        mRaster->SetBlendMode(c.mode);
+        EXPECT_EQ(mDevice->GetRenderState(kRenderState_SpecularEnable), 0u) << c.mode;
+        mRaster->mSpecular = 1;
+        Sent();
+        mRaster->SetBlendMode(c.mode);
+        EXPECT_EQ(mDevice->GetRenderState(kRenderState_SpecularEnable), c.specularAfter) << c.mode;
+        std::vector<std::string> log = Sent();
+        EXPECT_EQ(std::count(log.begin(), log.end(), S(1, kStage_ColorOp, kTextureOp_Modulate)), 0)
+            << c.mode << ": the shader is not enabled twice";
+        mRaster->SetBlendMode(c.mode);
+        EXPECT_TRUE(Sent().empty()) << c.mode;
+        mRaster->EndFrame();
+    }
+    mEngine->mShader = nullptr;
+}
+
 TEST_F(D3DRasterizerTest, NegativeModesSwitchTheShader)
 {
     MultitextureShaderA shader;

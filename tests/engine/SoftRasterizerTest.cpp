@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/ColourFormat.h"
@@ -360,6 +362,96 @@ TEST_F(SoftRasterizerTest, FanSubmissionStopsWhenTheFrameBufferIsNearlyFull)
     Fan(Quad(0, 0, 8, 8, 10), tex.get(), 1);
     mRaster->EndFrame();
     EXPECT_EQ(At(2, 2), 0);
+}
+
+// The wireframe render mode: each triangle's edges as one-pixel lines, nothing filled.
+TEST_F(SoftRasterizerTest, WireframeDrawsTheTriangleEdgesOnly)
+{
+    mEngine->mTextureMode = GEngine::kRenderMode_Wire;
+    auto tex = Flat<OpaqueTextureSurface>(0x1234);
+    const std::vector<Vertex32> quad = Quad(2, 1, 12, 9, 100);
+    const uint16_t indices[] = {0, 1, 2, 0, 2, 3};
+    enum Draw { kFan, kList };
+    for (Draw draw : {kFan, kList}) {
+        FillScreen(0);
+        mRaster->BeginFrame();
+        if (draw == kFan) {
+            Fan(quad, tex.get(), 1);
+        } else {
+            mRaster->SetTexture(tex.get(), 0);
+            mRaster->SetBlendMode(1);
+            mRaster->DrawIndexedPrimitive(kPrimitive_TriangleList, kVertexFormat_Tex1, quad.data(), 4, indices, 6, 0);
+        }
+        mRaster->EndFrame();
+        // The outline and the diagonal shared by both triangles, (2, 1) to (12, 9).
+        for (int x = 2; x <= 12; ++x) {
+            EXPECT_EQ(At(x, 1), 0x1234) << draw << " top " << x;
+            EXPECT_EQ(At(x, 9), 0x1234) << draw << " bottom " << x;
+        }
+        for (int y = 1; y <= 9; ++y) {
+            EXPECT_EQ(At(2, y), 0x1234) << draw << " left " << y;
+            EXPECT_EQ(At(12, y), 0x1234) << draw << " right " << y;
+        }
+        EXPECT_EQ(At(7, 5), 0x1234) << draw << " diagonal";
+        // Inside the triangles and outside the quad: the background.
+        for (auto [x, y] : {std::pair{4, 6}, {10, 3}, {5, 7}, {9, 2}, {13, 5}, {1, 1}, {7, 10}})
+            EXPECT_EQ(At(x, y), 0) << draw << " at " << x << "," << y;
+    }
+    EXPECT_EQ(tex->GetLockCount(), 0);
+}
+
+TEST_F(SoftRasterizerTest, WireframeEdgesTakeTheTexelMidwayAndStayInTheView)
+{
+    mEngine->mTextureMode = GEngine::kRenderMode_Wire;
+    // Left half 0x1111, right half 0x2222; an alpha texture's colour goes out opaque.
+    auto halves = std::make_unique<OpaqueTextureSurface>();
+    halves->Allocate(8, 8, 0);
+    for (int i = 0; i < 64; ++i)
+        halves->Texels()[i] = (i & 7) < 4 ? 0x1111 : 0x2222;
+    auto alpha = Flat<TextureSurface>(0x80F0);
+    const uint16_t opaqueGreen = GetSoftTables().mAlphaToDisplay[0xF0F0];
+    struct Case {
+        const char* what;
+        TextureSurfaceBase* texture;
+        int mode;
+        float rhwLeft, rhwRight;
+        uint16_t expected;
+    } cases[] = {
+        {"even depths: the middle texel", halves.get(), 1, 1, 1, 0x2222},
+        {"left end nearer: its half", halves.get(), 1, 3, 1, 0x1111},
+        {"right end nearer", halves.get(), 1, 1, 3, 0x2222},
+        {"alpha texel, full alpha", alpha.get(), 9, 1, 1, opaqueGreen},
+        {"a mode with no span kind draws nothing", halves.get(), 7, 1, 1, 0},
+        {"no texture draws nothing", nullptr, 1, 1, 1, 0},
+    };
+    for (const Case& c : cases) {
+        FillScreen(0);
+        const std::vector<Vertex32> line = {{1, 4, 10, c.rhwLeft, 0, 0, 0, 0.5f},
+                                            {30, 4, 10, c.rhwRight, 0, 0, 1, 0.5f},
+                                            {30, 4.2f, 10, c.rhwRight, 0, 0, 1, 0.5f}};
+        mRaster->BeginFrame();
+        Fan(line, c.texture, c.mode);
+        mRaster->EndFrame();
+        EXPECT_EQ(At(15, 4), c.expected) << c.what;
+    }
+
+    // Far outside, through the view, and not finite: clipped to the view, nothing out of bounds.
+    auto tex = Flat<OpaqueTextureSurface>(0x1234);
+    FillScreen(0);
+    mRaster->BeginFrame();
+    Fan({{-1e5f, -1e5f, 10, 1, 0, 0, 0, 0}, {1e5f, 1e5f, 10, 1, 0, 0, 1, 0}, {1e5f, 1e5f + 1, 10, 1, 0, 0, 1, 1}},
+        tex.get(), 1);
+    Fan({{NAN, 3, 10, 1, 0, 0, 0, 0}, {INFINITY, 3, 10, 1, 0, 0, 1, 0}, {5, 3, 10, 1, 0, 0, 1, 1}}, tex.get(), 1);
+    mRaster->EndFrame();
+    int drawn = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kPitch; ++x)
+            drawn += At(x, y) != 0;
+    EXPECT_EQ(At(0, 0), 0x1234);
+    EXPECT_EQ(At(kHeight - 1, kHeight - 1), 0x1234);
+    EXPECT_EQ(mPixels[kWidth], 0) << "nothing beyond the row's pixels";
+    EXPECT_GE(drawn, kHeight - 1);
+    EXPECT_LE(drawn, 2 * kHeight + 2) << "only the diagonal";
 }
 
 } // namespace
