@@ -1,9 +1,11 @@
 // The client's world view of the running demo map: the camera stands at the map's first officer
 // start in the lobby facing the hall; "screenshot" and "pan" draw it, through the software
-// rasteriser and through the OpenGL device of the running game's 3D mode.
+// rasteriser and through the OpenGL device of the running game's 3D mode, filled or as a
+// wireframe; both rasterisers draw the flat, unfiltered view alike.
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "support/Picture.h"
@@ -75,6 +77,67 @@ TEST(WorldViewScenario, TheRunningGameDrawsTheLobbyThroughOpenGL)
     Picture view = ReadPicture(game.Path("gl.bmp"));
     ASSERT_GT(view.width, 0) << "no screenshot";
     EXPECT_GT(Share(view, LobbyHue), 0.3) << "the lobby's walls and floor, not a black screen";
+}
+
+bool Background(uint32_t c) { return c == 0; }
+
+TEST(WorldViewScenario, TheWireframeShowsMostlyBackground)
+{
+    std::string unavailable = ScenarioHarness::KeyRunsUnavailable();
+    if (!unavailable.empty())
+        GTEST_SKIP() << unavailable;
+
+    for (const char* arguments : {"-software -map office", "-map office"}) {
+        ScenarioHarness game;
+        KeyRun run = game.RunScriptWithKeys("mapkey +F5 wire\n"
+                                            "mapkey +F6 \"screenshot solid.bmp\"\n"
+                                            "mapkey +F7 \"screenshot wire.bmp\"\n",
+                                            {{3000, "F6"}, {3300, "F5"}, {3800, "F7"}}, ScenarioHarness::kKeySettleMs,
+                                            arguments);
+        ASSERT_TRUE(run.windowAppeared) << arguments << ": " << game.LastErrors();
+
+        Picture solid = ReadPicture(game.Path("solid.bmp"));
+        Picture wire = ReadPicture(game.Path("wire.bmp"));
+        ASSERT_GT(wire.width, 0) << arguments << ": no screenshot";
+        EXPECT_LT(Share(solid, Background), 0.05) << arguments << ": filled before";
+        EXPECT_GT(Share(wire, Background), 0.8) << arguments;
+        // The edges are there: the lobby's red lines, not a black picture.
+        EXPECT_GT(Share(wire, LobbyHue), 0.005) << arguments;
+    }
+}
+
+TEST(WorldViewScenario, SoftwareAndOpenGLDrawTheFlatViewAlike)
+{
+    std::string unavailable = ScenarioHarness::KeyRunsUnavailable();
+    if (!unavailable.empty())
+        GTEST_SKIP() << unavailable;
+
+    Picture views[2];
+    const char* arguments[2] = {"-software -map office", "-map office"};
+    for (int i = 0; i < 2; ++i) {
+        ScenarioHarness game;
+        KeyRun run = game.RunScriptWithKeys("mapkey +F5 \"ent front_door UseToolkit\"\n"
+                                            "mapkey +F6 flat\n"
+                                            "mapkey +F7 \"dflag nofilter\"\n"
+                                            "mapkey +F8 \"screenshot view.bmp\"\n",
+                                            {{3000, "F5"}, {3300, "F6"}, {3600, "F7"}, {4500, "F8"}},
+                                            ScenarioHarness::kKeySettleMs, arguments[i]);
+        ASSERT_TRUE(run.windowAppeared) << arguments[i] << ": " << game.LastErrors();
+        views[i] = ReadPicture(game.Path("view.bmp"));
+        ASSERT_GT(views[i].width, 0) << arguments[i] << ": no screenshot";
+    }
+    ASSERT_EQ(views[0].width, views[1].width);
+    ASSERT_EQ(views[0].height, views[1].height);
+    size_t close = 0;
+    for (size_t k = 0; k < views[0].pixels.size(); ++k) {
+        const uint32_t a = views[0].pixels[k], b = views[1].pixels[k];
+        bool near = true;
+        for (int shift : {0, 8, 16})
+            near = near && std::abs(int(a >> shift & 255) - int(b >> shift & 255)) <= 16;
+        close += near;
+    }
+    EXPECT_GE(double(close) / double(views[0].pixels.size()), 0.95);
+    EXPECT_GT(Share(views[0], LobbyHue), 0.3) << "the view itself, not two black pictures";
 }
 
 } // namespace
