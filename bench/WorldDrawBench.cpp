@@ -1,16 +1,22 @@
-// Drawing the demo view: a whole frame at 800 x 600 through the software rasteriser, the walk
-// and submission alone to a rasteriser that only counts, and a full table of deferred polygons
-// sorted and submitted.
+// Drawing the demo view: a whole frame at 800 x 600 through the software rasteriser and through
+// the hardware rasteriser on the OpenGL device (Mesa's llvmpipe held to one thread,
+// LP_NUM_THREADS=1, unless the environment says otherwise; the frame includes the clear and the
+// device's hand-over of the picture at scene begin and end), the walk and submission alone to a
+// rasteriser that only counts, and a full table of deferred polygons sorted and submitted.
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "engine/Camera.h"
 #include "engine/ColourFormat.h"
+#include "engine/D3DRasterizer.h"
 #include "engine/EngineGlobals.h"
 #include "engine/SoftRasterizer.h"
+#include "platform/Device3D.h"
+#include "support/HardwareView.h"
 #include "world/Frustum.h"
 #include "world/QueuedPolygon.h"
 #include "world/Scene.h"
@@ -85,6 +91,32 @@ void BM_DemoFrameSoftware800x600(benchmark::State& state)
     state.SetLabel("target under 8 ms");
 }
 BENCHMARK(BM_DemoFrameSoftware800x600)->Unit(benchmark::kMillisecond);
+
+// The argument is the texture mode: 3 flat, 4 with the lightmap pass.
+void BM_DemoFrameGl800x600(benchmark::State& state)
+{
+    setenv("LP_NUM_THREADS", "1", 0);
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    DemoView view(800, 600);
+    SceneEngine& engine = view.world.Engine();
+    engine.mRasterizerChoice = GEngine::kRasterizer_Primary;
+    engine.mTextureMode = static_cast<int32_t>(state.range(0));
+    HardwareView device;
+    if (!device.Open(&engine, 800, 600)) {
+        state.SkipWithError("no OpenGL device here");
+        return;
+    }
+    D3DRasterizer raster;
+    EngineGlobals::mRasterizer = &raster;
+    for (auto _ : state) {
+        device.Clear();
+        view.scene->Render(nullptr, 0, nullptr, 0);
+    }
+    benchmark::DoNotOptimize(device.mBack->Row(300)[400]);
+    EngineGlobals::mRasterizer = nullptr;
+    state.SetLabel("target under 12 ms");
+}
+BENCHMARK(BM_DemoFrameGl800x600)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_DemoWalkAndSubmission(benchmark::State& state)
 {
