@@ -174,6 +174,25 @@ TEST_F(RasterizerComparisonTest, FogFadesWithTheSpecularAlpha)
     EXPECT_NE(clear[0], 0);
 }
 
+TEST_F(RasterizerComparisonTest, TheOverbrightSwitchBrightensTheModeAlreadySet)
+{
+    // Mode 1 is current when a view's overbright colour sets the switch; the next polygon in mode 1
+    // adds its specular colour.
+    const std::vector<uint16_t> bright = DrawHardware([](Rasterizer& r, RasterScene& scene) {
+        static OpaqueTextureSurface grey;
+        grey.Allocate(8, 8, 0);
+        std::fill(grey.Texels(), grey.Texels() + 64, ColourFormat::Display().Pack(100, 100, 100));
+        r.SetBlendMode(1);
+        r.mSpecular = 1;
+        scene.Quad(r, &grey, 1, -300, -300, 300, 300, 20, 1, 0xFFFFFFFF, 0xFF404040);
+    });
+    const ColourFormat f = ColourFormat::Display();
+    const uint16_t p = bright[(H / 2) * W + W / 2];
+    EXPECT_NEAR(static_cast<int>(f.Red(p)), 100 + 0x40, 8);
+    EXPECT_NEAR(static_cast<int>(f.Green(p)), 100 + 0x40, 8);
+    EXPECT_NEAR(static_cast<int>(f.Blue(p)), 100 + 0x40, 8);
+}
+
 TEST_F(RasterizerComparisonTest, LitPolygonsDrawTextureTimesLightmapInOnePass)
 {
     const ColourFormat f = ColourFormat::Display();
