@@ -143,6 +143,13 @@ void DrawPicture(PictureTexture& texture, const DisplaySurface& picture, int vie
     glPopAttrib();
 }
 
+// A 5-6-5 pixel as 0xRRGGBB, each channel widened to 8 bits as the picture's texture does.
+uint32_t PictureColour(uint16_t pixel)
+{
+    auto widen = [](uint32_t v, uint32_t max) { return (v * 255 + max / 2) / max; };
+    return widen(pixel >> 11, 31) << 16 | widen(pixel >> 5 & 63, 63) << 8 | widen(pixel & 31, 31);
+}
+
 GLenum CompareFunction(uint32_t value)
 {
     static const GLenum functions[] = {GL_NEVER, GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL,
@@ -244,13 +251,26 @@ public:
         WindowRect r{std::max(rect.left, 0), std::max(rect.top, 0), std::min(rect.right, w), std::min(rect.bottom, h)};
         if (r.left >= r.right || r.top >= r.bottom || !SdlGlMakeCurrent(mWindow))
             return kDisplay_Ok;
-        // Outside a scene the back buffer's memory is the picture; the depth is the device's.
-        if (!mInScene && (flags & kClear_Target))
-            mTarget->Blit(&r, nullptr, nullptr, kBlit_ColorFill | kBlit_Wait, PackArgb(mTarget->GetFormat(), colour));
+        // Outside a scene the back buffer's memory is the picture; the depth is the device's. While
+        // the device keeps the picture it read back last, it clears its own copy alike.
+        const bool target = (flags & kClear_Target) != 0;
+        const bool keep = !mInScene && target && mPictureKept;
+        if (!mInScene && target) {
+            const uint16_t pixel = PackArgb(mTarget->GetFormat(), colour);
+            mTarget->Blit(&r, nullptr, nullptr, kBlit_ColorFill | kBlit_Wait, pixel);
+            if (keep) {
+                for (int y = r.top; y < r.bottom; ++y) {
+                    uint16_t* row = mReadBack.data() + static_cast<std::size_t>(h - 1 - y) * w;
+                    std::fill(row + r.left, row + r.right, pixel);
+                }
+                // The colour as the picture would bring it: the 5-6-5 pixel widened.
+                colour = 0xFF000000u | PictureColour(pixel);
+            }
+        }
         GLbitfield mask = 0;
         if (flags & kClear_ZBuffer)
             mask |= GL_DEPTH_BUFFER_BIT;
-        if (mInScene && (flags & kClear_Target))
+        if ((mInScene || keep) && target)
             mask |= GL_COLOR_BUFFER_BIT;
         if (!mask)
             return kDisplay_Ok;
@@ -277,9 +297,12 @@ public:
         if (!SdlGlMakeCurrent(mWindow))
             return kDisplay_Generic;
         gFbo.bindFramebuffer(GL_FRAMEBUFFER, mFramebuffer);
-        // The scene starts from what the back buffer shows.
-        DrawPicture(mPicture, *mTarget, mTarget->GetWidth(), mTarget->GetHeight(), 0, 0, mTarget->GetWidth(),
-                    mTarget->GetHeight());
+        // The scene starts from what the back buffer shows: unless it still shows what the last
+        // scene left, the picture goes to the device.
+        if (!mPictureKept || !TargetShowsReadBack())
+            DrawPicture(mPicture, *mTarget, mTarget->GetWidth(), mTarget->GetHeight(), 0, 0, mTarget->GetWidth(),
+                        mTarget->GetHeight());
+        mPictureKept = false;
         ApplyAllStates();
         ApplyViewport();
         mInScene = true;
@@ -300,6 +323,7 @@ public:
         for (int y = 0; y < h; ++y)
             std::memcpy(mTarget->Row(h - 1 - y), mReadBack.data() + static_cast<std::size_t>(y) * w,
                         static_cast<std::size_t>(w) * 2);
+        mPictureKept = true;
         gFbo.bindFramebuffer(GL_FRAMEBUFFER, 0);
         return kDisplay_Ok;
     }
@@ -381,6 +405,18 @@ private:
         }
     }
 
+    // Whether the back buffer's memory is the picture read back at the last scene end.
+    bool TargetShowsReadBack() const
+    {
+        const int w = mTarget->GetWidth();
+        const int h = mTarget->GetHeight();
+        for (int y = 0; y < h; ++y)
+            if (std::memcmp(mTarget->Row(h - 1 - y), mReadBack.data() + static_cast<std::size_t>(y) * w,
+                            static_cast<std::size_t>(w) * 2) != 0)
+                return false;
+        return true;
+    }
+
     void ApplyViewport()
     {
         int h = mTarget->GetHeight();
@@ -393,7 +429,10 @@ private:
     GLuint mColour = 0;
     GLuint mDepth = 0;
     PictureTexture mPicture;
+    // The picture read back at the last scene end, bottom row first; mPictureKept while the
+    // device's colour buffer still holds it (and the clears since).
     std::vector<uint16_t> mReadBack;
+    bool mPictureKept = false;
 };
 
 class SdlDisplayObject final : public DisplayObject {

@@ -1,6 +1,7 @@
 // The real display headless (SDL's offscreen driver, OpenGL on llvmpipe): a frame of fills, keyed
 // blits clipped at each screen edge, a stretch blit, text and a 3D clear is presented, the screen
-// is saved as a BMP file and the file's pixels are the expected 5-6-5 values.
+// is saved as a BMP file and the file's pixels are the expected 5-6-5 values; 3D scenes keep what
+// was drawn before and between them.
 
 #include <gtest/gtest.h>
 
@@ -188,6 +189,51 @@ TEST_F(SdlDisplayTest, FramePixelsReachTheScreenshot)
         for (int x = 300; x < 340; ++x)
             ink += shot.At(x, y) == white;
     EXPECT_GT(ink, 20) << "the text leaves ink in its box";
+}
+
+// Each 3D scene starts from what the back buffer shows: what the scenes before drew, clears made
+// outside a scene and 2D drawing between scenes all stay.
+TEST_F(SdlDisplayTest, ScenesStartFromWhatTheBackBufferShows)
+{
+    ASSERT_EQ(engine->SetVideoMode(800, 600, 1, 1), 1);
+    Device3D* device = engine->mDevice3D;
+    ASSERT_NE(device, nullptr);
+    engine->FillRects(0x000000, nullptr, 0);
+    auto emptyScene = [&] {
+        ASSERT_EQ(device->BeginScene(), kDisplay_Ok);
+        ASSERT_EQ(device->EndScene(), kDisplay_Ok);
+    };
+    ASSERT_EQ(device->BeginScene(), kDisplay_Ok);
+    device->Clear(WindowRect{0, 0, 100, 100}, kClear_Target, 0xFF0000FF, 1.0f);
+    ASSERT_EQ(device->EndScene(), kDisplay_Ok);
+    emptyScene();
+    device->Clear(WindowRect{100, 0, 200, 100}, kClear_Target | kClear_ZBuffer, 0xFFFF0000, 1.0f);
+    emptyScene();
+    WindowRect fill{200, 0, 300, 100};
+    engine->FillRects(0x00FF00, &fill, 1);
+    ASSERT_EQ(device->BeginScene(), kDisplay_Ok);
+    device->Clear(WindowRect{300, 0, 400, 100}, kClear_Target, 0xFFFFFFFF, 1.0f);
+    ASSERT_EQ(device->EndScene(), kDisplay_Ok);
+    emptyScene();
+
+    engine->Present();
+    std::string path = dir / "scenes.bmp";
+    ASSERT_EQ(engine->SaveSprite(engine->mScreenSprite, path.c_str()), 1);
+    Picture shot = ReadPicture(path);
+    ASSERT_EQ(shot.width, 800);
+    struct Probe {
+        const char* name;
+        int x;
+        uint32_t colour;
+    } probes[] = {
+        {"the first scene's clear", 50, Unpacked(0, 0, 255)},
+        {"a clear between scenes", 150, Unpacked(255, 0, 0)},
+        {"a 2D fill between scenes", 250, Unpacked(0, 255, 0)},
+        {"the last scene's clear", 350, Unpacked(255, 255, 255)},
+        {"untouched", 450, 0},
+    };
+    for (const Probe& p : probes)
+        EXPECT_EQ(shot.At(p.x, 50), p.colour) << p.name;
 }
 
 TEST_F(SdlDisplayTest, TwoDimensionalModeAndRepeatedModeChanges)
