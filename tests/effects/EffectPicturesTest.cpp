@@ -93,6 +93,36 @@ TEST_F(EffectPictures, ParticlesAndSmokeShowWhereTheyAreSpawnedAndGoWhenTheyEnd)
     }
 }
 
+TEST_F(EffectPictures, AnExplosionMeshFliesApartAroundItsPointAndIsGoneAtTheEndOfItsDuration)
+{
+    // The charge's mesh: 96 units out over 1.2 s.
+    const Vector3 at{250, 48, 160};
+    const int before = app->mClient->mJobs.GetCount();
+    SpawnEffect("semtex_mesh", &at, &kUp, nullptr);
+    int x = 0, y = 0;
+    ASSERT_TRUE(OnScreen(at, x, y));
+    int reach = 0;
+    for (int frames : {2, 20}) {
+        Frames(frames, 20);
+        const Pixels shown = Picture();
+        // How far from the point the changed pixels reach, and that they surround it.
+        int farthest = 0, left = 0, right = 0;
+        for (int py = 0; py < H; ++py)
+            for (int px = 0; px < W; ++px)
+                if (shown[size_t(py) * W + size_t(px)] != mBase[size_t(py) * W + size_t(px)]) {
+                    farthest = std::max({farthest, std::abs(px - x), std::abs(py - y)});
+                    (px < x ? left : right) += 1;
+                }
+        EXPECT_GT(left, 20) << frames;
+        EXPECT_GT(right, 20) << frames;
+        EXPECT_GT(farthest, reach) << frames << ": it flies apart";
+        reach = farthest;
+    }
+    Frames(40, 20);
+    EXPECT_FALSE(IsRunning(before));
+    EXPECT_EQ(Picture(), mBase);
+}
+
 TEST_F(EffectPictures, ALightFlashBrightensTheWallThenLeavesItAsItWas)
 {
     // Between the eye and the wall: the flash-bang's flash of 0.02 + 0.4 + 0.2 + 0.6 s, dark while
