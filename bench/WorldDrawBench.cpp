@@ -1,8 +1,8 @@
 // Drawing the demo view: a whole frame at 800 x 600 through the software rasteriser and through
 // the hardware rasteriser on the OpenGL device (Mesa's llvmpipe held to one thread,
 // LP_NUM_THREADS=1, unless the environment says otherwise; the frame includes the clear and the
-// device's hand-over of the picture at scene begin and end), the walk and submission alone to a
-// rasteriser that only counts, and a full table of deferred polygons sorted and submitted.
+// device's read-back of the picture at scene end), the walk and submission alone to a rasteriser
+// that only counts, and a full table of deferred polygons sorted and submitted.
 
 #include <benchmark/benchmark.h>
 

@@ -765,7 +765,7 @@ void SoftRasterizer::DrawLine(const SoftLine& line, int top, int bottom)
     const float dy = line.y1 - line.y0;
     if (!std::isfinite(dx) || !std::isfinite(dy) || top >= bottom || mSpanLeft >= mSpanRight)
         return;
-    // The part inside the drawn area (Liang-Barsky).
+    // Clipped to the drawn area (Liang-Barsky).
     float t0 = 0.0f, t1 = 1.0f;
     auto keep = [&](float p, float q) {
         if (p == 0.0f)
