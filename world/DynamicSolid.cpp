@@ -2,7 +2,13 @@
 
 #include <cmath>
 
+#include "engine/EngineGlobals.h"
+#include "engine/GEngine.h"
+#include "game/GameApp.h"
+#include "world/Frustum.h"
 #include "world/Scene.h"
+#include "world/SceneLight.h"
+#include "world/WorldSolid.h"
 
 namespace {
 
@@ -69,8 +75,67 @@ void DynamicSolid::UpdateBounds()
     mBounds.Transform(mTransform);
 }
 
-// Drawing the solid through the polygon renderer belongs to the world drawing.
-void DynamicSolid::Render(Frustum*, RenderObject**, int) {}
+void DynamicSolid::Render(Frustum* view, RenderObject**, int)
+{
+    if (!view || !mTree || view->TestBox(mBounds) == 0)
+        return;
+    const WorldSolid* world = mScene ? mScene->GetWorldSolid() : nullptr;
+    const GEngine* engine = EngineGlobals::mApplication;
+    if (engine && engine->mTextureMode == GEngine::kRenderMode_Lightmapped && world && world->mHasLightmaps &&
+        mLastDrawnTime != GameApp::mGameTime)
+        RefreshDynamicLights();
+    mLastDrawnTime = GameApp::mGameTime;
+    if (view->IsMirrorView())
+        mMirrorStamp = EngineGlobals::mVisitStamp2;
+    else
+        mViewStamp = EngineGlobals::mVisitStamp;
+
+    // Clipped to the screen, not to the portal it was seen through.
+    Frustum* root = view->mRoot ? view->mRoot : view;
+    if (mTransform.IsIdentity()) {
+        RenderTree(&root, 1, mTree, 1);
+    } else {
+        Transform saved = root->mTransform;
+        const Vector3 eye = root->mEye;
+        root->mSavedView = &saved;
+        root->mTransform = mTransform;
+        root->mTransform.PostMultiply(saved);
+        mInverse.TransformPoint(eye, root->mEye);
+        RenderTree(&root, 1, mTree, 1);
+        root->mTransform = saved;
+        root->mEye = eye;
+        root->mSavedView = nullptr;
+    }
+    AdvanceViewStamp();
+}
+
+void DynamicSolid::RefreshDynamicLights()
+{
+    for (int c = 0; c < GetCellCount(); ++c) {
+        const WorldCell* cell = GetCellAt(c);
+        for (int i = 0; cell && i < cell->GetDynamicLightCount(); ++i) {
+            SceneLight* light = cell->GetDynamicLight(i);
+            const SceneLightParams& p = light->GetParams();
+            if (!(p.flags & kLightFlag_On) || (p.flags & kLightFlag_NoDynamicPass))
+                continue;
+            DynamicLightRecord* record = mScene->AllocDynamicLightRecord();
+            if (!record)
+                continue;
+            Vector3 position;
+            Vector3 direction;
+            mInverse.TransformPoint(p.origin, position);
+            mInverse.TransformPoint(p.direction, direction);
+            const float reach = p.endRange;
+            *record = {position, direction, {position.x - reach, position.y - reach, position.z - reach},
+                       {position.x + reach, position.y + reach, position.z + reach}, light};
+            DynamicLightWalk(mTree, record);
+            mDynamicallyLit = 1;
+        }
+    }
+    for (SolidPolygon& polygon : mPolygons)
+        if (polygon.flags & kPolygon_LightmapStale)
+            RebuildPolygonLightmap(polygon);
+}
 
 void DynamicSolid::PostRender()
 {

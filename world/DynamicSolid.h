@@ -32,6 +32,8 @@ public:
     void SetTransform(const Transform& transform);
     // Lays a decal on the solid's polygons; the projection belongs to the decal projector.
     void ApplyDecal(Decal* decal);
+    // Links the dynamic lights of the solid's cells to its polygons and rebuilds their lightmaps.
+    void RefreshDynamicLights();
 
     const Transform& GetTransform() const { return mTransform; }
     const Transform& GetInverseTransform() const { return mInverse; }

@@ -96,6 +96,8 @@ public:
     // outside mirror views.
     Transform* mMirror = nullptr;
     Frustum* mRoot = nullptr;
+    // The view transform while a movable solid draws with a model-space copy in mTransform.
+    Transform* mSavedView = nullptr;
     Scene* mScene = nullptr;
     Vector3 mEye;
     float mColour[3] = {1.0f, 1.0f, 1.0f};

@@ -17,6 +17,7 @@
 #include "world/Scene.h"
 #include "world/WorldSolid.h"
 #include "world/DemoMapPicture.h"
+#include "world/DynamicSolid.h"
 
 namespace {
 
@@ -34,10 +35,16 @@ class WorldDrawTest : public DemoMapPicture {
 protected:
     WorldDrawTest() : DemoMapPicture(kHues) {}
 
-    void Draw()
+    void Draw(RenderObject** objects = nullptr, int count = 0)
     {
         std::fill(mPixels.begin(), mPixels.end(), 0);
-        mScene->Render(nullptr, 0, nullptr, 0);
+        mScene->Render(objects, count, nullptr, 0);
+    }
+    int Count(const std::string& texture) const
+    {
+        const auto counts = Census();
+        const auto it = counts.find(texture);
+        return it == counts.end() ? 0 : it->second;
     }
     std::map<std::string, int> Census() const
     {
@@ -96,6 +103,53 @@ TEST_F(WorldDrawTest, AShutDoorHidesTheRoomBehindIt)
     const auto counts = Census();
     EXPECT_EQ(RoomPixels(counts, "hall"), 0);
     EXPECT_GT(RoomPixels(counts, "lobby"), 1000);
+}
+
+// The front door's leaf, shut in its doorway and tied to the cells on both sides as its door ties it.
+TEST_F(WorldDrawTest, AMovableSolidDrawsWhereItsTransformPutsIt)
+{
+    Portal* there = PortalBetween("lobby", "hall");
+    Portal* back = PortalBetween("hall", "lobby");
+    ASSERT_NE(there, nullptr);
+    ASSERT_NE(back, nullptr);
+    there->mOpenCount = back->mOpenCount = 0;
+    auto* leaf = static_cast<DynamicSolid*>(mScene->GetSolid(1));
+    ASSERT_NE(leaf, nullptr);
+    WorldCell* cells[] = {there->mTarget, back->mTarget};
+    leaf->SetCells(cells, 2);
+    RenderObject* objects[] = {leaf};
+    Look({100, 48, 160}, {700, 48, 160});
+
+    Draw();
+    EXPECT_EQ(Count("door_wood"), 0) << "not handed to the scene";
+    Draw(objects, 1);
+    const int shut = Count("door_wood");
+    EXPECT_EQ(TextureAt(W / 2, H / 2), "door_wood");
+    EXPECT_GT(shut, 100);
+
+    struct Case {
+        const char* what;
+        Vector3 move;
+        bool atCentre;
+        int least, most;
+    } cases[] = {
+        {"brought 150 units nearer, it looks larger", {-150, 0, 0}, true, 2 * shut, W * H},
+        {"moved 100 units aside, it leaves the middle", {-150, 0, -100}, false, 1, W * H},
+        {"moved behind the eye, nothing", {-300, 0, 0}, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Transform moved;
+        moved.SetIdentity();
+        moved.Translate(c.move.x, c.move.y, c.move.z);
+        leaf->SetTransform(moved);
+        // The moved leaf keeps the cells its door gave it.
+        leaf->SetCells(cells, 2);
+        Draw(objects, 1);
+        EXPECT_EQ(TextureAt(W / 2, H / 2) == "door_wood", c.atCentre);
+        EXPECT_GE(Count("door_wood"), c.least);
+        EXPECT_LE(Count("door_wood"), c.most);
+    }
 }
 
 TEST_F(WorldDrawTest, AnEyeOutsideTheWorldDrawsEveryRoomWithoutThePortals)
