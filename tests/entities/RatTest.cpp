@@ -204,6 +204,7 @@ TEST_F(RatTest, ADownedCharacterAndAnotherRatDoNotMakeARatFlee)
     }
     EXPECT_FALSE(fled);
     EXPECT_LE(peak, 0.5f);
+    EXPECT_GE(std::min(a->mAlertness.Get(), b->mAlertness.Get()), 0.0f);
     EXPECT_GT(peak, 0.0f) << "they saw each other";
     EXPECT_EQ(a->mFleeChar.ResolveServer(), nullptr);
     (void)downed;
@@ -214,6 +215,32 @@ TEST_F(RatTest, ADownedCharacterAndAnotherRatDoNotMakeARatFlee)
     Tick();
     const Vector3 d{a->mFleePos.Get().x - b->mPos.Get().x, 0.0f, a->mFleePos.Get().z - b->mPos.Get().z};
     EXPECT_LT(d.LengthSquared(), 9.0f);
+}
+
+TEST_F(RatTest, AFleeCharacterReplacesTheFleePointAndAGoneOneIsForgotten)
+{
+    rat* r = Make<rat>("rat", {"TargetName=r", "Origin=150 7 150", "MoveAxes=0 0 0"});
+    FakeCharacter* first = MakeChar("first", 3, 3, 0, "Char", "250 7 150");
+    r->mState = rat::kRat_Flee;
+    r->mUpdateTime = 100.0f;
+    r->mFleeChar.SetFromRecord(first);
+    r->mFleePos = Vector3{100.0f, 7.0f, 60.0f};
+    r->mNavPoint = r->mPos.Get();
+    r->Attack(0.01f);
+    const Vector3 from = r->mFleePos.Get();
+    EXPECT_NEAR(std::hypot(from.x - 250.0f, from.z - 150.0f), 8.0f, 0.01f) << "about the character";
+
+    // Gone: no target to re-plan by, and the next look takes the other one.
+    first->Remove();
+    Tick();
+    EXPECT_EQ(r->mFleeChar.ResolveServer(), nullptr);
+    r->mNavPoint = r->mPos.Get();
+    r->Attack(0.01f);
+    EXPECT_EQ(r->mFleePos.Get().x, from.x) << "the flee point stays";
+    FakeCharacter* second = MakeChar("second", 4, 3, 0, "Char", "150 7 250");
+    r->mSenseTime = 0.0f;
+    Tick();
+    EXPECT_EQ(r->mFleeChar.ResolveServer(), second);
 }
 
 TEST_F(RatTest, FleeRaysRunAlongAWallAndOutOfACorner)
@@ -365,6 +392,9 @@ TEST_F(RatTest, AMadRatLeapsAtAHealthyCharacterAndBitesItDown)
             ++leaps;
         last = r->mMadDir.Get();
         highest = std::max(highest, r->mRenderOffset.Get().y);
+        if (r->mRenderOffset.Get().y >= rat::kHighestOffset) {
+            EXPECT_LE(r->mMadDir.Get(), 0.1f) << "held at the top until it turns";
+        }
         bitten = victim->mHealth.Get() < 16;
     }
     ASSERT_TRUE(bitten);
