@@ -178,10 +178,9 @@ void rat::Sense()
         const bool frightening = other && !mMad.Get() && other->mState.Get() != kRat_Dead && mState.Get() != kRat_Dead;
         if (!healthy && !frightening)
             continue;
-        const Vector3 there = seen->mPos.Get();
-        const TraceResult line = WorldTrace(here, there, this, kMask_Sight, 0);
-        if (Hit(line) && line.mHitEntity != seen)
+        if (!Sees(seen, kMask_Sight))
             continue;
+        const Vector3 there = seen->mPos.Get();
         const float distance = Minus(there, here).LengthSquared();
         if (healthy) {
             mAlertness = mAlertness.Get() + (distance <= kNearSquared ? 4.0f : 2.0f);
@@ -318,7 +317,22 @@ void rat::PlanFlight()
 
 bool rat::Sees(actor* target, uint32_t mask)
 {
-    const TraceResult line = WorldTrace(mPos.Get(), target->mPos.Get(), this, mask, 0);
+    const Vector3 from = mPos.Get();
+    const Vector3 to = target->mPos.Get();
+    // A wall before the target hides it, unless the target itself is met nearer; only then does
+    // the pass over every actor tell whether something else stands in front of it.
+    TraceResult wall;
+    wall.Clear();
+    if (TraceWorldGeometry(from, to, mask & kTraceMask_ContentBits, wall)) {
+        target->TraceRay(from, to, mask, wall, 0);
+        if (wall.mHitEntity != target) {
+            // Counted as the world trace it stands for.
+            if (gGameApp)
+                gGameApp->CountTrace(GameApp::kTraceStat_TraceRay);
+            return false;
+        }
+    }
+    const TraceResult line = WorldTrace(from, to, this, mask, 0);
     return !Hit(line) || line.mHitEntity == target;
 }
 

@@ -190,6 +190,33 @@ TEST_F(RatTest, AHealthyCharacterAt300FrightensTheRatSoonerThanAt500)
     }
 }
 
+TEST_F(RatTest, WallsAndTheClosedFrontDoorHideACharacter)
+{
+    // The lobby's front door stands closed in its doorway to the hall (z 136 to 184).
+    const struct {
+        const char* what;
+        const char* rat;
+        const char* person;
+        bool seen;
+    } cases[] = {
+        {"across the lobby", "Origin=100 7 60", "200 7 60", true},
+        {"through the lobby's east wall", "Origin=350 7 60", "450 7 150", false},
+        {"through the closed door", "Origin=300 7 160", "480 7 160", false},
+        {"along the hall", "Origin=420 7 160", "700 7 160", true},
+    };
+    for (const auto& c : cases) {
+        rat* r = Make<rat>("rat", {"TargetName=r", c.rat, "MoveAxes=0 0 0"});
+        FakeCharacter* person = MakeChar("watched", 3, 3, 0, "Char", c.person);
+        r->mSenseTime = 0.0f;
+        Tick();
+        EXPECT_EQ(r->mAlertness.Get() > 0.0f, c.seen) << c.what;
+        EXPECT_EQ(r->mFleeChar.ResolveServer() == person, c.seen) << c.what;
+        r->Remove();
+        person->Remove();
+        Tick();
+    }
+}
+
 TEST_F(RatTest, ADownedCharacterAndAnotherRatDoNotMakeARatFlee)
 {
     rat* a = MakeRat("100 7 100", "a");
