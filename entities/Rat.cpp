@@ -279,40 +279,32 @@ void rat::Scan(float dt)
     TurnBy(dt, turn);
 }
 
+bool rat::FleeRay(const Vector3& from, const Vector3& direction, float length, TraceResult& ray)
+{
+    const Vector3 end = Plus(from, Scaled(direction, length));
+    ray = WorldTrace(from, end, this, kMask_Floor, 0);
+    if (ray.mInside)
+        return false;
+    mNavPoint = Minus(Reached(ray, end), Scaled(direction, kWallGap));
+    return true;
+}
+
 void rat::PlanFlight()
 {
     Vector3 away = Minus(mPos.Get(), mFleePos.Get());
     away.y = 0.0f;
     const Vector3 u = Unit(away);
     const Vector3 d1 = Scaled(u, kProbe);
-
-    const Vector3 end1 = Plus(mPos.Get(), d1);
-    const TraceResult ray1 = WorldTrace(mPos.Get(), end1, this, kMask_Floor, 0);
-    if (ray1.mInside)
+    TraceResult ray;
+    if (!FleeRay(mPos.Get(), u, kProbe, ray) || !(ray.mDistance < kBounceNear))
         return;
-    mNavPoint = Minus(Reached(ray1, end1), Scaled(u, kWallGap));
-    if (!(ray1.mDistance < kBounceNear))
-        return;
-
-    const Vector3& n = ray1.mNormal;
+    const Vector3 n = ray.mNormal;
     const Vector3 r = Unit(Minus(d1, Scaled(n, 2.0f * n.Dot(d1))));
-    const Vector3 from2 = mNavPoint.Get();
-    const Vector3 end2 = Plus(from2, Scaled(r, kBounceProbe));
-    const TraceResult ray2 = WorldTrace(from2, end2, this, kMask_Floor, 0);
-    if (ray2.mInside)
-        return;
-    mNavPoint = Minus(Reached(ray2, end2), Scaled(r, kWallGap));
     const float radius = mBoundRadius.Get();
-    if (!(ray2.mDistance < (radius + 1.0f) * radius))
+    if (!FleeRay(mNavPoint.Get(), r, kBounceProbe, ray) || !(ray.mDistance < (radius + 1.0f) * radius))
         return;
-
     const Vector3 w = Unit(Scaled(Plus(d1, Scaled(r, kBounceProbe)), -1.0f));
-    const Vector3 from3 = mNavPoint.Get();
-    const Vector3 end3 = Plus(from3, Scaled(w, kBounceProbe));
-    const TraceResult ray3 = WorldTrace(from3, end3, this, kMask_Floor, 0);
-    if (ray3.mInside)
-        return;
-    mNavPoint = Minus(Reached(ray3, end3), Scaled(w, kWallGap));
+    FleeRay(mNavPoint.Get(), w, kBounceProbe, ray);
 }
 
 bool rat::Sees(actor* target, uint32_t mask)

@@ -84,6 +84,9 @@ private:
     void IdleSound(float dt);
     // The three flee rays away from mFleePos.
     void PlanFlight();
+    // One flee ray along the unit direction: the target becomes 2 short of what it meets (or of
+    // its end); false, the target unchanged, when it starts inside a solid.
+    bool FleeRay(const Vector3& from, const Vector3& direction, float length, TraceResult& ray);
     // The mad rat's leap and bite at C; false when C is down and the rat calmed.
     bool Bite(float dt, Char* prey);
     void RunToward(float dt, float speed);
