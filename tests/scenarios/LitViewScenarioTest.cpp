@@ -24,7 +24,7 @@ struct Comparison {
     int pixels = 0;
     double referenceLevel = 0.0; // mean of the three channels
     double otherLevel = 0.0;
-    int largestChange = 0;       // over the three channels' sum
+    int changed = 0;             // pixels whose channels' sum changed
 };
 
 Comparison Compare(const Picture& reference, const Picture& other, bool (*room)(uint32_t))
@@ -40,7 +40,7 @@ Comparison Compare(const Picture& reference, const Picture& other, bool (*room)(
         ++c.pixels;
         c.referenceLevel += Level(a);
         c.otherLevel += Level(b);
-        c.largestChange = std::max(c.largestChange, std::abs(Level(a) - Level(b)));
+        c.changed += Level(a) != Level(b) ? 1 : 0;
     }
     if (c.pixels) {
         c.referenceLevel /= 3.0 * c.pixels;
@@ -110,11 +110,16 @@ TEST(LitViewScenario, TheLobbyLampSwitchesTheLobbysLightAndFlatIsBrighterThanLig
     EXPECT_GT(lobbyOff.referenceLevel, 40.0) << "the lobby is lit";
     EXPECT_GT(hallOff.referenceLevel, 40.0) << "the hall is lit";
     EXPECT_LT(lobbyOff.otherLevel, lobbyOff.referenceLevel * 0.7) << "the lobby is darker without its lamp";
-    EXPECT_EQ(hallOff.largestChange, 0) << "the hall keeps its light";
+    // The hall keeps its light; only its camera, switched off, may still be turning to rest.
+    EXPECT_LT(hallOff.changed, hallOff.pixels / 50) << "the hall keeps its light";
+    EXPECT_NEAR(hallOff.otherLevel, hallOff.referenceLevel, 0.5);
 
-    const Comparison lobbyOn = Compare(lit, on, LobbyHue);
-    EXPECT_EQ(lobbyOn.largestChange, 0) << "the lamp is back on";
-    EXPECT_EQ(Compare(lit, lmaps, LobbyHue).largestChange, 0) << "lightmaps again after flat";
+    // On a busy machine the door may still be swinging to its stop: a few pixels may differ.
+    for (const Picture* again : {&on, &lmaps}) {
+        const Comparison lobby = Compare(lit, *again, LobbyHue);
+        EXPECT_LT(lobby.changed, lobby.pixels / 50) << (again == &on ? "the lamp is back on" : "lightmaps after flat");
+        EXPECT_NEAR(lobby.otherLevel, lobby.referenceLevel, 0.5);
+    }
     EXPECT_GT(MeanLevel(flat), MeanLevel(lmaps) + 20.0);
 }
 

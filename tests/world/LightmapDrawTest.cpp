@@ -13,7 +13,9 @@
 #include "engine/EngineGlobals.h"
 #include "engine/MultitextureShader.h"
 #include "engine/Texture.h"
+#include "game/GameApp.h"
 #include "support/RecordingRasterizer.h"
+#include "world/DynamicSolid.h"
 #include "world/Frustum.h"
 #include "world/QueuedPolygon.h"
 #include "world/Scene.h"
@@ -287,6 +289,58 @@ TEST_F(LightmapDrawTest, ALightBehindOrOutOfRangeOfThePolygonDoesNotReachIt)
         EXPECT_EQ(mFloor->dynamicLightLink != 0xFFFFFFFFu, c.reaches) << c.what;
         EXPECT_EQ((mFloor->flags & kPolygon_LightmapStale) != 0, c.reaches) << c.what;
     }
+}
+
+} // namespace
+
+namespace {
+
+// A moved door leaf takes the frame's dynamic lights of the cells it is placed in, carried into
+// its own model space, once per game time; they leave it at the end of the frame.
+TEST_F(LightmapDrawTest, AMovedDoorLeafTakesItsCellsDynamicLightsInItsOwnSpace)
+{
+    auto* leaf = static_cast<DynamicSolid*>(mScene->GetSolid(1));
+    ASSERT_NE(leaf, nullptr);
+    SolidPolygon* face = nullptr;
+    for (uint32_t i = 0; i < leaf->GetPolygonCount() && !face; ++i)
+        if (leaf->GetPolygonPlane(leaf->GetPolygon(i)).normal.x < -0.9f)
+            face = &leaf->GetPolygon(i);
+    ASSERT_NE(face, nullptr) << "the leaf's face toward the lobby";
+    face->cell = uint16_t(mSolid->GetCellIndex(mLobby) - 1);
+    face->lightmapSurface = 0;
+    face->lightmapWidth = face->lightmapHeight = 2;
+    Transform slid;
+    slid.Translate(0, 0, -48);
+    leaf->SetTransform(slid);
+    leaf->SetCells(&mLobby, 1);
+
+    auto* lamp = new SceneLight(mScene);
+    SceneLightParams params;
+    params.flags = kLightFlag_On | kLightFlag_Dynamic;
+    params.origin = {330, 48, 112};
+    params.colour = {1, 1, 1};
+    params.endRange = 120.0f;
+    lamp->SetParams(params);
+    mScene->AddLight(lamp);
+
+    GameApp::mGameTime = 2.0f;
+    leaf->Render(mView, nullptr, 0);
+    ASSERT_NE(face->dynamicLightLink, 0xFFFFFFFFu);
+    const DynamicLightRecord* record = mScene->GetDynamicLightRecord(face->dynamicLightLink & 0xFFFF);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->light, lamp);
+    EXPECT_NEAR(record->position.z, 160.0f, 1e-3f) << "in the leaf's own space";
+    EXPECT_NEAR(record->boxMin.x, 330.0f - 120.0f, 1e-3f);
+    EXPECT_GT(mRaster.mDraws.size(), 0u) << "the leaf is drawn";
+    // Drawn again at the same game time (another view), it links nothing more.
+    const int used = mScene->GetDynamicLightRecordsUsed();
+    leaf->Render(mView, nullptr, 0);
+    EXPECT_EQ(mScene->GetDynamicLightRecordsUsed(), used);
+
+    leaf->PostRender();
+    EXPECT_EQ(face->dynamicLightLink, 0xFFFFFFFFu);
+    EXPECT_TRUE(face->flags & kPolygon_LightmapStale) << "recomposed next frame without it";
+    GameApp::mGameTime = 0.0f;
 }
 
 } // namespace
