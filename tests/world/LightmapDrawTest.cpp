@@ -15,6 +15,7 @@
 #include "engine/Texture.h"
 #include "game/GameApp.h"
 #include "support/RecordingRasterizer.h"
+#include "world/Decal.h"
 #include "world/DynamicSolid.h"
 #include "world/Frustum.h"
 #include "world/QueuedPolygon.h"
@@ -214,6 +215,47 @@ TEST_F(LightmapDrawTest, DeferredWorldPolygonsTakeTheirLightmapToo)
     mRaster.mDraws.clear();
     mView->DrawQueuedPolygons(QueuedPolygons(), QueuedPolygonCount());
     EXPECT_TRUE(mRaster.mDraws.empty());
+}
+
+TEST_F(LightmapDrawTest, MarksOnADeferredPolygonFollowItWithItsLightmap)
+{
+    SceneEngine& engine = mWorld.Engine();
+    mFloor->flags |= kPolygon_Translucent;
+    Texture* mark = engine.GetTexture(engine.LoadTexture("default", 1));
+    ASSERT_NE(mark, nullptr);
+    Decal decal;
+    decal.Build(mScene->AddDecal(mark, 1, 255, 0), {160, 1, 160}, {0, -1, 0}, {0, 0, 1}, 10, 10, 4, 0, 0);
+    mSolid->ApplyDecal(&decal, mLobby->GetTree());
+    ASSERT_NE(FirstDecalPiece(*mFloor), nullptr);
+    const struct {
+        int twoStage;
+        std::vector<int> blends;
+    } cases[] = {
+        // The floor and its mark with the lightmap on the second stage.
+        {1, {-13, -2}},
+        // The floor, its mark, then the lightmap pass over the floor.
+        {0, {13, 2, 7}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.twoStage);
+        engine.mShader = c.twoStage ? new MultitextureShaderA : nullptr;
+        DropQueuedPolygons(0);
+        DrawFloor();
+        mView->DrawQueuedPolygons(QueuedPolygons(), QueuedPolygonCount());
+        std::vector<int> blends;
+        for (const RecordingRasterizer::Draw& d : mRaster.mDraws)
+            blends.push_back(d.blend);
+        EXPECT_EQ(blends, c.blends);
+        ASSERT_GE(mRaster.mDraws.size(), 2u);
+        const RecordingRasterizer::Draw& piece = mRaster.mDraws[1];
+        EXPECT_EQ(piece.stage0, mark->GetLevel(0));
+        if (c.twoStage) {
+            EXPECT_EQ(piece.stage1, mLightmap);
+            EXPECT_EQ(piece.format, kVertexFormat_Tex2);
+        }
+        delete engine.mShader;
+        engine.mShader = nullptr;
+    }
 }
 
 TEST_F(LightmapDrawTest, The251stDynamicLightIsLeftOutForTheFrame)
