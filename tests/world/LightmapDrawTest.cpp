@@ -94,6 +94,19 @@ protected:
         mRaster.EndFrame();
         EngineGlobals::mRasterizer = nullptr;
     }
+    // A white dynamic light of the scene, on.
+    SceneLight* AddDynamicLight(const Vector3& origin, float range)
+    {
+        auto* light = new SceneLight(mScene);
+        SceneLightParams params;
+        params.flags = kLightFlag_On | kLightFlag_Dynamic;
+        params.origin = origin;
+        params.colour = {1, 1, 1};
+        params.endRange = range;
+        light->SetParams(params);
+        mScene->AddLight(light);
+        return light;
+    }
     void DrawFloor()
     {
         mRaster.mDraws.clear();
@@ -260,16 +273,8 @@ TEST_F(LightmapDrawTest, MarksOnADeferredPolygonFollowItWithItsLightmap)
 
 TEST_F(LightmapDrawTest, The251stDynamicLightIsLeftOutForTheFrame)
 {
-    for (int i = 0; i < Scene::kDynamicLightRecords + 1; ++i) {
-        auto* light = new SceneLight(mScene);
-        SceneLightParams params;
-        params.flags = kLightFlag_On | kLightFlag_Dynamic;
-        params.origin = {100, 20, 160};
-        params.colour = {1, 1, 1};
-        params.endRange = 100.0f;
-        light->SetParams(params);
-        mScene->AddLight(light);
-    }
+    for (int i = 0; i < Scene::kDynamicLightRecords + 1; ++i)
+        AddDynamicLight({100, 20, 160}, 100.0f);
     ASSERT_EQ(mLobby->GetDynamicLightCount(), Scene::kDynamicLightRecords + 1);
     mLobby->mDynamicLightStamp = 0;
     mSolid->RefreshCellDynamicLights(mLobby);
@@ -356,14 +361,7 @@ TEST_F(LightmapDrawTest, AMovedDoorLeafTakesItsCellsDynamicLightsInItsOwnSpace)
     leaf->SetTransform(slid);
     leaf->SetCells(&mLobby, 1);
 
-    auto* lamp = new SceneLight(mScene);
-    SceneLightParams params;
-    params.flags = kLightFlag_On | kLightFlag_Dynamic;
-    params.origin = {330, 48, 112};
-    params.colour = {1, 1, 1};
-    params.endRange = 120.0f;
-    lamp->SetParams(params);
-    mScene->AddLight(lamp);
+    SceneLight* lamp = AddDynamicLight({330, 48, 112}, 120.0f);
 
     GameApp::mGameTime = 2.0f;
     leaf->Render(mView, nullptr, 0);
