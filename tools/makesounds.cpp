@@ -67,8 +67,9 @@ double Voice(double t, Noise&)
 // A small motor: a whine rising and falling under a little brush noise.
 double Servo(double t, Noise& n)
 {
-    const double whine = std::sin(2 * kPi * (420 + 60 * std::sin(2 * kPi * 2.0 * t)) * t);
-    return 0.35 * whine * (0.6 + 0.4 * std::sin(2 * kPi * 25 * t)) + 0.05 * n.Next();
+    // 420 Hz swinging 60 Hz either way twice a second.
+    const double whine = std::sin(2 * kPi * 420 * t - 30 * std::cos(2 * kPi * 2.0 * t));
+    return 0.6 * whine * (0.7 + 0.3 * std::sin(2 * kPi * 25 * t)) + 0.05 * n.Next();
 }
 // A rat: short rising chirps; the mad rat's (a "pain" or "attack" name) are harsher.
 double Squeak(double t, Noise& n)
