@@ -1,11 +1,11 @@
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "HeapBlocks.h"
 #include "effects/Effect.h"
 #include "engine/EngineGlobals.h"
 #include "engine/FileManager.h"
@@ -29,19 +29,6 @@
 #include "support/DirectorySource.h"
 #include "support/SoundFixture.h"
 #include "tools/lib/SoundWriter.h"
-
-// Heap blocks taken by the whole program (every operator new ends in malloc), counted so the
-// benchmark can report them.
-namespace {
-std::atomic<long> gAllocations{0};
-}
-
-extern "C" void* __libc_malloc(std::size_t size);
-extern "C" void* malloc(std::size_t size)
-{
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_malloc(size);
-}
 
 namespace {
 
@@ -151,7 +138,7 @@ void BM_CarrierFrame(benchmark::State& state)
     long frameAllocations = 0;
     long frames = 0;
     for (auto _ : state) {
-        const long before = gAllocations.load(std::memory_order_relaxed);
+        const long before = HeapBlocks();
         for (int i = 0; i < soundsPerFrame; ++i)
             sounds->Send("thud", &at);
         // The ring stays at 200: what EndFrame moves out is sent anew.
@@ -161,13 +148,13 @@ void BM_CarrierFrame(benchmark::State& state)
             dialog->PlayEntry(entry, nullptr);
         for (int i = 0; i < 100; ++i)
             events->Send(static_cast<uint32_t>(1 + i % 28));
-        const long sent = gAllocations.load(std::memory_order_relaxed);
+        const long sent = HeapBlocks();
         sendAllocations += sent - before;
         game.Frame();
         if (GameEventSender* copy = game.client.mGameEventSender)
             while (copy->PopEvent()) {
             }
-        frameAllocations += gAllocations.load(std::memory_order_relaxed) - sent;
+        frameAllocations += HeapBlocks() - sent;
         ++frames;
     }
     state.counters["request_allocs_per_frame"] = frames ? double(sendAllocations) / double(frames) : 0.0;

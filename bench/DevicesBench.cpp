@@ -1,11 +1,11 @@
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <vector>
 
+#include "HeapBlocks.h"
 #include "OfficeGame.h"
 #include "engine/ObjectRegistry.h"
 #include "entities/Actor.h"
@@ -19,19 +19,6 @@
 #include "platform/FakePlatform.h"
 #include "support/FakeCharacters.h"
 #include "world/RenderObject.h"
-
-// Every heap block the program takes (operator new ends in malloc), counted so a benchmark can
-// report the blocks a frame takes.
-namespace {
-std::atomic<long> gAllocations{0};
-}
-
-extern "C" void* __libc_malloc(std::size_t size);
-extern "C" void* malloc(std::size_t size)
-{
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_malloc(size);
-}
 
 namespace {
 
@@ -87,13 +74,13 @@ void BM_ClientFrameOfTheDiscoBall(benchmark::State& state)
     long placed = 0;
     long blocks = 0;
     for (auto _ : state) {
-        const long before = gAllocations.load(std::memory_order_relaxed);
+        const long before = HeapBlocks();
         GameApp::mGameTime += kFrame;
         ball->mAngle = std::fmod(ball->mAngle.Get() + kTurnRate * kFrame, kTwoPi);
         ball->UpdateSceneObjects(kFrame);
         const int n = ball->GetRenderObjects(out, 64);
         benchmark::DoNotOptimize(n);
-        blocks += gAllocations.load(std::memory_order_relaxed) - before;
+        blocks += HeapBlocks() - before;
         placed += ball->GetPlacedLights();
     }
     state.counters["facets"] = discoball::kFacets;
