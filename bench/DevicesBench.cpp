@@ -170,11 +170,11 @@ void BM_ServerTickOfRatsAndCameras(benchmark::State& state)
         if (++tick % 40 == 0)
             game.Turn();
         state.ResumeTiming();
-        const long before = gAllocations.load(std::memory_order_relaxed);
+        const long before = HeapBlocks();
         GameApp::mGameTime += kServerTick;
         GameApp::mFrameStep = kServerTick;
         server->Tick();
-        blocks += gAllocations.load(std::memory_order_relaxed) - before;
+        blocks += HeapBlocks() - before;
     }
     state.counters["rats"] = rats;
     state.counters["cameras"] = cameras;
