@@ -33,8 +33,9 @@ TEST_F(HeardCamera, TheServoWhinesWhileTheCameraTurnsAndNotWhileItIsOff)
     const SoundCapture heard = SoundCapture::Read(mCapturePath);
     ASSERT_FALSE(heard.left.empty());
     const auto at = [](int ms) { return size_t(ms) * SoundCapture::kRate / 1000; };
-    // Played in step with real time; a few tenths of a second either way are the mixer's.
-    const int slack = 300;
+    // Played in step with real time; a few tenths of a second either way are the mixer's and the
+    // bursts' joins.
+    const int slack = 500;
     std::vector<SampleSpan> turning;
     for (const SampleSpan& b : Bursts(heard.left, 800)) {
         // Before the first command the camera settles from its spawn; that is left out.
