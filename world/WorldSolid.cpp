@@ -193,7 +193,6 @@ int WorldSolid::Load(Stream* s, Header* out)
 
 void WorldSolid::UpdateBounds() { mBounds = mModelBox; }
 
-// The end of the frame's dynamic lighting belongs to the world drawing.
 WorldCell* WorldSolid::FindCellAt(const Vector3& p, int* index) const
 {
     if (mNodes.empty() || mCells.GetCount() == 0)
