@@ -61,12 +61,10 @@ void WorldSolid::RefreshCellDynamicLights(WorldCell* cell)
     if (cell->mDynamicLightStamp == 0) {
         for (int i = 0; i < cell->GetDynamicLightCount(); ++i) {
             SceneLight* light = cell->GetDynamicLight(i);
-            const SceneLightParams& p = light->GetParams();
-            if (!(p.flags & kLightFlag_On) || (p.flags & kLightFlag_NoDynamicPass))
-                continue;
-            DynamicLightRecord* record = mScene->AllocDynamicLightRecord();
+            DynamicLightRecord* record = light->TakesDynamicPass() ? mScene->AllocDynamicLightRecord() : nullptr;
             if (!record)
                 continue;
+            const SceneLightParams& p = light->GetParams();
             *record = {p.origin, p.direction, p.boxMin, p.boxMax, light};
             DynamicLightWalk(cell->GetTree(), record);
             cell->mLightsChanged = 1;

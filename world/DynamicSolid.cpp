@@ -115,12 +115,10 @@ void DynamicSolid::RefreshDynamicLights()
         const WorldCell* cell = GetCellAt(c);
         for (int i = 0; cell && i < cell->GetDynamicLightCount(); ++i) {
             SceneLight* light = cell->GetDynamicLight(i);
-            const SceneLightParams& p = light->GetParams();
-            if (!(p.flags & kLightFlag_On) || (p.flags & kLightFlag_NoDynamicPass))
-                continue;
-            DynamicLightRecord* record = mScene->AllocDynamicLightRecord();
+            DynamicLightRecord* record = light->TakesDynamicPass() ? mScene->AllocDynamicLightRecord() : nullptr;
             if (!record)
                 continue;
+            const SceneLightParams& p = light->GetParams();
             Vector3 position;
             Vector3 direction;
             mInverse.TransformPoint(p.origin, position);

@@ -73,6 +73,8 @@ public:
 
     bool IsOn() const { return (mParams.flags & kLightFlag_On) != 0; }
     bool IsDynamic() const { return (mParams.flags & kLightFlag_Dynamic) != 0; }
+    // On and not kept out of the frame's dynamic lighting.
+    bool TakesDynamicPass() const { return IsOn() && !(mParams.flags & kLightFlag_NoDynamicPass); }
     const SceneLightParams& GetParams() const { return mParams; }
     int GetCellCount() const { return mCells.GetCount(); }
     WorldCell* GetCell(int i) const { return static_cast<WorldCell*>(mCells.GetAt(i)); }
