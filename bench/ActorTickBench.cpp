@@ -77,22 +77,16 @@ void BM_ServerTickOfMovingActorsInTheDemoMap(benchmark::State& state)
         state.SkipWithError("the demo map did not start");
         return;
     }
-    Client* client = game.app->mClient;
     int tick = 0;
     long growth = 0;
     for (auto _ : state) {
-        // The local client takes what the last tick sent, so the server's sends find room.
         state.PauseTiming();
-        EngineGlobals::mObjectRegistry->DispatchMessages();
-        if (client)
-            client->Update();
+        DeliverToClient(game.app);
         if (++tick % 20 == 0)
             game.Turn();
         state.ResumeTiming();
         const uint32_t before = GetAllocatedBytes();
-        GameApp::mGameTime += kTick;
-        GameApp::mFrameStep = kTick;
-        server->Tick();
+        StepServer(server, kTick);
         growth += long(GetAllocatedBytes()) - long(before);
     }
     state.counters["actors"] = kActors;

@@ -164,16 +164,12 @@ void BM_ServerTickOfRatsAndCameras(benchmark::State& state)
     long blocks = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        EngineGlobals::mObjectRegistry->DispatchMessages();
-        if (game.app->mClient)
-            game.app->mClient->Update();
+        DeliverToClient(game.app);
         if (++tick % 40 == 0)
             game.Turn();
         state.ResumeTiming();
         const long before = HeapBlocks();
-        GameApp::mGameTime += kServerTick;
-        GameApp::mFrameStep = kServerTick;
-        server->Tick();
+        StepServer(server, kServerTick);
         blocks += HeapBlocks() - before;
     }
     state.counters["rats"] = rats;

@@ -134,9 +134,7 @@ struct DoorGame {
     // The local client takes what the server sent and applies it (portal commands included).
     void ClientFrame()
     {
-        EngineGlobals::mObjectRegistry->DispatchMessages();
-        if (app->mClient)
-            app->mClient->Update();
+        DeliverToClient(app);
     }
 };
 
@@ -156,9 +154,7 @@ void BM_ServerTickOfMovingDoorsAndPushedSwingingDoors(benchmark::State& state)
         game.Drive(++tick);
         state.ResumeTiming();
         const uint32_t before = GetAllocatedBytes();
-        GameApp::mGameTime += kTick;
-        GameApp::mFrameStep = kTick;
-        server->Tick();
+        StepServer(server, kTick);
         growth += long(GetAllocatedBytes()) - long(before);
     }
     int turned = 0;
@@ -189,9 +185,7 @@ void BM_ClientFrameApplyingThePortalCommands(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         game.Drive(++tick);
-        GameApp::mGameTime += kTick;
-        GameApp::mFrameStep = kTick;
-        server->Tick();
+        StepServer(server, kTick);
         state.ResumeTiming();
         const uint32_t before = GetAllocatedBytes();
         game.ClientFrame();

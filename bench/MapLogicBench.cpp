@@ -87,21 +87,16 @@ void BM_ServerTickOfTriggersTimersAndScripts(benchmark::State& state)
         state.SkipWithError("the demo map did not start");
         return;
     }
-    Client* client = game.app->mClient;
     int tick = 0;
     long growth = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        EngineGlobals::mObjectRegistry->DispatchMessages();
-        if (client)
-            client->Update();
+        DeliverToClient(game.app);
         if (++tick % 30 == 0)
             game.Turn();
         state.ResumeTiming();
         const uint32_t before = GetAllocatedBytes();
-        GameApp::mGameTime += kTick;
-        GameApp::mFrameStep = kTick;
-        server->Tick();
+        StepServer(server, kTick);
         growth += long(GetAllocatedBytes()) - long(before);
     }
     state.counters["triggers"] = kTriggers;

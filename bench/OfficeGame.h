@@ -9,11 +9,14 @@
 #include "engine/DirFileManager.h"
 #include "engine/EngineGlobals.h"
 #include "engine/FileManager.h"
+#include "engine/ObjectRegistry.h"
 #include "engine/Runner.h"
 #include "game/Console.h"
 #include "game/GameApp.h"
 #include "game/NameTable.h"
 #include "menus/Career.h"
+#include "objects/Client.h"
+#include "objects/Server.h"
 #include "ui/MouseCursor.h"
 #include "ui/ScreenStack.h"
 
@@ -68,6 +71,22 @@ inline GameApp* StartOfficeGame(const char* workName, const OfficeGameOptions& o
     app->mWindows.AddWindow(app->mConsole);
     app->OnAppEvent(GameApp::kAppEvent_StartMap, const_cast<char*>(options.map), 0);
     return app;
+}
+
+// The local client takes what the last tick sent, so the server's next sends find room.
+inline void DeliverToClient(GameApp* app)
+{
+    EngineGlobals::mObjectRegistry->DispatchMessages();
+    if (app->mClient)
+        app->mClient->Update();
+}
+
+// One server tick of `step` seconds of game time.
+inline void StepServer(Server* server, float step)
+{
+    GameApp::mGameTime += step;
+    GameApp::mFrameStep = step;
+    server->Tick();
 }
 
 inline void StopOfficeGame(GameApp* app)

@@ -55,14 +55,11 @@ void BM_ServerTickOfBouncingThrowables(benchmark::State& state)
         std::snprintf(origin, sizeof origin, "Origin=%d %d %d", 20 + (i % 20) * 17, 20 + (i % 5) * 20, 20 + (i / 20) * 28);
         items.push_back(AsThrowable(CreateEntityArgs("throwable", origin, "bouncesound=grenade_bounce*", nullptr)));
     }
-    Client* client = game.app->mClient;
     long growth = 0;
     EntityHandleProperty nobody;
     for (auto _ : state) {
         state.PauseTiming();
-        EngineGlobals::mObjectRegistry->DispatchMessages();
-        if (client)
-            client->Update();
+        DeliverToClient(game.app);
         for (size_t i = 0; i < items.size(); ++i) {
             if (items[i] && !items[i]->mFalling.Get()) {
                 items[i]->mFalling = 1;
@@ -72,9 +69,7 @@ void BM_ServerTickOfBouncingThrowables(benchmark::State& state)
         }
         state.ResumeTiming();
         const uint32_t before = GetAllocatedBytes();
-        GameApp::mGameTime += kTick;
-        GameApp::mFrameStep = kTick;
-        server->Tick();
+        StepServer(server, kTick);
         growth += long(GetAllocatedBytes()) - long(before);
     }
     state.counters["throwables"] = kThrowables;

@@ -522,16 +522,8 @@ void actor::TraceRay(const Vector3& start, const Vector3& end, uint32_t mask, Tr
             BBox box;
             GetBoundBox(&box);
             Vector3 hit;
-            if (!SegmentBoxHit(start, end, box, &hit))
-                return;
-            Vector3 d;
-            hit.Sub(d, start);
-            const float sq = d.LengthSquared();
-            if (!(sq < result.mDistance))
-                return;
-            result.Clear();
-            result.mDistance = sq;
-            result.mPoint = hit;
+            if (SegmentBoxHit(start, end, box, &hit))
+                result.TakeNearer(start, hit);
         } else {
             mSkins[0].TraceRay(start, end, mask, result);
         }

@@ -318,15 +318,6 @@ void LinkedGun::TraceRay(const Vector3& start, const Vector3& end, uint32_t, Tra
     if (!mVisible.Get() || mLinkedChar.Get().mMagic == 0 || purpose != kUsePurpose)
         return;
     Vector3 hit;
-    if (!mBounds.IntersectSegment(start, end, &hit))
-        return;
-    Vector3 d;
-    hit.Sub(d, start);
-    const float sq = d.LengthSquared();
-    if (!(sq < result.mDistance))
-        return;
-    result.Clear();
-    result.mDistance = sq;
-    result.mPoint = hit;
-    result.mHitEntity = this;
+    if (mBounds.IntersectSegment(start, end, &hit) && result.TakeNearer(start, hit))
+        result.mHitEntity = this;
 }

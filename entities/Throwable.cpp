@@ -193,17 +193,8 @@ void Evidence::TraceRay(const Vector3& start, const Vector3& end, uint32_t, Trac
     BBox box;
     GetBoundBox(&box);
     Vector3 hit;
-    if (!SegmentBoxHit(start, end, box, &hit))
-        return;
-    Vector3 d;
-    hit.Sub(d, start);
-    const float sq = d.LengthSquared();
-    if (!(sq < result.mDistance))
-        return;
-    result.Clear();
-    result.mDistance = sq;
-    result.mPoint = hit;
-    result.mHitEntity = this;
+    if (SegmentBoxHit(start, end, box, &hit) && result.TakeNearer(start, hit))
+        result.mHitEntity = this;
 }
 
 int Evidence::TraceBoundingSphere(const Vector3& start, const Vector3& end, uint32_t, uint32_t purpose,

@@ -72,6 +72,19 @@ void TraceResult::FromWorldHit(const SolidHit& hit)
     mSkinValue = 0;
 }
 
+bool TraceResult::TakeNearer(const Vector3& start, const Vector3& hit)
+{
+    Vector3 d;
+    hit.Sub(d, start);
+    const float sq = d.LengthSquared();
+    if (!(sq < mDistance))
+        return false;
+    Clear();
+    mDistance = sq;
+    mPoint = hit;
+    return true;
+}
+
 TraceResult WorldTrace(const Vector3& start, const Vector3& end, GameEntity* ignore, uint32_t mask,
                        uint32_t extra)
 {

@@ -35,6 +35,9 @@ struct TraceResult {
     // The world geometry's hit: point, inside flag, distance, contents, surface kind and normal;
     // no entity.
     void FromWorldHit(const SolidHit& hit);
+    // Takes a hit point nearer the segment's start than the hit held: cleared, then its distance
+    // and point; false, and nothing changed, when it is no nearer.
+    bool TakeNearer(const Vector3& start, const Vector3& hit);
 };
 
 // Most bounding candidates one entity pass keeps.
