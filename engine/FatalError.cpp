@@ -35,12 +35,12 @@ void FatalErrorf(const char* format, ...)
     if (!application) {
         // Before the application exists (or after it is gone) the caller cannot go on either.
         GetMessageBoxes().Show(nullptr, text, "");
-        EndProcess(1);
+        EndProcess(kFatalExitCode);
     }
     application->FatalError(text);
     // Only a fatal error raised while another one is in progress (or during shutdown) comes back
     // here: the first one ends the program anyway.
-    EndProcess(0);
+    EndProcess(kFatalExitCode);
 }
 
 void MessageBoxf(const char* format, ...)
@@ -77,7 +77,7 @@ void GEngine::FatalError(const char* text)
     }
     delete application;
     EngineGlobals::mApplication = nullptr;
-    EndProcess(0);
+    EndProcess(kFatalExitCode);
 }
 
 void GEngine::OnOutOfMemory() { FatalErrorf("Out of memory"); }

@@ -5,8 +5,12 @@
 // Longest fatal text; longer texts are cut.
 constexpr int kFatalTextSize = 6000;
 
+// The exit code of a program ended by a fatal error, so that a script or a launcher sees the
+// failure; a normal quit ends with 0.
+constexpr int kFatalExitCode = 1;
+
 // Formats the text, shows it once through the message-box path, deletes the application and ends
-// the process. Never returns. A fatal error raised while one is in progress ends the process at
+// the process with kFatalExitCode. Never returns. A fatal error raised while one is in progress ends the process at
 // once. When a hook is installed (tests), the hook receives the formatted text first and is
 // expected not to return (it throws).
 [[noreturn]] void FatalErrorf(const char* format, ...) __attribute__((format(printf, 1, 2)));

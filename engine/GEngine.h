@@ -93,8 +93,8 @@ public:
     // Milliseconds of the multimedia timer.
     virtual uint32_t GetTime();
     // The fatal-error path (normally reached through FatalErrorf): the first call shows the text,
-    // deletes the application and ends the process with code 0; while a fatal error is in progress
-    // or the engine is being destroyed it returns at once.
+    // deletes the application and ends the process with kFatalExitCode; while a fatal error is in
+    // progress or the engine is being destroyed it returns at once.
     virtual void FatalError(const char* text);
     // No engine meaning; the game supplies an empty body.
     virtual void Reserved() = 0;

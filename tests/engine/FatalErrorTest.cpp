@@ -42,26 +42,26 @@ protected:
     int mDeaths = 0;
 };
 
-TEST_F(FatalErrorTest, ShowsItsTextOnceDeletesTheApplicationAndEndsWithCode0)
+TEST_F(FatalErrorTest, ShowsItsTextOnceDeletesTheApplicationAndEndsWithCode1)
 {
-    EXPECT_EQ(EndCodeOf([] { FatalErrorf("Map '%s' not found", "warehouse"); }), 0);
+    EXPECT_EQ(EndCodeOf([] { FatalErrorf("Map '%s' not found", "warehouse"); }), 1);
     ASSERT_EQ(mPlatform.messageBoxes.boxes.size(), 1u);
     EXPECT_EQ(mPlatform.messageBoxes.boxes[0].text, "Map 'warehouse' not found");
     EXPECT_EQ(mPlatform.messageBoxes.boxes[0].caption, "");
     EXPECT_EQ(mDeaths, 1);
     EXPECT_EQ(EngineGlobals::mApplication, nullptr);
-    EXPECT_EQ(mEnd.codes, std::vector<int>{0});
+    EXPECT_EQ(mEnd.codes, std::vector<int>{1});
 }
 
 TEST_F(FatalErrorTest, AFatalErrorDuringTheFirstOnesBoxShowsNoSecondBox)
 {
     mPlatform.messageBoxes.onShow = [](const FakeMessageBoxes::Box&) { FatalErrorf("second"); };
-    EXPECT_EQ(EndCodeOf([] { FatalErrorf("first"); }), 0);
+    EXPECT_EQ(EndCodeOf([] { FatalErrorf("first"); }), 1);
     ASSERT_EQ(mPlatform.messageBoxes.boxes.size(), 1u);
     EXPECT_EQ(mPlatform.messageBoxes.boxes[0].text, "first");
     EXPECT_EQ(mDeaths, 1);
     // The second one ends the process at once; the first one would have ended it the same way.
-    EXPECT_EQ(mEnd.codes, (std::vector<int>{0, 0}));
+    EXPECT_EQ(mEnd.codes, (std::vector<int>{1, 1}));
 }
 
 TEST_F(FatalErrorTest, WithoutAnApplicationTheTextIsShownAndTheCodeIs1)
@@ -78,14 +78,14 @@ TEST_F(FatalErrorTest, WithoutAnApplicationTheTextIsShownAndTheCodeIs1)
 TEST_F(FatalErrorTest, LongTextsAreCutToTheBuffer)
 {
     static const std::string longText(kFatalTextSize + 100, 'x');
-    EXPECT_EQ(EndCodeOf([] { FatalErrorf("%s", longText.c_str()); }), 0);
+    EXPECT_EQ(EndCodeOf([] { FatalErrorf("%s", longText.c_str()); }), 1);
     ASSERT_EQ(mPlatform.messageBoxes.boxes.size(), 1u);
     EXPECT_EQ(mPlatform.messageBoxes.boxes[0].text, std::string(kFatalTextSize - 1, 'x'));
 }
 
 TEST_F(FatalErrorTest, TheEngineReportsOutOfMemoryAsAFatalError)
 {
-    EXPECT_EQ(EndCodeOf([] { EngineGlobals::mApplication->OnOutOfMemory(); }), 0);
+    EXPECT_EQ(EndCodeOf([] { EngineGlobals::mApplication->OnOutOfMemory(); }), 1);
     ASSERT_EQ(mPlatform.messageBoxes.boxes.size(), 1u);
     EXPECT_EQ(mPlatform.messageBoxes.boxes[0].text, "Out of memory");
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "support/ScenarioHarness.h"
+#include "tools/lib/ZipWriter.h"
 
 namespace {
 
@@ -77,6 +78,21 @@ INSTANTIATE_TEST_SUITE_P(Ini, NoFileManagers,
                                          BrokenIni{"OnlyMissingArchive", "[Trov3Demo]\nPaths=gone.res\n"},
                                          BrokenIni{"Garbage", "\x01\x02[[[=\n;;;\n\xff\xfe"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// An archive that opens but lacks the tables: the first table the start-up reads is a fatal error,
+// and a script or launcher sees the failure.
+TEST(StartupScenario, AFatalErrorEndsTheProgramWithCode1)
+{
+    ScenarioHarness game;
+    ZipWriter archive;
+    archive.Add("readme.txt", std::string("no tables here"), ZipWriter::kMethod_Stored);
+    ASSERT_TRUE(archive.WriteFile(game.Path("bad.res")));
+    game.WriteFile("vedidadu.ini", "[Trov3Demo]\nPaths=bad.res\n");
+    int code = game.RunScript("savecon out.txt\nquit\n");
+    EXPECT_EQ(code, 1) << game.LastErrors();
+    EXPECT_NE(game.LastErrors().find("Error opening strings.dat"), std::string::npos) << game.LastErrors();
+    EXPECT_FALSE(game.Exists("out.txt"));
+}
 
 TEST(StartupScenario, SecondCopyExitsAtOnceWithZero)
 {
