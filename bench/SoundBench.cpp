@@ -53,7 +53,7 @@ void DecodeCmp(benchmark::State& state)
         auto* source = new MemoryStream;
         source->SetBuffer(coded.data(), static_cast<uint32_t>(coded.size()), false, kStreamMode_Read);
         CmpStream decoder(GetQuantTable());
-        decoder.Attach(source, 0);
+        decoder.Attach(source, 0, static_cast<uint32_t>(coded.size()));
         decoder.Read(pcm.data(), static_cast<uint32_t>(pcm.size()));
         benchmark::DoNotOptimize(pcm.data());
     }

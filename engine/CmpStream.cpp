@@ -37,11 +37,12 @@ CmpStream::CmpStream(const QuantTable& table) : mTable(table) { Reset(); }
 
 CmpStream::~CmpStream() { CmpStream::Close(); }
 
-void CmpStream::Attach(Stream* source, uint32_t dataOffset)
+void CmpStream::Attach(Stream* source, uint32_t dataOffset, uint32_t codedSize)
 {
     delete mSource;
     mSource = source;
     mDataOffset = dataOffset;
+    mCodedSize = codedSize;
     Reset();
     if (mSource)
         mSource->Seek(dataOffset);
@@ -62,58 +63,79 @@ void CmpStream::Reset()
     mWidth = 0;
     mWord = 0;
     mBitsLeft = 0;
-    mBufferIndex = kBufferWords;
+    mBufferIndex = 0;
+    mBufferWords = 0;
+    mCodedLeft = mCodedSize;
     mDecoded = 0;
+    mEnded = false;
 }
 
-uint32_t CmpStream::NextWord()
+bool CmpStream::FillBuffer()
 {
-    if (mBufferIndex == kBufferWords) {
-        uint8_t bytes[kBufferWords * 4];
-        uint32_t got = mSource ? mSource->Read(bytes, sizeof(bytes)) : 0;
-        // A short read leaves the rest of the buffer as it was.
-        for (uint32_t i = 0; i < got / 4; ++i)
-            mBuffer[i] = GetU32(bytes + 4 * i);
-        mBufferIndex = 0;
+    uint8_t bytes[kBufferWords * 4];
+    uint32_t want = std::min<uint32_t>(sizeof(bytes), mCodedLeft) & ~3u;
+    uint32_t got = mSource && want ? std::min(mSource->Read(bytes, want), want) : 0;
+    mCodedLeft = got == want ? mCodedLeft - got : 0;
+    mBufferWords = static_cast<int>(got / 4);
+    for (int i = 0; i < mBufferWords; ++i)
+        mBuffer[i] = GetU32(bytes + 4 * i);
+    mBufferIndex = 0;
+    return mBufferWords > 0;
+}
+
+bool CmpStream::NextWord(uint32_t* word)
+{
+    if (mBufferIndex == mBufferWords && !FillBuffer())
+        return false;
+    *word = mBuffer[mBufferIndex++];
+    return true;
+}
+
+bool CmpStream::ReadBits(int n, uint32_t* value)
+{
+    if (mBitsLeft == 0) {
+        if (!NextWord(&mWord))
+            return false;
+        mBitsLeft = 32;
     }
-    mBitsLeft = 32;
-    return mBuffer[mBufferIndex++];
-}
-
-uint32_t CmpStream::ReadBits(int n)
-{
-    if (mBitsLeft == 0)
-        mWord = NextWord();
     if (mBitsLeft >= n) {
-        uint32_t value = mWord & ((1u << n) - 1);
+        *value = mWord & ((1u << n) - 1);
         mWord = n == 32 ? 0 : mWord >> n;
         mBitsLeft -= n;
-        return value;
+        return true;
     }
     // A field split over two words: its high part ends the current word.
     int low = n - mBitsLeft;
-    uint32_t high = mWord;
-    uint32_t next = NextWord();
-    uint32_t value = (high << low) | (next & ((1u << low) - 1));
+    uint32_t next = 0;
+    if (!NextWord(&next))
+        return false;
+    *value = (mWord << low) | (next & ((1u << low) - 1));
     mWord = next >> low;
     mBitsLeft = 32 - low;
-    return value;
+    return true;
 }
 
 int16_t CmpStream::DecodeSample()
 {
-    for (;;) {
-        uint32_t escape = ReadBits(1);
-        int32_t delta = mWidth ? static_cast<int32_t>(ReadBits(mWidth)) : 0;
+    for (int escapes = 0; !mEnded;) {
+        uint32_t escape = 0;
+        uint32_t delta = 0;
+        if (!ReadBits(1, &escape) || (mWidth && !ReadBits(mWidth, &delta)))
+            break;
         if (escape && delta == 0) {
-            mWidth = static_cast<int>(ReadBits(kWidthBits));
+            uint32_t width = 0;
+            if (++escapes > kMaxEscapes || !ReadBits(kWidthBits, &width))
+                break;
+            mWidth = static_cast<int>(width);
             continue;
         }
-        mStepIndex += escape ? -delta : delta;
-        mStepIndex = std::clamp(mStepIndex, 0, mTable.GetSteps());
+        int32_t step = static_cast<int32_t>(delta);
+        mStepIndex = std::clamp(mStepIndex + (escape ? -step : step), 0, mTable.GetSteps());
         mSample = static_cast<int16_t>(static_cast<uint16_t>(mSample + mTable.Entry(mStepIndex)));
         return mSample;
     }
+    mEnded = true;
+    return 0;
 }
 
 uint32_t CmpStream::Read(void* buffer, uint32_t n)
@@ -135,6 +157,11 @@ bool CmpStream::Seek(uint32_t position)
     }
     uint8_t scratch[kSeekPiece];
     while (mDecoded + 1 < position) {
+        // Silence needs no decoding to skip.
+        if (mEnded) {
+            mDecoded = position & ~1u;
+            break;
+        }
         uint32_t piece = std::min(kSeekPiece, position - mDecoded);
         Read(scratch, piece);
         if (piece < 2)

@@ -37,20 +37,24 @@ constexpr uint32_t kCmpHeaderSize = 32;
 
 // The decoder of the compressed sound format: a second-order delta coder whose step index moves
 // by variable-width codes read from 32-bit little-endian words, least significant bit first.
-// Produces 16-bit mono PCM; Read never stops at the end of the data (callers ask for no more
-// than the PCM byte count). Owns its source.
+// Produces 16-bit mono PCM; Read answers every byte asked for (callers ask for no more than the
+// PCM byte count): past the end of the coded data, inside a code cut off by that end, or after
+// more than kMaxEscapes width changes in one sample, the rest of the stream is silence. Owns its
+// source.
 class CmpStream : public Stream {
 public:
     static constexpr int kBufferWords = 8;
     static constexpr uint32_t kSeekPiece = 512;
     static constexpr int kWidthBits = 4;
+    // The encoder changes the width at most once per sample; more in a row is not sound data.
+    static constexpr int kMaxEscapes = 16;
 
     explicit CmpStream(const QuantTable& table);
     ~CmpStream() override;
 
-    // Keeps the source (owned from here on) and the position of its first coded word, seeks
-    // there and sets the read mode.
-    void Attach(Stream* source, uint32_t dataOffset);
+    // Keeps the source (owned from here on), the position of its first coded word and the number
+    // of coded bytes from there, seeks there and sets the read mode. Only whole words are read.
+    void Attach(Stream* source, uint32_t dataOffset, uint32_t codedSize);
 
     void Close() override;
     uint32_t Tell() override { return 0; }
@@ -64,11 +68,15 @@ public:
 
     int32_t GetStepIndex() const { return mStepIndex; }
     int GetWidth() const { return mWidth; }
+    // True once the coded data has run out (or was not sound data): the rest is silence.
+    bool IsEnded() const { return mEnded; }
 
 private:
     void Reset();
-    uint32_t NextWord();
-    uint32_t ReadBits(int n);
+    bool FillBuffer();
+    bool NextWord(uint32_t* word);
+    bool ReadBits(int n, uint32_t* value);
+    // The next sample, or 0 with mEnded set when the coded data cannot give one.
     int16_t DecodeSample();
 
     const QuantTable& mTable;
@@ -79,7 +87,11 @@ private:
     int mBitsLeft = 0;
     uint32_t mBuffer[kBufferWords] = {};
     int mBufferIndex = kBufferWords;
+    int mBufferWords = 0;
     Stream* mSource = nullptr;
     uint32_t mDataOffset = 0;
+    uint32_t mCodedSize = 0;
+    uint32_t mCodedLeft = 0;
     uint32_t mDecoded = 0;
+    bool mEnded = false;
 };

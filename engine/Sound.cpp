@@ -213,11 +213,11 @@ Stream* SoundRes::OpenPcm(uint32_t* dataStart)
     if (mCompressed) {
         auto* decoder = new CmpStream(GetQuantTable());
         if (mCopy) {
-            decoder->Attach(ViewOf(mCopy->GetData() + mDataOffset, mCopy->Size() - mDataOffset), 0);
+            decoder->Attach(ViewOf(mCopy->GetData() + mDataOffset, mCopy->Size() - mDataOffset), 0, mCompressedSize);
         } else {
             uint32_t offset = 0;
             uint32_t size = 0;
-            decoder->Attach(OpenFile(&offset, &size, false), mDataOffset);
+            decoder->Attach(OpenFile(&offset, &size, false), mDataOffset, mCompressedSize);
         }
         return decoder;
     }

@@ -1,6 +1,7 @@
 // The compressed sound codec: the step table and its inverse, the decoder's bit order (escapes,
 // fields split over two words), wrap-around, seeking, odd reads, and the step index kept inside
-// the table; the tools' encoder decodes back to within the codec's error.
+// the table; malformed codes end in silence; the tools' encoder decodes back to within the
+// codec's error.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,8 @@
 #include "engine/ByteOrder.h"
 #include "engine/CmpStream.h"
 #include "engine/Sound.h"
+#include "support/MalformedCmp.h"
+#include "support/TempDir.h"
 #include "tools/lib/SoundWriter.h"
 
 namespace {
@@ -22,6 +25,8 @@ MemoryStream* StreamOf(const std::vector<uint8_t>& bytes)
     std::copy(bytes.begin(), bytes.end(), stream->GetData());
     return stream;
 }
+
+uint32_t Size(const std::vector<uint8_t>& bytes) { return static_cast<uint32_t>(bytes.size()); }
 
 std::vector<uint8_t> Words(const std::vector<uint32_t>& words)
 {
@@ -89,10 +94,42 @@ TEST(CmpStreamTest, BitSequencesDecodeToTheirSamples)
     };
     for (const Case& c : cases) {
         CmpStream decoder(GetQuantTable());
-        decoder.Attach(StreamOf(Words(c.words)), 0);
+        decoder.Attach(StreamOf(Words(c.words)), 0, static_cast<uint32_t>(c.words.size() * 4));
         EXPECT_EQ(Decode(decoder, static_cast<int>(c.samples.size())), c.samples) << c.what;
         EXPECT_EQ(decoder.GetStepIndex(), c.stepIndex) << c.what;
     }
+}
+
+TEST(CmpStreamTest, MalformedCodesGiveTheirSamplesThenSilence)
+{
+    constexpr int kSamples = 200;
+    for (const MalformedCmp& c : MalformedCmpCases()) {
+        std::vector<int16_t> expected = c.samples;
+        expected.resize(kSamples, 0);
+        CmpStream decoder(GetQuantTable());
+        decoder.Attach(StreamOf(c.coded), 0, Size(c.coded));
+        EXPECT_EQ(Decode(decoder, kSamples), expected) << c.what;
+        EXPECT_TRUE(decoder.IsEnded()) << c.what;
+        // Seeking within the silence skips it; seeking back decodes the samples again.
+        EXPECT_TRUE(decoder.Seek(0x7FFFFFF0u));
+        EXPECT_EQ(Decode(decoder, 4), std::vector<int16_t>(4, 0)) << c.what;
+        EXPECT_TRUE(decoder.Seek(0));
+        EXPECT_EQ(Decode(decoder, kSamples), expected) << c.what;
+    }
+    // The coded size bounds the words read: the rest of the source is not sound data.
+    std::vector<uint8_t> tone = sound_writer::EncodeCmp(sound_writer::Tone(440.0, 0.1, 12000));
+    CmpStream cut(GetQuantTable());
+    cut.Attach(StreamOf(tone), 0, 4);
+    std::vector<int16_t> head = Decode(cut, 100);
+    EXPECT_TRUE(cut.IsEnded());
+    EXPECT_EQ(head.back(), 0);
+    EXPECT_NE(head[1], 0);
+}
+
+TEST(CmpStreamTest, TheEscapeRunFileKeptForTheFuzzersIsTheOneThatHung)
+{
+    EXPECT_EQ(kEscapeRunCmpFile.size(), 96u);
+    EXPECT_EQ(ReadWholeFile(std::string(TROV_SOURCE_DIR) + "/" + kEscapeRunCmpPath), kEscapeRunCmpFile);
 }
 
 TEST(CmpStreamTest, OddReadsSeeksAndRestarts)
@@ -101,12 +138,12 @@ TEST(CmpStreamTest, OddReadsSeeksAndRestarts)
     std::vector<uint8_t> coded = sound_writer::EncodeCmp(tone);
 
     CmpStream whole(GetQuantTable());
-    whole.Attach(StreamOf(coded), 0);
+    whole.Attach(StreamOf(coded), 0, Size(coded));
     std::vector<int16_t> reference = Decode(whole, 1200);
 
     // Seven bytes asked: six written, seven answered.
     CmpStream odd(GetQuantTable());
-    odd.Attach(StreamOf(coded), 0);
+    odd.Attach(StreamOf(coded), 0, Size(coded));
     uint8_t bytes[8];
     std::fill(std::begin(bytes), std::end(bytes), 0xAA);
     EXPECT_EQ(odd.Read(bytes, 7), 7u);
@@ -115,7 +152,7 @@ TEST(CmpStreamTest, OddReadsSeeksAndRestarts)
 
     // Seek(1000) on a fresh decoder discards 500 samples.
     CmpStream seeking(GetQuantTable());
-    seeking.Attach(StreamOf(coded), 0);
+    seeking.Attach(StreamOf(coded), 0, Size(coded));
     EXPECT_TRUE(seeking.Seek(1000));
     EXPECT_EQ(Decode(seeking, 3), (std::vector<int16_t>{reference[500], reference[501], reference[502]}));
     // Backwards and to 0 the decoder starts again from the first coded word.
@@ -149,7 +186,8 @@ TEST(CmpStreamTest, EncodedSoundsDecodeWithinTheStepError)
     };
     for (const Case& c : cases) {
         CmpStream decoder(GetQuantTable());
-        decoder.Attach(StreamOf(sound_writer::EncodeCmp(c.samples)), 0);
+        std::vector<uint8_t> coded = sound_writer::EncodeCmp(c.samples);
+        decoder.Attach(StreamOf(coded), 0, Size(coded));
         std::vector<int16_t> decoded = Decode(decoder, static_cast<int>(c.samples.size()));
         int worst = 0;
         for (std::size_t i = 0; i < decoded.size(); ++i)

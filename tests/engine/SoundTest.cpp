@@ -1,6 +1,7 @@
 // Sound data and playable sounds through the engine's handle operations: the file search order,
 // the WAV chunk walk and the .cmp header, malformed files, the volume, distance and pan rules,
-// the sound's own clock (pause, out of range, looping resume), the echo stream, and buffers.
+// the sound's own clock (pause, out of range, looping resume), the echo stream, buffers, and
+// malformed .cmp files that play silence.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include "engine/Stream.h"
 #include "engine/UIEvent.h"
 #include "support/FatalCapture.h"
+#include "support/MalformedCmp.h"
 #include "support/SoundFixture.h"
 #include "tools/lib/SoundWriter.h"
 
@@ -106,6 +108,20 @@ protected:
         return mEngine->LoadSound(mEngine->LoadSoundRes(file, 0), name);
     }
     StreamingSoundBuffer* BufferOf(ResourceHandle sound) { return mEngine->GetSound(sound)->GetBuffer(); }
+    // What the sound's buffer holds from its start.
+    Samples Ring(ResourceHandle sound, uint32_t bytes)
+    {
+        void* first = nullptr;
+        uint32_t got = 0;
+        Samples out;
+        AudioBuffer* ring = BufferOf(sound)->GetDeviceBuffer();
+        if (!ring->Lock(0, bytes, &first, &got, nullptr, nullptr))
+            return out;
+        for (uint32_t i = 0; i < got / 2; ++i)
+            out.push_back(static_cast<int16_t>(GetU16(static_cast<uint8_t*>(first) + 2 * i)));
+        ring->Unlock();
+        return out;
+    }
 };
 
 TEST(SoundFilesTest, FileSearchOrder)
@@ -215,6 +231,35 @@ TEST_F(SoundTest, MalformedFilesEndWithTheReadingError)
     res->Preload();
     EXPECT_TRUE(res->IsPreloaded());
     EXPECT_EQ(Head(res, 2500).size(), 2500u);
+}
+
+TEST_F(SoundTest, MalformedCompressedFilesPlaySilenceAndEnd)
+{
+    struct Case {
+        std::string what;
+        Bytes file;
+        Samples samples;
+    };
+    std::vector<Case> cases = {{"the file that hung", kEscapeRunCmpFile, {}}};
+    for (const MalformedCmp& c : MalformedCmpCases())
+        cases.push_back({c.what, sound_writer::MakeCmpFile(c.coded, 44100), c.samples});
+    int n = 0;
+    for (const Case& c : cases) {
+        // The .cmp is found before a .wav of the same name.
+        std::string name = "crafted" + std::to_string(n++);
+        mFiles->Put(name + ".cmp", c.file);
+        mFiles->Put(name + ".wav", sound_writer::MakeWav(Ramp(22050)));
+        ResourceHandle sound = mEngine->LoadSound(mEngine->LoadSoundRes(name.c_str(), 0), name.c_str());
+        mEngine->PlaySound(sound, 0, new UIEvent(*mEngine, 9));
+        ASSERT_NE(BufferOf(sound), nullptr) << c.what;
+        Samples expected = c.samples;
+        expected.resize(22050, 0);
+        EXPECT_EQ(Ring(sound, 44100), expected) << c.what;
+        EXPECT_EQ(mEngine->GetSound(sound)->GetEndTime() - mEngine->GetSound(sound)->GetStartTime(), 1000u) << c.what;
+        Frame(1000);
+        EXPECT_TRUE(mEngine->IsSoundDone(sound)) << c.what;
+        EXPECT_EQ(Messages(9), n) << c.what;
+    }
 }
 
 TEST_F(SoundTest, VolumeDistanceAndPanRules)

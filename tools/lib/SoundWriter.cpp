@@ -30,50 +30,6 @@ void Append16(std::vector<uint8_t>& out, uint16_t value)
     out.push_back(static_cast<uint8_t>(value >> 8));
 }
 
-// Bits go in from the least significant end of each word; a field that does not fit puts its
-// high part at the end of the current word and its low part at the start of the next.
-class BitWriter {
-public:
-    void Put(uint32_t value, int n)
-    {
-        if (n == 0)
-            return;
-        int room = 32 - mUsed;
-        if (n <= room) {
-            mWord |= value << mUsed;
-            mUsed += n;
-            if (mUsed == 32)
-                Flush();
-            return;
-        }
-        int low = n - room;
-        mWord |= (value >> low) << mUsed;
-        mUsed = 32;
-        Flush();
-        mWord = value & ((1u << low) - 1);
-        mUsed = low;
-    }
-
-    std::vector<uint8_t> Finish()
-    {
-        if (mUsed)
-            Flush();
-        return mBytes;
-    }
-
-private:
-    void Flush()
-    {
-        Append32(mBytes, mWord);
-        mWord = 0;
-        mUsed = 0;
-    }
-
-    std::vector<uint8_t> mBytes;
-    uint32_t mWord = 0;
-    int mUsed = 0;
-};
-
 int BitsFor(uint32_t value)
 {
     int bits = 0;
@@ -88,6 +44,40 @@ int BitsFor(uint32_t value)
 constexpr int kShrinkAfter = 32;
 
 } // namespace
+
+void CmpBitWriter::Put(uint32_t value, int n)
+{
+    if (n == 0)
+        return;
+    int room = 32 - mUsed;
+    if (n <= room) {
+        mWord |= value << mUsed;
+        mUsed += n;
+        if (mUsed == 32)
+            Flush();
+        return;
+    }
+    int low = n - room;
+    mWord |= (value >> low) << mUsed;
+    mUsed = 32;
+    Flush();
+    mWord = value & ((1u << low) - 1);
+    mUsed = low;
+}
+
+std::vector<uint8_t> CmpBitWriter::Finish()
+{
+    if (mUsed)
+        Flush();
+    return mBytes;
+}
+
+void CmpBitWriter::Flush()
+{
+    Append32(mBytes, mWord);
+    mWord = 0;
+    mUsed = 0;
+}
 
 std::vector<uint8_t> MakeWav(const std::vector<int16_t>& samples)
 {
@@ -114,7 +104,7 @@ std::vector<uint8_t> MakeWav(const std::vector<int16_t>& samples)
 std::vector<uint8_t> EncodeCmp(const std::vector<int16_t>& samples)
 {
     const QuantTable& table = GetQuantTable();
-    BitWriter bits;
+    CmpBitWriter bits;
     int32_t index = table.Inverse(0);
     int16_t current = 0;
     int width = 0;
@@ -153,12 +143,16 @@ std::vector<uint8_t> EncodeCmp(const std::vector<int16_t>& samples)
 
 std::vector<uint8_t> MakeCmp(const std::vector<int16_t>& samples)
 {
-    std::vector<uint8_t> coded = EncodeCmp(samples);
+    return MakeCmpFile(EncodeCmp(samples), static_cast<uint32_t>(samples.size() * 2));
+}
+
+std::vector<uint8_t> MakeCmpFile(const std::vector<uint8_t>& coded, uint32_t pcmBytes)
+{
     std::vector<uint8_t> out;
     Append32(out, kCmpMagic);
     Append32(out, kCmpVersion);
     Append32(out, static_cast<uint32_t>(coded.size()));
-    Append32(out, static_cast<uint32_t>(samples.size() * 2));
+    Append32(out, pcmBytes);
     out.resize(kCmpHeaderSize, 0);
     out.insert(out.end(), coded.begin(), coded.end());
     return out;
