@@ -1,6 +1,7 @@
 // What the game would be heard playing, captured through SDL's disk audio driver: a 1 s 440 Hz
 // sound comes out at 440 Hz for a second, at the volume and pan the positional rules give left
-// and right of the listener; its .cmp form sounds the same; a looping sound wraps without a gap.
+// and right of the listener; its .cmp form sounds the same; a looping sound wraps without a gap;
+// a crafted .cmp of escapes only is heard as silence.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "engine/Sound.h"
 #include "engine/SoundManager.h"
 #include "support/EngineStub.h"
+#include "support/MalformedCmp.h"
 #include "support/MemorySource.h"
 #include "support/SoundCapture.h"
 #include "support/TempDir.h"
@@ -122,6 +124,20 @@ TEST_F(SoundOutputTest, ToneAndItsCompressedFormSoundAt440HzForASecond)
         EXPECT_NEAR(CrossingFrequency(channel, span), 440.0, 2.0) << what;
         EXPECT_NEAR(Level(channel, span), 1.0, 0.02) << what;
     }
+}
+
+TEST_F(SoundOutputTest, TheEscapeRunFilePlaysItsSecondInSilence)
+{
+    // The tone beside it would be heard if the .cmp were not taken first.
+    mFiles->Put("crafted.cmp", kEscapeRunCmpFile);
+    mFiles->Put("crafted.wav", sound_writer::MakeWav(sound_writer::Tone(440.0, 1.0, kAmplitude)));
+    ResourceHandle sound = SoundOf("crafted", "crafted");
+    PlayFor(sound, 0, 3000);
+    EXPECT_TRUE(mEngine->GetSound(sound)->GetData()->IsCompressed());
+    SoundCapture heard = Finish();
+    ASSERT_GT(heard.left.size(), 22050u);
+    EXPECT_EQ(Rms(heard.left), 0.0);
+    EXPECT_EQ(Rms(heard.right), 0.0);
 }
 
 TEST_F(SoundOutputTest, PositionalSourcesLeftAndRight)
