@@ -27,25 +27,59 @@ int gLockFile = -1;
 int gListener = -1;
 std::string gSocketPath;
 
-bool IsDirectory(const char* path)
+// The user's own folder under /tmp (made with mode 0700); "" when a folder of that name belongs to
+// another user.
+std::string UserTmpDirectory()
 {
-    struct stat info;
-    return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-// "" when there is no directory to put the lock in.
-std::string RuntimeDirectory()
-{
-    const char* xdg = std::getenv("XDG_RUNTIME_DIR");
-    if (xdg && *xdg && IsDirectory(xdg))
-        return xdg;
     std::string dir = "/tmp/trov3-" + std::to_string(static_cast<unsigned long>(getuid()));
     mkdir(dir.c_str(), 0700);
-    // A folder of that name that another user made is not ours to use.
     struct stat info;
     if (lstat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid())
         return "";
     return dir;
+}
+
+enum class LockState { Taken, HeldElsewhere, Unusable };
+
+struct LockAttempt {
+    LockState state = LockState::Unusable;
+    int fd = -1;  // open unless Unusable
+    std::string path;
+    int error = 0;  // why the last folder tried could not hold the lock; 0 when none was tried
+};
+
+// Opens the lock file of `name` in the folder and tries its lock. False when the folder cannot
+// hold the lock (the file cannot be made there, or not locked).
+bool TryLockIn(const std::string& directory, const char* name, LockAttempt& attempt)
+{
+    attempt.path = directory + "/" + name;
+    int fd = open(attempt.path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        attempt = {LockState::Taken, fd, attempt.path, 0};
+        return true;
+    }
+    if (fd >= 0 && errno == EWOULDBLOCK) {
+        attempt = {LockState::HeldElsewhere, fd, attempt.path, 0};
+        return true;
+    }
+    attempt.error = errno;
+    if (fd >= 0)
+        close(fd);
+    return false;
+}
+
+// Takes the lock of `name` in XDG_RUNTIME_DIR, or in the user's folder under /tmp when that is
+// not set or cannot hold the lock, so every copy settles on the same folder.
+LockAttempt LockInFirstUsableFolder(const char* name)
+{
+    LockAttempt attempt;
+    const char* xdg = std::getenv("XDG_RUNTIME_DIR");
+    if (xdg && *xdg && TryLockIn(xdg, name, attempt))
+        return attempt;
+    std::string own = UserTmpDirectory();
+    if (!own.empty())
+        TryLockIn(own, name, attempt);
+    return attempt;
 }
 
 bool MakeAddress(const std::string& path, sockaddr_un& address)
@@ -124,32 +158,33 @@ std::string ReadRequest(int connection)
 
 bool AcquireSingleInstance(const char* name)
 {
-    std::string directory = RuntimeDirectory();
-    std::string path = directory + "/" + name;
-    int fd = directory.empty() ? -1 : open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) {
+    LockAttempt attempt = LockInFirstUsableFolder(name);
+    if (attempt.state == LockState::Unusable) {
         std::fprintf(stderr, "No single-copy lock can be made (%s): another copy may run at the same time\n",
-                     directory.empty() ? "no runtime folder" : std::strerror(errno));
+                     attempt.error ? std::strerror(attempt.error) : "no runtime folder");
         return true;
     }
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        close(fd);
+    if (attempt.state == LockState::HeldElsewhere) {
+        close(attempt.fd);
         return false;
     }
     // The descriptor stays open, and the lock held, until the process ends.
     ReleaseSingleInstance();
-    gLockFile = fd;
-    StartListening(fd, path);
+    gLockFile = attempt.fd;
+    StartListening(attempt.fd, attempt.path);
     return true;
 }
 
 bool ActivateRunningInstance(const char* name, const char* className)
 {
-    std::string directory = RuntimeDirectory();
-    if (directory.empty())
+    LockAttempt attempt = LockInFirstUsableFolder(name);
+    // A lock this takes was free: no copy runs to ask.
+    if (attempt.fd >= 0)
+        close(attempt.fd);
+    if (attempt.state != LockState::HeldElsewhere)
         return false;
     sockaddr_un address;
-    if (!MakeAddress(ReadSocketPath(directory + "/" + name), address))
+    if (!MakeAddress(ReadSocketPath(attempt.path), address))
         return false;
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)

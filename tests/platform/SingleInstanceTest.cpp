@@ -49,6 +49,8 @@ TEST_F(SingleInstanceTest, ASecondCopyIsStoppedWhateverTheRuntimeFolder)
         {"Given", mRuntime.Path().string()},
         {"Missing", (mRuntime.Path() / "not-there").string()},
         {"AFile", mRuntime.Write("file", "not a folder")},
+        // A folder that exists but where no file can be made, not even by root.
+        {"Unusable", "/proc"},
         {"Unset", ""},
     };
     for (const Case& c : cases) {

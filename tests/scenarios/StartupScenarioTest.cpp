@@ -104,6 +104,22 @@ TEST(StartupScenario, SecondCopyExitsAtOnceWithZero)
     EXPECT_FALSE(game.Exists("second.txt")) << "the second copy must not start the game";
 }
 
+// A runtime folder where no lock file can be made: the lock moves to the user's own folder under
+// /tmp, and the second copy is still kept out. That folder is shared by every copy the user runs,
+// so another one running there may keep the first copy out as well; either way neither warns.
+TEST(StartupScenario, ASecondCopyIsKeptOutWhenTheRuntimeFolderCannotHoldTheLock)
+{
+    ScenarioHarness game;
+    game.UseRuntimeDirectory("/proc");
+    game.WriteFile("first.con", "quit\n");
+    game.WriteFile("second.con", "savecon second.txt\n");
+    int code = game.RunSecondCopy("-window -script first.con", "-window -script second.con");
+    EXPECT_EQ(code, 0);
+    EXPECT_FALSE(game.Exists("second.txt")) << "the second copy must not start the game";
+    for (const char* errors : {"first-stderr.txt", "stderr.txt"})
+        EXPECT_EQ(game.ReadFile(errors).find("No single-copy lock"), std::string::npos) << game.ReadFile(errors);
+}
+
 } // namespace
 
 namespace {

@@ -143,7 +143,8 @@ std::string ScenarioHarness::GameCommand(const std::string& arguments, int timeL
     // (and left the single-copy lock) before the next run starts; timeout(1) would not wait.
     std::string audio = mSoundFile.empty() ? "SDL_AUDIODRIVER=dummy"
                                            : "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + Quoted(Path(mSoundFile));
-    return "{ SDL_VIDEODRIVER=offscreen " + audio + " XDG_RUNTIME_DIR=" + Quoted(Path("run")) + " " +
+    std::string runtime = mRuntimeDir.empty() ? Path("run") : mRuntimeDir;
+    return "{ SDL_VIDEODRIVER=offscreen " + audio + " XDG_RUNTIME_DIR=" + Quoted(runtime) + " " +
            Quoted(TROV_GAME_EXE) + " " + arguments + " >/dev/null 2>" + output +
            " & game=$!; ( sleep " + std::to_string(timeLimit) + "; kill -KILL $game ) >/dev/null 2>&1 & killer=$!; " +
            "wait $game; rc=$?; kill $killer 2>/dev/null; (exit $rc); }";

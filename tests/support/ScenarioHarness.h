@@ -114,10 +114,14 @@ public:
     // (SDL's disk audio driver: 16-bit stereo frames at 22050 Hz).
     void CaptureSound(const std::string& name) { mSoundFile = name; }
 
+    // Script runs from here on get this folder as XDG_RUNTIME_DIR in place of their own.
+    void UseRuntimeDirectory(const std::string& path) { mRuntimeDir = path; }
+
 private:
     std::string GameCommand(const std::string& arguments, int timeLimit, const std::string& output) const;
     int RunShell(const std::string& command) const;
 
     TempDir mDir;
     std::string mSoundFile;
+    std::string mRuntimeDir;
 };
