@@ -155,8 +155,8 @@ bool BmpPicture::Read(Stream* stream)
     if (GetU32(info) != static_cast<uint32_t>(kInfoHeaderSize) || GetU16(info + 12) != 1 || GetU32(info + 16) != 0 ||
         (bits != 24 && bits != 8))
         return false;
-    // Top-down files (negative height) and empty pictures are not read.
-    if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide)
+    // Top-down files (negative height), empty pictures and those no surface can hold are not read.
+    if (!SurfaceSizeFits(width, height))
         return false;
     if (bits == 8) {
         if (coloursUsed == 0)

@@ -9,16 +9,15 @@
 class MemoryStream;
 
 // A BMP file's picture as the surfaces read it (24-bit or 8-bit, uncompressed, bottom-up, the
-// palette and rows directly after the two headers). Read checks every header field, the palette
-// and all rows against what the stream holds; the pixels stay in the stream's memory (another
-// kind of stream is read whole first). One decoder for the bitmap and the texture surfaces.
+// palette and rows directly after the two headers). Read checks every header field, the size
+// against the display's largest surface, and the palette and all rows against what the stream
+// holds; the pixels stay in the stream's memory (another kind of stream is read whole first). One
+// decoder for the bitmap and the texture surfaces.
 class BmpPicture {
 public:
     static constexpr int kFileHeaderSize = 14;
     static constexpr int kInfoHeaderSize = 40;
     static constexpr int kMaxPaletteColours = 256;
-    // Surfaces keep sides and pitch in 16 bits, so a row of 16-bit pixels holds at most this many.
-    static constexpr int kMaxSide = 32767;
 
     // False for a file it cannot read.
     bool Read(Stream* stream);

@@ -11,10 +11,6 @@
 
 namespace {
 
-// Surfaces above this many pixels on a side, or bytes in all, are refused as out of memory.
-constexpr int kMaxSurfaceSide = 16384;
-constexpr std::size_t kMaxSurfaceBytes = 256u * 1024u * 1024u;
-
 // The GDI font "Helv" of height 10 and fixed pitch: DejaVu Sans Mono at the size whose cell is
 // 10 pixels high.
 constexpr const char* kFixedFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
@@ -490,8 +486,7 @@ uint32_t DisplayObject::CreateSurface(const SurfaceDesc& desc, DisplaySurface** 
     }
     if (desc.width <= 0 || desc.height <= 0)
         return kDisplay_InvalidParams;
-    if (desc.width > kMaxSurfaceSide || desc.height > kMaxSurfaceSide ||
-        static_cast<std::size_t>(desc.width) * static_cast<std::size_t>(desc.height) * 2 > kMaxSurfaceBytes)
+    if (!SurfaceSizeFits(desc.width, desc.height))
         return kDisplay_OutOfMemory;
     *surface = new DisplaySurface(this, desc.kind, desc.width, desc.height, format);
     return kDisplay_Ok;

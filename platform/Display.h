@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -28,6 +29,17 @@ constexpr uint32_t kDisplay_SurfaceBusy = 0x887601AEu;
 constexpr uint32_t kDisplay_SurfaceLost = 0x887601C2u;
 constexpr uint32_t kDisplay_WasStillDrawing = 0x8876021Cu;
 constexpr uint32_t kDisplay_NotLocked = 0x88760248u;
+
+// The largest off-screen surface: at most kMaxSurfaceSide pixels a side and kMaxSurfaceBytes of
+// 16-bit pixels. CreateSurface refuses a larger one as out of memory; readers of pictures refuse
+// what would not fit before asking for it.
+constexpr int kMaxSurfaceSide = 16384;
+constexpr std::size_t kMaxSurfaceBytes = 256u * 1024u * 1024u;
+constexpr bool SurfaceSizeFits(int width, int height)
+{
+    return width > 0 && height > 0 && width <= kMaxSurfaceSide && height <= kMaxSurfaceSide &&
+           static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 2 <= kMaxSurfaceBytes;
+}
 
 // Pixel-format flags.
 constexpr uint32_t kPixelFormat_AlphaPixels = 0x00000001u;

@@ -153,6 +153,10 @@ TEST_F(BitmapSurfaceTest, DamagedFilesAreRefused)
         {"huge both", Edited(Edited(good24, 18, 100000, 4), 22, 100000, 4)},
         // Every row present, but wider than a surface's 16-bit pitch holds.
         {"40000 wide", EncodeBmp24(Gradient(40000, 1))},
+        // Every row present, but wider or taller than the display's largest surface.
+        {"16385 wide", EncodeBmp24(Gradient(16385, 1))},
+        {"20000 wide", EncodeBmp24(Gradient(20000, 1))},
+        {"16385 high", Bmp8(1, 16385, 0, 3)},
     };
     for (const Case& c : cases) {
         BitmapSurface surface;
@@ -251,6 +255,9 @@ TEST_F(BitmapSurfaceTest, LoadFallsBackToTheDefaultPictureOrFails)
     TempDir dir;
     dir.Write("Good.bmp", EncodeBmp24(Gradient(3, 3)));
     dir.Write("broken.bmp", Cut(EncodeBmp24(Gradient(3, 3)), 60));
+
+    dir.Write("widest.bmp", EncodeBmp24(Gradient(16384, 1)));
+    dir.Write("wide.bmp", EncodeBmp24(Gradient(20000, 1)));
     auto* files = new FileManagerList;
     files->Add(new DirectorySource(dir.Path()));
     engine->SetFileSystem(files);
@@ -258,11 +265,16 @@ TEST_F(BitmapSurfaceTest, LoadFallsBackToTheDefaultPictureOrFails)
     BitmapSurface good;
     EXPECT_EQ(good.Load("Good"), 1);
     EXPECT_EQ(good.GetWidth(), 3);
-    EXPECT_EQ(CaptureFatal([&] {
-                  BitmapSurface broken;
-                  broken.Load("broken");
-              }),
-              "Error reading broken.bmp");
+    BitmapSurface widest;
+    EXPECT_EQ(widest.Load("widest"), 1);
+    EXPECT_EQ(widest.GetWidth(), 16384);
+    for (const char* name : {"broken", "wide"}) {
+        EXPECT_EQ(CaptureFatal([&] {
+                      BitmapSurface broken;
+                      broken.Load(name);
+                  }),
+                  std::string("Error reading ") + name + ".bmp");
+    }
     engine->mDebugFlags = 0;
     EXPECT_EQ(CaptureFatal([&] {
                   BitmapSurface missing;

@@ -167,6 +167,23 @@ TEST_F(DisplaySurfaceTest, HugeSurfacesAreRefused)
         EXPECT_NE(object->CreateSurface(desc, &surface), kDisplay_Ok) << size.first << "x" << size.second;
         EXPECT_EQ(surface, nullptr);
     }
+    // The limit the picture readers test is the one the display keeps.
+    const struct {
+        int width;
+        int height;
+        bool fits;
+    } edges[] = {{16384, 1, true}, {1, 16384, true}, {16385, 1, false}, {1, 16385, false}, {16384, 8193, false}};
+    for (const auto& edge : edges) {
+        desc.width = edge.width;
+        desc.height = edge.height;
+        EXPECT_EQ(SurfaceSizeFits(edge.width, edge.height), edge.fits) << edge.width << "x" << edge.height;
+        uint32_t result = object->CreateSurface(desc, &surface);
+        EXPECT_EQ(result, edge.fits ? kDisplay_Ok : kDisplay_OutOfMemory) << edge.width << "x" << edge.height;
+        if (surface)
+            surface->Release();
+        surface = nullptr;
+    }
+    EXPECT_TRUE(SurfaceSizeFits(16384, 8192));
 }
 
 TEST_F(DisplaySurfaceTest, SoftwareDeviceClearsItsTarget)
