@@ -5,16 +5,6 @@
 
 namespace {
 
-Vector3 Lerp(const Vector3& a, const Vector3& b, float f)
-{
-    return {a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f, a.z + (b.z - a.z) * f};
-}
-
-Vector3 Scaled(const Vector3& v, float f)
-{
-    return {v.x * f, v.y * f, v.z * f};
-}
-
 }  // namespace
 
 void LightEffect::Parse(const Vector3* position, const Vector3*, ParamList& params)

@@ -50,16 +50,6 @@ Transform Rows(const Vector3& a, const Vector3& b, const Vector3& c, const Vecto
     return t;
 }
 
-Vector3 Times(const Vector3& v, float s)
-{
-    return {v.x * s, v.y * s, v.z * s};
-}
-
-Vector3 Plus(const Vector3& a, const Vector3& b)
-{
-    return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
-
 // Sprites are made only from a sprites table; without one there is nothing to place.
 void PlaceSprite(SpriteProperty& sprite, const Transform& t)
 {
@@ -151,15 +141,15 @@ void MissileEffect::PlaceFlames(float t)
     const Vector3& d = mDirection;
     mModel.SetTransform(Rows({0.0f, d.z, -d.y}, {-(d.y * d.y + d.z * d.z), d.x * d.y, d.x * d.z}, d, mPosition));
 
-    const Vector3 b = Times(d, -1.0f);
+    const Vector3 b = Scaled(d, -1.0f);
     const Vector3 u{0.0f, b.z, -b.y};
     const Vector3 w{-(b.y * b.y + b.z * b.z), b.x * b.y, b.x * b.z};
     const float r1 = t <= kCoronaAfter ? RandomFloat(0.75f, 1.25f) : RandomFloat(4.0f, 6.0f);
     const float r2 = RandomFloat(6.75f, 10.5f);
-    PlaceSprite(mFlameA, Rows(Times(u, r1), Times(w, r1), Times(b, r2), mPosition));
-    PlaceSprite(mFlameB1, Rows(Times(b, r2), Times(w, r1), Times(u, r1), Plus(mPosition, Times(b, r2 * mFlameHalfWidth1))));
+    PlaceSprite(mFlameA, Rows(Scaled(u, r1), Scaled(w, r1), Scaled(b, r2), mPosition));
+    PlaceSprite(mFlameB1, Rows(Scaled(b, r2), Scaled(w, r1), Scaled(u, r1), Plus(mPosition, Scaled(b, r2 * mFlameHalfWidth1))));
     PlaceSprite(mFlameB2,
-                Rows(Times(b, r2), Times(u, -r1), Times(w, r1), Plus(mPosition, Times(b, r2 * mFlameHalfWidth2))));
+                Rows(Scaled(b, r2), Scaled(u, -r1), Scaled(w, r1), Plus(mPosition, Scaled(b, r2 * mFlameHalfWidth2))));
 }
 
 void MissileEffect::Explode()
@@ -173,8 +163,8 @@ void MissileEffect::Explode()
     Vector3 n;
     mPosition.Sub(n, player);
     n.Normalize();
-    const Vector3 at = Plus(player, Times(n, kHitDistance));
-    const Vector3 facing = Times(n, -1.0f);
+    const Vector3 at = Plus(player, Scaled(n, kHitDistance));
+    const Vector3 facing = Scaled(n, -1.0f);
     SpawnEffect(mHitEffect.c_str(), &at, &facing, nullptr);
 }
 
@@ -187,7 +177,7 @@ int MissileEffect::Update(float elapsed)
         Steer(elapsed);
     if (t < kAccelerateUntil)
         mSpeed += kAcceleration * elapsed;
-    mPosition.AddTo(Times(mDirection, mSpeed * elapsed));
+    mPosition.AddTo(Scaled(mDirection, mSpeed * elapsed));
     PlaceFlames(t);
     if (mCorona.GetSprite())
         mCorona.SetPosition(mPosition);
@@ -198,7 +188,7 @@ int MissileEffect::Update(float elapsed)
         mLight.SetEnabled(0);
     }
     if (now - mLastSmoke > kSmokeInterval) {
-        const Vector3 at = Plus(mPosition, Times(mDirection, -kSmokeBehind));
+        const Vector3 at = Plus(mPosition, Scaled(mDirection, -kSmokeBehind));
         const Vector3 down{0.0f, -1.0f, 0.0f};
         SpawnEffect("missile_smoke", &at, &down, nullptr);
         mLastSmoke = now;

@@ -35,11 +35,6 @@ int LastFrameOf(const SpriteEntry* entry)
     return entry ? std::max(static_cast<int>(entry->frames.size()) - 1, 0) : 0;
 }
 
-Vector3 Lerp(const Vector3& a, const Vector3& b, float f)
-{
-    return {a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f, a.z + (b.z - a.z) * f};
-}
-
 }  // namespace
 
 int ClampParticleCount(int count, int ofZero, int most)

@@ -11,11 +11,6 @@ namespace {
 constexpr float kTwoPi = 6.2831855f;
 constexpr float kEpsilon = 0.001f;
 
-Vector3 Lerp(const Vector3& a, const Vector3& b, float t)
-{
-    return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
-}
-
 // Heading of a horizontal unit vector.
 float HorizontalHeading(const Vector3& h)
 {

@@ -27,3 +27,38 @@ struct Vector3 {
     // is left as it is and 0 is returned.
     float Normalize();
 };
+
+// Value helpers in single precision: each component is rounded once, as the members round it.
+inline Vector3 Plus(const Vector3& a, const Vector3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+inline Vector3 Minus(const Vector3& a, const Vector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+inline Vector3 Scaled(const Vector3& v, float s) { return {v.x * s, v.y * s, v.z * s}; }
+inline Vector3 Negated(const Vector3& v) { return {-v.x, -v.y, -v.z}; }
+// Component by component.
+inline Vector3 Times(const Vector3& a, const Vector3& b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
+inline Vector3 Cross(const Vector3& a, const Vector3& b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+// a at t = 0, b at t = 1.
+inline Vector3 Lerp(const Vector3& a, const Vector3& b, float t)
+{
+    return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
+}
+// A copy through Normalize: a vector of length 0 comes back as it is.
+inline Vector3 Normalized(Vector3 v)
+{
+    v.Normalize();
+    return v;
+}
+// The unit normal of the triangle p0, p1, p2: (p1 - p0) x (p2 - p0) normalised.
+inline Vector3 FaceNormal(const Vector3& p0, const Vector3& p1, const Vector3& p2)
+{
+    return Normalized(Cross(Minus(p1, p0), Minus(p2, p0)));
+}
+// The squared distance between a and b in the horizontal (x, z) plane.
+inline float HorizontalSquared(const Vector3& a, const Vector3& b)
+{
+    const float dx = a.x - b.x;
+    const float dz = a.z - b.z;
+    return dx * dx + dz * dz;
+}

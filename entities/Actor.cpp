@@ -37,34 +37,12 @@ bool IsFinite(const Vector3& v)
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
-Vector3 Times(const Vector3& a, const Vector3& b)
-{
-    return Vector3{a.x * b.x, a.y * b.y, a.z * b.z};
-}
-
-Vector3 Scaled(const Vector3& v, float s)
-{
-    return Vector3{v.x * s, v.y * s, v.z * s};
-}
-
-Vector3 Plus(const Vector3& a, const Vector3& b)
-{
-    return Vector3{a.x + b.x, a.y + b.y, a.z + b.z};
-}
-
 // The horizontal unit vector from `from` to `to`; zero when they coincide horizontally.
 Vector3 HorizontalUnit(const Vector3& from, const Vector3& to)
 {
     Vector3 h{to.x - from.x, 0.0f, to.z - from.z};
     h.Normalize();
     return h;
-}
-
-float HorizontalSquared(const Vector3& a, const Vector3& b)
-{
-    const float dx = b.x - a.x;
-    const float dz = b.z - a.z;
-    return dx * dx + dz * dz;
 }
 
 // The heading wrapped into [-2 pi, 2 pi] as repeated turns of 2 pi would leave it.

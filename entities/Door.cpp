@@ -31,21 +31,6 @@ namespace {
 constexpr float kPi = 3.1415927f;
 constexpr float kTwoPi = 6.2831855f;
 
-Vector3 Cross(const Vector3& a, const Vector3& b)
-{
-    return Vector3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
-Vector3 Minus(const Vector3& a, const Vector3& b)
-{
-    return Vector3{a.x - b.x, a.y - b.y, a.z - b.z};
-}
-
-Vector3 Along(const Vector3& a, const Vector3& d, float s)
-{
-    return Vector3{a.x + d.x * s, a.y + d.y * s, a.z + d.z * s};
-}
-
 // v turned by angle about the unit axis.
 Vector3 Rotated(const Vector3& v, const Vector3& axis, float angle)
 {
@@ -201,7 +186,7 @@ void door::Spawn(int solidId, int lightId, ParamList& params)
     mRotationAxis = axis;
     mPivotOffset = pivotDistance - thickness;
     // A quarter of the width in from the free edge, at half the height.
-    mLatchPos = Along(Along(origin2, Minus(origin, origin2), 0.25f), axis, height * 0.5f);
+    mLatchPos = Plus(Plus(origin2, Scaled(Minus(origin, origin2), 0.25f)), Scaled(axis, height * 0.5f));
 
     int haveType = 0;
     const char* type = params.GetString("SoundType", &haveType);
@@ -470,7 +455,7 @@ void door::PlaceSemtex(const Vector3& placer)
     Vector3 n = Cross(mDir.Get(), mRotationAxis.Get());
     if (n.Dot(Minus(placer, mOrigin.Get())) > 0.0f)
         n = Vector3{-n.x, -n.y, -n.z};
-    mSemtexPos = Along(mLatchPos.Get(), n, -(mThickness.Get() + kSemtexStandOff));
+    mSemtexPos = Plus(mLatchPos.Get(), Scaled(n, -(mThickness.Get() + kSemtexStandOff)));
 }
 
 void door::BlowSemtex()
@@ -483,7 +468,7 @@ void door::BlowSemtex()
     DebugTrace("Blowing semtex");
     const Vector3 origin = mOrigin.Get();
     const Vector3 turned = Rotated(Minus(mSemtexPos.Get(), origin), mRotationAxis.Get(), mAngle.Get());
-    mSemtexPos = Along(origin, turned, 1.0f);
+    mSemtexPos = Plus(origin, turned);
     const Vector3 at = mSemtexPos.Get();
     SendEffect(mSemtexEffect.Get(), &at, nullptr, nullptr);
     mShowSemtex = kCommand_Remove;
@@ -545,7 +530,7 @@ int door::GetSide(const Vector3& point, Vector3* standPoint)
 {
     const Vector3 axis = mRotationAxis.Get();
     if (standPoint)
-        *standPoint = Along(mPos.Get(), Cross(axis, mDir.Get()), mLength.Get() * kStandPointFactor);
+        *standPoint = Plus(mPos.Get(), Scaled(Cross(axis, mDir.Get()), mLength.Get() * kStandPointFactor));
     return Cross(mDir.Get(), Minus(point, mOrigin.Get())).Dot(axis) > 0.0f ? 1 : 0;
 }
 

@@ -25,10 +25,6 @@ namespace {
 
 constexpr float kTwoPi = 6.2831853f;
 
-Vector3 Plus(const Vector3& a, const Vector3& b) { return Vector3{a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vector3 Minus(const Vector3& a, const Vector3& b) { return Vector3{a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vector3 Scaled(const Vector3& v, float s) { return Vector3{v.x * s, v.y * s, v.z * s}; }
-float Dot(const Vector3& a, const Vector3& b) { return a.Dot(b); }
 
 float ReadFloat(const ParamList& params, const char* key, float fallback)
 {
@@ -211,7 +207,7 @@ void discoball::PostSpawn()
             continue;
         const Vector3 p = lamp->mLight.GetPosition();
         const Vector3 toBall = Unit(Minus(mOrigin.Get(), p));
-        if (Dot(lamp->mSpotDir.Get(), toBall) < 0.0f)
+        if (lamp->mSpotDir.Get().Dot(toBall) < 0.0f)
             continue;
         const TraceResult sight = WorldTrace(mPos.Get(), p, this, kTraceMask_World | kSightFilter, 0);
         if (sight.mDistance < kTraceNoHit)
@@ -301,11 +297,11 @@ void discoball::Reflect()
             mFacetLight[i] = static_cast<int16_t>(i % lights);
         const int s = mFacetLight[i].Get() % lights;
         const Vector3 d = Unit(Minus(origin, mRefLightPos[s].Get()));
-        const float c = -Dot(d, f);
+        const float c = -d.Dot(f);
         const float q = FacetShare(c);
         if (!(c >= kMinFacing && q > 0.0f))
             continue;
-        const Vector3 r = Unit(Minus(d, Scaled(f, 2.0f * Dot(d, f))));
+        const Vector3 r = Unit(Minus(d, Scaled(f, 2.0f * d.Dot(f))));
         const uint32_t mask = (s & 3) == 0 ? kBeamMaskWithSkins : kBeamMask;
         const TraceResult hit = ClientWorldTrace(origin, Plus(origin, Scaled(r, kBeamReach)), this, mask, 0);
         if (hit.mDistance >= kTraceNoHit) {

@@ -36,20 +36,6 @@ constexpr uint32_t kMask_Blood = 0x210088;
 
 bool Hit(const TraceResult& r) { return r.mDistance < kTraceNoHit; }
 
-Vector3 Plus(const Vector3& a, const Vector3& b) { return Vector3{a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vector3 Minus(const Vector3& a, const Vector3& b) { return Vector3{a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vector3 Scaled(const Vector3& v, float s) { return Vector3{v.x * s, v.y * s, v.z * s}; }
-Vector3 Unit(Vector3 v)
-{
-    v.Normalize();
-    return v;
-}
-float HorizontalSquared(const Vector3& a, const Vector3& b)
-{
-    const float dx = a.x - b.x;
-    const float dz = a.z - b.z;
-    return dx * dx + dz * dz;
-}
 // Along the heading h: sin for x, cos for z.
 Vector3 Heading(float h, float length) { return Vector3{length * std::sin(h), 0.0f, length * std::cos(h)}; }
 
@@ -248,7 +234,7 @@ void rat::TurnBy(float dt, float angle)
 
 void rat::RunToward(float dt, float speed)
 {
-    const Vector3 d = Unit(Minus(mNavPoint.Get(), mPos.Get()));
+    const Vector3 d = Normalized(Minus(mNavPoint.Get(), mPos.Get()));
     TurnToward(dt, VecHeadingAngle(d));
     const Vector3 v = mPosVel.Get();
     mPosVel = Vector3{speed * d.x, v.y, speed * d.z};
@@ -293,17 +279,17 @@ void rat::PlanFlight()
 {
     Vector3 away = Minus(mPos.Get(), mFleePos.Get());
     away.y = 0.0f;
-    const Vector3 u = Unit(away);
+    const Vector3 u = Normalized(away);
     const Vector3 d1 = Scaled(u, kProbe);
     TraceResult ray;
     if (!FleeRay(mPos.Get(), u, kProbe, ray) || !(ray.mDistance < kBounceNear))
         return;
     const Vector3 n = ray.mNormal;
-    const Vector3 r = Unit(Minus(d1, Scaled(n, 2.0f * n.Dot(d1))));
+    const Vector3 r = Normalized(Minus(d1, Scaled(n, 2.0f * n.Dot(d1))));
     const float radius = mBoundRadius.Get();
     if (!FleeRay(mNavPoint.Get(), r, kBounceProbe, ray) || !(ray.mDistance < (radius + 1.0f) * radius))
         return;
-    const Vector3 w = Unit(Scaled(Plus(d1, Scaled(r, kBounceProbe)), -1.0f));
+    const Vector3 w = Normalized(Scaled(Plus(d1, Scaled(r, kBounceProbe)), -1.0f));
     FleeRay(mNavPoint.Get(), w, kBounceProbe, ray);
 }
 

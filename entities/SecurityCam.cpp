@@ -51,10 +51,6 @@ constexpr const char* kCoronaNames[] = {"corona_small", "corona_med", "corona_la
 
 float Now() { return GameApp::mGameTime; }
 
-Vector3 Plus(const Vector3& a, const Vector3& b) { return Vector3{a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vector3 Minus(const Vector3& a, const Vector3& b) { return Vector3{a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vector3 Scaled(const Vector3& v, float s) { return Vector3{v.x * s, v.y * s, v.z * s}; }
-
 // Into (-pi, pi].
 float WrapPi(float a)
 {

@@ -9,11 +9,6 @@ EntityClass slidingdoor::kClass = EntityClass::Of<slidingdoor, door>("slidingdoo
 
 namespace {
 
-Vector3 Lerp(const Vector3& a, const Vector3& b, float t)
-{
-    return Vector3{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
-}
-
 bool IsOpening(int state)
 {
     return state == door::kDoorState_Opening || state == door::kDoorState_OpeningFast;

@@ -28,13 +28,6 @@ constexpr uint32_t kTracePurpose_Use = 2;
 
 float Now() { return GameApp::mGameTime; }
 
-Vector3 UnitFromTo(const Vector3& from, const Vector3& to)
-{
-    Vector3 d{to.x - from.x, to.y - from.y, to.z - from.z};
-    d.Normalize();
-    return d;
-}
-
 } // namespace
 
 Zapper::Zapper()
@@ -96,7 +89,7 @@ void Zapper::Spawn(int solidId, int lightId, ParamList& params)
     const Vector3 origin2 = params.GetVector("Origin2", &found);
     if (!found)
         Fatal("Zapper %s does not have an origin2 brush", GetName());
-    mDir = UnitFromTo(origin, origin2);
+    mDir = Normalized(Minus(origin2, origin));
 
     const int factor = DifficultyFactor(gGameApp->GetDifficulty());
     if (mHealthLoss.Get() > 0)
@@ -120,7 +113,7 @@ int Zapper::CanSeeTarget()
     if (!player)
         return 0;
     const Vector3 from = mPos.Get();
-    if (UnitFromTo(from, player->mPos.Get()).Dot(mDir.Get()) < mFov.Get())
+    if (Normalized(Minus(player->mPos.Get(), from)).Dot(mDir.Get()) < mFov.Get())
         return 0;
     // The trap and the player are both left out of the line.
     GameEntity* const ignore[2] = {this, player};

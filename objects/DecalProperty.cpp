@@ -21,15 +21,6 @@
 
 namespace {
 
-Vector3 Add(const Vector3& a, const Vector3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-
-Vector3 Scaled(const Vector3& v, float s) { return {v.x * s, v.y * s, v.z * s}; }
-
-Vector3 Cross(const Vector3& a, const Vector3& b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
 float GameTime() { return GameApp::mGameTime; }
 
 Scene* RunningScene() { return gGameApp && gGameApp->mScene ? gGameApp->GetScene(gGameApp->mScene) : nullptr; }
@@ -134,15 +125,15 @@ void DecalProperty::ProbePlane(const Vector3& position, const Vector3& normal, c
     const float w = mEntry->firstExtent, h = mEntry->secondExtent;
     const float offsets[5][2] = {{0, 0}, {-w, -h}, {-w, h}, {w, h}, {w, -h}};
     for (const auto& o : offsets) {
-        const Vector3 start = Add(position, Add(Scaled(v, o[0]), Scaled(u, o[1])));
-        Probe(start, Add(start, Scaled(normal, size)), kPlaneProbeMask);
+        const Vector3 start = Plus(position, Plus(Scaled(v, o[0]), Scaled(u, o[1])));
+        Probe(start, Plus(start, Scaled(normal, size)), kPlaneProbeMask);
     }
 }
 
 void DecalProperty::ProbeCube(const Vector3& position, float size)
 {
     for (int k = 0; k < 8; ++k)
-        Probe(position, Add(position, Vector3{k & 1 ? size : -size, k & 2 ? size : -size, k & 4 ? size : -size}),
+        Probe(position, Plus(position, Vector3{k & 1 ? size : -size, k & 2 ? size : -size, k & 4 ? size : -size}),
               kCubeProbeMask);
     for (int axis = 0; axis < 3; ++axis)
         for (float sign : {-1.0f, 1.0f}) {
@@ -175,7 +166,7 @@ void DecalProperty::Probe(const Vector3& start, const Vector3& end, uint32_t mas
         return;
     }
     if (!hit.mHitEntity) {
-        AddCellAt(Add(hit.mPoint, Scaled(hit.mNormal, kCellBackOff)));
+        AddCellAt(Plus(hit.mPoint, Scaled(hit.mNormal, kCellBackOff)));
         return;
     }
     actor* a = AsActor(hit.mHitEntity);

@@ -14,15 +14,6 @@ const float* RotationOf(const SkeletalAnim* anim, uint32_t frame, int j)
     const float* rotations = anim->GetFrameRotations(frame);
     return rotations ? rotations + 4 * j : nullptr;
 }
-
-Vector3 Lerp(const Vector3& a, const Vector3& b, float w)
-{
-    Vector3 d;
-    b.Sub(d, a);
-    d.Scale(d, w);
-    Vector3 out;
-    return a.Add(out, d);
-}
 }
 
 // ---- AnimTrack

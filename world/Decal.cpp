@@ -11,15 +11,6 @@
 
 namespace {
 
-Vector3 Cross(const Vector3& a, const Vector3& b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
-Vector3 Scaled(const Vector3& v, float s) { return {v.x * s, v.y * s, v.z * s}; }
-
-Vector3 Minus(const Vector3& a, const Vector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-
 // The hint used when the given one is nearly parallel to the direction.
 Vector3 FallbackHint(const Vector3& n) { return std::fabs(n.y) <= 0.5f ? Vector3{0, 1, 0} : Vector3{0, 0, 1}; }
 

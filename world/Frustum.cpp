@@ -82,18 +82,15 @@ Plane MakePlane(float x, float y, float z, float d)
     return p;
 }
 
-Vector3 Normalized(const Vector3& v)
+// Single precision throughout, where Vector3's members round through double: the portal planes
+// keep their exact values.
+Vector3 SingleUnit(const Vector3& v)
 {
     const float len = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
     return len > 0.0f ? Vector3{v.x / len, v.y / len, v.z / len} : v;
 }
 
-Vector3 Cross(const Vector3& a, const Vector3& b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
-float Dot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+float SingleDot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 uint32_t PackColour(const float* c)
 {
@@ -153,18 +150,17 @@ void Frustum::InitFromPortal(const Frustum* parent, const Vector3* points, int c
     for (int i = 0; i < count && 2 + i < mPlaneCount; ++i) {
         const Vector3& a = points[i];
         const Vector3& b = points[(i + 1) % count];
-        mPlanes[2 + i].normal = Normalized(reflected ? Cross(b, a) : Cross(a, b));
+        mPlanes[2 + i].normal = SingleUnit(reflected ? Cross(b, a) : Cross(a, b));
         mPlanes[2 + i].d = 0.0f;
     }
     Plane nearPlane = plane;
     if (reflected) {
-        nearPlane.normal = {-plane.normal.x, -plane.normal.y, -plane.normal.z};
+        nearPlane.normal = Negated(plane.normal);
         nearPlane.d = -plane.d;
     }
     const Vector3& n = nearPlane.normal;
-    const Vector3 p{points[0].x + n.x * kPortalNearOffset, points[0].y + n.y * kPortalNearOffset,
-                    points[0].z + n.z * kPortalNearOffset};
-    nearPlane.d = -Dot(n, p);
+    const Vector3 p = Plus(points[0], Scaled(n, kPortalNearOffset));
+    nearPlane.d = -SingleDot(n, p);
     mPlanes[0] = nearPlane;
 }
 

@@ -12,26 +12,6 @@ constexpr float kThird = 0.33333334f;
 constexpr float kFrozenBoundsMargin = 0.1f;
 constexpr size_t kBlendPairBytes = 6;
 
-Vector3 Cross(const Vector3& a, const Vector3& b)
-{
-    Vector3 out;
-    out.Set(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
-    return out;
-}
-
-Vector3 Minus(const Vector3& a, const Vector3& b)
-{
-    Vector3 out;
-    return a.Sub(out, b);
-}
-
-Vector3 FaceNormal(const Vector3& p0, const Vector3& p1, const Vector3& p2)
-{
-    Vector3 n = Cross(Minus(p1, p0), Minus(p2, p0));
-    n.Normalize();
-    return n;
-}
-
 uint32_t ExpandColour(uint16_t c)
 {
     uint32_t r = (c >> 10) & 31u;

@@ -19,15 +19,6 @@ constexpr float kEdgeTolerance = 0.01f;
 constexpr float kFacingLimit = -0.173648f;
 constexpr float kNearSlack = 1.0f;
 
-Vector3 Minus(const Vector3& a, const Vector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-
-Vector3 FaceNormal(const Vector3& p0, const Vector3& p1, const Vector3& p2)
-{
-    const Vector3 a = Minus(p1, p0), b = Minus(p2, p0);
-    Vector3 n{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-    n.Normalize();
-    return n;
-}
 
 Plane MakePlane(float x, float y, float z, float d)
 {

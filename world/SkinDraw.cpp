@@ -43,13 +43,6 @@ SkinScratch gScratch;
 uint32_t gDrawCounter = 0;
 uint32_t gGroupStamp = 0;
 
-Vector3 Cross(const Vector3& a, const Vector3& b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
-Vector3 Minus(const Vector3& a, const Vector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-
 float Luminance(const Vector3& c) { return 0.3f * c.x + 0.59f * c.y + 0.11f * c.z; }
 
 bool BoxesOverlap(const BBox& box, const Vector3& min, const Vector3& max)

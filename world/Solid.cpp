@@ -36,11 +36,6 @@ float SquaredDistance(const Vector3& a, const Vector3& b)
     return a.Sub(d, b).LengthSquared();
 }
 
-Vector3 Lerp(const Vector3& a, const Vector3& b, float t)
-{
-    return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
-}
-
 void ReadVector(const uint8_t* p, Vector3& v) { v.Set(GetF32(p), GetF32(p + 4), GetF32(p + 8)); }
 
 } // namespace

@@ -21,8 +21,6 @@ Vector3 Rotated(const Transform& t, const Vector3& v)
             v.x * t.m[2] + v.y * t.m[5] + v.z * t.m[8]};
 }
 
-Vector3 Negated(const Vector3& v) { return {-v.x, -v.y, -v.z}; }
-
 Vector3 SurfaceHint(const Vector3& n) { return std::fabs(n.y) <= 0.5f ? Vector3{0, 1, 0} : Vector3{0, 0, 1}; }
 
 bool BoxesMeet(const BBox& a, const BBox& b)

@@ -28,21 +28,6 @@ const float kRightHalfUV[8] = {0.5f, 0, 1, 0, 1, 1, 0.5f, 1};
 
 float GameTime() { return GameApp::mGameTime; }
 
-Vector3 Minus(const Vector3& a, const Vector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-
-Vector3 Scaled(const Vector3& v, float s) { return {v.x * s, v.y * s, v.z * s}; }
-
-Vector3 Cross(const Vector3& a, const Vector3& b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
-Vector3 Normalized(Vector3 v)
-{
-    v.Normalize();
-    return v;
-}
-
 
 Scene* CurrentScene() { return gGameApp && gGameApp->mScene ? gGameApp->GetScene(gGameApp->mScene) : nullptr; }
 

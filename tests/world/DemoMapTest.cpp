@@ -19,11 +19,6 @@ namespace {
 
 Vector3 V(float x, float y, float z) { return {x, y, z}; }
 
-Vector3 Cross(const Vector3& a, const Vector3& b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
 // The demo map "office" compiled by the scene compiler and read by the game's own reader.
 class DemoMapTest : public ::testing::Test {
 protected:

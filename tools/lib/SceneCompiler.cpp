@@ -129,11 +129,6 @@ Vector3 Axis(int axis, float value)
     return v;
 }
 
-Vector3 Cross(const Vector3& a, const Vector3& b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
 float Component(const Vector3& v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
 
 // The four corners of a rectangle on the plane across `axis` at `coord`, wound so that a viewer
