@@ -79,6 +79,8 @@ public:
     // The entry of the bare name (without regard to case), or null.
     const ZipEntry* FindEntry(const char* name) const;
     int GetEntryCount() const { return mEntries.GetCount(); }
+    // The indexed entry of that position, 0 to GetEntryCount() - 1.
+    const ZipEntry* GetEntry(int index) const { return mEntries.Get(index); }
 
 private:
     static const char* KeyOf(const void* item);

@@ -216,7 +216,7 @@ void Console::ExecuteCommand(char* start)
     char args[kMaxArgumentLength + 1];
     StrCopyTrim(args, rawArgs, sizeof args);
 
-    if (const ConsoleCommand* command = FindConsoleCommand(word)) {
+    if (const ConsoleCommand* command = FindConsoleCommand(word, mCommands)) {
         if (!command->handler(this, args))
             Printf("Invalid parameter(s): \"%s\"", args);
         return;

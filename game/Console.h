@@ -24,6 +24,12 @@ struct ConsoleCommand {
     const char* help;
 };
 
+// The command table, in table order, ended by a row whose handler is null.
+const ConsoleCommand* GetConsoleCommands();
+// The first row of the table (the command table when none is given) whose name equals the word
+// without regard to case, or null.
+const ConsoleCommand* FindConsoleCommand(const char* word, const ConsoleCommand* table = nullptr);
+
 // The developer console: the printed lines, one input line, and the command state (key
 // bindings, macros, variables) that everything run through Execute uses.
 class Console : public UIWindow {
@@ -48,6 +54,9 @@ public:
     ~Console() override;
 
     void SetKeyNames(const KeyNameTable* keyNames) { mKeyNames = keyNames; }
+    // The table Execute looks commands up in (GetConsoleCommands() unless replaced); it must
+    // outlive its use and end with a row whose handler is null.
+    void SetCommands(const ConsoleCommand* commands) { mCommands = commands; }
     const KeyNameTable* GetKeyNames() const { return mKeyNames; }
 
     int OnKeyDown(int key, int keyData) override;
@@ -156,13 +165,9 @@ private:
     ConsoleLineArray mVariableNames{kLineGrowBy};
     ConsoleLineArray mVariableValues{kLineGrowBy};
     const KeyNameTable* mKeyNames = nullptr;
+    const ConsoleCommand* mCommands = GetConsoleCommands();
     int mRunDepth = 0;
 };
-
-// The command table, in table order, ended by a row whose handler is null.
-const ConsoleCommand* GetConsoleCommands();
-// The first row whose name equals the word without regard to case, or null.
-const ConsoleCommand* FindConsoleCommand(const char* word);
 
 // Stands in the place of the newest shown line while newer lines exist below the view.
 inline constexpr const char* kMoreLinesRow =

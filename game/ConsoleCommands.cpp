@@ -68,9 +68,9 @@ const ConsoleCommand kCommands[] = {
 
 const ConsoleCommand* GetConsoleCommands() { return kCommands; }
 
-const ConsoleCommand* FindConsoleCommand(const char* word)
+const ConsoleCommand* FindConsoleCommand(const char* word, const ConsoleCommand* table)
 {
-    for (const ConsoleCommand* row = kCommands; row->handler; ++row)
+    for (const ConsoleCommand* row = table ? table : kCommands; row->handler; ++row)
         if (StrEqualNoCase(row->name, word))
             return row;
     return nullptr;

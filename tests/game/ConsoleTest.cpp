@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -282,3 +283,32 @@ TEST(NameTables, ButtonsWithoutStringsAreUnnamed)
 }
 
 } // namespace
+
+namespace {
+
+std::vector<std::string> gReplacedCalls;
+
+int NoteReplaced(Console*, const char* args)
+{
+    gReplacedCalls.emplace_back(args);
+    return 1;
+}
+
+} // namespace
+
+// A console given its own table finds only that table's commands, macros still after them.
+TEST_F(ConsoleTest, AReplacedCommandTableIsTheOneLookedIn)
+{
+    const ConsoleCommand table[] = {{"quit", &NoteReplaced, ""}, {"set", &Console::CmdSet, ""}, {nullptr, nullptr, nullptr}};
+    gReplacedCalls.clear();
+    console.SetCommands(table);
+    console.Execute("quit now;set v 1;stats;defmacro m quit x");
+    console.Execute("m");
+    EXPECT_EQ(gReplacedCalls, (std::vector<std::string>{"now"}));
+    EXPECT_EQ(Var("v"), "1");
+    const std::vector<std::string> lines = Lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Unknown command: \"stats\""), lines.end());
+    console.SetCommands(GetConsoleCommands());
+    console.Execute("defmacro m quit x");
+    EXPECT_NE(console.FindMacro("m"), nullptr);
+}

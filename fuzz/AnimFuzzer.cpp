@@ -1,0 +1,13 @@
+// A .gsa animation as the program loads it by name through the engine.
+
+#include "engine/GEngine.h"
+#include "fuzz/FuzzSupport.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzEngine& engine = FuzzEngine::Get();
+    engine.Serve("fuzz.gsa", data, size);
+    RunReader([&] { engine.mEngine->GetAnim(engine.mEngine->LoadAnim("fuzz", 1)); });
+    engine.Reset();
+    return 0;
+}
