@@ -27,39 +27,82 @@ void SpriteProperty::FrameUpdate(float elapsed, int)
 
 void SpriteProperty::SetFacing(const Vector3& direction, float coneThreshold, float rollFactor)
 {
-    mSprite->SetDirection(direction, coneThreshold, rollFactor);
+    if (mSprite)
+        mSprite->SetDirection(direction, coneThreshold, rollFactor);
 }
 
-void SpriteProperty::SetAngle(float angle) { mSprite->SetAngleLimit(angle); }
+void SpriteProperty::SetAngle(float angle)
+{
+    if (mSprite)
+        mSprite->SetAngleLimit(angle);
+}
 
-void SpriteProperty::SetPosition(const Vector3& position) { mSprite->SetPosition(position); }
+void SpriteProperty::SetPosition(const Vector3& position)
+{
+    if (mSprite)
+        mSprite->SetPosition(position);
+}
 
-void SpriteProperty::SetColorRGB(float red, float green, float blue) { mSprite->SetColor(red, green, blue); }
+void SpriteProperty::SetColorRGB(float red, float green, float blue)
+{
+    if (mSprite)
+        mSprite->SetColor(red, green, blue);
+}
 
-void SpriteProperty::SetTransform(const Transform& transform) { mSprite->SetTransform(transform); }
+void SpriteProperty::SetTransform(const Transform& transform)
+{
+    if (mSprite)
+        mSprite->SetTransform(transform);
+}
 
 void SpriteProperty::SetColor(uint32_t colour)
 {
+    if (!mSprite)
+        return;
     mSprite->mColour = (mSprite->mColour & 0xFF000000u) | (colour & 0x00FFFFFFu);
 }
 
-void SpriteProperty::SetText(const char* text) { mSprite->SetText(text); }
+void SpriteProperty::SetText(const char* text)
+{
+    if (mSprite)
+        mSprite->SetText(text);
+}
 
-void SpriteProperty::SetAnimating(int on, float frameTime) { mSprite->SetAnimating(on, frameTime); }
+void SpriteProperty::SetAnimating(int on, float frameTime)
+{
+    if (mSprite)
+        mSprite->SetAnimating(on, frameTime);
+}
 
-void SpriteProperty::SetViewFlag(int on) { mSprite->SetViewFlag(on); }
+void SpriteProperty::SetViewFlag(int on)
+{
+    if (mSprite)
+        mSprite->SetViewFlag(on);
+}
 
-void SpriteProperty::SetScale(float scale) { mSprite->mScale = scale; }
+void SpriteProperty::SetScale(float scale)
+{
+    if (mSprite)
+        mSprite->mScale = scale;
+}
 
-void SpriteProperty::SetAlpha(float scale) { mSprite->SetAlpha(scale); }
+void SpriteProperty::SetAlpha(float scale)
+{
+    if (mSprite)
+        mSprite->SetAlpha(scale);
+}
 
 void SpriteProperty::SetFrame(int frame)
 {
+    if (!mSprite)
+        return;
     mSprite->mFrame = std::clamp(frame, 0, std::max(mSprite->GetFrameCount() - 1, 0));
 }
 
 void SpriteProperty::SetViewClasses(uint32_t classes)
 {
+    if (!mSprite)
+        return;
     mSprite->mFlags = (mSprite->mFlags & ~kRenderObject_ViewClasses) | (classes & kRenderObject_ViewClasses);
 }
 

@@ -11,8 +11,8 @@ class Sprite3D;
 struct SpriteEntry;
 
 // An entity's 3D sprite on the side that draws it: owns the render sprite made from a sprites-table
-// entry and forwards to it. Never replicated. The forwards other than the getters assume a sprite
-// (SetSprite first).
+// entry and forwards to it. Never replicated. Before SetSprite made one, the forwards do nothing
+// (an entity's copy may get its members from a peer in any order).
 class SpriteProperty : public PropertyValue {
 public:
     explicit SpriteProperty(int mode = 0, int reliable = 0) { Register(mode, reliable); }

@@ -11,6 +11,7 @@
 #include "entities/Light.h"
 #include "game/GameApp.h"
 #include "game/GameServices.h"
+#include "world/Sprite3D.h"
 #include "MapLogicFixture.h"
 
 namespace {
@@ -210,6 +211,27 @@ TEST_F(FanTest, CoronaNamesOutsideOneToThreeGiveNoCorona)
         ball->ExecuteCommandString("Delete", nullptr);
         Tick();
     }
+}
+
+// A peer may send a running ball's lights to a copy that made no coronas (its corona index came
+// as 0, or later): the copy flickers nothing and draws no corona.
+TEST_F(FanTest, AClientCopyWithoutCoronasRunsWithItsLights)
+{
+    discoball* ball = Ball("972 132 392", "disco_lamp1", 0);
+    Ticks(2);
+    auto* copy = static_cast<discoball*>(ClientCopyOf(ball));
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->mCoronaIndex.Get(), 0);
+    copy->mNumRefLights = 2;
+    copy->mCoronaIndex = 3;
+    for (int frame = 0; frame < 5; ++frame) {
+        GameApp::mGameTime += 0.1f;
+        copy->UpdateSceneObjects(0.1f);
+    }
+    RenderObject* drawn[64];
+    const int count = copy->GetRenderObjects(drawn, 64);
+    for (int i = 0; i < count; ++i)
+        EXPECT_EQ(dynamic_cast<Sprite3D*>(drawn[i]), nullptr) << i;
 }
 
 TEST_F(FanTest, ReflectedLightsFollowTheDetailLevelAndTheFacetsShareTheLights)
