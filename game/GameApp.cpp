@@ -707,17 +707,26 @@ void GameApp::StopGame()
 
 void GameApp::UnloadGameResources()
 {
-    if (mScene)
+    if (mScene) {
         UnlockScene(mScene);
+        UnloadScene(mScene);
+    }
     mWorld = nullptr;
     mScene = 0;
     mDataTables.ReleaseAll();
     delete mDialogTable;
     mDialogTable = nullptr;
-    ResourceManager* managers[] = {&mTextures, &mSprites, &mSounds, &mSkins, &mSkinDefs,
-                                   &mSkeletons, &mAnims, &mScenes, &mSoundData};
-    for (ResourceManager* manager : managers)
-        manager->UnloadAll();
+    UnloadAllTextures();
+    UnloadAllSprites();
+    UnloadAllSounds();
+    // Skins and skeletons are named after the entity that made them, so every game makes new
+    // ones: the managers are emptied, not only unloaded.
+    UnloadAllSkins(1);
+    UnloadAllSkinRes();
+    UnloadAllSkeletons(1);
+    UnloadAllAnims();
+    UnloadAllScenes();
+    UnloadAllSoundRes();
 }
 
 void GameApp::ResetClientSlots()

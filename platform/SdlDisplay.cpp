@@ -190,6 +190,9 @@ public:
         gFbo.deleteRenderbuffers(2, buffers);
         if (mPicture.id)
             glDeleteTextures(1, &mPicture.id);
+        // The driver frees deleted buffers only once the drawing that used them is done; without
+        // the wait a device's buffers (two of the window's size) may stay for the rest of the run.
+        glFinish();
     }
 
     bool Create()

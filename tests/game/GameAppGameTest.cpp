@@ -191,6 +191,37 @@ TEST_F(GameAppGame, StopDeletesTheGameAndLeavesNoWindowBehind)
     app->StopGame();
 }
 
+// The resources each manager holds after a game stop, in the engine's order of the managers.
+std::vector<int> LiveResources(GameApp& app)
+{
+    std::vector<int> live;
+    for (const ResourceManager* manager : {&app.mTextures, &app.mSprites, &app.mSounds, &app.mSkins, &app.mSkinDefs,
+                                           &app.mSkeletons, &app.mAnims, &app.mScenes, &app.mSoundData}) {
+        int count = 0;
+        for (int i = 0; i < manager->GetCount(); ++i)
+            count += manager->GetAt(i) ? 1 : 0;
+        live.push_back(count);
+    }
+    return live;
+}
+
+// Skins and skeletons are named after the entities that made them, so each game makes new ones:
+// a stop deletes them, and a second game leaves the managers as the first one did.
+TEST_F(GameAppGame, AGameStopDeletesTheSkinsAndSkeletonsOfTheGame)
+{
+    Start("office");
+    TickAfter(20);
+    ASSERT_GT(LiveResources(*app)[3], 0) << "the map's rats and guns have skins";
+    app->StopGame();
+    const std::vector<int> afterFirst = LiveResources(*app);
+    EXPECT_EQ(afterFirst[3], 0) << "skins";
+    EXPECT_EQ(afterFirst[5], 0) << "skeletons";
+    Start("office");
+    TickAfter(20);
+    app->StopGame();
+    EXPECT_EQ(LiveResources(*app), afterFirst);
+}
+
 TEST_F(GameAppGame, StartingAMapStopsTheRunningGameFirst)
 {
     Start("office");
