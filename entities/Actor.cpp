@@ -13,7 +13,47 @@
 #include "game/tables/PresentationDataTables.h"
 #include "objects/CollisionPass.h"
 
-EntityClass actor::kClass = EntityClass::Of<actor, GameEntity>(kClassName, kClassId);
+EntityClass actor::kClass = EntityClass::Of<actor>(kClassName, kClassId, {
+    ENTITY_UNNAMED(mSkins, kPropertyMode_Local),
+    ENTITY_UNNAMED(mSkinIndex, kPropertyMode_ServerToClient, 1),
+    ENTITY_UNNAMED(mSkinLink, kPropertyMode_ServerToClient, 1),
+    ENTITY_MEMBER(mPos, kPropertyMode_ServerToClient),
+    ENTITY_MEMBER(mLastPos, kPropertyMode_Local),
+    ENTITY_MEMBER(mPosVel, kPropertyMode_Local),
+    ENTITY_MEMBER(mPosAccel, kPropertyMode_Local),
+    ENTITY_MEMBER(mPosTargetVel, kPropertyMode_Local),
+    ENTITY_MEMBER(mRotationAxis, kPropertyMode_ServerToClient, 1),
+    ENTITY_MEMBER(mAngle, kPropertyMode_ServerToClient),
+    ENTITY_MEMBER(mLastAngle, kPropertyMode_Local),
+    ENTITY_MEMBER(mAngleVel, kPropertyMode_Local),
+    ENTITY_MEMBER(mAngleAccel, kPropertyMode_Local),
+    ENTITY_MEMBER(mAngleTargetVel, kPropertyMode_Local),
+    ENTITY_MEMBER(mMass, kPropertyMode_Local),
+    ENTITY_MEMBER(mBoundHeightA, kPropertyMode_ServerToClient, 1),
+    ENTITY_MEMBER(mBoundHeightB, kPropertyMode_ServerToClient, 1),
+    ENTITY_MEMBER(mBoundBoxHeight, kPropertyMode_ServerToClient, 1),
+    ENTITY_MEMBER(mBoundRadius, kPropertyMode_ServerToClient, 1),
+    ENTITY_MEMBER(mCollideWorld, kPropertyMode_ServerToClient, 1),
+    ENTITY_MEMBER(mCollideActors, kPropertyMode_ServerToClient, 1),
+    ENTITY_MEMBER(mHeightOffGround, kPropertyMode_ServerToClient, 1),
+    ENTITY_MEMBER(mMoveAxes, kPropertyMode_Local),
+    ENTITY_MEMBER(mFalling, kPropertyMode_Local),
+    ENTITY_MEMBER(mVisible, kPropertyMode_ServerToClient, 1),
+    ENTITY_MEMBER(mSolid, kPropertyMode_Local),
+    ENTITY_MEMBER(mSolidHandle, kPropertyMode_ServerToClient, 1),
+    ENTITY_MEMBER(mSprite, kPropertyMode_Local),
+    ENTITY_MEMBER(mSpriteIndex, kPropertyMode_ServerToClient, 1),
+    ENTITY_MEMBER(mRender, kPropertyMode_ServerToClient, 1),
+    ENTITY_MEMBER(mExpires, kPropertyMode_Local),
+    ENTITY_MEMBER(mRenderOffset, kPropertyMode_ServerToClient, 1),
+    ENTITY_MEMBER(mOrigin, kPropertyMode_ServerToClient, 1),
+    ENTITY_MEMBER(mBoundCircle1, kPropertyMode_Local),
+    ENTITY_MEMBER(mBoundCircle2, kPropertyMode_Local),
+    ENTITY_MEMBER(mBoundBoxLines, kPropertyMode_Local),
+    ENTITY_MEMBER(mShowBounds, kPropertyMode_ServerToClient, 1),
+    ENTITY_MEMBER(mGravMult, kPropertyMode_Local),
+    ENTITY_MEMBER(mFricMult, kPropertyMode_Local),
+});
 
 namespace {
 
@@ -78,49 +118,6 @@ actor::actor()
     mFricMult.Set(1.0f);
     for (ShortProperty& index : mSkinIndex)
         index.Set(static_cast<int16_t>(kNoSkin));
-
-    for (SkinProperty& skin : mSkins)
-        skin.Register(kPropertyMode_Local, 0);
-    for (ShortProperty& index : mSkinIndex)
-        index.Register(kPropertyMode_ServerToClient, 1);
-    for (ShortProperty& link : mSkinLink)
-        link.Register(kPropertyMode_ServerToClient, 1);
-    kClass.Publish(this, {{mPos, "mPos", kPropertyMode_ServerToClient},
-                          {mLastPos, "mLastPos", kPropertyMode_Local},
-                          {mPosVel, "mPosVel", kPropertyMode_Local},
-                          {mPosAccel, "mPosAccel", kPropertyMode_Local},
-                          {mPosTargetVel, "mPosTargetVel", kPropertyMode_Local},
-                          {mRotationAxis, "mRotationAxis", kPropertyMode_ServerToClient, 1},
-                          {mAngle, "mAngle", kPropertyMode_ServerToClient},
-                          {mLastAngle, "mLastAngle", kPropertyMode_Local},
-                          {mAngleVel, "mAngleVel", kPropertyMode_Local},
-                          {mAngleAccel, "mAngleAccel", kPropertyMode_Local},
-                          {mAngleTargetVel, "mAngleTargetVel", kPropertyMode_Local},
-                          {mMass, "mMass", kPropertyMode_Local},
-                          {mBoundHeightA, "mBoundHeightA", kPropertyMode_ServerToClient, 1},
-                          {mBoundHeightB, "mBoundHeightB", kPropertyMode_ServerToClient, 1},
-                          {mBoundBoxHeight, "mBoundBoxHeight", kPropertyMode_ServerToClient, 1},
-                          {mBoundRadius, "mBoundRadius", kPropertyMode_ServerToClient, 1},
-                          {mCollideWorld, "mCollideWorld", kPropertyMode_ServerToClient, 1},
-                          {mCollideActors, "mCollideActors", kPropertyMode_ServerToClient, 1},
-                          {mHeightOffGround, "mHeightOffGround", kPropertyMode_ServerToClient, 1},
-                          {mMoveAxes, "mMoveAxes", kPropertyMode_Local},
-                          {mFalling, "mFalling", kPropertyMode_Local},
-                          {mVisible, "mVisible", kPropertyMode_ServerToClient, 1},
-                          {mSolid, "mSolid", kPropertyMode_Local},
-                          {mSolidHandle, "mSolidHandle", kPropertyMode_ServerToClient, 1},
-                          {mSprite, "mSprite", kPropertyMode_Local},
-                          {mSpriteIndex, "mSpriteIndex", kPropertyMode_ServerToClient, 1},
-                          {mRender, "mRender", kPropertyMode_ServerToClient, 1},
-                          {mExpires, "mExpires", kPropertyMode_Local},
-                          {mRenderOffset, "mRenderOffset", kPropertyMode_ServerToClient, 1},
-                          {mOrigin, "mOrigin", kPropertyMode_ServerToClient, 1},
-                          {mBoundCircle1, "mBoundCircle1", kPropertyMode_Local},
-                          {mBoundCircle2, "mBoundCircle2", kPropertyMode_Local},
-                          {mBoundBoxLines, "mBoundBoxLines", kPropertyMode_Local},
-                          {mShowBounds, "mShowBounds", kPropertyMode_ServerToClient, 1},
-                          {mGravMult, "mGravMult", kPropertyMode_Local},
-                          {mFricMult, "mFricMult", kPropertyMode_Local}});
 }
 
 actor::~actor() = default;

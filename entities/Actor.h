@@ -43,7 +43,7 @@ public:
     static constexpr uint32_t kCeilingFilter = 0x88;
     static constexpr uint32_t kBoundsColour = 0xFFFFFF00;
 
-    ENTITY_CLASS();
+    ENTITY_CLASS(actor, GameEntity);
     actor();
     ~actor() override;
 

@@ -8,7 +8,30 @@
 #include "game/GameServices.h"
 #include "game/tables/ParamList.h"
 
-EntityClass cell::kClass = EntityClass::Of<cell, GameEntity>("cell", 1020);
+namespace {
+constexpr int kMode = kPropertyMode_ServerToClient;
+}  // namespace
+
+EntityClass cell::kClass = EntityClass::Of<cell>("cell", 1020, {
+    ENTITY_MEMBER(mHandle, kMode, 1),
+    ENTITY_MEMBER(mBoundBox1, kMode, 1),
+    ENTITY_MEMBER(mBoundBox2, kMode, 1),
+    ENTITY_MEMBER(mMultiLevels, kMode, 1),
+    ENTITY_MEMBER(mPos, kMode, 1),
+    ENTITY_MEMBER(mStealthMusicIndex, kMode, 1),
+    ENTITY_MEMBER(mDynamicMusicIndex, kMode, 1),
+    ENTITY_MEMBER(mAmbientIndex, kMode, 1),
+    ENTITY_MEMBER(mSoundEnv, kMode, 1),
+    ENTITY_MEMBER(mCleared, kMode, 1),
+    ENTITY_MEMBER(mBaseName, kMode, 1),
+    ENTITY_MEMBER(mAssociatedCell, kMode, 1),
+    ENTITY_MEMBER(mIsOutside, kMode, 1),
+    ENTITY_MEMBER(mAtmosphere, kMode, 1),
+    ENTITY_MEMBER(mNoiseLevel, kMode, 1),
+    ENTITY_MEMBER(mLightLevel, kMode, 1),
+    ENTITY_MEMBER(mUseFlashlight, kMode, 1),
+    ENTITY_MEMBER(mMustCrouch, kMode, 1),
+});
 
 const EntityCommand cell::kCommands[5] = {
     {"setmusic", &cell::CommandSetMusic},
@@ -61,28 +84,7 @@ cell* AsCell(GameEntity* entity)
     return entity && entity->IsKindOf("cell") ? static_cast<cell*>(entity) : nullptr;
 }
 
-cell::cell()
-{
-    constexpr int kMode = kPropertyMode_ServerToClient;
-    kClass.Publish(this, {{mHandle, "mHandle", kMode, 1},
-                          {mBoundBox1, "mBoundBox1", kMode, 1},
-                          {mBoundBox2, "mBoundBox2", kMode, 1},
-                          {mMultiLevels, "mMultiLevels", kMode, 1},
-                          {mPos, "mPos", kMode, 1},
-                          {mStealthMusicIndex, "mStealthMusicIndex", kMode, 1},
-                          {mDynamicMusicIndex, "mDynamicMusicIndex", kMode, 1},
-                          {mAmbientIndex, "mAmbientIndex", kMode, 1},
-                          {mSoundEnv, "mSoundEnv", kMode, 1},
-                          {mCleared, "mCleared", kMode, 1},
-                          {mBaseName, "mBaseName", kMode, 1},
-                          {mAssociatedCell, "mAssociatedCell", kMode, 1},
-                          {mIsOutside, "mIsOutside", kMode, 1},
-                          {mAtmosphere, "mAtmosphere", kMode, 1},
-                          {mNoiseLevel, "mNoiseLevel", kMode, 1},
-                          {mLightLevel, "mLightLevel", kMode, 1},
-                          {mUseFlashlight, "mUseFlashlight", kMode, 1},
-                          {mMustCrouch, "mMustCrouch", kMode, 1}});
-}
+cell::cell() = default;
 
 void cell::Spawn(int, int, ParamList& params)
 {

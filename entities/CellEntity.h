@@ -15,7 +15,7 @@ class cell : public GameEntity {
 public:
     static constexpr int kMaxNoiseLevel = 100;
 
-    ENTITY_CLASS();
+    ENTITY_CLASS(cell, GameEntity);
     cell();
 
     void Spawn(int a, int b, ParamList& params) override;

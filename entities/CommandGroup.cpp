@@ -6,7 +6,9 @@
 #include "game/EntityServices.h"
 #include "game/tables/ParamList.h"
 
-EntityClass info_commandgroup::kClass = EntityClass::Of<info_commandgroup, GameEntity>("info_commandgroup", 1019);
+EntityClass info_commandgroup::kClass = EntityClass::Of<info_commandgroup>("info_commandgroup", 1019, {
+    ENTITY_MEMBER(mTarget, kPropertyMode_Local),
+});
 
 namespace {
 
@@ -30,10 +32,7 @@ void CopyList(char* out, const char* list)
 
 }  // namespace
 
-info_commandgroup::info_commandgroup()
-{
-    kClass.Publish(this, {{mTarget, "mTarget", kPropertyMode_Local}});
-}
+info_commandgroup::info_commandgroup() = default;
 
 void info_commandgroup::Spawn(int, int, ParamList& params)
 {

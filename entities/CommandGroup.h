@@ -11,7 +11,7 @@ public:
     // names that fit whole.
     static constexpr int kMaxListChars = 127;
 
-    ENTITY_CLASS();
+    ENTITY_CLASS(info_commandgroup, GameEntity);
     info_commandgroup();
 
     void Spawn(int a, int b, ParamList& params) override;

@@ -58,14 +58,15 @@ const EntityCommand DialogPlayer::kCommands[1] = {
     {"dialog", &DialogPlayer::CommandDialog},
 };
 
-EntityClass DialogPlayer::kClass = EntityClass::Of<DialogPlayer, GameEntity>(kClassName, kClassId);
+EntityClass DialogPlayer::kClass = EntityClass::Of<DialogPlayer>(kClassName, kClassId, {
+    ENTITY_UNNAMED(mLineSlots, kPropertyMode_ServerToClient),
+    ENTITY_MEMBER(mPlayer, kPropertyMode_Local),
+    ENTITY_MEMBER(mSound, kPropertyMode_Local),
+});
 
 DialogPlayer::DialogPlayer()
 {
     mPendingLines.SetOwnsElements(1);
-    for (IntProperty& slot : mLineSlots)
-        slot.Register(kPropertyMode_ServerToClient, 0);
-    kClass.Publish(this, {{mPlayer, "mPlayer", kPropertyMode_Local}, {mSound, "mSound", kPropertyMode_Local}});
 }
 
 void DialogPlayer::PostSpawn()

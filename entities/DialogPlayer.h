@@ -38,7 +38,7 @@ public:
     static constexpr uint32_t kDialogVolumeGroup = 2;
     static constexpr float kLineVolume = 100.0f;
 
-    ENTITY_CLASS();
+    ENTITY_CLASS(DialogPlayer, GameEntity);
     DialogPlayer();
 
     // Finds the player: the first "char" in entity order whose "CharID" is 0.

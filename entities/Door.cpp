@@ -12,7 +12,43 @@
 #include "objects/EntityHandle.h"
 #include "objects/NotifyProperty.h"
 
-EntityClass door::kClass = EntityClass::Of<door, actor>("door", 1001);
+EntityClass door::kClass = EntityClass::Of<door>("door", 1001, {
+    ENTITY_MEMBER(mFlags, kPropertyMode_ServerToClient, 1),
+    ENTITY_MEMBER(mMaxAngle, kPropertyMode_Local),
+    ENTITY_MEMBER(mCloseSpeed, kPropertyMode_Local),
+    ENTITY_MEMBER(mThickness, kPropertyMode_Local),
+    ENTITY_MEMBER(mDir, kPropertyMode_Local),
+    ENTITY_MEMBER(mState, kPropertyMode_ServerToClient),
+    ENTITY_MEMBER(mPivotOffset, kPropertyMode_Local),
+    ENTITY_MEMBER(mSemtexPlaced, kPropertyMode_ServerToClient),
+    ENTITY_MEMBER(mSemtexPos, kPropertyMode_ServerToClient, 1),
+    ENTITY_MEMBER(mLatchPos, kPropertyMode_Local),
+    ENTITY_MEMBER(mLocked, kPropertyMode_ServerToClient, 1),
+    ENTITY_MEMBER(mKnownLocked, kPropertyMode_ServerToClient, 1),
+    ENTITY_MEMBER(mSemtexDecal, kPropertyMode_Local),
+    ENTITY_MEMBER(mShowSemtex, kPropertyMode_ServerToClient, 1),
+    ENTITY_MEMBER(mSound, kPropertyMode_ServerToClient),
+    ENTITY_MEMBER(mStartOpeningSound, kPropertyMode_Local),
+    ENTITY_MEMBER(mOpeningSound, kPropertyMode_Local),
+    ENTITY_MEMBER(mStopOpeningSound, kPropertyMode_Local),
+    ENTITY_MEMBER(mSlamOpenSound, kPropertyMode_Local),
+    ENTITY_MEMBER(mStartClosingSound, kPropertyMode_Local),
+    ENTITY_MEMBER(mClosingSound, kPropertyMode_Local),
+    ENTITY_MEMBER(mStopClosingSound, kPropertyMode_Local),
+    ENTITY_MEMBER(mSlamClosedSound, kPropertyMode_Local),
+    ENTITY_MEMBER(mCantOpenSound, kPropertyMode_Local),
+    ENTITY_MEMBER(mSemtexEffect, kPropertyMode_Local),
+    ENTITY_MEMBER(mPortalActive, kPropertyMode_ServerToClient, 1),
+    ENTITY_MEMBER(mPortalHandleA, kPropertyMode_Local),
+    ENTITY_MEMBER(mPortalHandleB, kPropertyMode_Local),
+    ENTITY_MEMBER(mLength, kPropertyMode_Local),
+    ENTITY_MEMBER(mPairedDoor, kPropertyMode_Local),
+    ENTITY_MEMBER(mChaining, kPropertyMode_Local),
+    ENTITY_MEMBER(mOpenTarget, kPropertyMode_Local),
+    ENTITY_MEMBER(mCloseTarget, kPropertyMode_Local),
+    ENTITY_MEMBER(mTryTarget, kPropertyMode_Local),
+    ENTITY_MEMBER(mBreachTarget, kPropertyMode_Local),
+});
 
 const EntityCommand door::kCommands[9] = {
     {"Unlock", &door::CommandUnlock},
@@ -80,41 +116,6 @@ int CharacterId(GameEntity* character)
 
 door::door()
 {
-    kClass.Publish(this, {{mFlags, "mFlags", kPropertyMode_ServerToClient, 1},
-                          {mMaxAngle, "mMaxAngle", kPropertyMode_Local},
-                          {mCloseSpeed, "mCloseSpeed", kPropertyMode_Local},
-                          {mThickness, "mThickness", kPropertyMode_Local},
-                          {mDir, "mDir", kPropertyMode_Local},
-                          {mState, "mState", kPropertyMode_ServerToClient},
-                          {mPivotOffset, "mPivotOffset", kPropertyMode_Local},
-                          {mSemtexPlaced, "mSemtexPlaced", kPropertyMode_ServerToClient},
-                          {mSemtexPos, "mSemtexPos", kPropertyMode_ServerToClient, 1},
-                          {mLatchPos, "mLatchPos", kPropertyMode_Local},
-                          {mLocked, "mLocked", kPropertyMode_ServerToClient, 1},
-                          {mKnownLocked, "mKnownLocked", kPropertyMode_ServerToClient, 1},
-                          {mSemtexDecal, "mSemtexDecal", kPropertyMode_Local},
-                          {mShowSemtex, "mShowSemtex", kPropertyMode_ServerToClient, 1},
-                          {mSound, "mSound", kPropertyMode_ServerToClient},
-                          {mStartOpeningSound, "mStartOpeningSound", kPropertyMode_Local},
-                          {mOpeningSound, "mOpeningSound", kPropertyMode_Local},
-                          {mStopOpeningSound, "mStopOpeningSound", kPropertyMode_Local},
-                          {mSlamOpenSound, "mSlamOpenSound", kPropertyMode_Local},
-                          {mStartClosingSound, "mStartClosingSound", kPropertyMode_Local},
-                          {mClosingSound, "mClosingSound", kPropertyMode_Local},
-                          {mStopClosingSound, "mStopClosingSound", kPropertyMode_Local},
-                          {mSlamClosedSound, "mSlamClosedSound", kPropertyMode_Local},
-                          {mCantOpenSound, "mCantOpenSound", kPropertyMode_Local},
-                          {mSemtexEffect, "mSemtexEffect", kPropertyMode_Local},
-                          {mPortalActive, "mPortalActive", kPropertyMode_ServerToClient, 1},
-                          {mPortalHandleA, "mPortalHandleA", kPropertyMode_Local},
-                          {mPortalHandleB, "mPortalHandleB", kPropertyMode_Local},
-                          {mLength, "mLength", kPropertyMode_Local},
-                          {mPairedDoor, "mPairedDoor", kPropertyMode_Local},
-                          {mChaining, "mChaining", kPropertyMode_Local},
-                          {mOpenTarget, "mOpenTarget", kPropertyMode_Local},
-                          {mCloseTarget, "mCloseTarget", kPropertyMode_Local},
-                          {mTryTarget, "mTryTarget", kPropertyMode_Local},
-                          {mBreachTarget, "mBreachTarget", kPropertyMode_Local}});
     if (sMaxBreachDist < 0.0f)
         sMaxBreachDist = GetConfigFloat("MaxDoorBreachDist", kDefaultBreachDist);
 }

@@ -47,7 +47,7 @@ public:
     static constexpr int kSoundCount = 9;
     static constexpr float kStandPointFactor = 0.8660254f;
 
-    ENTITY_CLASS();
+    ENTITY_CLASS(door, actor);
     door();
 
     void Spawn(int solidId, int lightId, ParamList& params) override;

@@ -6,7 +6,10 @@
 #include "game/DebugTrace.h"
 #include "game/tables/PresentationDataTables.h"
 
-EntityClass EffectSender::kClass = EntityClass::Of<EffectSender, GameEntity>(kClassName, kClassId);
+EntityClass EffectSender::kClass = EntityClass::Of<EffectSender>(kClassName, kClassId, {
+    ENTITY_UNNAMED(mSlots, kPropertyMode_ServerToClient),
+    ENTITY_MEMBER(mNumQueued, kPropertyMode_Local, 1),
+});
 
 void EffectRecord::Register(int mode, int reliable)
 {
@@ -33,12 +36,7 @@ void EffectRecord::CopyFrom(const EffectRecord& other)
     mParameters.Set(other.mParameters.Get());
 }
 
-EffectSender::EffectSender()
-{
-    for (EffectRecord& slot : mSlots)
-        slot.Register(kPropertyMode_ServerToClient, 0);
-    kClass.Publish(this, {{mNumQueued, "mNumQueued", kPropertyMode_Local, 1}});
-}
+EffectSender::EffectSender() = default;
 
 void EffectSender::Spawn(int, int, ParamList&)
 {

@@ -37,7 +37,7 @@ public:
     // refused.
     static constexpr int kRingSize = 512;
 
-    ENTITY_CLASS();
+    ENTITY_CLASS(EffectSender, GameEntity);
     EffectSender();
 
     // Allocates the backlog ring; reads no keys.

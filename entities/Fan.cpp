@@ -13,8 +13,25 @@
 #include "game/tables/ParamList.h"
 #include "game/tables/TableResources.h"
 
-EntityClass fan::kClass = EntityClass::Of<fan, actor>("fan", kClassId);
-EntityClass discoball::kClass = EntityClass::Of<discoball, fan>("discoball", kClassId);
+EntityClass fan::kClass = EntityClass::Of<fan>("fan", kClassId, {
+    ENTITY_MEMBER(mState, kPropertyMode_ServerToClient),
+    ENTITY_MEMBER(mRunAngleVel, kPropertyMode_Local),
+    ENTITY_MEMBER(mSpinUpTime, kPropertyMode_Local),
+    ENTITY_MEMBER(mSpinDownTime, kPropertyMode_Local),
+});
+EntityClass discoball::kClass = EntityClass::Of<discoball>("discoball", kClassId, {
+    ENTITY_UNNAMED(mRefLightPos, kPropertyMode_ServerToClient, 1),
+    ENTITY_UNNAMED(mRefLightColor, kPropertyMode_ServerToClient),
+    ENTITY_UNNAMED(mRefLights, kPropertyMode_Local),
+    ENTITY_UNNAMED(mFacets, kPropertyMode_Local),
+    ENTITY_UNNAMED(mFacetLight, kPropertyMode_Local),
+    ENTITY_UNNAMED(mCoronas, kPropertyMode_Local),
+    ENTITY_MEMBER(mCoronaIndex, kPropertyMode_ServerToClient, 1),
+    ENTITY_MEMBER(mNumRefLights, kPropertyMode_ServerToClient, 1),
+    ENTITY_MEMBER(mUseLights, kPropertyMode_Local),
+    ENTITY_MEMBER(mCoronaUpdateTime, kPropertyMode_Local),
+    ENTITY_MEMBER(mCoronaUpdateIndex, kPropertyMode_Local),
+});
 
 const EntityCommand fan::kCommands[6] = {
     {"Run", &fan::CommandRun},         {"Stop", &fan::CommandStop},         {"SpinUp", &fan::CommandSpinUp},
@@ -50,13 +67,7 @@ float Lerp(float a, float b) { return RandomFloat(std::fmin(a, b), std::fmax(a, 
 
 } // namespace
 
-fan::fan()
-{
-    kClass.Publish(this, {{mState, "mState", kPropertyMode_ServerToClient},
-                          {mRunAngleVel, "mRunAngleVel", kPropertyMode_Local},
-                          {mSpinUpTime, "mSpinUpTime", kPropertyMode_Local},
-                          {mSpinDownTime, "mSpinDownTime", kPropertyMode_Local}});
-}
+fan::fan() = default;
 
 void fan::Spawn(int solidId, int lightId, ParamList& params)
 {
@@ -145,26 +156,7 @@ void fan::CommandStop(GameEntity* self, char**, int, NotifyProperty*) { static_c
 void fan::CommandSpinUp(GameEntity* self, char**, int, NotifyProperty*) { static_cast<fan*>(self)->SpinUp(); }
 void fan::CommandSpinDown(GameEntity* self, char**, int, NotifyProperty*) { static_cast<fan*>(self)->SpinDown(); }
 
-discoball::discoball()
-{
-    for (VectorProperty& pos : mRefLightPos)
-        pos.Register(kPropertyMode_ServerToClient, 1);
-    for (VectorProperty& colour : mRefLightColor)
-        colour.Register(kPropertyMode_ServerToClient, 0);
-    for (LightProperty& light : mRefLights)
-        light.Register(kPropertyMode_Local, 0);
-    for (VectorProperty& facet : mFacets)
-        facet.Register(kPropertyMode_Local, 0);
-    for (ShortProperty& facetLight : mFacetLight)
-        facetLight.Register(kPropertyMode_Local, 0);
-    for (SpriteProperty& corona : mCoronas)
-        corona.Register(kPropertyMode_Local, 0);
-    kClass.Publish(this, {{mCoronaIndex, "mCoronaIndex", kPropertyMode_ServerToClient, 1},
-                          {mNumRefLights, "mNumRefLights", kPropertyMode_ServerToClient, 1},
-                          {mUseLights, "mUseLights", kPropertyMode_Local},
-                          {mCoronaUpdateTime, "mCoronaUpdateTime", kPropertyMode_Local},
-                          {mCoronaUpdateIndex, "mCoronaUpdateIndex", kPropertyMode_Local}});
-}
+discoball::discoball() = default;
 
 void discoball::Spawn(int solidId, int lightId, ParamList& params)
 {

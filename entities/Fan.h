@@ -19,7 +19,7 @@ public:
     static constexpr float kDefaultSpinUp = 3.0f;
     static constexpr float kDefaultSpinDown = 6.0f;
 
-    ENTITY_CLASS();
+    ENTITY_CLASS(fan, actor);
     fan();
 
     // "State", "RunAngleVel" (degrees per second), "SpinUp", "SpinDown"; starts in its state.
@@ -74,7 +74,7 @@ public:
     static constexpr uint32_t kBeamMask = 0x210080;
     static constexpr uint32_t kBeamMaskWithSkins = 0x1310094;
 
-    ENTITY_CLASS();
+    ENTITY_CLASS(discoball, fan);
     discoball();
 
     // "lights" and "coronaname" (1 small, 2 medium, 3 large, else none).

@@ -21,14 +21,12 @@ const EntityCommand GameEventSender::kCommands[1] = {
     {"event", &GameEventSender::CommandEvent},
 };
 
-EntityClass GameEventSender::kClass = EntityClass::Of<GameEventSender, GameEntity>(kClassName, kClassId);
+EntityClass GameEventSender::kClass = EntityClass::Of<GameEventSender>(kClassName, kClassId, {
+    ENTITY_UNNAMED(mEvents, kPropertyMode_ServerToClient, 1),
+    ENTITY_MEMBER(mNumQueued, kPropertyMode_Local),
+});
 
-GameEventSender::GameEventSender()
-{
-    for (IntProperty& entry : mEvents)
-        entry.Register(kPropertyMode_ServerToClient, 1);
-    kClass.Publish(this, {{mNumQueued, "mNumQueued", kPropertyMode_Local}});
-}
+GameEventSender::GameEventSender() = default;
 
 void GameEventSender::Spawn(int, int, ParamList&)
 {

@@ -16,7 +16,7 @@ public:
     // The code that also sets off every character ("BombExploded" with both ids 0).
     static constexpr uint32_t kBombExplodedCode = 19;
 
-    ENTITY_CLASS();
+    ENTITY_CLASS(GameEventSender, GameEntity);
     GameEventSender();
     // Reads no keys; NumQueued := 0.
     void Spawn(int a, int b, ParamList& params) override;

@@ -11,10 +11,25 @@
 #include "game/WorldTrace.h"
 #include "game/tables/GameEvents.h"
 
-EntityClass grenade::kClass = EntityClass::Of<grenade, throwable>("grenade", kClassId);
-EntityClass flashbang::kClass = EntityClass::Of<flashbang, grenade>("flashbang", kClassId);
-EntityClass csgrenade::kClass = EntityClass::Of<csgrenade, grenade>("csgrenade", kClassId);
-EntityClass chemlite::kClass = EntityClass::Of<chemlite, throwable>("chemlite", kClassId);
+EntityClass grenade::kClass = EntityClass::Of<grenade>("grenade", kClassId, {
+    ENTITY_MEMBER(mTimer, kPropertyMode_ServerToClient),
+    ENTITY_MEMBER(mFuse, kPropertyMode_Local),
+    ENTITY_MEMBER(mExplDuration, kPropertyMode_Local),
+    ENTITY_MEMBER(mState, kPropertyMode_ServerToClient),
+});
+EntityClass flashbang::kClass = EntityClass::Of<flashbang>("flashbang", kClassId, {
+    ENTITY_MEMBER(mBaseRotAxis, kPropertyMode_Local),
+});
+EntityClass csgrenade::kClass = EntityClass::Of<csgrenade>("csgrenade", kClassId, {
+    ENTITY_MEMBER(mBaseRotAxis, kPropertyMode_Local),
+    ENTITY_MEMBER(mNextGasTime, kPropertyMode_Local),
+});
+EntityClass chemlite::kClass = EntityClass::Of<chemlite>("chemlite", kClassId, {
+    ENTITY_MEMBER(mLight, kPropertyMode_ServerToClient),
+    ENTITY_MEMBER(mLightOn, kPropertyMode_Local),
+    ENTITY_MEMBER(mColor, kPropertyMode_Local),
+    ENTITY_MEMBER(mRange, kPropertyMode_Local),
+});
 
 namespace {
 const Vector3 kUpright{0.0f, 0.0f, 1.0f};
@@ -36,10 +51,6 @@ grenade::grenade()
 {
     mFuse = kDefaultFuse;
     mExplDuration = kDefaultExplDuration;
-    kClass.Publish(this, {{mTimer, "mTimer", kPropertyMode_ServerToClient},
-                          {mFuse, "mFuse", kPropertyMode_Local},
-                          {mExplDuration, "mExplDuration", kPropertyMode_Local},
-                          {mState, "mState", kPropertyMode_ServerToClient}});
 }
 
 void grenade::Update(float dt)
@@ -133,10 +144,7 @@ void SpinningGrenade::ShowSkin(float lift)
 
 // ---- flashbang
 
-flashbang::flashbang()
-{
-    kClass.Publish(this, {{mBaseRotAxis, "mBaseRotAxis", kPropertyMode_Local}});
-}
+flashbang::flashbang() = default;
 
 void flashbang::Update(float dt)
 {
@@ -224,8 +232,6 @@ csgrenade::csgrenade()
 {
     mExplDuration = kGasDuration;
     mBaseRotAxis = kUpright;
-    kClass.Publish(this, {{mBaseRotAxis, "mBaseRotAxis", kPropertyMode_Local},
-                          {mNextGasTime, "mNextGasTime", kPropertyMode_Local}});
 }
 
 void csgrenade::Launch(const Vector3& velocity, const EntityHandleProperty& owner)
@@ -307,10 +313,6 @@ chemlite::chemlite()
 {
     mColor.Set(0.0f, 1.0f, 0.25f);
     mRange = kDefaultRange;
-    kClass.Publish(this, {{mLight, "mLight", kPropertyMode_ServerToClient},
-                          {mLightOn, "mLightOn", kPropertyMode_Local},
-                          {mColor, "mColor", kPropertyMode_Local},
-                          {mRange, "mRange", kPropertyMode_Local}});
 }
 
 void chemlite::OnBounce()

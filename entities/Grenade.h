@@ -23,7 +23,7 @@ public:
         kGrenade_Done = 4,
     };
 
-    ENTITY_CLASS();
+    ENTITY_CLASS(grenade, throwable);
     grenade();
 
     void Update(float dt) override;
@@ -78,7 +78,7 @@ public:
     static constexpr uint32_t kSightMask = 0x210080;
     static constexpr float kFullFacing = 0.7f;
 
-    ENTITY_CLASS();
+    ENTITY_CLASS(flashbang, grenade);
     flashbang();
 
     void Update(float dt) override;
@@ -101,7 +101,7 @@ public:
     static constexpr float kFuseWaiting = 999999.0f;
     static constexpr uint32_t kGasMask = 0x21008A;
 
-    ENTITY_CLASS();
+    ENTITY_CLASS(csgrenade, grenade);
     csgrenade();
 
     void Update(float dt) override;
@@ -123,7 +123,7 @@ public:
     static constexpr float kDefaultRange = 48.0f;
     static constexpr float kDefaultLightTime = 1e8f;
 
-    ENTITY_CLASS();
+    ENTITY_CLASS(chemlite, throwable);
     chemlite();
 
     void Update(float dt) override;

@@ -17,8 +17,24 @@
 #include "game/tables/WeaponDataTables.h"
 #include "objects/SkinProperty.h"
 
-EntityClass Gun::kClass = EntityClass::Of<Gun, Evidence>("Gun", kClassId);
-EntityClass LinkedGun::kClass = EntityClass::Of<LinkedGun, Gun>("LinkedGun", kClassId);
+EntityClass Gun::kClass = EntityClass::Of<Gun>("Gun", kClassId, {
+    ENTITY_MEMBER(mGunType, kPropertyMode_Local, 1),
+    ENTITY_MEMBER(mRounds1, kPropertyMode_Local, 1),
+    ENTITY_MEMBER(mRounds2, kPropertyMode_Local, 1),
+    ENTITY_MEMBER(mOldPos, kPropertyMode_Local, 1),
+    ENTITY_MEMBER(mOldAngle, kPropertyMode_Local, 1),
+    ENTITY_MEMBER(mSavedBoundRadius, kPropertyMode_Local, 1),
+});
+EntityClass LinkedGun::kClass = EntityClass::Of<LinkedGun>("LinkedGun", kClassId, {
+    ENTITY_MEMBER(mLinkType, kPropertyMode_ServerToClient, 1),
+    ENTITY_MEMBER(mLinkedSkinIndex, kPropertyMode_ServerToClient, 1),
+    ENTITY_MEMBER(mLinkedMaterial, kPropertyMode_ServerToClient, 1),
+    ENTITY_MEMBER(mLinkedChar, kPropertyMode_ServerToClient, 1),
+    ENTITY_MEMBER(mPlayer, kPropertyMode_Local),
+    ENTITY_MEMBER(mBounds, kPropertyMode_Local),
+    ENTITY_MEMBER(mLastUpdateTime, kPropertyMode_Local),
+    ENTITY_MEMBER(mHalfSize, kPropertyMode_ServerToClient, 1),
+});
 
 namespace {
 constexpr float kPi = 3.14159265f;
@@ -47,15 +63,7 @@ const Gun::Model& Gun::ModelOf(uint8_t gunType)
     return kModels[std::min<int>(gunType, kModelRows - 1)];
 }
 
-Gun::Gun()
-{
-    kClass.Publish(this, {{mGunType, "mGunType", kPropertyMode_Local, 1},
-                          {mRounds1, "mRounds1", kPropertyMode_Local, 1},
-                          {mRounds2, "mRounds2", kPropertyMode_Local, 1},
-                          {mOldPos, "mOldPos", kPropertyMode_Local, 1},
-                          {mOldAngle, "mOldAngle", kPropertyMode_Local, 1},
-                          {mSavedBoundRadius, "mSavedBoundRadius", kPropertyMode_Local, 1}});
-}
+Gun::Gun() = default;
 
 void Gun::SetRounds(int64_t rounds1, int64_t rounds2)
 {
@@ -177,17 +185,7 @@ void Gun::UpdateSkins()
 
 // ---- LinkedGun
 
-LinkedGun::LinkedGun()
-{
-    kClass.Publish(this, {{mLinkType, "mLinkType", kPropertyMode_ServerToClient, 1},
-                          {mLinkedSkinIndex, "mLinkedSkinIndex", kPropertyMode_ServerToClient, 1},
-                          {mLinkedMaterial, "mLinkedMaterial", kPropertyMode_ServerToClient, 1},
-                          {mLinkedChar, "mLinkedChar", kPropertyMode_ServerToClient, 1},
-                          {mPlayer, "mPlayer", kPropertyMode_Local},
-                          {mBounds, "mBounds", kPropertyMode_Local},
-                          {mLastUpdateTime, "mLastUpdateTime", kPropertyMode_Local},
-                          {mHalfSize, "mHalfSize", kPropertyMode_ServerToClient, 1}});
-}
+LinkedGun::LinkedGun() = default;
 
 void LinkedGun::Spawn(int solidId, int lightId, ParamList& params)
 {

@@ -27,7 +27,7 @@ public:
     // The row of a stored model id.
     static const Model& ModelOf(uint8_t gunType);
 
-    ENTITY_CLASS();
+    ENTITY_CLASS(Gun, Evidence);
     Gun();
 
     // The evidence's keys, then "weapon" (the model id), "AmmoPercent" (100) of the gun table's
@@ -74,7 +74,7 @@ public:
     static constexpr float kHiddenStamp = -1.0f;
     static constexpr const char* kDefaultMaterial = "handgun";
 
-    ENTITY_CLASS();
+    ENTITY_CLASS(LinkedGun, Gun);
     LinkedGun();
 
     // The gun's keys, then "linktype" (1), "skinindex" (3; outside 0..3 also 3), "materialname"

@@ -8,7 +8,18 @@
 #include "game/tables/ParamList.h"
 #include "game/tables/PresentationDataTables.h"
 
-EntityClass InfoDecal::kClass = EntityClass::Of<InfoDecal, GameEntity>("InfoDecal", kClassId);
+EntityClass InfoDecal::kClass = EntityClass::Of<InfoDecal>("InfoDecal", kClassId, {
+    ENTITY_MEMBER(mPos, kPropertyMode_ServerToClient, 1),
+    ENTITY_MEMBER(mSpriteIndex, kPropertyMode_ServerToClient, 1),
+    ENTITY_MEMBER(mLastIndex, kPropertyMode_Local),
+    ENTITY_MEMBER(mTexIndex, kPropertyMode_ServerToClient),
+    ENTITY_MEMBER(mAnimEnabled, kPropertyMode_ServerToClient),
+    ENTITY_MEMBER(mDepth, kPropertyMode_ServerToClient),
+    ENTITY_MEMBER(mBank, kPropertyMode_ServerToClient),
+    ENTITY_MEMBER(mVisible, kPropertyMode_ServerToClient),
+    ENTITY_MEMBER(mDecal, kPropertyMode_Local),
+    ENTITY_MEMBER(mInitialized, kPropertyMode_Local),
+});
 
 const EntityCommand InfoDecal::kCommands[6] = {
     {"settex", &InfoDecal::CommandSetTex}, {"setcel", &InfoDecal::CommandSetCel},
@@ -28,19 +39,7 @@ int16_t SpriteIndexOf(const char* name)
 
 } // namespace
 
-InfoDecal::InfoDecal()
-{
-    kClass.Publish(this, {{mPos, "mPos", kPropertyMode_ServerToClient, 1},
-                          {mSpriteIndex, "mSpriteIndex", kPropertyMode_ServerToClient, 1},
-                          {mLastIndex, "mLastIndex", kPropertyMode_Local},
-                          {mTexIndex, "mTexIndex", kPropertyMode_ServerToClient},
-                          {mAnimEnabled, "mAnimEnabled", kPropertyMode_ServerToClient},
-                          {mDepth, "mDepth", kPropertyMode_ServerToClient},
-                          {mBank, "mBank", kPropertyMode_ServerToClient},
-                          {mVisible, "mVisible", kPropertyMode_ServerToClient},
-                          {mDecal, "mDecal", kPropertyMode_Local},
-                          {mInitialized, "mInitialized", kPropertyMode_Local}});
-}
+InfoDecal::InfoDecal() = default;
 
 void InfoDecal::Spawn(int, int, ParamList& params)
 {

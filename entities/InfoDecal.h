@@ -17,7 +17,7 @@ public:
     static constexpr int kDefaultDepth = 16;
     static constexpr float kDegreesToRadians = 0.01745329f;
 
-    ENTITY_CLASS();
+    ENTITY_CLASS(InfoDecal, GameEntity);
     InfoDecal();
 
     // "Origin", "Visible", "Depth", "Angle", "Sprite", "Enabled"; shows the first frame.

@@ -9,16 +9,15 @@
 #include "game/GameServices.h"
 #include "game/tables/ParamList.h"
 
-EntityClass info_effect::kClass = EntityClass::Of<info_effect, GameEntity>("info_effect", 1027);
+EntityClass info_effect::kClass = EntityClass::Of<info_effect>("info_effect", 1027, {
+    ENTITY_MEMBER(mPos, kPropertyMode_Local),
+    ENTITY_MEMBER(mDir, kPropertyMode_Local),
+    ENTITY_MEMBER(mEffect, kPropertyMode_Local),
+    ENTITY_MEMBER(mTarget, kPropertyMode_Local),
+    ENTITY_MEMBER(mFlags, kPropertyMode_Local),
+});
 
-info_effect::info_effect()
-{
-    kClass.Publish(this, {{mPos, "mPos", kPropertyMode_Local},
-                          {mDir, "mDir", kPropertyMode_Local},
-                          {mEffect, "mEffect", kPropertyMode_Local},
-                          {mTarget, "mTarget", kPropertyMode_Local},
-                          {mFlags, "mFlags", kPropertyMode_Local}});
-}
+info_effect::info_effect() = default;
 
 void info_effect::Spawn(int, int, ParamList& params)
 {

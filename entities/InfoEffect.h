@@ -14,7 +14,7 @@ public:
     static constexpr int kMaxDirectionChars = 79;
     static constexpr float kNoDirection = 0.001f;
 
-    ENTITY_CLASS();
+    ENTITY_CLASS(info_effect, GameEntity);
     info_effect();
 
     void Spawn(int a, int b, ParamList& params) override;

@@ -10,19 +10,18 @@
 #include "game/tables/GameEvents.h"
 #include "game/tables/ParamList.h"
 
-EntityClass info_explosion::kClass = EntityClass::Of<info_explosion, GameEntity>("info_explosion", 1029);
+EntityClass info_explosion::kClass = EntityClass::Of<info_explosion>("info_explosion", 1029, {
+    ENTITY_MEMBER(mPos, kPropertyMode_Local),
+    ENTITY_MEMBER(mRadius, kPropertyMode_Local),
+    ENTITY_MEMBER(mDamage, kPropertyMode_Local),
+    ENTITY_MEMBER(mFlags, kPropertyMode_Local),
+});
 
 namespace {
 constexpr uint32_t kDebugFlag_SpareOfficers = 1;
 }
 
-info_explosion::info_explosion()
-{
-    kClass.Publish(this, {{mPos, "mPos", kPropertyMode_Local},
-                          {mRadius, "mRadius", kPropertyMode_Local},
-                          {mDamage, "mDamage", kPropertyMode_Local},
-                          {mFlags, "mFlags", kPropertyMode_Local}});
-}
+info_explosion::info_explosion() = default;
 
 void info_explosion::Spawn(int, int, ParamList& params)
 {

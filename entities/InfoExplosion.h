@@ -13,7 +13,7 @@ public:
     // A character at or below this health is down already.
     static constexpr int kDownHealth = 15;
 
-    ENTITY_CLASS();
+    ENTITY_CLASS(info_explosion, GameEntity);
     info_explosion();
 
     void Spawn(int a, int b, ParamList& params) override;

@@ -7,16 +7,15 @@
 #include "game/GameServices.h"
 #include "game/tables/ParamList.h"
 
-EntityClass Launcher::kClass = EntityClass::Of<Launcher, actor>(kClassName, kClassId);
+EntityClass Launcher::kClass = EntityClass::Of<Launcher>(kClassName, kClassId, {
+    ENTITY_MEMBER(mHitTarget, kPropertyMode_Local),
+});
 
 const EntityCommand Launcher::kCommands[1] = {
     {"Launch", &Launcher::CommandLaunch},
 };
 
-Launcher::Launcher()
-{
-    kClass.Publish(this, {{mHitTarget, "mHitTarget", kPropertyMode_Local}});
-}
+Launcher::Launcher() = default;
 
 void Launcher::Spawn(int solidId, int lightId, ParamList& params)
 {

@@ -12,7 +12,7 @@ public:
     static constexpr const char* kClassName = "Launcher";
     static constexpr float kBound = 36.0f;
 
-    ENTITY_CLASS();
+    ENTITY_CLASS(Launcher, actor);
     Launcher();
 
     void Spawn(int solidId, int lightId, ParamList& params) override;

@@ -12,7 +12,22 @@
 #include "game/tables/TableResources.h"
 #include "objects/ClassInfo.h"
 
-EntityClass light::kClass = EntityClass::Of<light, GameEntity>("light*", kClassId);
+EntityClass light::kClass = EntityClass::Of<light>("light*", kClassId, {
+    ENTITY_MEMBER(mLight, kPropertyMode_Local),
+    ENTITY_MEMBER(mHandle, kPropertyMode_ServerToClient, 1),
+    ENTITY_MEMBER(mEnabled, kPropertyMode_ServerToClient, 1),
+    ENTITY_MEMBER(mStyle, kPropertyMode_ServerToClient, 1),
+    ENTITY_MEMBER(mSpotTarget, kPropertyMode_Local),
+    ENTITY_MEMBER(mSpotDir, kPropertyMode_ServerToClient, 1),
+    ENTITY_MEMBER(mValue1, kPropertyMode_Local),
+    ENTITY_MEMBER(mValue2, kPropertyMode_Local),
+    ENTITY_MEMBER(mValue3, kPropertyMode_Local),
+    ENTITY_MEMBER(mValue4, kPropertyMode_Local),
+    ENTITY_MEMBER(mSprite, kPropertyMode_Local),
+    ENTITY_MEMBER(mSpriteIndex, kPropertyMode_ServerToClient, 1),
+    ENTITY_MEMBER(mSpriteFalloff, kPropertyMode_ServerToClient, 1),
+    ENTITY_MEMBER(mSpriteBank, kPropertyMode_ServerToClient, 1),
+});
 
 const EntityCommand light::kCommands[2] = {{"On", &light::CommandOn}, {"Off", &light::CommandOff}};
 
@@ -43,23 +58,7 @@ bool TargetPosition(GameEntity* target, Vector3& out)
 
 } // namespace
 
-light::light()
-{
-    kClass.Publish(this, {{mLight, "mLight", kPropertyMode_Local},
-                          {mHandle, "mHandle", kPropertyMode_ServerToClient, 1},
-                          {mEnabled, "mEnabled", kPropertyMode_ServerToClient, 1},
-                          {mStyle, "mStyle", kPropertyMode_ServerToClient, 1},
-                          {mSpotTarget, "mSpotTarget", kPropertyMode_Local},
-                          {mSpotDir, "mSpotDir", kPropertyMode_ServerToClient, 1},
-                          {mValue1, "mValue1", kPropertyMode_Local},
-                          {mValue2, "mValue2", kPropertyMode_Local},
-                          {mValue3, "mValue3", kPropertyMode_Local},
-                          {mValue4, "mValue4", kPropertyMode_Local},
-                          {mSprite, "mSprite", kPropertyMode_Local},
-                          {mSpriteIndex, "mSpriteIndex", kPropertyMode_ServerToClient, 1},
-                          {mSpriteFalloff, "mSpriteFalloff", kPropertyMode_ServerToClient, 1},
-                          {mSpriteBank, "mSpriteBank", kPropertyMode_ServerToClient, 1}});
-}
+light::light() = default;
 
 void light::Spawn(int, int lightNumber, ParamList& params)
 {

@@ -21,7 +21,7 @@ public:
     static constexpr int kCoronaKinds = 3;
     static constexpr float kNoFalloff = 0.001f;
 
-    ENTITY_CLASS();
+    ENTITY_CLASS(light, GameEntity);
     light();
 
     // "Style", "Target", "Enabled" (1), and with any detail the corona: "sprite" 1 to 3,

@@ -2,15 +2,14 @@
 
 #include "game/tables/ParamList.h"
 
-EntityClass LitActor::kClass = EntityClass::Of<LitActor, actor>("LitActor", 1004);
+EntityClass LitActor::kClass = EntityClass::Of<LitActor>("LitActor", 1004, {
+    ENTITY_MEMBER(mLight, kPropertyMode_Local),
+    ENTITY_MEMBER(mLightEnabled, kPropertyMode_ServerToClient, 1),
+    ENTITY_MEMBER(mLightColor, kPropertyMode_ServerToClient, 1),
+    ENTITY_MEMBER(mLightRange, kPropertyMode_ServerToClient, 1),
+});
 
-LitActor::LitActor()
-{
-    kClass.Publish(this, {{mLight, "mLight", kPropertyMode_Local},
-                          {mLightEnabled, "mLightEnabled", kPropertyMode_ServerToClient, 1},
-                          {mLightColor, "mLightColor", kPropertyMode_ServerToClient, 1},
-                          {mLightRange, "mLightRange", kPropertyMode_ServerToClient, 1}});
-}
+LitActor::LitActor() = default;
 
 void LitActor::Spawn(int solidId, int lightId, ParamList& params)
 {

@@ -6,7 +6,7 @@
 // An actor that carries a dynamic light at its position on the client.
 class LitActor : public actor {
 public:
-    ENTITY_CLASS();
+    ENTITY_CLASS(LitActor, actor);
     LitActor();
 
     // The actor's keys, then "LightEnabled" (1), "LightColor" and "LightRange".

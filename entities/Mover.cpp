@@ -5,7 +5,13 @@
 #include "game/DebugTrace.h"
 #include "game/tables/ParamList.h"
 
-EntityClass Mover::kClass = EntityClass::Of<Mover, actor>("Mover", 1002);
+EntityClass Mover::kClass = EntityClass::Of<Mover>("Mover", 1002, {
+    ENTITY_UNNAMED(mTouching, kPropertyMode_Local),
+    ENTITY_MEMBER(mMoveDir, kPropertyMode_Local),
+    ENTITY_MEMBER(mState, kPropertyMode_Local),
+    ENTITY_MEMBER(mNumActors, kPropertyMode_Local),
+    ENTITY_MEMBER(mFlags, kPropertyMode_Local),
+});
 
 const EntityCommand Mover::kCommands[7] = {
     {"Forward", &Mover::CommandForward}, {"Fwd", &Mover::CommandForward},
@@ -14,15 +20,7 @@ const EntityCommand Mover::kCommands[7] = {
     {"Off", &Mover::CommandStop},
 };
 
-Mover::Mover()
-{
-    for (EntityHandleProperty& rider : mTouching)
-        rider.Register(kPropertyMode_Local, 0);
-    kClass.Publish(this, {{mMoveDir, "mMoveDir", kPropertyMode_Local},
-                          {mState, "mState", kPropertyMode_Local},
-                          {mNumActors, "mNumActors", kPropertyMode_Local},
-                          {mFlags, "mFlags", kPropertyMode_Local}});
-}
+Mover::Mover() = default;
 
 void Mover::Spawn(int solidId, int lightId, ParamList& params)
 {

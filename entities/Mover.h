@@ -17,7 +17,7 @@ public:
     static constexpr float kMinHorizontal = 0.001f;
     enum State : uint8_t { kState_Stopped = 0, kState_Forward = 1, kState_Reverse = 2 };
 
-    ENTITY_CLASS();
+    ENTITY_CLASS(Mover, actor);
     Mover();
 
     void Spawn(int solidId, int lightId, ParamList& params) override;

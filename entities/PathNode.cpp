@@ -5,20 +5,19 @@
 #include "game/EntityServices.h"
 #include "game/tables/ParamList.h"
 
-EntityClass pathnode::kClass = EntityClass::Of<pathnode, GameEntity>("pathnode", 3020);
+EntityClass pathnode::kClass = EntityClass::Of<pathnode>("pathnode", 3020, {
+    ENTITY_MEMBER(mPos, kPropertyMode_Local),
+    ENTITY_MEMBER(mNextNode, kPropertyMode_Local),
+    ENTITY_MEMBER(mSpeed, kPropertyMode_Local),
+    ENTITY_MEMBER(mStance, kPropertyMode_Local),
+    ENTITY_MEMBER(mAimTargetName, kPropertyMode_Local),
+    ENTITY_MEMBER(mAimTarget, kPropertyMode_Local),
+    ENTITY_MEMBER(mAimType, kPropertyMode_Local),
+    ENTITY_MEMBER(mUseAimTarget, kPropertyMode_Local),
+    ENTITY_MEMBER(mLeaning, kPropertyMode_Local),
+});
 
-pathnode::pathnode()
-{
-    kClass.Publish(this, {{mPos, "mPos", kPropertyMode_Local},
-                          {mNextNode, "mNextNode", kPropertyMode_Local},
-                          {mSpeed, "mSpeed", kPropertyMode_Local},
-                          {mStance, "mStance", kPropertyMode_Local},
-                          {mAimTargetName, "mAimTargetName", kPropertyMode_Local},
-                          {mAimTarget, "mAimTarget", kPropertyMode_Local},
-                          {mAimType, "mAimType", kPropertyMode_Local},
-                          {mUseAimTarget, "mUseAimTarget", kPropertyMode_Local},
-                          {mLeaning, "mLeaning", kPropertyMode_Local}});
-}
+pathnode::pathnode() = default;
 
 void pathnode::Spawn(int, int, ParamList& params)
 {

@@ -11,7 +11,7 @@ class pathnode : public GameEntity {
 public:
     static constexpr uint8_t kDefaultAimType = 1;
 
-    ENTITY_CLASS();
+    ENTITY_CLASS(pathnode, GameEntity);
     pathnode();
 
     void Spawn(int a, int b, ParamList& params) override;

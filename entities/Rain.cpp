@@ -4,12 +4,9 @@
 
 #include "game/GameServices.h"
 
-EntityClass Rain::kClass = EntityClass::Of<Rain, GameEntity>(kClassName, kClassId);
+EntityClass Rain::kClass = EntityClass::WithoutMembers<Rain>(kClassName, kClassId);
 
-Rain::Rain()
-{
-    kClass.Publish(this, {});
-}
+Rain::Rain() = default;
 
 void Rain::Spawn(int solidId, int, ParamList&)
 {

@@ -12,7 +12,7 @@ public:
     static constexpr uint32_t kClassId = 1035;
     static constexpr const char* kClassName = "Rain";
 
-    ENTITY_CLASS();
+    ENTITY_CLASS(Rain, GameEntity);
     Rain();
 
     void Spawn(int solidId, int lightId, ParamList& params) override;

@@ -13,7 +13,19 @@
 #include "game/GameServices.h"
 #include "game/WorldTrace.h"
 
-EntityClass rat::kClass = EntityClass::Of<rat, actor>("rat", kClassId);
+EntityClass rat::kClass = EntityClass::Of<rat>("rat", kClassId, {
+    ENTITY_MEMBER(mState, kPropertyMode_Local),
+    ENTITY_MEMBER(mNavPoint, kPropertyMode_Local),
+    ENTITY_MEMBER(mAlertness, kPropertyMode_Local),
+    ENTITY_MEMBER(mUpdateTime, kPropertyMode_Local),
+    ENTITY_MEMBER(mSenseTime, kPropertyMode_Local),
+    ENTITY_MEMBER(mFleeChar, kPropertyMode_Local),
+    ENTITY_MEMBER(mFleePos, kPropertyMode_Local),
+    ENTITY_MEMBER(mScanDir, kPropertyMode_Local),
+    ENTITY_MEMBER(mSoundTime, kPropertyMode_Local),
+    ENTITY_MEMBER(mMad, kPropertyMode_Local),
+    ENTITY_MEMBER(mMadDir, kPropertyMode_Local),
+});
 
 namespace {
 
@@ -54,20 +66,7 @@ Vector3 Reached(const TraceResult& r, const Vector3& end) { return Hit(r) ? r.mP
 
 } // namespace
 
-rat::rat()
-{
-    kClass.Publish(this, {{mState, "mState", kPropertyMode_Local},
-                          {mNavPoint, "mNavPoint", kPropertyMode_Local},
-                          {mAlertness, "mAlertness", kPropertyMode_Local},
-                          {mUpdateTime, "mUpdateTime", kPropertyMode_Local},
-                          {mSenseTime, "mSenseTime", kPropertyMode_Local},
-                          {mFleeChar, "mFleeChar", kPropertyMode_Local},
-                          {mFleePos, "mFleePos", kPropertyMode_Local},
-                          {mScanDir, "mScanDir", kPropertyMode_Local},
-                          {mSoundTime, "mSoundTime", kPropertyMode_Local},
-                          {mMad, "mMad", kPropertyMode_Local},
-                          {mMadDir, "mMadDir", kPropertyMode_Local}});
-}
+rat::rat() = default;
 
 void rat::Spawn(int solidId, int lightId, ParamList& params)
 {

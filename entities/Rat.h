@@ -41,7 +41,7 @@ public:
     static constexpr uint32_t kDebugFlag_HeavyBlood = 8;
     static constexpr uint32_t kDebugFlag_MadRats = 0x80;
 
-    ENTITY_CLASS();
+    ENTITY_CLASS(rat, actor);
     rat();
 
     // Skin "rat", a random first decision and look within a second, put on the floor below (at

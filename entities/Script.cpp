@@ -14,7 +14,7 @@
 #include "game/tables/TableParsing.h"
 #include "objects/NotifyProperty.h"
 
-EntityClass script::kClass = EntityClass::Of<script, GameEntity>("script", 4000);
+EntityClass script::kClass = EntityClass::WithoutMembers<script>("script", 4000);
 
 const EntityCommand script::kCommands[4] = {
     {"start", &script::CommandStart},
@@ -70,7 +70,6 @@ bool SameEntity(const EntityHandle& a, const EntityHandle& b)
 
 script::script()
 {
-    kClass.Publish(this, {});
     for (int16_t& entry : mWaitList)
         entry = kNoRecord;
 }

@@ -35,7 +35,7 @@ public:
         int32_t mCount = 0;
     };
 
-    ENTITY_CLASS();
+    ENTITY_CLASS(script, GameEntity);
     script();
 
     // Loads the program of "<entity name>.dat" (a missing file or section is fatal); the script

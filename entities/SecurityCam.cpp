@@ -18,7 +18,34 @@
 #include "game/tables/ParamList.h"
 #include "game/tables/TableResources.h"
 
-EntityClass securitycam::kClass = EntityClass::Of<securitycam, actor>("securitycam", kClassId);
+EntityClass securitycam::kClass = EntityClass::Of<securitycam>("securitycam", kClassId, {
+    ENTITY_UNNAMED(mLight, kPropertyMode_Local),
+    ENTITY_MEMBER(mYaw, kPropertyMode_ServerToClient),
+    ENTITY_MEMBER(mPitch, kPropertyMode_ServerToClient),
+    ENTITY_MEMBER(mYawRange, kPropertyMode_Local),
+    ENTITY_MEMBER(mPitchRange, kPropertyMode_Local),
+    ENTITY_MEMBER(mYawSpeed, kPropertyMode_Local),
+    ENTITY_MEMBER(mPitchSpeed, kPropertyMode_Local),
+    ENTITY_MEMBER(mBaseYaw, kPropertyMode_ServerToClient, 1),
+    ENTITY_MEMBER(mBasePitch, kPropertyMode_ServerToClient, 1),
+    ENTITY_MEMBER(mLightColor, kPropertyMode_ServerToClient, 1),
+    ENTITY_MEMBER(mFlags, kPropertyMode_ServerToClient, 1),
+    ENTITY_MEMBER(mLightOffset, kPropertyMode_ServerToClient, 1),
+    ENTITY_MEMBER(mCorona, kPropertyMode_Local),
+    ENTITY_MEMBER(mCoronaIndex, kPropertyMode_ServerToClient, 1),
+    ENTITY_MEMBER(mTarget, kPropertyMode_Local),
+    ENTITY_MEMBER(mCurTarget, kPropertyMode_Local),
+    ENTITY_MEMBER(mTrackEnt, kPropertyMode_Local),
+    ENTITY_MEMBER(mState, kPropertyMode_ServerToClient),
+    ENTITY_MEMBER(mCheckTime, kPropertyMode_Local),
+    ENTITY_MEMBER(mSeekTime, kPropertyMode_Local),
+    ENTITY_MEMBER(mHuntPauseTime, kPropertyMode_Local),
+    ENTITY_MEMBER(mWanderPoint, kPropertyMode_Local),
+    ENTITY_MEMBER(mSound, kPropertyMode_ServerToClient),
+    ENTITY_MEMBER(mMoved, kPropertyMode_Local),
+    ENTITY_MEMBER(mScanTime, kPropertyMode_Local),
+    ENTITY_MEMBER(mLightCone, kPropertyMode_ServerToClient, 1),
+});
 
 const EntityCommand securitycam::kCommands[3] = {
     {"On", &securitycam::CmdOn},
@@ -88,35 +115,7 @@ float Step(float error, float limit)
 
 } // namespace
 
-securitycam::securitycam()
-{
-    mLight.Register(kPropertyMode_Local, 0);
-    kClass.Publish(this, {{mYaw, "mYaw", kPropertyMode_ServerToClient},
-                          {mPitch, "mPitch", kPropertyMode_ServerToClient},
-                          {mYawRange, "mYawRange", kPropertyMode_Local},
-                          {mPitchRange, "mPitchRange", kPropertyMode_Local},
-                          {mYawSpeed, "mYawSpeed", kPropertyMode_Local},
-                          {mPitchSpeed, "mPitchSpeed", kPropertyMode_Local},
-                          {mBaseYaw, "mBaseYaw", kPropertyMode_ServerToClient, 1},
-                          {mBasePitch, "mBasePitch", kPropertyMode_ServerToClient, 1},
-                          {mLightColor, "mLightColor", kPropertyMode_ServerToClient, 1},
-                          {mFlags, "mFlags", kPropertyMode_ServerToClient, 1},
-                          {mLightOffset, "mLightOffset", kPropertyMode_ServerToClient, 1},
-                          {mCorona, "mCorona", kPropertyMode_Local},
-                          {mCoronaIndex, "mCoronaIndex", kPropertyMode_ServerToClient, 1},
-                          {mTarget, "mTarget", kPropertyMode_Local},
-                          {mCurTarget, "mCurTarget", kPropertyMode_Local},
-                          {mTrackEnt, "mTrackEnt", kPropertyMode_Local},
-                          {mState, "mState", kPropertyMode_ServerToClient},
-                          {mCheckTime, "mCheckTime", kPropertyMode_Local},
-                          {mSeekTime, "mSeekTime", kPropertyMode_Local},
-                          {mHuntPauseTime, "mHuntPauseTime", kPropertyMode_Local},
-                          {mWanderPoint, "mWanderPoint", kPropertyMode_Local},
-                          {mSound, "mSound", kPropertyMode_ServerToClient},
-                          {mMoved, "mMoved", kPropertyMode_Local},
-                          {mScanTime, "mScanTime", kPropertyMode_Local},
-                          {mLightCone, "mLightCone", kPropertyMode_ServerToClient, 1}});
-}
+securitycam::securitycam() = default;
 
 Vector3 securitycam::Rotate(const Vector3& v, float yaw, float pitch)
 {

@@ -50,7 +50,7 @@ public:
     static constexpr int kAliveHealth = 15;
     static constexpr float kNoPause = 1e8f;
 
-    ENTITY_CLASS();
+    ENTITY_CLASS(securitycam, actor);
     securitycam();
 
     // The keys, the rest direction from "Origin2" and the lens offset from "Origin3".

@@ -5,7 +5,13 @@
 #include "game/DebugTrace.h"
 #include "game/tables/ParamList.h"
 
-EntityClass slidingdoor::kClass = EntityClass::Of<slidingdoor, door>("slidingdoor", 1016);
+EntityClass slidingdoor::kClass = EntityClass::Of<slidingdoor>("slidingdoor", 1016, {
+    ENTITY_MEMBER(mClosedPos, kPropertyMode_Local),
+    ENTITY_MEMBER(mOpenPos, kPropertyMode_Local),
+    ENTITY_MEMBER(mTotalMoveTime, kPropertyMode_Local),
+    ENTITY_MEMBER(mCurMoveTime, kPropertyMode_Local),
+    ENTITY_MEMBER(mMoveTimeDivisor, kPropertyMode_Local),
+});
 
 namespace {
 
@@ -23,11 +29,6 @@ bool IsClosing(int state)
 
 slidingdoor::slidingdoor()
 {
-    kClass.Publish(this, {{mClosedPos, "mClosedPos", kPropertyMode_Local},
-                          {mOpenPos, "mOpenPos", kPropertyMode_Local},
-                          {mTotalMoveTime, "mTotalMoveTime", kPropertyMode_Local},
-                          {mCurMoveTime, "mCurMoveTime", kPropertyMode_Local},
-                          {mMoveTimeDivisor, "mMoveTimeDivisor", kPropertyMode_Local}});
     mMoveTimeDivisor = kNormalDivisor;
 }
 

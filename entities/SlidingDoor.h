@@ -13,7 +13,7 @@ public:
     static constexpr float kFastDivisor = 2.0f;
     static constexpr float kBreachDivisor = 4.0f;
 
-    ENTITY_CLASS();
+    ENTITY_CLASS(slidingdoor, door);
     slidingdoor();
 
     void Spawn(int solidId, int lightId, ParamList& params) override;

@@ -5,7 +5,14 @@
 #include "game/DebugTrace.h"
 #include "game/tables/ParamList.h"
 
-EntityClass soundent::kClass = EntityClass::Of<soundent, GameEntity>("soundent", kClassId);
+EntityClass soundent::kClass = EntityClass::Of<soundent>("soundent", kClassId, {
+    ENTITY_MEMBER(mFlags, kPropertyMode_Local),
+    ENTITY_MEMBER(mState, kPropertyMode_Local),
+    ENTITY_MEMBER(mPos, kPropertyMode_ServerToClient),
+    ENTITY_MEMBER(mLastPos, kPropertyMode_Local),
+    ENTITY_MEMBER(mSoundName, kPropertyMode_Local),
+    ENTITY_MEMBER(mChannel, kPropertyMode_ServerToClient),
+});
 
 const EntityCommand soundent::kCommands[6] = {
     {"Play", &soundent::CommandPlay},         {"On", &soundent::CommandPlay},
@@ -13,15 +20,7 @@ const EntityCommand soundent::kCommands[6] = {
     {"Off", &soundent::CommandStop},          {"Queue", &soundent::CommandQueue},
 };
 
-soundent::soundent()
-{
-    kClass.Publish(this, {{mFlags, "mFlags", kPropertyMode_Local},
-                          {mState, "mState", kPropertyMode_Local},
-                          {mPos, "mPos", kPropertyMode_ServerToClient},
-                          {mLastPos, "mLastPos", kPropertyMode_Local},
-                          {mSoundName, "mSoundName", kPropertyMode_Local},
-                          {mChannel, "mChannel", kPropertyMode_ServerToClient}});
-}
+soundent::soundent() = default;
 
 void soundent::Spawn(int, int, ParamList& params)
 {

@@ -19,7 +19,7 @@ public:
     // A client copy follows a move of at least this much on some axis.
     static constexpr float kMoveThreshold = 0.001f;
 
-    ENTITY_CLASS();
+    ENTITY_CLASS(soundent, GameEntity);
     soundent();
 
     // "Origin", "SoundName" (missing: the trace "sound name not set.") and "spawnflags".

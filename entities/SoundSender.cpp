@@ -6,17 +6,13 @@
 #include "game/GameServices.h"
 #include "game/tables/SoundDataTables.h"
 
-EntityClass SoundSender::kClass = EntityClass::WithoutRow<SoundSender>(kClassName, kClassId);
+EntityClass SoundSender::kClass = EntityClass::WithoutRow<SoundSender>(kClassName, kClassId, {
+    ENTITY_UNNAMED(mSoundIndex, kPropertyMode_ServerToClient),
+    ENTITY_UNNAMED(mSoundPos, kPropertyMode_ServerToClient),
+    ENTITY_UNNAMED(mChannels, kPropertyMode_Local),
+});
 
-SoundSender::SoundSender()
-{
-    for (ShortProperty& index : mSoundIndex)
-        index.Register(kPropertyMode_ServerToClient, 0);
-    for (VectorProperty& position : mSoundPos)
-        position.Register(kPropertyMode_ServerToClient, 0);
-    for (SoundProperty& channel : mChannels)
-        channel.Register(kPropertyMode_Local, 0);
-}
+SoundSender::SoundSender() = default;
 
 void SoundSender::Send(const char* name, const Vector3* position)
 {

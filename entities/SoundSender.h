@@ -20,7 +20,7 @@ public:
     static constexpr int kSlots = 16;
     static constexpr int kChannels = 16;
 
-    ENTITY_CLASS();
+    ENTITY_CLASS(SoundSender, GameEntity);
     SoundSender();
 
     // Server, after the frame's updates went out: every slot becomes 0 (ordinary stores, so the

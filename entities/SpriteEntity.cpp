@@ -8,7 +8,14 @@
 #include "game/tables/ParamList.h"
 #include "game/tables/PresentationDataTables.h"
 
-EntityClass spriteent::kClass = EntityClass::Of<spriteent, GameEntity>("spriteent", 1018);
+EntityClass spriteent::kClass = EntityClass::Of<spriteent>("spriteent", 1018, {
+    ENTITY_MEMBER(mPos, kPropertyMode_ServerToClient, 1),
+    ENTITY_MEMBER(mAngle, kPropertyMode_ServerToClient, 1),
+    ENTITY_MEMBER(mVisible, kPropertyMode_ServerToClient),
+    ENTITY_MEMBER(mSprite, kPropertyMode_Local),
+    ENTITY_MEMBER(mSpriteIndex, kPropertyMode_ServerToClient),
+    ENTITY_MEMBER(mLastIndex, kPropertyMode_Local),
+});
 
 const EntityCommand spriteent::kCommands[3] = {
     {"SetSprite", &spriteent::CommandSetSprite},
@@ -37,15 +44,7 @@ bool IsTransformPlaced(int type)
 
 }  // namespace
 
-spriteent::spriteent()
-{
-    kClass.Publish(this, {{mPos, "mPos", kPropertyMode_ServerToClient, 1},
-                          {mAngle, "mAngle", kPropertyMode_ServerToClient, 1},
-                          {mVisible, "mVisible", kPropertyMode_ServerToClient},
-                          {mSprite, "mSprite", kPropertyMode_Local},
-                          {mSpriteIndex, "mSpriteIndex", kPropertyMode_ServerToClient},
-                          {mLastIndex, "mLastIndex", kPropertyMode_Local}});
-}
+spriteent::spriteent() = default;
 
 void spriteent::Spawn(int, int, ParamList& params)
 {

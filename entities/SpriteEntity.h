@@ -13,7 +13,7 @@ public:
     static constexpr float kFacesUp = -1.0f;
     static constexpr float kFacesDown = -2.0f;
 
-    ENTITY_CLASS();
+    ENTITY_CLASS(spriteent, GameEntity);
     spriteent();
 
     void Spawn(int a, int b, ParamList& params) override;

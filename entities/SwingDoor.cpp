@@ -11,7 +11,19 @@
 #include "game/GameServices.h"
 #include "game/tables/ParamList.h"
 
-EntityClass swingdoor::kClass = EntityClass::Of<swingdoor, actor>("swingdoor", 1017);
+EntityClass swingdoor::kClass = EntityClass::Of<swingdoor>("swingdoor", 1017, {
+    ENTITY_MEMBER(mMaxAngle, kPropertyMode_Local),
+    ENTITY_MEMBER(mMinAngle, kPropertyMode_Local),
+    ENTITY_MEMBER(mSpeed, kPropertyMode_Local),
+    ENTITY_MEMBER(mAccel, kPropertyMode_Local),
+    ENTITY_MEMBER(mDampening, kPropertyMode_Local),
+    ENTITY_MEMBER(mLastTouched, kPropertyMode_Local),
+    ENTITY_MEMBER(mLength, kPropertyMode_Local),
+    ENTITY_MEMBER(mThickness, kPropertyMode_Local),
+    ENTITY_MEMBER(mDir, kPropertyMode_Local),
+    ENTITY_MEMBER(mPivotOffset, kPropertyMode_Local),
+    ENTITY_MEMBER(mMidSound, kPropertyMode_Local),
+});
 
 namespace {
 
@@ -43,20 +55,7 @@ float LeafDistance(float px, float pz, float a)
 
 }  // namespace
 
-swingdoor::swingdoor()
-{
-    kClass.Publish(this, {{mMaxAngle, "mMaxAngle", kPropertyMode_Local},
-                          {mMinAngle, "mMinAngle", kPropertyMode_Local},
-                          {mSpeed, "mSpeed", kPropertyMode_Local},
-                          {mAccel, "mAccel", kPropertyMode_Local},
-                          {mDampening, "mDampening", kPropertyMode_Local},
-                          {mLastTouched, "mLastTouched", kPropertyMode_Local},
-                          {mLength, "mLength", kPropertyMode_Local},
-                          {mThickness, "mThickness", kPropertyMode_Local},
-                          {mDir, "mDir", kPropertyMode_Local},
-                          {mPivotOffset, "mPivotOffset", kPropertyMode_Local},
-                          {mMidSound, "mMidSound", kPropertyMode_Local}});
-}
+swingdoor::swingdoor() = default;
 
 void swingdoor::ComputeReturnAcceleration()
 {

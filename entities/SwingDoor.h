@@ -17,7 +17,7 @@ public:
     static constexpr float kRest = 0.001f;
     static constexpr float kLeafReach = 1000.0f;
 
-    ENTITY_CLASS();
+    ENTITY_CLASS(swingdoor, actor);
     swingdoor();
 
     void Spawn(int solidId, int lightId, ParamList& params) override;

@@ -2,12 +2,12 @@
 
 #include "game/tables/ParamList.h"
 
-EntityClass Target::kClass = EntityClass::Of<Target, GameEntity>("Target", 1005);
+EntityClass Target::kClass = EntityClass::Of<Target>("Target", 1005, {
+    ENTITY_MEMBER(mPos, kPropertyMode_Local),
+    ENTITY_MEMBER(mTarget, kPropertyMode_Local),
+});
 
-Target::Target()
-{
-    kClass.Publish(this, {{mPos, "mPos", kPropertyMode_Local}, {mTarget, "mTarget", kPropertyMode_Local}});
-}
+Target::Target() = default;
 
 void Target::Spawn(int, int, ParamList& params)
 {

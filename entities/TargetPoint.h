@@ -8,7 +8,7 @@
 // into paths.
 class Target : public GameEntity {
 public:
-    ENTITY_CLASS();
+    ENTITY_CLASS(Target, GameEntity);
     Target();
 
     void Spawn(int a, int b, ParamList& params) override;

@@ -12,25 +12,26 @@
 #include "game/WorldTrace.h"
 #include "game/tables/ParamList.h"
 
-EntityClass throwable::kClass = EntityClass::Of<throwable, actor>("throwable", kClassId);
+EntityClass throwable::kClass = EntityClass::Of<throwable>("throwable", kClassId, {
+    ENTITY_MEMBER(mElasticity, kPropertyMode_Local),
+    ENTITY_MEMBER(mOwner, kPropertyMode_Local),
+    ENTITY_MEMBER(mIgnoreOwner, kPropertyMode_Local),
+    ENTITY_MEMBER(mLastBouncePos, kPropertyMode_Local),
+    ENTITY_MEMBER(mNumBounces, kPropertyMode_Local),
+    ENTITY_MEMBER(mBounceSound, kPropertyMode_Local),
+    ENTITY_MEMBER(mNumRandomBounces, kPropertyMode_Local),
+});
 // Built on the throwable, but its class row stands directly under "actor".
-EntityClass Evidence::kClass = EntityClass::Of<Evidence, actor>("Evidence", kClassId);
+EntityClass Evidence::kClass = EntityClass::Of<Evidence, actor>("Evidence", kClassId, {
+    ENTITY_MEMBER(mItemName, kPropertyMode_ServerToClient, 1),
+});
 
 namespace {
 constexpr uint32_t kUsePurpose = 2;
 const Vector3 kRenderOffset{0.0f, -0.9f, 0.0f};
 }
 
-throwable::throwable()
-{
-    kClass.Publish(this, {{mElasticity, "mElasticity", kPropertyMode_Local},
-                          {mOwner, "mOwner", kPropertyMode_Local},
-                          {mIgnoreOwner, "mIgnoreOwner", kPropertyMode_Local},
-                          {mLastBouncePos, "mLastBouncePos", kPropertyMode_Local},
-                          {mNumBounces, "mNumBounces", kPropertyMode_Local},
-                          {mBounceSound, "mBounceSound", kPropertyMode_Local},
-                          {mNumRandomBounces, "mNumRandomBounces", kPropertyMode_Local}});
-}
+throwable::throwable() = default;
 
 void throwable::Spawn(int solidId, int lightId, ParamList& params)
 {
@@ -161,10 +162,7 @@ void throwable::Land()
 
 // ---- Evidence
 
-Evidence::Evidence()
-{
-    kClass.Publish(this, {{mItemName, "mItemName", kPropertyMode_ServerToClient, 1}});
-}
+Evidence::Evidence() = default;
 
 void Evidence::Spawn(int solidId, int lightId, ParamList& params)
 {

@@ -26,7 +26,7 @@ public:
     static constexpr int kMaxSoundVariants = 9;
     static constexpr int kSoundNameSize = 80;
 
-    ENTITY_CLASS();
+    ENTITY_CLASS(throwable, actor);
     throwable();
 
     // The actor's keys, then "elasticity" and "bouncesound" ("prefix*" counts the variants
@@ -62,7 +62,7 @@ class Evidence : public throwable {
 public:
     static constexpr uint32_t kClassId = 1009;
 
-    ENTITY_CLASS();
+    ENTITY_CLASS(Evidence, throwable);
     Evidence();
 
     void Spawn(int solidId, int lightId, ParamList& params) override;

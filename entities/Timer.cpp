@@ -5,7 +5,13 @@
 #include "game/EntityServices.h"
 #include "game/tables/ParamList.h"
 
-EntityClass timer::kClass = EntityClass::Of<timer, GameEntity>("timer", 1010);
+EntityClass timer::kClass = EntityClass::Of<timer>("timer", 1010, {
+    ENTITY_MEMBER(mTimer, kPropertyMode_Local),
+    ENTITY_MEMBER(mEnabled, kPropertyMode_Local),
+    ENTITY_MEMBER(mFrequency, kPropertyMode_Local),
+    ENTITY_MEMBER(mRandomAddTime, kPropertyMode_Local),
+    ENTITY_MEMBER(mTarget, kPropertyMode_Local),
+});
 
 const EntityCommand timer::kCommands[6] = {
     {"Start", &timer::CommandStart},   {"On", &timer::CommandStart},
@@ -13,14 +19,7 @@ const EntityCommand timer::kCommands[6] = {
     {"Enable", &timer::CommandEnable}, {"Disable", &timer::CommandDisable},
 };
 
-timer::timer()
-{
-    kClass.Publish(this, {{mTimer, "mTimer", kPropertyMode_Local},
-                          {mEnabled, "mEnabled", kPropertyMode_Local},
-                          {mFrequency, "mFrequency", kPropertyMode_Local},
-                          {mRandomAddTime, "mRandomAddTime", kPropertyMode_Local},
-                          {mTarget, "mTarget", kPropertyMode_Local}});
-}
+timer::timer() = default;
 
 void timer::Spawn(int, int, ParamList& params)
 {

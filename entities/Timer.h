@@ -14,7 +14,7 @@ public:
     // "spawnflags" of exactly this starts the timer disabled.
     static constexpr int kSpawnDisabled = 1;
 
-    ENTITY_CLASS();
+    ENTITY_CLASS(timer, GameEntity);
     timer();
 
     void Spawn(int a, int b, ParamList& params) override;

@@ -9,7 +9,22 @@
 #include "game/GameServices.h"
 #include "game/tables/ParamList.h"
 
-EntityClass trigger::kClass = EntityClass::Of<trigger, actor>("trigger", 1008);
+EntityClass trigger::kClass = EntityClass::Of<trigger>("trigger", 1008, {
+    ENTITY_MEMBER(mTimer, kPropertyMode_Local),
+    ENTITY_MEMBER(mFlags, kPropertyMode_ServerToClient, 1),
+    ENTITY_MEMBER(mEffect, kPropertyMode_Local),
+    ENTITY_MEMBER(mEffect2, kPropertyMode_Local),
+    ENTITY_MEMBER(mTriggerDelay, kPropertyMode_Local),
+    ENTITY_MEMBER(mResetDelay, kPropertyMode_Local),
+    ENTITY_MEMBER(mTarget, kPropertyMode_Local),
+    ENTITY_MEMBER(mState, kPropertyMode_ServerToClient),
+    ENTITY_MEMBER(mSound, kPropertyMode_ServerToClient, 1),
+    ENTITY_MEMBER(mSTutMsg, kPropertyMode_Local),
+    ENTITY_MEMBER(mDTutMsg, kPropertyMode_Local),
+    ENTITY_MEMBER(mSDialog, kPropertyMode_Local),
+    ENTITY_MEMBER(mDDialog, kPropertyMode_Local),
+    ENTITY_MEMBER(mPlayer, kPropertyMode_Local),
+});
 
 const EntityCommand trigger::kCommands[7] = {
     {"Shot", &trigger::CommandShot},     {"UseGeneric", &trigger::CommandUseGeneric},
@@ -53,23 +68,7 @@ void SwapStrings(StringPairProperty& a, StringPairProperty& b)
     a.SwapText(b);
 }
 
-trigger::trigger()
-{
-    kClass.Publish(this, {{mTimer, "mTimer", kPropertyMode_Local},
-                          {mFlags, "mFlags", kPropertyMode_ServerToClient, 1},
-                          {mEffect, "mEffect", kPropertyMode_Local},
-                          {mEffect2, "mEffect2", kPropertyMode_Local},
-                          {mTriggerDelay, "mTriggerDelay", kPropertyMode_Local},
-                          {mResetDelay, "mResetDelay", kPropertyMode_Local},
-                          {mTarget, "mTarget", kPropertyMode_Local},
-                          {mState, "mState", kPropertyMode_ServerToClient},
-                          {mSound, "mSound", kPropertyMode_ServerToClient, 1},
-                          {mSTutMsg, "mSTutMsg", kPropertyMode_Local},
-                          {mDTutMsg, "mDTutMsg", kPropertyMode_Local},
-                          {mSDialog, "mSDialog", kPropertyMode_Local},
-                          {mDDialog, "mDDialog", kPropertyMode_Local},
-                          {mPlayer, "mPlayer", kPropertyMode_Local}});
-}
+trigger::trigger() = default;
 
 void trigger::Spawn(int solidId, int lightId, ParamList& params)
 {

@@ -35,7 +35,7 @@ public:
     static constexpr float kMinToolkitTime = 5.0f;
     static constexpr int kBuiltInEffects = 3;
 
-    ENTITY_CLASS();
+    ENTITY_CLASS(trigger, actor);
     trigger();
 
     void Spawn(int solidId, int lightId, ParamList& params) override;

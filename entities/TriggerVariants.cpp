@@ -6,15 +6,25 @@
 #include "game/EntityServices.h"
 #include "game/tables/ParamList.h"
 
-EntityClass Info_Trigger::kClass = EntityClass::Of<Info_Trigger, trigger>("Info_Trigger", 1028);
-EntityClass trigger_switch::kClass = EntityClass::Of<trigger_switch, trigger>("trigger_switch", 1021);
-EntityClass trigger_random::kClass = EntityClass::Of<trigger_random, trigger>("trigger_random", 1024);
-EntityClass trigger_device::kClass = EntityClass::Of<trigger_device, trigger>("trigger_device", 1026);
+EntityClass Info_Trigger::kClass = EntityClass::Of<Info_Trigger>("Info_Trigger", 1028, {
+    ENTITY_MEMBER(mNothing, kPropertyMode_Local),
+});
+EntityClass trigger_switch::kClass = EntityClass::Of<trigger_switch>("trigger_switch", 1021, {
+    ENTITY_MEMBER(mTarget2, kPropertyMode_Local),
+    ENTITY_MEMBER(mSwitch, kPropertyMode_Local),
+});
+EntityClass trigger_random::kClass = EntityClass::Of<trigger_random>("trigger_random", 1024, {
+    ENTITY_MEMBER(mSelection, kPropertyMode_Local),
+    ENTITY_MEMBER(mTarget2, kPropertyMode_Local),
+    ENTITY_MEMBER(mGroup, kPropertyMode_Local),
+    ENTITY_MEMBER(mChance, kPropertyMode_Local),
+    ENTITY_UNNAMED(mRandomize, kPropertyMode_Local),
+});
+EntityClass trigger_device::kClass = EntityClass::Of<trigger_device>("trigger_device", 1026, {
+    ENTITY_MEMBER(mTarget2, kPropertyMode_Local),
+});
 
-Info_Trigger::Info_Trigger()
-{
-    kClass.Publish(this, {{mNothing, "mNothing", kPropertyMode_Local}});
-}
+Info_Trigger::Info_Trigger() = default;
 
 // ----------------------------------------------------------------------------------------------
 // trigger_switch
@@ -24,10 +34,7 @@ const EntityCommand trigger_switch::kCommands[2] = {
     {"Off", &trigger_switch::CommandOff},
 };
 
-trigger_switch::trigger_switch()
-{
-    kClass.Publish(this, {{mTarget2, "mTarget2", kPropertyMode_Local}, {mSwitch, "mSwitch", kPropertyMode_Local}});
-}
+trigger_switch::trigger_switch() = default;
 
 void trigger_switch::Spawn(int solidId, int lightId, ParamList& params)
 {
@@ -85,14 +92,7 @@ void trigger_switch::CommandOff(GameEntity* self, char**, int, NotifyProperty*)
 // ----------------------------------------------------------------------------------------------
 // trigger_random
 
-trigger_random::trigger_random()
-{
-    kClass.Publish(this, {{mSelection, "mSelection", kPropertyMode_Local},
-                          {mTarget2, "mTarget2", kPropertyMode_Local},
-                          {mGroup, "mGroup", kPropertyMode_Local},
-                          {mChance, "mChance", kPropertyMode_Local}});
-    mRandomize.Register(kPropertyMode_Local, 0);
-}
+trigger_random::trigger_random() = default;
 
 void trigger_random::Spawn(int solidId, int lightId, ParamList& params)
 {
@@ -184,10 +184,7 @@ void trigger_random::PickTarget()
 // ----------------------------------------------------------------------------------------------
 // trigger_device
 
-trigger_device::trigger_device()
-{
-    kClass.Publish(this, {{mTarget2, "mTarget2", kPropertyMode_Local}});
-}
+trigger_device::trigger_device() = default;
 
 void trigger_device::Spawn(int solidId, int lightId, ParamList& params)
 {

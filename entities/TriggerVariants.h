@@ -9,7 +9,7 @@
 // A plain trigger with one member nothing reads.
 class Info_Trigger : public trigger {
 public:
-    ENTITY_CLASS();
+    ENTITY_CLASS(Info_Trigger, trigger);
     Info_Trigger();
 
     ByteProperty mNothing;
@@ -18,7 +18,7 @@ public:
 // An on/off switch: its firings alternate between Target (switching on) and Target2 (off).
 class trigger_switch : public trigger {
 public:
-    ENTITY_CLASS();
+    ENTITY_CLASS(trigger_switch, trigger);
     trigger_switch();
 
     void Spawn(int solidId, int lightId, ParamList& params) override;
@@ -49,7 +49,7 @@ public:
     static constexpr int kRandomize_AfterFiring = 1;
     static constexpr int kRandomize_Both = 2;
 
-    ENTITY_CLASS();
+    ENTITY_CLASS(trigger_random, trigger);
     trigger_random();
 
     void Spawn(int solidId, int lightId, ParamList& params) override;
@@ -74,7 +74,7 @@ private:
 // A trigger whose toolkit use fires Target2; every other way of setting it off fires Target.
 class trigger_device : public trigger {
 public:
-    ENTITY_CLASS();
+    ENTITY_CLASS(trigger_device, trigger);
     trigger_device();
 
     void Spawn(int solidId, int lightId, ParamList& params) override;

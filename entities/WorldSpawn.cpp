@@ -2,17 +2,17 @@
 
 #include "game/tables/ParamList.h"
 
-EntityClass worldspawn::kClass = EntityClass::Of<worldspawn, GameEntity>("worldspawn", 1110);
+EntityClass worldspawn::kClass = EntityClass::Of<worldspawn>("worldspawn", 1110, {
+    ENTITY_MEMBER(mMusic, kPropertyMode_Local),
+    ENTITY_MEMBER(mDynamicMusic, kPropertyMode_Local),
+});
 
 worldspawn* AsWorldSpawn(GameEntity* entity)
 {
     return entity && entity->IsKindOf("worldspawn") ? static_cast<worldspawn*>(entity) : nullptr;
 }
 
-worldspawn::worldspawn()
-{
-    kClass.Publish(this, {{mMusic, "mMusic", kPropertyMode_Local}, {mDynamicMusic, "mDynamicMusic", kPropertyMode_Local}});
-}
+worldspawn::worldspawn() = default;
 
 void worldspawn::Spawn(int, int, ParamList& params)
 {

@@ -7,7 +7,7 @@
 // arrives: its default music texts ("music" and "dynamicmusic").
 class worldspawn : public GameEntity {
 public:
-    ENTITY_CLASS();
+    ENTITY_CLASS(worldspawn, GameEntity);
     worldspawn();
 
     void Spawn(int a, int b, ParamList& params) override;

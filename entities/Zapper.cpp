@@ -13,7 +13,19 @@
 #include "game/tables/ParamList.h"
 #include "objects/Server.h"
 
-EntityClass Zapper::kClass = EntityClass::Of<Zapper, actor>("Zapper", kClassId);
+EntityClass Zapper::kClass = EntityClass::Of<Zapper>("Zapper", kClassId, {
+    ENTITY_MEMBER(mState, kPropertyMode_Local),
+    ENTITY_MEMBER(mFov, kPropertyMode_Local),
+    ENTITY_MEMBER(mFireDelay, kPropertyMode_Local),
+    ENTITY_MEMBER(mResetDelay, kPropertyMode_Local),
+    ENTITY_MEMBER(mLastTime, kPropertyMode_Local),
+    ENTITY_MEMBER(mHealthLoss, kPropertyMode_Local),
+    ENTITY_MEMBER(mPlayer, kPropertyMode_Local),
+    ENTITY_MEMBER(mPos, kPropertyMode_Local),
+    ENTITY_MEMBER(mDir, kPropertyMode_Local),
+    ENTITY_MEMBER(mSolid, kPropertyMode_Local),
+    ENTITY_MEMBER(mSolidHandle, kPropertyMode_ServerToClient, 1),
+});
 
 const EntityCommand Zapper::kCommands[5] = {
     {"On", &Zapper::CmdOn},    {"Off", &Zapper::CmdOff}, {"Open", &Zapper::CmdOff},
@@ -30,20 +42,7 @@ float Now() { return GameApp::mGameTime; }
 
 } // namespace
 
-Zapper::Zapper()
-{
-    kClass.Publish(this, {{mState, "mState", kPropertyMode_Local},
-                          {mFov, "mFov", kPropertyMode_Local},
-                          {mFireDelay, "mFireDelay", kPropertyMode_Local},
-                          {mResetDelay, "mResetDelay", kPropertyMode_Local},
-                          {mLastTime, "mLastTime", kPropertyMode_Local},
-                          {mHealthLoss, "mHealthLoss", kPropertyMode_Local},
-                          {mPlayer, "mPlayer", kPropertyMode_Local},
-                          {mPos, "mPos", kPropertyMode_Local},
-                          {mDir, "mDir", kPropertyMode_Local},
-                          {mSolid, "mSolid", kPropertyMode_Local},
-                          {mSolidHandle, "mSolidHandle", kPropertyMode_ServerToClient, 1}});
-}
+Zapper::Zapper() = default;
 
 int Zapper::DifficultyFactor(int difficulty)
 {

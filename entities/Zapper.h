@@ -33,7 +33,7 @@ public:
     static constexpr int kEvent_ShotNonThreat = 2;
     static constexpr int kEvent_DownedNonThreat = 4;
 
-    ENTITY_CLASS();
+    ENTITY_CLASS(Zapper, actor);
     Zapper();
 
     // Removes itself unless the map flag word has bits 0 and 2; else reads its keys (fatal

@@ -1,5 +1,6 @@
 #include "objects/ClassRegistrations.h"
 
+#include "objects/EntityClass.h"
 #include "objects/PluginRegistry.h"
 
 void RegisterAllClasses()
@@ -7,8 +8,7 @@ void RegisterAllClasses()
     PluginRegistry& registry = PluginRegistry::Global();
     RegisterFrameworkTables(registry);
     RegisterGameTables(registry);
-    RegisterEntityClasses(registry);
+    EntityClassList::Program().RegisterAll(registry);
     RegisterEffectClasses(registry);
-    // Still to be called here, in this order, once they exist: RegisterCharacterClasses,
-    // RegisterCharItemClasses, RegisterAIClasses.
+    // Still to be called here, once they exist: RegisterCharItemClasses.
 }

@@ -13,13 +13,13 @@
 #include "objects/ClassRegistrations.h"
 #include "objects/PluginRegistry.h"
 #include "support/TwoWorlds.h"
+#include "support/TestClasses.h"
 
 // An actor over a flat floor at a height the test sets, in place of the world's ground trace;
 // everything else is the real actor.
 class FloorActor : public actor {
 public:
-    ENTITY_CLASS();
-    FloorActor() { kClass.Publish(this, {}); }
+    ENTITY_CLASS(FloorActor, actor);
 
     float GroundHeight(const Vector3&, float) override { return sFloor; }
 
@@ -27,7 +27,8 @@ public:
 };
 
 // Each test program is one file, so the header defines the class once per program.
-EntityClass FloorActor::kClass = EntityClass::Of<FloorActor, actor>("testflooractor", 9980);
+EntityClass FloorActor::kClass =
+    EntityClass::WithoutMembers<FloorActor>("testflooractor", 9980, {}, gTestClasses);
 
 using Keys = std::vector<std::pair<const char*, const char*>>;
 

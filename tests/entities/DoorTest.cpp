@@ -10,27 +10,28 @@
 #include "game/tables/SoundDataTables.h"
 #include "objects/SoundProperty.h"
 #include "support/MemorySource.h"
+#include "support/TestClasses.h"
 
 // Stand-ins for the characters: the members the doors read and write.
 class TestChar : public actor {
 public:
-    ENTITY_CLASS();
+    ENTITY_CLASS(TestChar, actor);
     TestChar()
     {
-        kClass.Publish(this, {{mCharID, "mCharID", kPropertyMode_Local},
-                              {mFlashbangLevel, "mFlashbangLevel", kPropertyMode_Local}});
     }
     ByteProperty mCharID;
     FloatProperty mFlashbangLevel;
 };
-EntityClass TestChar::kClass = EntityClass::Of<TestChar, actor>("Char", 5000);
+EntityClass TestChar::kClass = EntityClass::Of<TestChar>("Char", 5000, {
+    ENTITY_MEMBER(mCharID, kPropertyMode_Local),
+    ENTITY_MEMBER(mFlashbangLevel, kPropertyMode_Local),
+}, gTestClasses);
 
 class TestOfficer : public TestChar {
 public:
-    ENTITY_CLASS();
-    TestOfficer() { kClass.Publish(this, {}); }
+    ENTITY_CLASS(TestOfficer, TestChar);
 };
-EntityClass TestOfficer::kClass = EntityClass::Of<TestOfficer, TestChar>("TRV", 5001);
+EntityClass TestOfficer::kClass = EntityClass::WithoutMembers<TestOfficer>("TRV", 5001, {}, gTestClasses);
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "objects/ClassRegistrations.h"
 #include "objects/CollisionPass.h"
 #include "objects/PluginRegistry.h"
+#include "support/TestClasses.h"
 
 inline std::vector<std::string> gActorLog;
 // The benchmarks switch the log off.
@@ -27,8 +28,7 @@ public:
     // No wall.
     static constexpr float kNoWall = 1e9f;
 
-    ENTITY_CLASS();
-    TestActor() { kClass.Publish(this, {}); }
+    ENTITY_CLASS(TestActor, actor);
 
     void Spawn(int, int, ParamList& params) override
     {
@@ -218,15 +218,15 @@ class TestFallingChar : public TestActor {
 public:
     static constexpr uint32_t kClassId = 9961;
 
-    ENTITY_CLASS();
-    TestFallingChar() { kClass.Publish(this, {{mCharHeading, "mCharHeading", kPropertyMode_Local}}); }
+    ENTITY_CLASS(TestFallingChar, TestActor);
 
     FloatProperty mCharHeading;
 };
 
-inline EntityClass TestActor::kClass = EntityClass::Of<TestActor, actor>("testactor", TestActor::kClassId);
-inline EntityClass TestFallingChar::kClass =
-    EntityClass::Of<TestFallingChar, TestActor>("testfallingchar", TestFallingChar::kClassId);
+inline EntityClass TestActor::kClass =
+    EntityClass::WithoutMembers<TestActor>("testactor", TestActor::kClassId, {}, gTestClasses);
+inline EntityClass TestFallingChar::kClass = EntityClass::Of<TestFallingChar>(
+    "testfallingchar", TestFallingChar::kClassId, {ENTITY_MEMBER(mCharHeading, kPropertyMode_Local)}, gTestClasses);
 
 inline void RegisterTestActors()
 {

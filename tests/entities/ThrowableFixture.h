@@ -19,32 +19,33 @@
 #include "objects/Server.h"
 #include "support/Carriers.h"
 #include "support/TempDir.h"
+#include "support/TestClasses.h"
 
 // A room as the server's services read it: the world cell number from the map's "cell_index".
 // Stands in only while the program has no "cell" class of its own.
 class TestRoom : public GameEntity {
 public:
     static constexpr uint32_t kClassId = 9961;
-    ENTITY_CLASS();
-    TestRoom() { kClass.Publish(this, {{mHandle, "mHandle", kPropertyMode_ServerToClient}}); }
+    ENTITY_CLASS(TestRoom, GameEntity);
     void Spawn(int, int, ParamList& params) override { mHandle = params.GetInt("cell_index"); }
     IntProperty mHandle;
 };
 
 // Each test program is one file, so the header defines the classes once per program.
-inline EntityClass TestRoom::kClass = EntityClass::Of<TestRoom, GameEntity>("cell", TestRoom::kClassId);
+inline EntityClass TestRoom::kClass = EntityClass::Of<TestRoom>("cell", TestRoom::kClassId, {
+    ENTITY_MEMBER(mHandle, kPropertyMode_ServerToClient),
+}, gTestClasses);
 
 // A throwable that counts its landings.
 class CountingThrowable : public throwable {
 public:
     static constexpr uint32_t kClassId = 9962;
-    ENTITY_CLASS();
-    CountingThrowable() { kClass.Publish(this, {}); }
+    ENTITY_CLASS(CountingThrowable, throwable);
     void OnLanded() override { ++mLandings; }
     int mLandings = 0;
 };
-inline EntityClass CountingThrowable::kClass =
-    EntityClass::Of<CountingThrowable, throwable>("testcountingthrowable", CountingThrowable::kClassId);
+inline EntityClass CountingThrowable::kClass = EntityClass::WithoutMembers<CountingThrowable>(
+    "testcountingthrowable", CountingThrowable::kClassId, {}, gTestClasses);
 
 // The demo map "office" running with the stand-in characters and rooms, the effects
 // "flashbang_exp" and "csg_exp" recorded by the test effect, and a clock the test steps itself:

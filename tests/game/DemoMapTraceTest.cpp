@@ -20,6 +20,7 @@
 #include "objects/Server.h"
 #include "objects/ServerTestEntities.h"
 #include "world/WorldSolid.h"
+#include "support/TestClasses.h"
 
 namespace {
 
@@ -27,12 +28,9 @@ namespace {
 class LoudActChar : public GameEntity {
 public:
     static constexpr uint32_t kClassId = 9976;
-    ENTITY_CLASS();
+    ENTITY_CLASS(LoudActChar, GameEntity);
     LoudActChar()
     {
-        kClass.Publish(this, {{mCharID, "mCharID", kPropertyMode_ServerToClient},
-                              {mCharType, "mCharType", kPropertyMode_ServerToClient},
-                              {mHealth, "mHealth", kPropertyMode_ServerToClient}});
         mHealth = 100;
     }
     void Spawn(int, int, ParamList& params) override
@@ -44,7 +42,11 @@ public:
     ByteProperty mCharType;
     ByteProperty mHealth;
 };
-EntityClass LoudActChar::kClass = EntityClass::Of<LoudActChar, GameEntity>("char", LoudActChar::kClassId);
+EntityClass LoudActChar::kClass = EntityClass::Of<LoudActChar>("char", LoudActChar::kClassId, {
+    ENTITY_MEMBER(mCharID, kPropertyMode_ServerToClient),
+    ENTITY_MEMBER(mCharType, kPropertyMode_ServerToClient),
+    ENTITY_MEMBER(mHealth, kPropertyMode_ServerToClient),
+}, gTestClasses);
 
 struct Room {
     const char* name;

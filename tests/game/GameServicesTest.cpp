@@ -24,6 +24,7 @@
 #include "platform/FakePlatform.h"
 #include "support/DirectorySource.h"
 #include "support/TempDir.h"
+#include "support/TestClasses.h"
 
 namespace {
 
@@ -31,12 +32,9 @@ namespace {
 class ServicesChar : public GameEntity {
 public:
     static constexpr uint32_t kClassId = 9970;
-    ENTITY_CLASS();
+    ENTITY_CLASS(ServicesChar, GameEntity);
     ServicesChar()
     {
-        kClass.Publish(this, {{mCharID, "mCharID", kPropertyMode_ServerToClient},
-                              {mCharType, "mCharType", kPropertyMode_ServerToClient},
-                              {mHealth, "mHealth", kPropertyMode_ServerToClient}});
         mHealth = 100;
     }
     void Spawn(int, int, ParamList& params) override
@@ -49,7 +47,11 @@ public:
     ByteProperty mHealth;
 };
 // The row is named "char", as the character class's is.
-EntityClass ServicesChar::kClass = EntityClass::Of<ServicesChar, GameEntity>("char", ServicesChar::kClassId);
+EntityClass ServicesChar::kClass = EntityClass::Of<ServicesChar>("char", ServicesChar::kClassId, {
+    ENTITY_MEMBER(mCharID, kPropertyMode_ServerToClient),
+    ENTITY_MEMBER(mCharType, kPropertyMode_ServerToClient),
+    ENTITY_MEMBER(mHealth, kPropertyMode_ServerToClient),
+}, gTestClasses);
 
 class GameServicesTest : public ServerFixture {
 protected:

@@ -13,6 +13,7 @@
 #include "support/FatalCapture.h"
 #include "support/TwoWorlds.h"
 #include "ui/hud/HUD.h"
+#include "support/TestClasses.h"
 
 namespace {
 
@@ -21,13 +22,12 @@ using Bytes = std::vector<uint8_t>;
 // A character for the HUD: the client starts its HUD for a "char" entity.
 class TestChar : public GameEntity {
 public:
-    ENTITY_CLASS();
+    ENTITY_CLASS(TestChar, GameEntity);
     static constexpr uint32_t kClassId = 9903;
 
-    TestChar() { kClass.Publish(this, {}); }
 };
 
-EntityClass TestChar::kClass = EntityClass::Of<TestChar, GameEntity>("char", kClassId);
+EntityClass TestChar::kClass = EntityClass::WithoutMembers<TestChar>("char", kClassId, {}, gTestClasses);
 
 // A job that counts its updates, finishes after `lifetime` of them and offers `renderObjects`.
 class CountingEffect : public Effect {

@@ -11,38 +11,74 @@
 #include "objects/EntityRecord.h"
 #include "objects/ScalarProperty.h"
 #include "support/FatalCapture.h"
+#include "support/TestClasses.h"
 
 namespace {
 
+// A base with a published member, numbered but unnamed slots and a local member; its constructor
+// stores into its own member.
 class HelperBase : public GameEntity {
 public:
-    ENTITY_CLASS();
-    HelperBase()
-    {
-        kClass.Publish(this, {{mHealth, "mHealth", kPropertyMode_ServerToClient},
-                              {mSpeed, "mSpeed", kPropertyMode_Local}});
-    }
+    ENTITY_CLASS(HelperBase, GameEntity);
+    HelperBase() { mHealth = 7; }
     IntProperty mHealth;
+    IntProperty mSlots[2];
     FloatProperty mSpeed;
 };
 
+// Its constructor stores into an inherited member and into its own.
 class HelperDerived : public HelperBase {
 public:
-    ENTITY_CLASS();
-    HelperDerived() { kClass.Publish(this, {{mCount, "mCount", kPropertyMode_ServerToClient, 1}}); }
+    ENTITY_CLASS(HelperDerived, HelperBase);
+    HelperDerived()
+    {
+        mHealth = 9;
+        mCount = 3;
+    }
     ShortProperty mCount;
 };
 
-// Forgets to publish.
+// Lists nothing to publish.
 class HelperForgetful : public GameEntity {
 public:
-    ENTITY_CLASS();
+    ENTITY_CLASS(HelperForgetful, GameEntity);
     IntProperty mLost;
 };
 
-EntityClass HelperBase::kClass = EntityClass::Of<HelperBase, GameEntity>("helperbase", 9801);
-EntityClass HelperDerived::kClass = EntityClass::Of<HelperDerived, HelperBase>("helperderived", 9802);
-EntityClass HelperForgetful::kClass = EntityClass::Of<HelperForgetful, GameEntity>("helperforgetful", 9803);
+// Names as its base an entity class that is not its nearest one.
+class HelperSkipping : public HelperDerived {
+public:
+    ENTITY_CLASS(HelperSkipping, HelperBase);
+    IntProperty mExtra;
+};
+
+EntityClass HelperBase::kClass = EntityClass::Of<HelperBase>("helperbase", 9801, {
+    ENTITY_MEMBER(mHealth, kPropertyMode_ServerToClient),
+    ENTITY_UNNAMED(mSlots, kPropertyMode_ServerToClient, 1),
+    ENTITY_MEMBER(mSpeed, kPropertyMode_Local),
+}, gTestClasses);
+EntityClass HelperDerived::kClass = EntityClass::Of<HelperDerived>("helperderived", 9802, {
+    ENTITY_MEMBER(mCount, kPropertyMode_ServerToClient, 1),
+}, gTestClasses);
+EntityClass HelperForgetful::kClass =
+    EntityClass::Of<HelperForgetful>("helperforgetful", 9803, {}, gTestClasses);
+EntityClass HelperSkipping::kClass = EntityClass::Of<HelperSkipping>("helperskipping", 9804, {
+    ENTITY_MEMBER(mExtra, kPropertyMode_Local),
+}, gTestClasses);
+
+// Three classes defined against the order of their ids, in a list of their own.
+constinit EntityClassList gOrderedClasses;
+template <int N>
+class Numbered : public GameEntity {
+public:
+    ENTITY_CLASS(Numbered, GameEntity);
+};
+template <>
+EntityClass Numbered<3>::kClass = EntityClass::WithoutRow<Numbered<3>>("third", 9813, {}, gOrderedClasses);
+template <>
+EntityClass Numbered<1>::kClass = EntityClass::WithoutRow<Numbered<1>>("first", 9811, {}, gOrderedClasses);
+template <>
+EntityClass Numbered<2>::kClass = EntityClass::WithoutRow<Numbered<2>>("second", 9812, {}, gOrderedClasses);
 
 // Creates the class by name from the registry inside a server record, as a world does.
 EntityRecord* Create(const PluginRegistry& registry, const char* name)
@@ -75,32 +111,86 @@ TEST(EntityClassTest, OneDefinitionMakesTheRowAndThePluginRecord)
     EXPECT_EQ(entity->IsKindOf("helperbase"), 1);
     EXPECT_EQ(entity->IsKindOfId(9801), 1);
     EXPECT_EQ(entity->IsKindOf("GameEntity"), 0);
-    // Base members first, each class in its listed order; the local one has no owner.
-    ASSERT_EQ(record->mPropertyList.Count(), 3);
+    // Base members first, each class in its listed order, the unnamed ones in their place.
     auto* derived = static_cast<HelperDerived*>(entity);
-    EXPECT_EQ(record->mPropertyList.Get(0), &derived->mHealth);
-    EXPECT_EQ(record->mPropertyList.Get(2), &derived->mCount);
+    const PropertyValue* expected[] = {&derived->mHealth, &derived->mSlots[0], &derived->mSlots[1],
+                                       &derived->mSpeed, &derived->mCount};
+    ASSERT_EQ(record->mPropertyList.Count(), 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(record->mPropertyList.Get(i), expected[i]) << i;
+    EXPECT_EQ(derived->mSlots[1].IsReliable(), 1);
+    EXPECT_EQ(derived->mSpeed.GetOwner(), nullptr);
     EXPECT_EQ(derived->mCount.IsReliable(), 1);
+    // The names come from the members; the unnamed slots have none.
+    const ClassInfo* base = entity->GetClassInfo()->mParent;
+    ASSERT_EQ(base->mRecordCount, 2);
+    EXPECT_STREQ(base->mRecords[0].mName, "Health");
+    EXPECT_STREQ(base->mRecords[1].mName, "Speed");
     EXPECT_EQ(ClassInfo::SetPropertyText(entity->GetClassInfo(), entity, "health", "42", nullptr), 1);
     EXPECT_EQ(derived->mHealth.Get(), 42);
 
-    // A second instance adds no row and publishes its own members.
+    // A second instance adds no row and numbers its own members the same way.
     const int rows = ClassInfo::GetClassCount();
     EntityRecord* second = Create(registry, "helperderived");
     EXPECT_EQ(ClassInfo::GetClassCount(), rows);
-    EXPECT_EQ(second->mPropertyList.Count(), 3);
+    EXPECT_EQ(second->mPropertyList.Count(), 5);
     second->Release();
     record->Release();
 }
 
-TEST(EntityClassTest, AConstructorThatDoesNotPublishIsFatalAtCreation)
+// A class's members are registered once its own constructor has run: what a derived constructor
+// stores into an inherited member is queued for the clients, what a constructor stores into its
+// class's own members is not.
+TEST(EntityClassTest, OnlyADerivedConstructorsStoresIntoInheritedMembersAreQueued)
 {
     PluginRegistry registry;
-    HelperForgetful::kClass.Register(registry);
-    EntityRecord* record = nullptr;
-    const std::string fatal = CaptureFatal([&] { record = Create(registry, "helperforgetful"); });
-    EXPECT_EQ(fatal, "Entity class helperforgetful does not publish its members");
-    EXPECT_EQ(record, nullptr);
+    HelperBase::kClass.Register(registry);
+    HelperDerived::kClass.Register(registry);
+    EntityRecord* base = Create(registry, "helperbase");
+    EntityRecord* derived = Create(registry, "helperderived");
+    EXPECT_EQ(base->mChangedList.Count(), 0);
+    ASSERT_EQ(derived->mChangedList.Count(), 1);
+    EXPECT_EQ(derived->mChangedList.Get(0), &static_cast<HelperDerived*>(derived->mEntity)->mHealth);
+    base->Release();
+    derived->Release();
+}
+
+TEST(EntityClassTest, AClassWithARowThatPublishesNothingIsFatalAtRegistration)
+{
+    PluginRegistry registry;
+    const std::string fatal = CaptureFatal([&] { HelperForgetful::kClass.Register(registry); });
+    EXPECT_EQ(fatal, "Entity class helperforgetful publishes no members");
+    EXPECT_EQ(registry.GetCount(), 0);
+}
+
+TEST(EntityClassTest, ABaseThatIsNotTheNearestIsFatalAtCreation)
+{
+    PluginRegistry registry;
+    HelperSkipping::kClass.Register(registry);
+    EntityRecord record;
+    record.mSide = 1;
+    EntityRecord::SetUnderConstruction(&record);
+    const std::string fatal =
+        CaptureFatal([&] { registry.CreateAs<GameEntity>(kPluginType_Entity, "helperskipping", 0); });
+    EntityRecord::SetUnderConstruction(nullptr);
+    record.mEntity = nullptr;   // unwound with the construction
+    EXPECT_EQ(fatal, "Entity class helperbase: members numbered out of order");
+}
+
+// The classes of a list are registered in the order of their ids, whatever order the files and
+// definitions came in; the tests' classes stay out of the program's registration.
+TEST(EntityClassTest, AListRegistersItsClassesInClassIdOrder)
+{
+    PluginRegistry registry;
+    gOrderedClasses.RegisterAll(registry);
+    ASSERT_EQ(registry.GetCount(), 3);
+    EXPECT_STREQ(registry.GetAt(0)->mClassName, "first");
+    EXPECT_STREQ(registry.GetAt(1)->mClassName, "second");
+    EXPECT_STREQ(registry.GetAt(2)->mClassName, "third");
+
+    RegisterAllClasses();
+    EXPECT_EQ(PluginRegistry::Global().FindId(kPluginType_Entity, "helperbase"), 0u);
+    EXPECT_EQ(PluginRegistry::Global().FindId(kPluginType_Entity, "first"), 0u);
 }
 
 struct ProgramClassCase {

@@ -14,18 +14,18 @@
 #include "support/DirectorySource.h"
 #include "support/FatalCapture.h"
 #include "tools/lib/SoundWriter.h"
+#include "support/TestClasses.h"
 
 std::vector<TestEffect::Seen> TestEffect::sSeen;
 
-EntityClass FakeChar::kClass = EntityClass::Of<FakeChar, GameEntity>("char", kClassId);
+EntityClass FakeChar::kClass = EntityClass::Of<FakeChar>("char", kClassId, {
+    ENTITY_MEMBER(mCharID, kPropertyMode_ServerToClient),
+    ENTITY_MEMBER(mCharName, kPropertyMode_ServerToClient),
+    ENTITY_MEMBER(mCharType, kPropertyMode_ServerToClient),
+    ENTITY_MEMBER(mHealth, kPropertyMode_ServerToClient),
+}, gTestClasses);
 
-FakeChar::FakeChar()
-{
-    kClass.Publish(this, {{mCharID, "mCharID", kPropertyMode_ServerToClient},
-                          {mCharName, "mCharName", kPropertyMode_ServerToClient},
-                          {mCharType, "mCharType", kPropertyMode_ServerToClient},
-                          {mHealth, "mHealth", kPropertyMode_ServerToClient}});
-}
+FakeChar::FakeChar() = default;
 
 FakeChar* CarrierTest::SpawnChar(const char* name, int id, const char* charName, int type)
 {

@@ -58,7 +58,7 @@ private:
 class FakeChar : public GameEntity {
 public:
     static constexpr uint32_t kClassId = 5000;
-    ENTITY_CLASS();
+    ENTITY_CLASS(FakeChar, GameEntity);
     FakeChar();
 
     ByteProperty mCharID;

@@ -9,26 +9,24 @@
 #include "game/tables/GameEvents.h"
 #include "game/tables/ParamList.h"
 #include "objects/PluginRegistry.h"
+#include "support/TestClasses.h"
 
-EntityClass FakeCharacter::kClass = EntityClass::Of<FakeCharacter, actor>("Char", kClassId);
-EntityClass FakeOfficer::kClass = EntityClass::Of<FakeOfficer, FakeCharacter>("TRV", kClassId);
+EntityClass FakeCharacter::kClass = EntityClass::Of<FakeCharacter>("Char", kClassId, {
+    ENTITY_MEMBER(mCharID, kPropertyMode_ServerToClient, 1),
+    ENTITY_MEMBER(mCharName, kPropertyMode_ServerToClient, 1),
+    ENTITY_MEMBER(mCharType, kPropertyMode_ServerToClient, 1),
+    ENTITY_MEMBER(mIsClientControlled, kPropertyMode_ServerToClient, 1),
+    ENTITY_MEMBER(mHealth, kPropertyMode_ServerToClient, 1),
+    ENTITY_MEMBER(mAimPitch, kPropertyMode_ServerToClient),
+    ENTITY_MEMBER(mAimHeading, kPropertyMode_ServerToClient),
+    ENTITY_MEMBER(mFlashbangLevel, kPropertyMode_ServerToClient),
+    ENTITY_MEMBER(mCSGasLevel, kPropertyMode_ServerToClient),
+    ENTITY_MEMBER(mImmuneToCSGas, kPropertyMode_ServerToClient),
+    ENTITY_MEMBER(mTutorialMsg, kPropertyMode_ServerToClient, 1),
+}, gTestClasses);
+EntityClass FakeOfficer::kClass = EntityClass::WithoutMembers<FakeOfficer>("TRV", kClassId, {}, gTestClasses);
 
-FakeCharacter::FakeCharacter()
-{
-    kClass.Publish(this, {{mCharID, "mCharID", kPropertyMode_ServerToClient, 1},
-                          {mCharName, "mCharName", kPropertyMode_ServerToClient, 1},
-                          {mCharType, "mCharType", kPropertyMode_ServerToClient, 1},
-                          {mIsClientControlled, "mIsClientControlled", kPropertyMode_ServerToClient, 1},
-                          {mHealth, "mHealth", kPropertyMode_ServerToClient, 1},
-                          {mAimPitch, "mAimPitch", kPropertyMode_ServerToClient},
-                          {mAimHeading, "mAimHeading", kPropertyMode_ServerToClient},
-                          {mFlashbangLevel, "mFlashbangLevel", kPropertyMode_ServerToClient},
-                          {mCSGasLevel, "mCSGasLevel", kPropertyMode_ServerToClient},
-                          {mImmuneToCSGas, "mImmuneToCSGas", kPropertyMode_ServerToClient},
-                          {mTutorialMsg, "mTutorialMsg", kPropertyMode_ServerToClient, 1}});
-}
-
-FakeOfficer::FakeOfficer() { kClass.Publish(this, {}); }
+FakeCharacter::FakeCharacter() = default;
 
 void FakeCharacter::Register()
 {

@@ -18,7 +18,7 @@ public:
     static constexpr uint32_t kClassId = 5000;
     static constexpr int kDefaultHealth = 100;
 
-    ENTITY_CLASS();
+    ENTITY_CLASS(FakeCharacter, actor);
     FakeCharacter();
 
     void Spawn(int solidId, int lightId, ParamList& params) override;
@@ -39,8 +39,7 @@ public:
 class FakeOfficer : public FakeCharacter {
 public:
     static constexpr uint32_t kClassId = 5001;
-    ENTITY_CLASS();
-    FakeOfficer();
+    ENTITY_CLASS(FakeOfficer, FakeCharacter);
 };
 
 // The characters' item steps that put guns and thrown devices into the world. A dropped gun:

@@ -4,13 +4,25 @@
 #include "game/GameApp.h"
 #include "objects/MessageBatch.h"
 #include "objects/PluginRegistry.h"
+#include "support/TestClasses.h"
 
 std::vector<TestCrate::Notice> TestCrate::sNotices;
 void (*TestCrate::sOnNotify)(TestCrate*, NotifyProperty*) = nullptr;
 
-EntityClass TestCrate::kClass = EntityClass::Of<TestCrate, GameEntity>("testcrate", kClassId);
-EntityClass TestLamp::kClass = EntityClass::Of<TestLamp, GameEntity>("testlamp", kClassId);
-EntityClass TestBoxes::kClass = EntityClass::Of<TestBoxes, GameEntity>("testboxes", kClassId);
+EntityClass TestCrate::kClass = EntityClass::Of<TestCrate>("testcrate", kClassId, {
+    ENTITY_MEMBER(mHealth, kPropertyMode_ServerToClient),
+    ENTITY_MEMBER(mState, kPropertyMode_ServerToClient, 1),
+    ENTITY_MEMBER(mActions, kPropertyMode_ClientToServer),
+    ENTITY_MEMBER(mTarget, kPropertyMode_ServerToClient),
+    ENTITY_MEMBER(mPosition, kPropertyMode_ServerToClient),
+    ENTITY_MEMBER(mFlags, kPropertyMode_Local),
+}, gTestClasses);
+EntityClass TestLamp::kClass = EntityClass::Of<TestLamp>("testlamp", kClassId, {
+    ENTITY_MEMBER(mBrightness, kPropertyMode_ServerToClient),
+}, gTestClasses);
+EntityClass TestBoxes::kClass = EntityClass::WithoutMembers<TestBoxes>("testboxes", kClassId, {
+    ENTITY_UNNAMED(mBoxes, kPropertyMode_ServerToClient),
+}, gTestClasses);
 
 namespace {
 
@@ -41,15 +53,7 @@ std::vector<SeenRecord> Peek(const InboundQueue& queue)
 
 }  // namespace
 
-TestCrate::TestCrate()
-{
-    kClass.Publish(this, {{mHealth, "mHealth", kPropertyMode_ServerToClient},
-                          {mState, "mState", kPropertyMode_ServerToClient, 1},
-                          {mActions, "mActions", kPropertyMode_ClientToServer},
-                          {mTarget, "mTarget", kPropertyMode_ServerToClient},
-                          {mPosition, "mPosition", kPropertyMode_ServerToClient},
-                          {mFlags, "mFlags", kPropertyMode_Local}});
-}
+TestCrate::TestCrate() = default;
 
 void TestCrate::Notify(NotifyProperty* notice)
 {
@@ -64,17 +68,9 @@ void TestCrate::EndFrame()
         Remove();
 }
 
-TestLamp::TestLamp()
-{
-    kClass.Publish(this, {{mBrightness, "mBrightness", kPropertyMode_ServerToClient}});
-}
+TestLamp::TestLamp() = default;
 
-TestBoxes::TestBoxes()
-{
-    for (BBoxProperty& box : mBoxes)
-        box.Register(kPropertyMode_ServerToClient, 0);
-    kClass.Publish(this, {});
-}
+TestBoxes::TestBoxes() = default;
 
 TwoWorlds::TwoWorlds()
 {

@@ -20,7 +20,7 @@
 // A small entity with one member of each replication direction.
 class TestCrate : public GameEntity {
 public:
-    ENTITY_CLASS();
+    ENTITY_CLASS(TestCrate, GameEntity);
     static constexpr uint32_t kClassId = 9901;
 
     TestCrate();
@@ -51,7 +51,7 @@ public:
 // A second class, so that the client creates copies by class id.
 class TestLamp : public GameEntity {
 public:
-    ENTITY_CLASS();
+    ENTITY_CLASS(TestLamp, GameEntity);
     static constexpr uint32_t kClassId = 9902;
 
     TestLamp();
@@ -62,7 +62,7 @@ public:
 // More box members (server to client, unreliable) than one property buffer holds.
 class TestBoxes : public GameEntity {
 public:
-    ENTITY_CLASS();
+    ENTITY_CLASS(TestBoxes, GameEntity);
     static constexpr uint32_t kClassId = 9904;
     static constexpr int kBoxes = 700;
 
