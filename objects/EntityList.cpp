@@ -86,6 +86,15 @@ void EntityList::ForEach(Fn fn)
             fn(*record);
 }
 
+template <class Fn>
+void EntityList::ForEachRunning(Fn fn)
+{
+    ForEach([&fn](EntityRecord& r) {
+        if (r.mRemoved != EntityRecord::kRemoved_Ended)
+            fn(r);
+    });
+}
+
 void EntityList::PostSpawnAll()
 {
     ForEach([](EntityRecord& r) { r.PostSpawn(); });
@@ -93,14 +102,14 @@ void EntityList::PostSpawnAll()
 
 void EntityList::ThinkAll(float dt)
 {
-    ForEach([dt](EntityRecord& r) { r.Think(dt); });
+    ForEachRunning([dt](EntityRecord& r) { r.Think(dt); });
     CollisionPass();
-    ForEach([](EntityRecord& r) { r.BeginFrame(); });
+    ForEachRunning([](EntityRecord& r) { r.BeginFrame(); });
 }
 
 void EntityList::EndFrameAll()
 {
-    ForEach([](EntityRecord& r) { r.EndFrame(); });
+    ForEachRunning([](EntityRecord& r) { r.EndFrame(); });
 }
 
 void EntityList::MarkChangedAll()

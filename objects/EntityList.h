@@ -38,7 +38,8 @@ public:
 
     // Passes over every record in slot order.
     void PostSpawnAll();
-    // Think of every record, the collision pass of the actors that moved, BeginFrame of every record.
+    // Think of every record, the collision pass of the actors that moved, BeginFrame of every
+    // record. This pass and EndFrameAll skip records whose removal has outlived its tick.
     void ThinkAll(float dt);
     void EndFrameAll();
     void MarkChangedAll();
@@ -56,6 +57,8 @@ public:
 private:
     template <class Fn>
     void ForEach(Fn fn);
+    template <class Fn>
+    void ForEachRunning(Fn fn);
 
     EntityRecord* mRecords[kMaxEntities];
     int32_t mCount;

@@ -89,7 +89,11 @@ public:
     PropertyList mPropertyList;
     PropertyList mChangedList;
     PropertyList mFrameUpdateList;
+    // kRemoved_Decided once the server has decided to remove the entity; kRemoved_Ended once the
+    // tick of that decision is over and the record only waits for its removal to be sent.
     int32_t mRemoved;
+    static constexpr int32_t kRemoved_Decided = 1;
+    static constexpr int32_t kRemoved_Ended = 2;
 
 private:
     void CollectFrameUpdates();

@@ -235,7 +235,7 @@ void Server::Tick()
 void Server::ReleaseRemovals(int sent)
 {
     // Records removed after the batches went out (in EndFrame, say) wait for the next tick's
-    // batches, so that the clients hear of them before they are gone.
+    // batches, so that the clients hear of them before they are gone; they run nothing more.
     EntityRecord* carried[EntityList::kMaxEntities];
     int carriedCount = 0;
     for (int i = sent; i < mRemovals.GetCount(); ++i)
@@ -255,6 +255,7 @@ void Server::ReleaseRemovals(int sent)
     }
     mRemovals.Empty();
     for (int i = 0; i < carriedCount; ++i) {
+        carried[i]->mRemoved = EntityRecord::kRemoved_Ended;
         mRemovals.Add(carried[i]);
         if (mChangedRecords.Find(carried[i]) < 0)
             mChangedRecords.Add(carried[i]);
@@ -459,7 +460,7 @@ void Server::RemoveEntity(EntityRecord* record)
 {
     if (!record || mRemovals.Find(record) >= 0)
         return;
-    record->mRemoved = 1;
+    record->mRemoved = EntityRecord::kRemoved_Decided;
     if (mChangedRecords.Find(record) < 0)
         mChangedRecords.Add(record);
     mRemovals.Add(record);

@@ -372,6 +372,41 @@ TEST_F(ServerTest, ARemovedEntitySends65003AndIsDestroyedAtTheEndOfTheTick)
     EXPECT_NE(keep->GetRecord(), nullptr);
 }
 
+// A record that removes itself in EndFrame keeps its slot until the next tick's batches carry
+// its removal, but runs nothing in that tick.
+TEST_F(ServerTest, ARecordRemovedInEndFrameRunsNothingMore)
+{
+    ServerProbe* gone = Make("probe", "gone");
+    Make("probe", "keep");
+    EntityHandle old;
+    old.SetFromRecord(gone);
+    slots[0].mStarted = 1;
+    gone->mRemoveAtEndFrame = true;
+    gServerLog.clear();
+    for (int tick = 1; tick <= 3; ++tick) {
+        TickAt(0.1f * float(tick));
+        if (tick == 1) {
+            EXPECT_NE(old.ResolveIn(server->mAllEntities), nullptr) << "kept until its removal is sent";
+        }
+    }
+
+    struct Count {
+        const char* entry;
+        long expected;
+    };
+    const Count counts[] = {
+        {"update:gone", 1}, {"beginframe:gone", 1}, {"endframe:gone", 1}, {"destroyed:gone", 1},
+        {"update:keep", 3}, {"beginframe:keep", 3}, {"endframe:keep", 3},
+    };
+    for (const Count& c : counts)
+        EXPECT_EQ(std::count(gServerLog.begin(), gServerLog.end(), c.entry), c.expected) << c.entry;
+    EXPECT_EQ(old.ResolveIn(server->mAllEntities), nullptr);
+    int removals = 0;
+    for (const SentRecord& r : toClient.Records())
+        removals += r.type == kNetMsg_Entity && r.messageId == kEntityMsg_Remove && r.entityIndex == old.mIndex;
+    EXPECT_EQ(removals, 1);
+}
+
 TEST_F(ServerTest, EntitiesRemovedDuringStartAreReleasedBeforeItEnds)
 {
     ServerProbe* gone = Make("probe", "gone");

@@ -71,7 +71,13 @@ public:
         if (mBumpOnUpdate)
             mCounter = mCounter.Get() + 1;
     }
-    void EndFrame() override { gServerLog.push_back("endframe:" + std::string(GetName())); }
+    void BeginFrame() override { gServerLog.push_back("beginframe:" + std::string(GetName())); }
+    void EndFrame() override
+    {
+        gServerLog.push_back("endframe:" + std::string(GetName()));
+        if (mRemoveAtEndFrame)
+            Remove();
+    }
     void Trigger() override { gServerLog.push_back("trigger:" + std::string(GetName())); }
     void Notify(NotifyProperty* notice) override
     {
@@ -91,6 +97,7 @@ public:
     IntProperty mHealth;
     int mPostSpawns = 0;
     bool mBumpOnUpdate = false;
+    bool mRemoveAtEndFrame = false;
 
     static inline ClassInfo* sRow = nullptr;
 };
