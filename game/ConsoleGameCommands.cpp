@@ -392,9 +392,15 @@ int Console::CmdSpawn(Console* console, const char* args)
         console->Printf("Must specify targetname");
         return 1;
     }
+    // A typo at the console must not end the mission as a map's broken parameters do.
     std::vector<const char*> params;
-    for (size_t i = 1; i < words.size(); ++i)
+    for (size_t i = 1; i < words.size(); ++i) {
+        if (!IsEntityParamText(words[i].c_str())) {
+            console->Printf(kInvalidEntityParamsText, "CreateEntity");
+            return 1;
+        }
         params.push_back(words[i].c_str());
+    }
     std::string origin = LocalPlayerOrigin();
     params.push_back(origin.c_str());
     CreateEntity(words[0].c_str(), params.data(), static_cast<int>(params.size()));

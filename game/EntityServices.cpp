@@ -22,11 +22,11 @@ namespace {
 // Appends the "key=value" text to the list as CreateEntity reads it.
 void AppendParam(ParamList& list, const char* text, const char* caller)
 {
+    if (!IsEntityParamText(text))
+        ParamError(kInvalidEntityParamsText, caller);
     char copy[kMaxEntityParamChars + 1];
     StrCopyN(copy, text, sizeof copy);
     char* equals = std::strchr(copy, '=');
-    if (!equals)
-        ParamError("Invalid parameter list passed to %s", caller);
     *equals = 0;
     TrimTrailingSpaces(copy);
     list.Add(copy, SkipSpaces(equals + 1));
@@ -126,6 +126,14 @@ GameEntity* FindFirst(Filter filter)
 }
 
 }  // namespace
+
+bool IsEntityParamText(const char* text)
+{
+    for (int i = 0; text && text[i] && i < kMaxEntityParamChars; ++i)
+        if (text[i] == '=')
+            return true;
+    return false;
+}
 
 GameEntity* CreateEntityOn(Server& server, const char* className, const char* const* params, int count)
 {

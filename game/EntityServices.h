@@ -21,6 +21,12 @@ constexpr int kMaxEntityArgs = 100;
 
 // A class name that no entity class is registered under: CreateEntity's trace text.
 constexpr const char* kEntityNotFoundText = "Entity %s not found";
+// The text of a refused parameter list, with the name of the refusing creator.
+constexpr const char* kInvalidEntityParamsText = "Invalid parameter list passed to %s";
+
+// Whether the creators take the text as a "key=value" pair: it holds an "=" within the first
+// kMaxEntityParamChars characters.
+bool IsEntityParamText(const char* text);
 
 // Builds the list ("classname", class name), then one pair per "key=value" text (the key
 // without trailing white space, the value without leading blanks; at most 299 characters of a

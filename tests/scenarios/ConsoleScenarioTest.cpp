@@ -38,6 +38,25 @@ TEST(ConsoleScenario, RefusalsOfCommandsWithoutAGame)
     EXPECT_EQ(lines, expected);
 }
 
+// A parameter without "=" typed at the console is answered, and the game goes on: the next spawn
+// and the listing still run in the same mission.
+TEST(ConsoleScenario, ASpawnTypoIsAnsweredWithTheGameRunning)
+{
+    std::string unavailable = ScenarioHarness::KeyRunsUnavailable();
+    if (!unavailable.empty())
+        GTEST_SKIP() << unavailable;
+    ScenarioHarness game;
+    KeyRun run = game.RunScriptWithKeys("mapkey +F5 spawn flashbang targetname=fb1 origin=120,40,200\n"
+                                        "mapkey +F6 \"spawn flashbang targetname=fb2; listents; savecon out.txt\"\n",
+                                        {{1500, "F5"}, {1800, "F6"}}, 500, "-map office");
+    ASSERT_TRUE(run.windowAppeared) << game.LastErrors();
+    EXPECT_EQ(run.exitCode, 0) << game.LastErrors();
+    const std::string saved = game.ReadFile("out.txt");
+    EXPECT_NE(saved.find("Invalid parameter list passed to CreateEntity"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("  flashbang: 'fb2'"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("'fb1'"), std::string::npos) << saved;
+}
+
 // The generated script holds the bindings and the macros; variables come back through the
 // macros that set them. A restored text keeps the script's inner ";", an empty command.
 TEST(ConsoleScenario, GeneratedScriptRestoresBindingsMacrosAndVariables)
