@@ -288,6 +288,8 @@ void Preferences::LoadDefaultControls()
             ClearBindings(key);
         key = 0;
     }
+    for (int32_t& key : mAppliedKeys)
+        key = 0;
     if (!mConsole)
         return;
     mConsole->Execute("run pcontrol.con");
@@ -297,6 +299,8 @@ void Preferences::LoadDefaultControls()
             continue;
         int key = mConsole->FindKeyForCommand(ButtonCommand('+', name).c_str(), 1);
         mControlKeys[control] = key > 0 ? key : 0;
+        if (key > 0 && HoldsControl(key, control))
+            mAppliedKeys[control] = key;
     }
 }
 
@@ -306,7 +310,8 @@ void Preferences::ApplyControlBindings()
         return;
     for (int control = 0; control < kControlCount; ++control) {
         int key = mControlKeys[control];
-        if (!key)
+        // A key bound at the console after its control was applied keeps that binding.
+        if (!key || key == mAppliedKeys[control])
             continue;
         ClearBindings(key);
         const char* name = mButtons->GetName(control);
@@ -314,13 +319,31 @@ void Preferences::ApplyControlBindings()
             continue;
         std::string down = ButtonCommand('+', name);
         std::string up = ButtonCommand('-', name);
+        // Other keys lose the button's commands; a binding of theirs made at the console stays.
         for (int other; (other = mConsole->FindKeyForCommand(down.c_str(), 1)) >= 0;)
-            ClearBindings(other);
+            ClearButtonCommands(other, down.c_str(), up.c_str());
         for (int other; (other = mConsole->FindKeyForCommand(up.c_str(), 0)) >= 0;)
-            ClearBindings(other);
+            ClearButtonCommands(other, down.c_str(), up.c_str());
         mConsole->SetKeyBinding(key, 1, down.c_str());
         mConsole->SetKeyBinding(key, 0, up.c_str());
+        mAppliedKeys[control] = key;
     }
+}
+
+void Preferences::ClearButtonCommands(int key, const char* down, const char* up)
+{
+    if (StrEqualNoCase(mConsole->GetKeyBinding(key, 1), down))
+        mConsole->SetKeyBinding(key, 1, nullptr);
+    if (StrEqualNoCase(mConsole->GetKeyBinding(key, 0), up))
+        mConsole->SetKeyBinding(key, 0, nullptr);
+}
+
+bool Preferences::HoldsControl(int key, int control) const
+{
+    const char* name = mButtons ? mButtons->GetName(control) : "";
+    return mConsole && *name &&
+           StrEqualNoCase(mConsole->GetKeyBinding(key, 1), ButtonCommand('+', name).c_str()) &&
+           StrEqualNoCase(mConsole->GetKeyBinding(key, 0), ButtonCommand('-', name).c_str());
 }
 
 int Preferences::BindKey(int key, int control)
@@ -328,15 +351,17 @@ int Preferences::BindKey(int key, int control)
     if (key < 1 || key > kMaxKeyCode || IsRefusedKey(key) || control < 0 || control >= kControlCount)
         return 0;
     int oldKey = mControlKeys[control];
-    if (oldKey)
+    if (oldKey && HoldsControl(oldKey, control))
         ClearBindings(oldKey);
     for (int other = 0; other < kControlCount; ++other) {
         if (other != control && mControlKeys[other] == key) {
             ClearBindings(key);
             mControlKeys[other] = oldKey;
+            mAppliedKeys[other] = 0;
         }
     }
     mControlKeys[control] = key;
+    mAppliedKeys[control] = 0;
     ApplyControlBindings();
     return 1;
 }

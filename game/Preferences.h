@@ -65,7 +65,8 @@ public:
     // Clears the controls' keys and takes them from the bindings "pcontrol.con" makes.
     void LoadDefaultControls();
     // Rebinds every control's key to "btn +<name>" / "btn -<name>", clearing older bindings of
-    // the same buttons.
+    // the same buttons. A control whose key is the one it last bound is left alone, so a key
+    // bound at the console since keeps that binding: the last binding of a key wins.
     void ApplyControlBindings();
     // Gives the control the key; a control holding the key already takes the control's old key.
     // Returns 0 (nothing changes) for refused keys: digits, F1-F12, Tab, Escape, 42, the Windows
@@ -105,6 +106,10 @@ private:
     void ReadSettingLine(const char* key, const char* value, bool* sawDetail);
     void ReadControlLine(const char* key, const char* value);
     void ClearBindings(int key);
+    // Clears the key's down binding when it is `down` and its up binding when it is `up`.
+    void ClearButtonCommands(int key, const char* down, const char* up);
+    // Whether the key's console bindings are still the control's "btn +<name>" / "btn -<name>".
+    bool HoldsControl(int key, int control) const;
     void StepResolution(int direction);
     void StepAdapter(int direction);
     void Step(int option, int direction);
@@ -114,4 +119,6 @@ private:
     GEngine* mEngine = nullptr;
     Console* mConsole = nullptr;
     const ButtonNameTable* mButtons = nullptr;
+    // The key whose bindings each control last set; 0 when it has to be bound anew.
+    int32_t mAppliedKeys[kControlCount] = {};
 };

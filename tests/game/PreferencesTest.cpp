@@ -148,6 +148,34 @@ TEST_F(PreferencesTest, BindingClearsEveryOtherKeyOfTheButtonKeyZeroIncluded)
     EXPECT_STREQ(console->GetKeyBinding('K', 1), "btn +reload");
 }
 
+// Bindings made at the console after the controls were applied outlive a rewrite of the
+// preferences and a control moved elsewhere: the last binding of a key wins.
+TEST_F(PreferencesTest, KeysBoundAtTheConsoleKeepTheirBindings)
+{
+    ReadText("65=left\n87=up\n");
+    struct Rebind {
+        const char* mapkey;
+        int key;
+        int down;
+        const char* binding;
+    };
+    const Rebind rebinds[] = {
+        {"mapkey +A savecon a.txt", 'A', 1, "savecon a.txt"},  // a control's key, to another command
+        {"mapkey -W clearcon", 'W', 0, "clearcon"},            // only the up binding of a control's key
+        {"mapkey +J btn +up", 'J', 1, "btn +up"},              // a second key for a control's button
+    };
+    for (const Rebind& r : rebinds)
+        console->Execute(r.mapkey);
+    prefs.mFileName = (dir / "out.cfg").c_str();
+    prefs.Write();
+    ASSERT_EQ(prefs.BindKey('K', Button("left")), 1);
+    for (const Rebind& r : rebinds)
+        EXPECT_STREQ(console->GetKeyBinding(r.key, r.down), r.binding) << r.mapkey;
+    EXPECT_STREQ(console->GetKeyBinding('W', 1), "btn +up");
+    EXPECT_STREQ(console->GetKeyBinding('K', 1), "btn +left");
+    EXPECT_EQ(prefs.mControlKeys[Button("up")], 'W');
+}
+
 TEST_F(PreferencesTest, StepsStayInRange)
 {
     prefs.mSoundVolume = 100;

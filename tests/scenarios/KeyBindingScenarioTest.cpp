@@ -48,6 +48,29 @@ TEST(KeyBindingScenario, PressedKeysRunTheirBindingsInOrder)
     EXPECT_EQ(AfterScript(lines), expected);
 }
 
+// "pcontrol.con" binds A to a game button; the script's own binding of A is the last and wins,
+// in the menus and in a game, through the start-up's rewrite of the preferences: at the first
+// start, without a preferences file, and at the next, which reads the file the first wrote.
+TEST(KeyBindingScenario, AControlKeyRunsItsNewBinding)
+{
+    std::string unavailable = ScenarioHarness::KeyRunsUnavailable();
+    if (!unavailable.empty())
+        GTEST_SKIP() << unavailable;
+
+    ScenarioHarness game;
+    for (const char* start : {"first", "second"}) {
+        game.Remove("menu.txt");
+        game.Remove("game.txt");
+        KeyRun run = game.RunScriptWithKeys("mapkey +A savecon menu.txt\n"
+                                            "mapkey +F5 \"single office; mapkey +A savecon game.txt\"\n",
+                                            {{1500, "a"}, {1800, "F5"}, {3000, "a"}});
+        ASSERT_TRUE(run.windowAppeared) << start << ": " << game.LastErrors();
+        EXPECT_TRUE(game.Exists("menu.txt")) << start;
+        EXPECT_TRUE(game.Exists("game.txt")) << start;
+    }
+    EXPECT_NE(game.ReadFile("Trov3Demo.cfg").find("65=left"), std::string::npos) << "the control keeps its key";
+}
+
 TEST(KeyBindingScenario, KeyBoundToQuitEndsTheGame)
 {
     std::string unavailable = ScenarioHarness::KeyRunsUnavailable();
