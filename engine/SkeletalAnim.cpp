@@ -10,7 +10,6 @@
 #include "engine/Stream.h"
 #include "engine/StreamReader.h"
 #include "engine/TextUtils.h"
-#include "world/Skeleton.h"
 
 const uint8_t SkeletalAnim::kTag[16] = {0xcf, 0xd0, 0x09, 0xa8, 0x2a, 0x1f, 0xd2, 0x11,
                                         0x87, 0x49, 0x00, 0x20, 0xaf, 0xe6, 0x36, 0xee};
@@ -105,11 +104,9 @@ int SkeletalAnim::ReadGSA(Stream* stream)
     if (!in.Skip(6))
         return 0;
 
-    Skeleton temp(nullptr, "temp");
-    if (!temp.Load(stream))
+    uint16_t boneCount = 0;
+    if (!ReadSkeletonBlock(stream, &boneCount))
         return 0;
-    temp.Lock();
-    const uint16_t boneCount = static_cast<uint16_t>(temp.GetBoneCount());
     mSkeletonBoneCount = boneCount;
 
     mBoneTable.assign(boneCount, 0);
@@ -224,11 +221,4 @@ void SkeletalAnim::GetFrameEvents(uint32_t first, uint32_t last, char (*names)[k
         for (const std::string& text : mFrames[k].mEvents)
             if (*count < capacity)
                 StrCopyN(names[(*count)++], text.c_str(), kEventNameSize);
-}
-
-void SkeletalAnim::CheckSkeleton(const Skeleton& skeleton) const
-{
-    if (mSkeletonBoneCount != skeleton.GetBoneCount())
-        FatalErrorf("Animation %s skeleton (%d bones) is not compatible with %s (%d bones)", mName,
-                    mSkeletonBoneCount, skeleton.GetSourceName(), skeleton.GetBoneCount());
 }

@@ -66,7 +66,7 @@ public:
     // Loads when needed, stamps the last use and appends the events of the frames first to last
     // into 64-character slots (63 characters each) while *count is below capacity.
     void GetFrameEvents(uint32_t first, uint32_t last, char (*names)[kEventNameSize], int* count, int capacity);
-    // Fatal when the skeleton's bone count differs from the animation's.
+    // Fatal when the skeleton's bone count differs from the animation's. Defined with Skeleton.
     void CheckSkeleton(const Skeleton& skeleton) const;
 
     const std::vector<uint16_t>& GetBoneTable() const { return mBoneTable; }
@@ -76,6 +76,9 @@ public:
 private:
     void Free();
     bool ReadFrame(Stream* stream, SkeletalAnimFrame& frame, uint16_t version);
+    // Reads the file's skeleton block into a temporary skeleton "temp" and gives its bone count;
+    // 0 when the block does not read. Defined with Skeleton (world/), whose format the block is.
+    static int ReadSkeletonBlock(Stream* stream, uint16_t* boneCount);
 
     uint32_t mFrameCount = 0;
     std::vector<SkeletalAnimFrame> mFrames;

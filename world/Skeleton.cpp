@@ -4,6 +4,8 @@
 
 #include "engine/DebugLog.h"
 #include "engine/EngineGlobals.h"
+#include "engine/FatalError.h"
+#include "engine/SkeletalAnim.h"
 #include "engine/StreamReader.h"
 #include "engine/TextUtils.h"
 #include "world/SkinRes.h"
@@ -226,4 +228,23 @@ void QuatToMatrix(const float q[4], Transform& out)
     m[7] = 2 * (y * z + w * x);
     m[8] = 1 - 2 * (x * x + y * y);
     m[9] = m[10] = m[11] = 0.0f;
+}
+
+// ---- The animation's side of the skeleton
+
+int SkeletalAnim::ReadSkeletonBlock(Stream* stream, uint16_t* boneCount)
+{
+    Skeleton temp(nullptr, "temp");
+    if (!temp.Load(stream))
+        return 0;
+    temp.Lock();
+    *boneCount = static_cast<uint16_t>(temp.GetBoneCount());
+    return 1;
+}
+
+void SkeletalAnim::CheckSkeleton(const Skeleton& skeleton) const
+{
+    if (mSkeletonBoneCount != skeleton.GetBoneCount())
+        FatalErrorf("Animation %s skeleton (%d bones) is not compatible with %s (%d bones)", mName,
+                    mSkeletonBoneCount, skeleton.GetSourceName(), skeleton.GetBoneCount());
 }

@@ -1,11 +1,24 @@
 #include "engine/GEngine.h"
 
+#include <algorithm>
+
+#include "engine/ByteOrder.h"
+#include "engine/EngineGlobals.h"
+#include "engine/Rasterizer.h"
 #include "engine/Vector3.h"
+#include "world/Frustum.h"
 #include "world/Scene.h"
 #include "world/SceneLight.h"
 #include "world/WorldSolid.h"
 
-// The engine's operations on scenes by handle: the slot of the handle names the scene.
+// The engine's operations on scenes by handle (the slot of the handle names the scene) and the
+// debug-line overlay drawn in a scene's view: defined with the world, whose classes they use.
+
+namespace {
+constexpr int kDebugRecordBytes = 32;
+constexpr int kMaxDebugStrip = 2047;
+constexpr int kDebugColourOffset = 16;
+} // namespace
 
 ResourceHandle GEngine::LoadScene(const char* name, int mode)
 {
@@ -130,4 +143,35 @@ void GEngine::AddPortalOpenCount(ResourceHandle scene, uint32_t portal, int open
     WorldSolid* world = GetSceneWorld(scene);
     if (Portal* p = world ? world->GetPortal(portal) : nullptr)
         p->AddOpenCount(open);
+}
+
+void GEngine::DrawDebugLines(Frustum* frustum)
+{
+    Rasterizer* r = EngineGlobals::mRasterizer;
+    const auto* records = static_cast<const uint8_t*>(mDebugLines);
+    if (!r || !frustum || !records || mDebugLineCount <= 0)
+        return;
+    const int n = mDebugLineStrip ? std::min(mDebugLineCount, kMaxDebugStrip) : mDebugLineCount;
+    // The segments and their indices live in the frame's memory.
+    auto* vertices = static_cast<Vertex32*>(r->ScratchAlloc(static_cast<uint32_t>(n) * sizeof(Vertex32)));
+    auto* indices = static_cast<uint16_t*>(r->ScratchAlloc(static_cast<uint32_t>(2 * kMaxDebugStrip) * sizeof(uint16_t)));
+    if (!vertices || !indices)
+        return;
+    for (int i = 0; i < n; ++i) {
+        const uint8_t* record = records + i * kDebugRecordBytes;
+        Vector3 p{GetF32(record), GetF32(record + 4), GetF32(record + 8)};
+        frustum->mTransform.TransformPoint(p, p);
+        vertices[i] = Vertex32{p.x, p.y, p.z, 0.0f, GetU32(record + kDebugColourOffset), 0u, 0.0f, 0.0f};
+    }
+    if (mDebugLineStrip) {
+        for (int i = 0; i + 1 < n; ++i) {
+            indices[2 * i] = static_cast<uint16_t>(i);
+            indices[2 * i + 1] = static_cast<uint16_t>(i + 1);
+        }
+        frustum->DrawLineList(vertices, n, indices, 2 * n - 2, vertices[0].diffuse);
+        return;
+    }
+    static constexpr uint16_t kPair[2] = {0, 1};
+    for (int i = 0; i + 1 < n; i += 2)
+        frustum->DrawLineList(vertices + i, 2, kPair, 2, vertices[i].diffuse);
 }

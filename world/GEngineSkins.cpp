@@ -2,15 +2,12 @@
 
 #include <cmath>
 
-#include "engine/EngineGlobals.h"
-#include "engine/FatalError.h"
-#include "engine/SkeletalAnim.h"
 #include "world/Skeleton.h"
 #include "world/Skin.h"
 #include "world/SkinRes.h"
 
-// The engine's operations on skeletal animations, skin definitions, skeletons and skins
-// by handle.
+// The engine's operations on skin definitions, skeletons and skins by handle: defined with the
+// world, whose classes they build.
 
 namespace {
 constexpr float kPlacementEpsilon = 0.001f;
@@ -35,40 +32,6 @@ int UnlockOf(ResourceManager& manager, ResourceHandle handle)
     return resource ? resource->Unlock() : 0;
 }
 }
-
-void FatalErrorOpening(const char* name)
-{
-    if (GEngine* engine = EngineGlobals::mApplication)
-        engine->ErrorOpening(name);
-    else
-        FatalErrorf("Error opening %s", name);
-}
-
-void FatalErrorReading(const char* name)
-{
-    if (GEngine* engine = EngineGlobals::mApplication)
-        engine->ErrorReading(name);
-    else
-        FatalErrorf("Error reading %s", name);
-}
-
-ResourceHandle GEngine::LoadAnim(const char* name, int load)
-{
-    return mAnims.LoadByName(name, load, [](const char* n) { return new SkeletalAnim(n); });
-}
-
-SkeletalAnim* GEngine::GetAnim(ResourceHandle anim) { return static_cast<SkeletalAnim*>(mAnims.Get(anim)); }
-
-uint32_t GEngine::GetAnimDuration(ResourceHandle anim)
-{
-    SkeletalAnim* animation = GetAnim(anim);
-    animation->Load();
-    animation->Touch();
-    uint32_t frames = animation->GetFrameCount();
-    return frames > 0 ? (frames - 1) * SkeletalAnim::kFrameMs : 0;
-}
-
-void GEngine::UnloadAllAnims() { mAnims.UnloadAll(); }
 
 ResourceHandle GEngine::LoadSkinRes(const char* name, int load)
 {
