@@ -158,12 +158,20 @@ uint32_t StdioStream::Size()
 
 bool StdioStream::Open(const char* path, uint32_t mode)
 {
+    const char* how = mode == kStreamMode_Write ? "wb" : mode == kStreamMode_ReadWrite ? "w+b" : "rb";
+    return OpenWith(path, how, mode);
+}
+
+// "x": the C library's exclusive creation.
+bool StdioStream::CreateNew(const char* path) { return OpenWith(path, "w+bx", kStreamMode_ReadWrite); }
+
+bool StdioStream::OpenWith(const char* path, const char* how, uint32_t mode)
+{
     if (mFile) {
         std::fclose(mFile);
         mFile = nullptr;
         ResetState();
     }
-    const char* how = mode == kStreamMode_Write ? "wb" : mode == kStreamMode_ReadWrite ? "w+b" : "rb";
     mFile = PlatformOpenFile(path, how);
     if (!mFile)
         return false;

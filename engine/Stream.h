@@ -86,10 +86,15 @@ public:
     // Closes an open file first (without the bit flush). Mode 2 opens "wb", 3 "w+b", anything
     // else "rb". Returns false and stays closed on failure; on success stores the mode.
     bool Open(const char* path, uint32_t mode);
+    // Creates the file for reading and writing (mode 3) only when nothing of that name exists: an
+    // existing file, link or folder is left untouched and the result is false.
+    bool CreateNew(const char* path);
 
     bool IsOpen() const { return mFile != nullptr; }
 
 private:
+    bool OpenWith(const char* path, const char* how, uint32_t mode);
+
     std::FILE* mFile = nullptr;
 };
 

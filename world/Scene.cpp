@@ -222,21 +222,22 @@ void Scene::ReadLightmapSection(uint32_t offset, uint32_t recordCount)
     std::string directory = PlatformCurrentDirectory().substr(0, kMaxDirectory);
     if (directory.empty() || directory.back() != '\\')
         directory += '\\';
-    // Another game in the same directory may be paging from one of the ten names: take a free one.
+    // Another game in the same directory may be paging from one of the ten names: take one that
+    // nothing holds, created exclusively, and touch no file that exists.
     const uint32_t first = NextRandom() % kTempNames;
-    std::string name;
-    for (uint32_t k = 0; k < kTempNames; ++k) {
-        name = directory + "temp" + std::to_string((first + k) % kTempNames) + ".$$$";
-        std::error_code error;
-        if (!std::filesystem::exists(OnDisk(name), error))
-            break;
-    }
-    StrCopyN(mTempName, name.c_str(), kTempNameSize);
+    char name[kTempNameSize] = {};
     auto* temp = new StdioStream;
-    if (!temp->Open(mTempName, kStreamMode_ReadWrite)) {
-        delete temp;
-        FatalErrorf("Error creating temporary file %s", mTempName);
+    for (uint32_t k = 0; k < kTempNames && !temp->IsOpen(); ++k) {
+        const std::string candidate = directory + "temp" + std::to_string((first + k) % kTempNames) + ".$$$";
+        StrCopyN(name, candidate.c_str(), kTempNameSize);
+        temp->CreateNew(name);
     }
+    if (!temp->IsOpen()) {
+        delete temp;
+        FatalErrorf("Error creating temporary file %s", name);
+    }
+    // Only a file made here is deleted when the scene is unloaded.
+    StrCopyN(mTempName, name, kTempNameSize);
     if (!mStream->Seek(offset) || mStream->CopyBytes(temp, size - offset) != size - offset || !temp->Seek(0)) {
         delete temp;
         FailReading();

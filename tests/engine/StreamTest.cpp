@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -237,6 +238,29 @@ TEST(StdioStream, ModesAndClosedOperations)
     EXPECT_EQ(stream.Read(buffer, 8), 8u);
     EXPECT_EQ(std::string(buffer, 4), "cdef");
     EXPECT_EQ(buffer[4], 1);
+}
+
+TEST(StdioStream, CreateNewMakesOnlyAFileThatDoesNotExist)
+{
+    TempDir dir;
+    const std::string kept = dir.Write("Kept.bin", "another's");
+    std::filesystem::create_symlink(dir / "nowhere", dir / "link.bin");
+    StdioStream stream;
+    // Existing in another spelling, a dangling link, a folder.
+    for (const char* name : {"kept.bin", "link.bin", ""}) {
+        EXPECT_FALSE(stream.CreateNew((dir / name).c_str())) << name;
+        EXPECT_FALSE(stream.IsOpen()) << name;
+    }
+    EXPECT_EQ(ReadWholeFile(kept), Bytes("another's"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "nowhere"));
+
+    ASSERT_TRUE(stream.CreateNew((dir / "fresh.bin").c_str()));
+    EXPECT_EQ(stream.GetMode(), kStreamMode_ReadWrite);
+    EXPECT_EQ(stream.Write("abc", 3), 3u);
+    ASSERT_TRUE(stream.Seek(0));
+    char buffer[3];
+    EXPECT_EQ(stream.Read(buffer, 3), 3u);
+    EXPECT_EQ(std::string(buffer, 3), "abc");
 }
 
 class MappedFileStreamTest : public testing::Test {

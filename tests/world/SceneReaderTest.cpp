@@ -11,6 +11,7 @@
 #include "engine/GEngine.h"
 #include "platform/FileSystem.h"
 #include "support/FatalCapture.h"
+#include "support/TempDir.h"
 #include "tools/lib/SceneCompiler.h"
 #include "world/Scene.h"
 #include "world/WorldSolid.h"
@@ -147,6 +148,47 @@ TEST_F(SceneReaderTest, TheLightmapSectionIsReadOnlyWhereTheHeaderPutsIt)
             EXPECT_STREQ(mScene->GetTempName(), "");
         }
     }
+    std::filesystem::current_path(cwd);
+}
+
+// Other copies of the game in the same folder may be paging from any of the ten names: a load
+// takes a name that is free and touches no file that exists; with all ten taken it stops with its
+// message, and neither the load nor the unloading touches the other copies' files.
+TEST_F(SceneReaderTest, ThePagingFileTakesAFreeNameAndTouchesNoFileThatExists)
+{
+    SceneData data = TinyScene();
+    data.lightmapSection = EmptyLightmapSection(data);
+    const std::vector<uint8_t> bytes = WriteScene(data);
+    TempDir folder;
+    auto other = [](int i) { return "temp" + std::to_string(i) + ".$$$"; };
+    auto othersUnchanged = [&](int except) {
+        for (int i = 0; i < 10; ++i)
+            if (i != except) {
+                const std::vector<uint8_t> bytes = ReadWholeFile((folder.Path() / other(i)).string());
+                EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "another copy's " + other(i));
+            }
+    };
+    const auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(folder.Path());
+    for (int i = 0; i < 10; ++i)
+        if (i != 6)
+            folder.Write(other(i), "another copy's " + other(i));
+
+    ASSERT_EQ(LoadFails(bytes), "");
+    const std::string temp = PlatformResolvePath(mScene->GetTempName());
+    EXPECT_EQ(std::filesystem::path(temp).filename(), other(6));
+    othersUnchanged(6);
+    mScene->Unlock();
+    mScene->Unload();
+    EXPECT_FALSE(std::filesystem::exists(temp));
+    othersUnchanged(6);
+
+    folder.Write(other(6), "another copy's " + other(6));
+    const std::string text = LoadFails(bytes);
+    EXPECT_TRUE(text.starts_with("Error creating temporary file ") && text.ends_with(".$$$")) << text;
+    othersUnchanged(-1);
+    mWorld.Engine().UnloadAllScenes();
+    othersUnchanged(-1);
     std::filesystem::current_path(cwd);
 }
 
