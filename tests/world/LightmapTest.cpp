@@ -412,6 +412,8 @@ TEST_F(LightmapTest, MalformedSectionsAreReadingErrors)
         mWorld.WriteScene(name, bytes);
         const std::string text = CaptureFatal([&] { mWorld.Load(name); });
         EXPECT_EQ(text.substr(0, 14), "Error reading ") << c.name << ": " << text;
+        // The failed scene's paging file goes with it, so the next case finds a free name.
+        mWorld.Engine().UnloadAllScenes();
         t.mData = savedData;
         t.mSection = savedSection;
     }
