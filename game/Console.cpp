@@ -472,6 +472,8 @@ int Console::CmdGenConScript(Console* console, const char* args)
     return 1;
 }
 
+void Console::ReportCannotOpen(const char* name) { Printf("Cannot open '%s'", name); }
+
 int Console::CmdSaveCon(Console* console, const char* args)
 {
     if (!*args) {
@@ -480,7 +482,7 @@ int Console::CmdSaveCon(Console* console, const char* args)
     }
     std::FILE* file = PlatformOpenFile(args, "w");
     if (!file) {
-        console->Printf("Cannot open '%s'", args);
+        console->ReportCannotOpen(args);
         return 1;
     }
     for (int i = 0; i < console->GetLineCount(); ++i)

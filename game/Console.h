@@ -68,6 +68,8 @@ public:
     // Appends one formatted line (at most 6000 characters); past 1000 lines the console clears
     // itself and keeps only "Auto-clearing console".
     void Printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    // The answer to a file that cannot be written: "Cannot open '%s'" with its name.
+    void ReportCannotOpen(const char* name);
     // Runs one line of commands separated by ";" (see the command table, then the macros).
     void Execute(const char* line);
     // Runs the binding of a key; a key-down with the repeat bit (30) set is ignored.

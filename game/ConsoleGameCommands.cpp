@@ -493,7 +493,7 @@ int Console::CmdMemStats(Console*, const char*)
     return 1;
 }
 
-int Console::CmdScreenshot(Console*, const char* args)
+int Console::CmdScreenshot(Console* console, const char* args)
 {
     static int counter = 0;
     constexpr int kScreenshotNumbers = 10000;
@@ -508,14 +508,18 @@ int Console::CmdScreenshot(Console*, const char* args)
     engine->ClearViewport(0, 1, 1);
     client->RenderView();
     char name[kScreenshotNameSize];
+    // A name cut to the buffer would be another file: one that does not fit is not written.
+    bool fits = true;
     if (args && *args) {
-        std::snprintf(name, sizeof name, "%s", args);
+        fits = std::snprintf(name, sizeof name, "%s", args) < static_cast<int>(sizeof name);
     } else {
         std::snprintf(name, sizeof name, "trov%04d.bmp", counter);
         counter = (counter + 1) % kScreenshotNumbers;
     }
-    engine->SaveSprite(engine->mScreenSprite, name);
-    DebugTrace("Saved screenshot %s.", name);
+    if (fits && engine->SaveSprite(engine->mScreenSprite, name))
+        DebugTrace("Saved screenshot %s.", name);
+    else
+        console->ReportCannotOpen(fits ? name : args);
     if (consoleShown)
         gGameApp->ShowConsole();
     return 1;
@@ -637,9 +641,9 @@ int Console::CmdSound(Console* console, const char* args)
     return 1;
 }
 
-int Console::CmdPanorama(Console*, const char* args)
+int Console::CmdPanorama(Console* console, const char* args)
 {
-    constexpr int kNameSize = 260;
+    constexpr std::size_t kNameSize = 260;
     constexpr float kRadiansPerDegree = 3.14159265f / 180.0f;
     Client* client = GetClient();
     GEngine* engine = EngineGlobals::mApplication;
@@ -674,13 +678,14 @@ int Console::CmdPanorama(Console*, const char* args)
         camera.PlaceEye(saved.mEye, float(yaw) * kRadiansPerDegree);
         engine->ClearViewport(0, 1, 1);
         client->RenderView();
-        char name[kNameSize];
-        std::snprintf(name, sizeof name, "%s_%d.bmp", file.c_str(), picture);
-        if (!engine->SaveSprite(engine->mScreenSprite, name)) {
-            DebugTrace("Error writing %s", name);
+        const std::string name = file + "_" + std::to_string(picture) + ".bmp";
+        // A name longer than the buffer is not cut to another file's: it is not written.
+        if (name.size() >= kNameSize || !engine->SaveSprite(engine->mScreenSprite, name.c_str())) {
+            DebugTrace("Error writing %s", name.c_str());
+            console->ReportCannotOpen(name.c_str());
             break;
         }
-        DebugTrace("Saved screenshot %s.", name);
+        DebugTrace("Saved screenshot %s.", name.c_str());
     }
     camera = saved;
     engine->mViewport = viewport;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,35 @@ TEST_F(ScreenshotTest, ScreenshotsOfARunningGameAreNumberedOrNamed)
     // Each one draws the same world view.
     EXPECT_EQ(ReadWholeFile("trov0000.bmp"), ReadWholeFile("trov0001.bmp"));
     EXPECT_EQ(ReadWholeFile("trov0000.bmp"), ReadWholeFile("named.bmp"));
+}
+
+// A screenshot or panorama that cannot be written writes nothing (a name longer than the name
+// buffer is not cut to another file's) and says so on the console, as "savecon" does.
+TEST_F(ScreenshotTest, PicturesThatCannotBeWrittenAreReportedOnTheConsole)
+{
+    app->OnAppEvent(GameApp::kAppEvent_StartMap, const_cast<char*>("office"), 0);
+    ASSERT_NE(app->mClient, nullptr);
+    TempDir dir;
+    const std::string missing = dir / "missing/shot";
+    const std::string longName = dir / std::string(300 - dir.Path().string().size() - 1, 'n');
+    ASSERT_EQ(longName.size(), 300u);
+    const struct {
+        std::string command;
+        std::string reported;
+    } cases[] = {
+        {"screenshot " + missing + ".bmp", missing + ".bmp"},
+        {"screenshot " + longName, longName},
+        {"pan " + missing, missing + "_0.bmp"},
+        {"pan " + longName, longName + "_0.bmp"},
+        {"savecon " + missing + ".txt", missing + ".txt"},
+    };
+    for (const auto& c : cases) {
+        const int lines = app->mConsole->GetLineCount();
+        app->mConsole->Execute(c.command.c_str());
+        ASSERT_EQ(app->mConsole->GetLineCount(), lines + 1) << c.command;
+        EXPECT_EQ(app->mConsole->GetLine(lines), "Cannot open '" + c.reported + "'");
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path())) << "nothing is written";
 }
 
 TEST_F(ScreenshotTest, RenderModeCommandsStoreTheMode)
