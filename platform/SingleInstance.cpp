@@ -27,11 +27,13 @@ int gLockFile = -1;
 int gListener = -1;
 std::string gSocketPath;
 
-// The user's own folder under /tmp (made with mode 0700); "" when a folder of that name belongs to
-// another user.
+// The user's own folder in the temporary folder (TMPDIR, else /tmp), made with mode 0700; "" when
+// a folder of that name belongs to another user.
 std::string UserTmpDirectory()
 {
-    std::string dir = "/tmp/trov3-" + std::to_string(static_cast<unsigned long>(getuid()));
+    const char* tmp = std::getenv("TMPDIR");
+    std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/trov3-" +
+                      std::to_string(static_cast<unsigned long>(getuid()));
     mkdir(dir.c_str(), 0700);
     struct stat info;
     if (lstat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid())
@@ -68,8 +70,8 @@ bool TryLockIn(const std::string& directory, const char* name, LockAttempt& atte
     return false;
 }
 
-// Takes the lock of `name` in XDG_RUNTIME_DIR, or in the user's folder under /tmp when that is
-// not set or cannot hold the lock, so every copy settles on the same folder.
+// Takes the lock of `name` in XDG_RUNTIME_DIR, or in the user's temporary folder when that is not
+// set or cannot hold the lock, so every copy settles on the same folder.
 LockAttempt LockInFirstUsableFolder(const char* name)
 {
     LockAttempt attempt;

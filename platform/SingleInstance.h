@@ -4,7 +4,7 @@ class WindowSystem;
 
 // The program's guard against a second running copy: an advisory lock on a file named after the
 // copy's name in the user's runtime directory (XDG_RUNTIME_DIR when the lock can be made and held
-// there, else a directory of the user under /tmp, made with mode 0700). The system drops the lock when the
+// there, else a directory of the user in TMPDIR or /tmp, made with mode 0700). The system drops the lock when the
 // process ends, however it ends, so a copy that crashed never blocks the next one. The lock file
 // names a Unix socket on which the holder takes requests to bring its window forward.
 

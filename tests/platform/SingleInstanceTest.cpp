@@ -12,31 +12,47 @@
 
 namespace {
 
-// Sets XDG_RUNTIME_DIR for one test and gives the lock up at the end. A second lock in the same
-// process stands for the second copy: the lock belongs to the open file, not to the process.
+// Sets XDG_RUNTIME_DIR for one test (without TMPDIR, so the fallback is /tmp's) and gives the lock
+// up at the end. A second lock in the same process stands for the second copy: the lock belongs to
+// the open file, not to the process.
 class SingleInstanceTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        const char* previous = std::getenv("XDG_RUNTIME_DIR");
-        mHadPrevious = previous != nullptr;
-        mPrevious = previous ? previous : "";
+        Save("XDG_RUNTIME_DIR", mRuntimeBefore);
+        Save("TMPDIR", mTmpBefore);
+        unsetenv("TMPDIR");
     }
     void TearDown() override
     {
         ReleaseSingleInstance();
-        if (mHadPrevious)
-            setenv("XDG_RUNTIME_DIR", mPrevious.c_str(), 1);
-        else
-            unsetenv("XDG_RUNTIME_DIR");
+        Restore("XDG_RUNTIME_DIR", mRuntimeBefore);
+        Restore("TMPDIR", mTmpBefore);
     }
     static std::string UniqueName(const char* base) { return base + std::to_string(getpid()); }
 
     TempDir mRuntime;
 
 private:
-    bool mHadPrevious = false;
-    std::string mPrevious;
+    struct Saved {
+        bool had = false;
+        std::string value;
+    };
+    static void Save(const char* name, Saved& saved)
+    {
+        const char* value = std::getenv(name);
+        saved = {value != nullptr, value ? value : ""};
+    }
+    static void Restore(const char* name, const Saved& saved)
+    {
+        if (saved.had)
+            setenv(name, saved.value.c_str(), 1);
+        else
+            unsetenv(name);
+    }
+
+    Saved mRuntimeBefore;
+    Saved mTmpBefore;
 };
 
 TEST_F(SingleInstanceTest, ASecondCopyIsStoppedWhateverTheRuntimeFolder)

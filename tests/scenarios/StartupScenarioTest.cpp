@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "support/ScenarioHarness.h"
 #include "tools/lib/ZipWriter.h"
@@ -104,18 +105,22 @@ TEST(StartupScenario, SecondCopyExitsAtOnceWithZero)
     EXPECT_FALSE(game.Exists("second.txt")) << "the second copy must not start the game";
 }
 
-// A runtime folder where no lock file can be made: the lock moves to the user's own folder under
-// /tmp, and the second copy is still kept out. That folder is shared by every copy the user runs,
-// so another one running there may keep the first copy out as well; either way neither warns.
+// A runtime folder where no lock file can be made: the lock moves to the user's own folder in the
+// temporary folder, and the second copy is still kept out.
 TEST(StartupScenario, ASecondCopyIsKeptOutWhenTheRuntimeFolderCannotHoldTheLock)
 {
     ScenarioHarness game;
     game.UseRuntimeDirectory("/proc");
-    game.WriteFile("first.con", "quit\n");
+    game.WriteFile("first.con", "savecon first.txt\n");
     game.WriteFile("second.con", "savecon second.txt\n");
     int code = game.RunSecondCopy("-window -script first.con", "-window -script second.con");
     EXPECT_EQ(code, 0);
+    EXPECT_TRUE(game.Exists("first.txt"));
     EXPECT_FALSE(game.Exists("second.txt")) << "the second copy must not start the game";
+    bool lockInOwnTmp = false;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(game.Path("tmp")))
+        lockInOwnTmp = lockInOwnTmp || entry.path().filename() == "Trov3DemoWindow";
+    EXPECT_TRUE(lockInOwnTmp) << "the lock is in the run's own temporary folder";
     for (const char* errors : {"first-stderr.txt", "stderr.txt"})
         EXPECT_EQ(game.ReadFile(errors).find("No single-copy lock"), std::string::npos) << game.ReadFile(errors);
 }

@@ -111,6 +111,7 @@ ScenarioHarness::ScenarioHarness()
 {
     fs::copy(TROV_DEMO_DIR, mDir.Path(), fs::copy_options::recursive);
     fs::create_directories(mDir.Path() / "run");
+    fs::create_directories(mDir.Path() / "tmp");
 }
 
 std::string ScenarioHarness::ReadFile(const std::string& name) const
@@ -144,7 +145,8 @@ std::string ScenarioHarness::GameCommand(const std::string& arguments, int timeL
     std::string audio = mSoundFile.empty() ? "SDL_AUDIODRIVER=dummy"
                                            : "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + Quoted(Path(mSoundFile));
     std::string runtime = mRuntimeDir.empty() ? Path("run") : mRuntimeDir;
-    return "{ SDL_VIDEODRIVER=offscreen " + audio + " XDG_RUNTIME_DIR=" + Quoted(runtime) + " " +
+    return "{ SDL_VIDEODRIVER=offscreen " + audio + " XDG_RUNTIME_DIR=" + Quoted(runtime) +
+           " TMPDIR=" + Quoted(Path("tmp")) + " " +
            Quoted(TROV_GAME_EXE) + " " + arguments + " >/dev/null 2>" + output +
            " & game=$!; ( sleep " + std::to_string(timeLimit) + "; kill -KILL $game ) >/dev/null 2>&1 & killer=$!; " +
            "wait $game; rc=$?; kill $killer 2>/dev/null; (exit $rc); }";

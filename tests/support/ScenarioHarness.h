@@ -45,7 +45,8 @@ struct SecondCopyRun {
 };
 
 // Runs the real game headless on a private copy of the demo directory: the copy lives in a
-// temporary directory with its own runtime directory (so copies run in parallel), the game gets
+// temporary directory with its own runtime and temporary folders (so copies run in parallel,
+// whatever else runs on the machine), the game gets
 // "-window -script <file>" and the test reads what the script wrote. A run that reaches the exit
 // screen is stopped after the time limit, since headless nobody presses the key it waits for.
 class ScenarioHarness {
