@@ -221,13 +221,15 @@ int BitmapSurface::Load(const char* name)
     GEngine* engine = EngineGlobals::mApplication;
     FileManagerList* files = EngineGlobals::mFileManagers;
     std::string path = std::string(name) + ".bmp";
-    std::unique_ptr<MemoryStream> stream(files ? files->Open(path.c_str()) : nullptr);
-    if (!stream && engine && (engine->mDebugFlags & GEngine::kDebugFlag_MissingFileFallback)) {
+    // A file that is there but cannot be handed out (an empty one) is unreadable, not missing.
+    bool held = false;
+    std::unique_ptr<MemoryStream> stream(files ? files->OpenHeld(path.c_str(), &held) : nullptr);
+    if (!held && engine && (engine->mDebugFlags & GEngine::kDebugFlag_MissingFileFallback)) {
         engine->ReportNotFound("bitmap", path.c_str());
         path = "default.bmp";
-        stream.reset(files ? files->Open(path.c_str()) : nullptr);
+        stream.reset(files ? files->OpenHeld(path.c_str(), &held) : nullptr);
     }
-    if (!stream) {
+    if (!held) {
         if (engine)
             engine->ErrorOpening(path.c_str());
         return 0;

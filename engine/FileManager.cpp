@@ -67,6 +67,13 @@ bool FileManagerList::Exists(const char* name, char* path, int pathSize)
     return false;
 }
 
+MemoryStream* FileManagerList::OpenHeld(const char* name, bool* held)
+{
+    MemoryStream* stream = Open(name);
+    *held = stream || Exists(name, nullptr, 0);
+    return stream;
+}
+
 bool FileManagerList::AddPaths(const char* iniFileName)
 {
     return AddPathsFrom(iniFileName, EngineGlobals::mWindowTitle);

@@ -77,6 +77,10 @@ public:
     Stream* OpenRaw(const char* name, uint32_t* offset, uint32_t* size, bool seek) override;
     bool Exists(const char* name, char* path, int pathSize) override;
 
+    // Open, and whether a source holds the name: a file that a source holds but none hands out
+    // (an empty file) answers null with *held set; it is there but cannot be read, not missing.
+    MemoryStream* OpenHeld(const char* name, bool* held);
+
     // Reads the ";"-separated "Paths" key of the section named after the window title from the
     // ini file (IniFile path rules), lower-cases it, and appends one source per piece in order:
     // a ZIP archive when the piece contains ".res" or ".zip", else a directory tree (recursive

@@ -79,24 +79,26 @@ void Texture::Load()
     FileManagerList* files = EngineGlobals::mFileManagers;
     GEngine* engine = Engine();
     char path[kNameSize + 16];
+    // A file that is there but cannot be handed out (an empty one) is unreadable, not missing.
+    bool held = false;
     std::snprintf(path, sizeof path, "%s.bmp", mName);
-    MemoryStream* stream = files ? files->Open(path) : nullptr;
+    MemoryStream* stream = files ? files->OpenHeld(path, &held) : nullptr;
     int tga = 0;
-    if (!stream) {
+    if (!held) {
         std::snprintf(path, sizeof path, "%s.tga", mName);
-        stream = files ? files->Open(path) : nullptr;
-        tga = stream != nullptr;
+        stream = files ? files->OpenHeld(path, &held) : nullptr;
+        tga = held ? 1 : 0;
     }
-    if (!stream && engine && (engine->mDebugFlags & GEngine::kDebugFlag_MissingFileFallback)) {
+    if (!held && engine && (engine->mDebugFlags & GEngine::kDebugFlag_MissingFileFallback)) {
         std::snprintf(path, sizeof path, "%s.bmp", mName);
         engine->ReportNotFound(TypeName(), path);
         std::snprintf(path, sizeof path, "default%s", ".bmp");
-        stream = files ? files->Open(path) : nullptr;
+        stream = files ? files->OpenHeld(path, &held) : nullptr;
     }
-    if (!stream)
+    if (!held)
         FatalErrorf("Error opening %s", path);
     std::unique_ptr<MemoryStream> owned(stream);
-    if (!ReadImage(stream, tga, kMaxLevels)) {
+    if (!stream || !ReadImage(stream, tga, kMaxLevels)) {
         if (engine)
             engine->ErrorReading(path);
         else

@@ -80,6 +80,17 @@ void SkipBytes(MemoryStream& directory, uint32_t n)
     directory.Seek(directory.Tell() + (n < rest ? n : rest));
 }
 
+// The file name and extension behind the last folder separator of an entry name.
+const char* BareName(const char* name)
+{
+    const char* bare = name;
+    for (const char* p = name; *p; ++p) {
+        if (*p == '/' || *p == '\\' || *p == ':')
+            bare = p + 1;
+    }
+    return bare;
+}
+
 }
 
 ZipOpenError ZipFileManager::ReadCentralRecord(MemoryStream& directory, NameSet& seen, NameSet& duplicates)
@@ -96,7 +107,8 @@ ZipOpenError ZipFileManager::ReadCentralRecord(MemoryStream& directory, NameSet&
 
     // Folders and empty files are not indexed.
     if (compressedSize == 0 && uncompressedSize == 0) {
-        SkipBytes(directory, nameLength + skipLength);
+        NoteEmptyRecord(directory, nameLength);
+        SkipBytes(directory, skipLength);
         return ZipOpenError::kNone;
     }
     if (nameLength >= kNameLimit)
@@ -108,11 +120,7 @@ ZipOpenError ZipFileManager::ReadCentralRecord(MemoryStream& directory, NameSet&
     name[nameLength] = '\0';
     SkipBytes(directory, skipLength);
 
-    const char* bare = name;
-    for (const char* p = name; *p; ++p) {
-        if (*p == '/' || *p == '\\' || *p == ':')
-            bare = p + 1;
-    }
+    const char* bare = BareName(name);
     if (seen.Contains(bare)) {
         duplicates.Add(bare);
         return ZipOpenError::kNone;
@@ -128,6 +136,20 @@ ZipOpenError ZipFileManager::ReadCentralRecord(MemoryStream& directory, NameSet&
     mIndex.InsertByName(mEntries.Add(entry));
     seen.Add(bare);
     return ZipOpenError::kNone;
+}
+
+void ZipFileManager::NoteEmptyRecord(MemoryStream& directory, uint32_t nameLength)
+{
+    // A name that does not fit is skipped as the record is; a folder's name ends in a separator.
+    char name[kNameLimit];
+    if (nameLength == 0 || nameLength >= kNameLimit || directory.Read(name, nameLength) != nameLength) {
+        SkipBytes(directory, nameLength);
+        return;
+    }
+    name[nameLength] = '\0';
+    const char* bare = BareName(name);
+    if (*bare)
+        mEmptyFiles.Add(bare);
 }
 
 uint32_t ZipFileManager::LocateData(uint32_t localOffset)
@@ -238,7 +260,7 @@ Stream* ZipFileManager::OpenRaw(const char* name, uint32_t* offset, uint32_t* si
 
 bool ZipFileManager::Exists(const char* name, char* path, int pathSize)
 {
-    bool found = mArchive.IsOpen() && FindEntry(name);
+    bool found = mArchive.IsOpen() && (FindEntry(name) || mEmptyFiles.Contains(name));
     if (path && pathSize > 0)
         StrCopyN(path, found ? name : "", pathSize);
     return found;

@@ -69,7 +69,8 @@ public:
     // Stored: a new file stream on the archive (positioned at the data when `seek` is set),
     // *offset the data offset. Deflated: the inflated memory stream, *offset 0. *size the size.
     Stream* OpenRaw(const char* name, uint32_t* offset, uint32_t* size, bool seek) override;
-    // Copies the name as the caller gave it.
+    // Copies the name as the caller gave it. An empty file (not indexed, Open answers null) is
+    // held all the same, as a directory source holds one.
     bool Exists(const char* name, char* path, int pathSize) override;
 
     // Inflates a deflated entry into `output` (room for its uncompressed size). Returns the
@@ -86,6 +87,7 @@ private:
     static const char* KeyOf(const void* item);
     bool Fail(ZipOpenError error);
     ZipOpenError ReadCentralRecord(MemoryStream& directory, NameSet& seen, NameSet& duplicates);
+    void NoteEmptyRecord(MemoryStream& directory, uint32_t nameLength);
     uint32_t LocateData(uint32_t localOffset);
     bool LiesInside(uint32_t offset, uint32_t size) const;
     MemoryStream* Inflate(const ZipEntry& entry);
@@ -95,6 +97,7 @@ private:
     uint32_t mArchiveSize = 0;
     PtrArrayOf<ZipEntry> mEntries;
     IndexTree mIndex;
+    NameSet mEmptyFiles; // bare names of the empty files
     char* mPath = nullptr;
     ZipOpenError mError = ZipOpenError::kNone;
 };

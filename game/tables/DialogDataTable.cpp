@@ -34,6 +34,15 @@ const char* TakeWord(const char* text, char* word, int size)
     return text + length;
 }
 
+// Whether the raw line of `consumed` bytes holds a zero byte, which ends its text early. A line
+// ended by a carriage return and line feed is read as its text and one line feed.
+bool HoldsZeroByte(const char* line, uint32_t consumed)
+{
+    const size_t length = std::strlen(line);
+    const bool crlf = length + 1 == consumed && length > 0 && line[length - 1] == '\n';
+    return length < consumed && !crlf;
+}
+
 String MessageKey(const char* noun, const char* verb, const char* caseName)
 {
     char key[3 * DialogDataTable::kWordSize + 3];
@@ -86,9 +95,13 @@ int DialogDataTable::ReadEditorLine(Stream& stream, char (*words)[kWordSize], in
 {
     char line[kRawLineChars + 1];
     for (;;) {
+        const uint32_t start = stream.Tell();
         if (!stream.ReadTextLine(line, kRawLineChars))
             return mReaderState = kCode_End;
         ++*lineCounter;
+        // Binary bytes are no export of the editor.
+        if (HoldsZeroByte(line, stream.Tell() - start))
+            return kCode_Bad;
         if (line[0] == '\f' || std::strstr(line, "KOL Message Editor")) {
             for (int i = 0; i < 2 && stream.ReadTextLine(line, kRawLineChars); ++i)
                 ++*lineCounter;

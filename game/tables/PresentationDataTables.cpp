@@ -1,5 +1,6 @@
 #include "game/tables/PresentationDataTables.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,9 @@ constexpr int kSpriteTypeCount = 9;
 
 // Texture handles hold a 16-bit slot, so no sprite can have more distinct frames.
 constexpr int kMaxSpriteFrames = 65535;
+
+// A sprite's width or height: a number of no less than 0.
+bool IsSpriteSize(float extent) { return std::isfinite(extent) && extent >= 0.0f; }
 
 // The blend mode an alpha mode word selects; 0 for a word that is none of them.
 int32_t BlendForAlphaMode(const char* word)
@@ -154,6 +158,10 @@ bool SpriteDataTable::ParseEntry(DataEntry& entry, const char* line, DataFileRea
     sprite.loops = std::atoi(words[5]) > 0 ? 1 : 0;
     sprite.firstExtent = static_cast<float>(std::atof(words[6])) * 0.5f;
     sprite.secondExtent = static_cast<float>(std::atof(words[7])) * 0.5f;
+    if (!IsSpriteSize(sprite.firstExtent) || !IsSpriteSize(sprite.secondExtent)) {
+        *reason = "invalid size";
+        return false;
+    }
     sprite.extraValue = static_cast<float>(std::atof(words[8]));
     int alpha = std::atoi(words[9]);
     sprite.alpha = alpha < 0 ? 0 : alpha > 255 ? 255 : alpha;

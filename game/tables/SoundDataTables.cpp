@@ -8,8 +8,27 @@
 static_assert(kDataLineSize == 3000, "the scan widths below assume 2999-character words");
 
 namespace {
+
 constexpr double kSamplesPerSecond = 22050.0;
+// Name, sound data name and the seven numbers that may follow them.
+constexpr int kSoundFields = 9;
+
+// The words behind the two names, each read whole as the number of its field.
+bool ReadSoundNumbers(const WordBuffer* words, int count, SoundEntry& sound, int32_t& prepare)
+{
+    int32_t* const integers[] = {&sound.volume, nullptr, nullptr, &sound.loop, nullptr, nullptr, &prepare};
+    float* const reals[] = {nullptr, &sound.nearDistance, &sound.farDistance, nullptr,
+                            &sound.firstValue, &sound.secondValue, nullptr};
+    for (int i = 2; i < count; ++i) {
+        const bool read = integers[i - 2] ? ReadWholeNumber(words[i], *integers[i - 2])
+                                          : ReadWholeNumber(words[i], *reals[i - 2]);
+        if (!read)
+            return false;
+    }
+    return true;
 }
+
+} // namespace
 
 // Sounds
 
@@ -26,20 +45,22 @@ int SoundDataTable::Load(const char* fileName, int required)
 
 SoundEntry* SoundDataTable::Lookup(const char* name, int* index) const { return FindByName(name, index); }
 
-bool SoundDataTable::ParseEntry(DataEntry& entry, const char* line, DataFileReader&, const char**)
+bool SoundDataTable::ParseEntry(DataEntry& entry, const char* line, DataFileReader&, const char** reason)
 {
     SoundEntry& sound = static_cast<SoundEntry&>(entry);
-    WordBuffer name;
-    WordBuffer dataName;
+    WordBuffer words[kSoundFields + 1];
     int32_t prepare = 0;
-    int fields = std::sscanf(line, "%2999s %2999s %d %f %f %d %f %f %d", name, dataName, &sound.volume,
-                             &sound.nearDistance, &sound.farDistance, &sound.loop, &sound.firstValue,
-                             &sound.secondValue, &prepare);
-    if (fields < 2 || !name[0] || !dataName[0])
+    const int count = SplitWords(line, words, kSoundFields + 1);
+    if (count < 2 || !words[0][0] || !words[1][0])
         return false;
-    sound.name = name;
-    sound.dataName = dataName;
-    sound.data = GetTableResources().LoadSoundRes(dataName);
+    // A word that is not its field's number, or one too many, makes the line no sound.
+    if (count > kSoundFields || !ReadSoundNumbers(words, count, sound, prepare)) {
+        *reason = "Invalid parameter";
+        return false;
+    }
+    sound.name = words[0];
+    sound.dataName = words[1];
+    sound.data = GetTableResources().LoadSoundRes(words[1]);
     if (prepare)
         GetTableResources().PrepareSoundRes(sound.data);
     return true;

@@ -1,6 +1,7 @@
 #include "game/tables/TableParsing.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/TextUtils.h"
@@ -26,6 +27,26 @@ int SplitWords(const char* line, WordBuffer* words, int maxWords)
             ++at;
     }
     return count;
+}
+
+bool ReadWholeNumber(const char* word, int32_t& value)
+{
+    int32_t read = 0;
+    int used = 0;
+    if (std::sscanf(word, "%d%n", &read, &used) != 1 || word[used])
+        return false;
+    value = read;
+    return true;
+}
+
+bool ReadWholeNumber(const char* word, float& value)
+{
+    float read = 0.0f;
+    int used = 0;
+    if (std::sscanf(word, "%f%n", &read, &used) != 1 || word[used])
+        return false;
+    value = read;
+    return true;
 }
 
 TokenWalker::TokenWalker(const char* text)

@@ -24,6 +24,11 @@ private:
     char* mAt;
 };
 
+// Reads the whole word as a pattern's "%d" (or "%f") field reads a number; false when it holds no
+// number or anything is left behind it.
+bool ReadWholeNumber(const char* word, int32_t& value);
+bool ReadWholeNumber(const char* word, float& value);
+
 // The position of the name in the list compared without regard to case, or -1.
 int FindNameNoCase(const char* const* names, int count, const char* name);
 

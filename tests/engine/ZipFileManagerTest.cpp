@@ -218,6 +218,9 @@ TEST(ZipFileManager, IndexesBareLowerCasedNamesAndSkipsEmptyRecords)
     EXPECT_TRUE(archive->seen.Contains("drive.txt"));
     EXPECT_EQ(archive->zip->Open("zero.txt"), nullptr);
     EXPECT_EQ(archive->zip->Open("folder"), nullptr);
+    // The empty file is held all the same, so that reading it fails rather than finding it missing.
+    EXPECT_TRUE(archive->zip->Exists("ZERO.txt", nullptr, 0));
+    EXPECT_FALSE(archive->zip->Exists("folder", nullptr, 0));
 
     char path[8];
     EXPECT_TRUE(archive->zip->Exists("Drive.TXT", path, sizeof path));
