@@ -17,21 +17,7 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
 constexpr int kHighestDetail = 2;
-
-// Into (-pi, pi].
-float WrapHalfTurn(float a)
-{
-    if (!std::isfinite(a))
-        return 0.0f;
-    a = std::fmod(a, 2.0f * kPi);
-    if (a > kPi)
-        a -= 2.0f * kPi;
-    else if (a <= -kPi)
-        a += 2.0f * kPi;
-    return a;
-}
 
 float TurnToward(float current, float wanted, float elapsed)
 {

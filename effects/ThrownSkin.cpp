@@ -33,13 +33,6 @@ bool HasSkinEntry(const char* name)
     return entry && StrEqualNoCase(entry->name.Text(), name);
 }
 
-float WrapTwoTurns(float angle)
-{
-    if (!std::isfinite(angle))
-        return 0.0f;
-    return std::fmod(angle, kTwoPi);
-}
-
 uint32_t ThrownSkin::NextInstanceNumber()
 {
     static uint32_t next = kFirstInstanceNumber;

@@ -93,5 +93,3 @@ public:
 // Whether the skin table has an entry of exactly that name (a miss in the table's own lookup
 // would end the program).
 bool HasSkinEntry(const char* name);
-// Angles are kept in [-2 pi, 2 pi].
-float WrapTwoTurns(float angle);

@@ -6,17 +6,9 @@
 #include "engine/EngineGlobals.h"
 #include "engine/GEngine.h"
 #include "engine/Geometry.h"
+#include "engine/MathUtils.h"
 
 namespace {
-
-float WrapAngle(float angle)
-{
-    while (angle < -Camera::kTwoPi)
-        angle += Camera::kTwoPi;
-    while (angle > Camera::kTwoPi)
-        angle -= Camera::kTwoPi;
-    return angle;
-}
 
 // Height over width of the engine's viewport; the requested client size before one exists.
 float ViewportAspect()
@@ -50,21 +42,21 @@ void Camera::SetFocus(const Vector3& point, int update)
 
 void Camera::SetYaw(float angle, int update)
 {
-    mYaw = WrapAngle(angle);
+    mYaw = WrapTwoTurns(angle);
     if (update)
         Update();
 }
 
 void Camera::SetPitch(float angle, int update)
 {
-    mPitch = WrapAngle(angle);
+    mPitch = WrapTwoTurns(angle);
     if (update)
         Update();
 }
 
 void Camera::SetRoll(float angle, int update)
 {
-    mRoll = WrapAngle(angle);
+    mRoll = WrapTwoTurns(angle);
     if (update)
         Update();
 }
@@ -84,7 +76,7 @@ void Camera::SetEye(const Vector3& point)
 
 void Camera::PlaceEye(const Vector3& point, float yaw)
 {
-    mYaw = WrapAngle(yaw);
+    mYaw = WrapTwoTurns(yaw);
     mFocus = point;
     Update();
     mFocus.Set(mFocus.x + point.x - mEye.x, mFocus.y + point.y - mEye.y, mFocus.z + point.z - mEye.z);

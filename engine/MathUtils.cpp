@@ -22,6 +22,35 @@ int RoundToInt(float f)
     return int(rounded);
 }
 
+float WrapTwoTurns(float angle)
+{
+    if (!std::isfinite(angle))
+        return 0.0f;
+    // fmod is exact; only a whole number of turns leaves 0, where the loop would stop at a full turn.
+    if (angle > kAngleTwoPi) {
+        angle = std::fmod(angle, kAngleTwoPi);
+        if (angle <= 0.0f)
+            angle += kAngleTwoPi;
+    } else if (angle < -kAngleTwoPi) {
+        angle = std::fmod(angle, kAngleTwoPi);
+        if (angle >= 0.0f)
+            angle -= kAngleTwoPi;
+    }
+    return angle;
+}
+
+float WrapHalfTurn(float angle)
+{
+    if (!std::isfinite(angle))
+        return 0.0f;
+    angle = std::fmod(angle, kAngleTwoPi);
+    if (angle > kAnglePi)
+        angle -= kAngleTwoPi;
+    else if (angle <= -kAnglePi)
+        angle += kAngleTwoPi;
+    return angle;
+}
+
 void SeedRandom(uint32_t seed)
 {
     gRandomState = seed;

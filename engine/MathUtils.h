@@ -8,6 +8,17 @@
 // PushFpuControlWord changed it).
 int RoundToInt(float f);
 
+// Angles in radians, pi and 2 pi as the game writes them in single precision.
+constexpr float kAnglePi = 3.1415927f;
+constexpr float kAngleTwoPi = 6.2831855f;
+
+// The angle wrapped into [-2 pi, 2 pi] as adding or subtracting turns of 2 pi until it lies there
+// would leave it, in a fixed number of steps whatever its size (a turn-by-turn loop makes no
+// progress once 2 pi is below the angle's precision). A value that is not finite gives 0.
+float WrapTwoTurns(float angle);
+// The angle wrapped into (-pi, pi], in a fixed number of steps; a value that is not finite gives 0.
+float WrapHalfTurn(float angle);
+
 // The game's random generator: the C library's classic generator with values 0 to 32767, kept
 // here so that a seed gives the same sequence everywhere.
 constexpr int kRandomMax = 32767;

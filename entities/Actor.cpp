@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/MathUtils.h"
 #include "entities/Physics.h"
 #include "game/DebugTrace.h"
 #include "game/GameServices.h"
@@ -58,7 +59,6 @@ EntityClass actor::kClass = EntityClass::Of<actor>(kClassName, kClassId, {
 namespace {
 
 constexpr float kPi = 3.14159265f;
-constexpr float kTwoPi = 6.28318531f;
 // Changes of position and of velocity below this are none.
 constexpr float kMoveEpsilon = 0.001f;
 // A heading velocity this close to the resting value turns nothing.
@@ -83,19 +83,6 @@ Vector3 HorizontalUnit(const Vector3& from, const Vector3& to)
     Vector3 h{to.x - from.x, 0.0f, to.z - from.z};
     h.Normalize();
     return h;
-}
-
-// The heading wrapped into [-2 pi, 2 pi] as repeated turns of 2 pi would leave it.
-float WrapHeading(float angle)
-{
-    if (angle > kTwoPi) {
-        angle = std::fmod(angle, kTwoPi);
-        if (angle <= 0.0f) angle += kTwoPi;
-    } else if (angle < -kTwoPi) {
-        angle = std::fmod(angle, kTwoPi);
-        if (angle >= 0.0f) angle -= kTwoPi;
-    }
-    return angle;
 }
 
 // value + change, not past target in the direction of the change.
@@ -313,7 +300,7 @@ void actor::SetHeading(float angle)
 {
     if (!std::isfinite(angle))
         return;
-    mAngle = WrapHeading(angle);
+    mAngle = WrapTwoTurns(angle);
     if (mRender == kRender_Solid)
         PlaceSolid();
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/MathUtils.h"
 #include "game/DebugTrace.h"
 #include "game/EntityServices.h"
 #include "game/GameServices.h"
@@ -65,7 +66,6 @@ const EntityCommand door::kCommands[9] = {
 namespace {
 
 constexpr float kPi = 3.1415927f;
-constexpr float kTwoPi = 6.2831855f;
 
 // v turned by angle about the unit axis.
 Vector3 Rotated(const Vector3& v, const Vector3& axis, float angle)
@@ -227,11 +227,7 @@ void door::SetHeading(float angle)
 {
     if (!std::isfinite(angle))
         return;
-    while (angle < -kTwoPi)
-        angle += kTwoPi;
-    while (angle > kTwoPi)
-        angle -= kTwoPi;
-    angle = std::fmax(std::fmin(angle, mMaxAngle.Get()), 0.0f);
+    angle = std::fmax(std::fmin(WrapTwoTurns(angle), mMaxAngle.Get()), 0.0f);
     actor::SetHeading(angle);
 }
 

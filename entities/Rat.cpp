@@ -51,16 +51,6 @@ bool Hit(const TraceResult& r) { return r.mDistance < kTraceNoHit; }
 // Along the heading h: sin for x, cos for z.
 Vector3 Heading(float h, float length) { return Vector3{length * std::sin(h), 0.0f, length * std::cos(h)}; }
 
-float WrapHalfTurn(float a)
-{
-    a = std::fmod(a, kTwoPi);
-    if (a > kPi)
-        a -= kTwoPi;
-    else if (a < -kPi)
-        a += kTwoPi;
-    return a;
-}
-
 // The hit point, or the segment's end without a hit.
 Vector3 Reached(const TraceResult& r, const Vector3& end) { return Hit(r) ? r.mPoint : end; }
 

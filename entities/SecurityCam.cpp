@@ -55,8 +55,6 @@ const EntityCommand securitycam::kCommands[3] = {
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
-constexpr float kTwoPi = 6.28318531f;
 constexpr float kTurnEpsilon = 0.001f;
 constexpr float kServoHold = 0.5f;
 constexpr uint32_t kSightMask = 0x210080;
@@ -77,20 +75,6 @@ constexpr const char* kServoSound = "SecCamServo";
 constexpr const char* kCoronaNames[] = {"corona_small", "corona_med", "corona_large"};
 
 float Now() { return GameApp::mGameTime; }
-
-// Into (-pi, pi].
-float WrapPi(float a)
-{
-    a = std::fmod(a, kTwoPi);
-    if (a > kPi)
-        a -= kTwoPi;
-    else if (a <= -kPi)
-        a += kTwoPi;
-    return a;
-}
-
-// Into [-2 pi, 2 pi].
-float WrapTwoPi(float a) { return std::fabs(a) > kTwoPi ? std::fmod(a, kTwoPi) : a; }
 
 // Never undefined for reversed bounds or a value that is not a number.
 float Clamp(float value, float lo, float hi) { return std::fmax(lo, std::fmin(value, hi)); }
@@ -173,7 +157,7 @@ void securitycam::Spawn(int solidId, int lightId, ParamList& params)
     }
     float yaw = 0.0f, pitch = 0.0f;
     VecYawPitch(d, yaw, pitch);
-    mBaseYaw = WrapPi(yaw);
+    mBaseYaw = WrapHalfTurn(yaw);
     mBasePitch = pitch;
     mYaw = mBaseYaw.Get();
     mPitch = mBasePitch.Get();
@@ -202,7 +186,7 @@ int securitycam::CheckPoint(const Vector3& point, bool trace)
     const Vector3 origin = mOrigin.Get();
     float yaw = 0.0f, pitch = 0.0f;
     AnglesTo(origin, point, &yaw, &pitch);
-    if (!(std::fabs(WrapPi(yaw - mBaseYaw.Get())) <= mYawRange.Get() + kReachMargin) ||
+    if (!(std::fabs(WrapHalfTurn(yaw - mBaseYaw.Get())) <= mYawRange.Get() + kReachMargin) ||
         !(std::fabs(pitch - mBasePitch.Get()) <= mPitchRange.Get() + kReachMargin))
         return 0;
     int bits = 0;
@@ -224,15 +208,15 @@ void securitycam::TurnToward(const Vector3& point, float speedFactor, float dt)
         return;
     float yaw = 0.0f, pitch = 0.0f;
     AnglesTo(mOrigin.Get(), point, &yaw, &pitch);
-    const float yawStep = Step(WrapPi(yaw - mYaw.Get()), mYawSpeed.Get() * speedFactor * dt);
+    const float yawStep = Step(WrapHalfTurn(yaw - mYaw.Get()), mYawSpeed.Get() * speedFactor * dt);
     const float pitchStep = Step(pitch - mPitch.Get(), mPitchSpeed.Get() * speedFactor * dt);
     const float newYaw = Clamp(mYaw.Get() + yawStep, mBaseYaw.Get() - mYawRange.Get(), mBaseYaw.Get() + mYawRange.Get());
     const float newPitch =
         Clamp(mPitch.Get() + pitchStep, mBasePitch.Get() - mPitchRange.Get(), mBasePitch.Get() + mPitchRange.Get());
     if (std::fabs(newYaw - mYaw.Get()) >= kTurnEpsilon || std::fabs(newPitch - mPitch.Get()) >= kTurnEpsilon)
         mMoved = Now();
-    mYaw = WrapTwoPi(newYaw);
-    mPitch = WrapTwoPi(newPitch);
+    mYaw = WrapTwoTurns(newYaw);
+    mPitch = WrapTwoTurns(newPitch);
 }
 
 Vector3 securitycam::ClampIntoReach(const Vector3& point) const
@@ -240,7 +224,7 @@ Vector3 securitycam::ClampIntoReach(const Vector3& point) const
     const Vector3 origin = mOrigin.Get();
     float yaw = 0.0f, pitch = 0.0f;
     AnglesTo(origin, point, &yaw, &pitch);
-    const float yawOff = WrapPi(yaw - mBaseYaw.Get());
+    const float yawOff = WrapHalfTurn(yaw - mBaseYaw.Get());
     const float pitchOff = pitch - mBasePitch.Get();
     const float yawRange = mYawRange.Get(), pitchRange = mPitchRange.Get();
     if (std::fabs(yawOff) <= yawRange && std::fabs(pitchOff) <= pitchRange)
@@ -353,8 +337,8 @@ void securitycam::ChooseRandomPoint()
 {
     float yaw = mBaseYaw.Get(), pitch = mBasePitch.Get();
     if (!HasFlag(kFlag_RestOnly)) {
-        yaw = WrapTwoPi(yaw + static_cast<float>(RandomInt(-1, 1)) * mYawRange.Get());
-        pitch = WrapTwoPi(pitch + static_cast<float>(RandomInt(-1, 1)) * mPitchRange.Get());
+        yaw = WrapTwoTurns(yaw + static_cast<float>(RandomInt(-1, 1)) * mYawRange.Get());
+        pitch = WrapTwoTurns(pitch + static_cast<float>(RandomInt(-1, 1)) * mPitchRange.Get());
     }
     mWanderPoint = ClampIntoReach(Plus(mOrigin.Get(), Scaled(ViewDirection(yaw, pitch), kRandomPointReach)));
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <strings.h>
 
+#include "engine/MathUtils.h"
 #include "game/DebugTrace.h"
 #include "game/EntityServices.h"
 #include "game/GameApp.h"
@@ -28,16 +29,6 @@ EntityClass swingdoor::kClass = EntityClass::Of<swingdoor>("swingdoor", 1017, {
 namespace {
 
 constexpr float kPi = 3.1415927f;
-constexpr float kTwoPi = 6.2831855f;
-
-float Wrap(float a)
-{
-    while (a < -kTwoPi)
-        a += kTwoPi;
-    while (a > kTwoPi)
-        a -= kTwoPi;
-    return a;
-}
 
 int Sign(float x)
 {
@@ -147,7 +138,7 @@ float swingdoor::ClearanceAngle(actor* other) const
     const float h = std::atan2(ux, uz);
     if (uz * std::sin(current) - ux * std::cos(current) < 0.0f)
         b = -b;
-    const float t = Wrap(h + b);
+    const float t = WrapTwoTurns(h + b);
     return LeafDistance(px, pz, current) <= LeafDistance(px, pz, t) ? t : current;
 }
 
@@ -182,7 +173,7 @@ void swingdoor::SetHeading(float angle)
 {
     if (!std::isfinite(angle))
         return;
-    float a = Wrap(angle);
+    float a = WrapTwoTurns(angle);
     if (a > mMaxAngle.Get()) {
         a = mMaxAngle.Get();
         mAngleVel = 0.0f;

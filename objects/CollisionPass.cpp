@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "engine/Geometry.h"
+#include "engine/MathUtils.h"
 #include "entities/Actor.h"
 #include "game/DebugTrace.h"
 #include "game/GameServices.h"
@@ -344,7 +345,8 @@ float FindFallDirection(actor* character, const Vector3& start, float radius, fl
     const float step = length / kFallSteps;
     float bestCost = kTraceNoHit;
     Vector3 best = start;
-    const float heading = MemberFloat(character, "CharHeading");
+    // Wrapped first: far from 0 a step of 5 degrees no longer changes the heading.
+    const float heading = WrapTwoTurns(MemberFloat(character, "CharHeading"));
     const float heightOffGround = character->mHeightOffGround.Get();
     for (float h = heading; h < heading + kTwoPi; h += kFallHeadingStep) {
         Vector3 direction{std::sin(h), 0.0f, std::cos(h)};

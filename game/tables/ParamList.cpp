@@ -9,15 +9,12 @@
 
 #include "engine/FatalError.h"
 #include "engine/KeyValuePair.h"
+#include "engine/MathUtils.h"
 #include "engine/TextUtils.h"
 
 namespace {
 
 constexpr float kDegreesToRadians = 0.01745329f;
-constexpr float kTwoPi = 6.2831855f;
-// Beyond this the turn-by-turn reduction takes too long, and in single precision it finally stops
-// making progress at all.
-constexpr float kLargeAngle = 100000.0f;
 
 } // namespace
 
@@ -106,17 +103,8 @@ float ParamList::GetFloat(const char* key, int* found) const
 
 float ParamList::GetAngle(const char* key, int* found) const
 {
-    float angle = GetFloat(key, found) * kDegreesToRadians;
-    // "inf" reads as a number; no count of turns brings it back.
-    if (!std::isfinite(angle))
-        return 0.0f;
-    if (std::fabs(angle) > kLargeAngle)
-        angle = std::fmod(angle, kTwoPi);
-    while (angle < -kTwoPi)
-        angle += kTwoPi;
-    while (angle > kTwoPi)
-        angle -= kTwoPi;
-    return angle;
+    // "inf" reads as a number; no count of turns brings it back, and it reads as 0.
+    return WrapTwoTurns(GetFloat(key, found) * kDegreesToRadians);
 }
 
 Vector3 ParamList::GetVector(const char* key, int* found) const

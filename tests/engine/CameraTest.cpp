@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 
 #include "engine/EngineGlobals.h"
@@ -75,6 +76,18 @@ TEST_F(CameraTest, AnglesWrapIntoTwoTurns)
         EXPECT_NEAR(camera.mPitch, c.stored, 1e-5f) << c.in;
         EXPECT_NEAR(camera.mRoll, c.stored, 1e-5f) << c.in;
         EXPECT_TRUE(camera.mView.IsUnset()) << "no update without the flag";
+    }
+    // Too large for a turn-by-turn wrap (2 pi is below their precision), or not a number at all.
+    for (float in : {1e37f, -1e37f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
+        Camera camera;
+        camera.SetYaw(in, 0);
+        camera.SetPitch(in, 0);
+        camera.SetRoll(in, 0);
+        camera.PlaceEye(Vector3{}, in);
+        for (float stored : {camera.mYaw, camera.mPitch, camera.mRoll}) {
+            EXPECT_TRUE(std::isfinite(stored)) << in;
+            EXPECT_LE(std::fabs(stored), 6.2831855f) << in;
+        }
     }
 }
 

@@ -1,7 +1,12 @@
 #include "engine/MathUtils.h"
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <regex>
 #include <set>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -172,6 +177,88 @@ TEST(MathUtilsSpriteQuad, AppliesFirstThenSecond)
     // Corner 1 (1, 1, 0) moves to (2, 1, 0), then rotates to (0, 1, -2).
     EXPECT_NEAR(v[1].x, 0.0f, 1e-6);
     EXPECT_NEAR(v[1].z, -2.0f, 1e-6);
+}
+
+// What adding or subtracting 2 pi until the angle lies in [-2 pi, 2 pi] leaves, where that ends.
+float TurnByTurn(float a)
+{
+    while (a < -kAngleTwoPi)
+        a += kAngleTwoPi;
+    while (a > kAngleTwoPi)
+        a -= kAngleTwoPi;
+    return a;
+}
+
+TEST(MathUtilsAngles, TwoTurnsIsTheTurnByTurnWrapInAFixedNumberOfSteps)
+{
+    for (float a : {0.0f, 1.0f, -1.0f, 6.0f, -6.0f, kAngleTwoPi, -kAngleTwoPi, 7.0f, -7.0f, 12.0f, -12.0f,
+                    3 * kAngleTwoPi + 0.5f, -3 * kAngleTwoPi - 0.5f, 100.0f, -250.0f}) {
+        SCOPED_TRACE(a);
+        // The loop rounds at every turn it takes; the wrap takes the exact remainder.
+        EXPECT_NEAR(WrapTwoTurns(a), TurnByTurn(a), 2e-5f + 2e-6f * std::fabs(a));
+    }
+    // Where 2 pi is below the angle's precision the loop never ends; the wrap does.
+    for (float a : {1e7f, -1e7f, 1e30f, -1e30f, 1e37f, -1e37f, std::numeric_limits<float>::max(),
+                    -std::numeric_limits<float>::max()}) {
+        SCOPED_TRACE(a);
+        const float w = WrapTwoTurns(a);
+        EXPECT_LE(std::fabs(w), kAngleTwoPi);
+        EXPECT_NEAR(w, std::fmod(a, kAngleTwoPi), 1e-6f) << "the remainder of whole turns";
+    }
+    for (float bad : {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                      std::numeric_limits<float>::quiet_NaN()})
+        EXPECT_EQ(WrapTwoTurns(bad), 0.0f);
+}
+
+TEST(MathUtilsAngles, HalfTurnLiesInMinusPiToPi)
+{
+    const struct {
+        float in;
+        float out;
+    } cases[] = {
+        {0.0f, 0.0f}, {3.0f, 3.0f}, {4.0f, 4.0f - kAngleTwoPi}, {-4.0f, -4.0f + kAngleTwoPi},
+        {kAnglePi, kAnglePi}, {-kAnglePi, kAnglePi}, {7.0f, 7.0f - kAngleTwoPi},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(WrapHalfTurn(c.in), c.out, 1e-5f) << c.in;
+    for (float a : {1e37f, -1e37f, 12345.678f}) {
+        const float w = WrapHalfTurn(a);
+        EXPECT_GT(w, -kAnglePi - 1e-6f) << a;
+        EXPECT_LE(w, kAnglePi) << a;
+    }
+    EXPECT_EQ(WrapHalfTurn(std::numeric_limits<float>::quiet_NaN()), 0.0f);
+    EXPECT_EQ(WrapHalfTurn(std::numeric_limits<float>::infinity()), 0.0f);
+}
+
+// The program wraps its angles through the two helpers: no loop adds or subtracts turns of 2 pi
+// while the angle lies out of range, which never ends once a turn is below the angle's precision.
+TEST(MathUtilsAngles, NoSourceWrapsAnAngleTurnByTurn)
+{
+    const std::filesystem::path root = TROV_SOURCE_DIR;
+    const std::regex loop(R"(while\s*\([^;{]*\b(k\w*Pi\w*|k\w*Turn\w*|M_PI|pi|PI|6\.28\d*f?)\b)");
+    std::vector<std::string> found;
+    for (const char* folder : {"engine", "platform", "objects", "world", "entities", "effects", "characters",
+                               "game", "ui", "menus"}) {
+        if (!std::filesystem::exists(root / folder))
+            continue;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root / folder)) {
+            const std::string ext = entry.path().extension().string();
+            if (ext != ".cpp" && ext != ".h")
+                continue;
+            std::ifstream in(entry.path());
+            std::string line;
+            for (int n = 1; std::getline(in, line); ++n)
+                if (std::regex_search(line, loop))
+                    found.push_back(std::filesystem::relative(entry.path(), root).string() + ":" +
+                                    std::to_string(n) + ": " + line);
+        }
+    }
+    EXPECT_TRUE(found.empty()) << [&] {
+        std::string all;
+        for (const std::string& f : found)
+            all += f + "\n";
+        return all;
+    }();
 }
 
 } // namespace

@@ -213,6 +213,21 @@ TEST_F(FallDirectionTest, AnImmovableActorInTheWayTurnsTheFall)
     EXPECT_NEAR(FindFallDirection(c, {0, 0, 0}, 5.0f, 5.0f, 5.0f, &pitch), 0.0f, 1e-4);
 }
 
+// Far from 0 a step of 5 degrees no longer changes a heading in single precision; the search
+// around it (all the way round, on a slope where no heading falls freely) starts from the
+// heading wrapped into two turns and ends.
+TEST_F(FallDirectionTest, AHeadingFarFromZeroIsSearchedAroundOnce)
+{
+    const float far = 3e7f;
+    TestFallingChar* c = MakeChar(far);
+    ASSERT_NE(c, nullptr);
+    c->groundSlope = 3.0f;
+    float pitch = 9.0f;
+    const float heading = FindFallDirection(c, {0, 0, 0}, 5.0f, 5.0f, 5.0f, &pitch);
+    EXPECT_TRUE(std::isfinite(heading));
+    EXPECT_LE(std::fabs(pitch), 0.7853982f);
+}
+
 TEST_F(FallDirectionTest, ThePitchFollowsTheGroundUpToFortyFiveDegrees)
 {
     struct {

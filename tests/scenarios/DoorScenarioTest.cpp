@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -226,6 +229,46 @@ TEST_F(DoorScenario, AWalkingActorPushesTheSwingingDoorOpenAndHoldsItWhileStandi
     frames(10.0f);
     EXPECT_FLOAT_EQ(d->mAngle.Get(), 0.0f) << "it swings back and latches";
     EXPECT_FLOAT_EQ(d->mAngleVel.Get(), 0.0f);
+}
+
+// A speed too large for the turn-by-turn wrap of an angle (2 pi no longer changes it) once
+// froze the server: it turns the door and the swinging door through the bounded wrap, and the
+// game goes on ticking. An alarm ends a frozen run instead of the test's time limit.
+TEST_F(DoorScenario, HugeSpeedsLeaveTheServerTicking)
+{
+    alarm(60);
+    door* d = Server("door1");
+    auto* swing = static_cast<swingdoor*>(FindEntity("swingdoor", "yard_swing"));
+    ASSERT_NE(d, nullptr);
+    ASSERT_NE(swing, nullptr);
+    Command("ent door1 set CloseSpeed 1e37");
+    EXPECT_FLOAT_EQ(d->mCloseSpeed.Get(), 1e37f);
+    Command("ent door1 open");
+    const float before = GameApp::mGameTime;
+    Seconds(1.0f);
+    EXPECT_GT(GameApp::mGameTime, before + 0.5f) << "the server ticks on";
+    EXPECT_EQ(d->mState.Get(), door::kDoorState_Open);
+    EXPECT_FLOAT_EQ(d->mAngle.Get(), d->mMaxAngle.Get());
+    Command("ent door1 close");
+    Seconds(0.5f);
+    EXPECT_EQ(d->mState.Get(), door::kDoorState_Closed);
+    EXPECT_FLOAT_EQ(d->mAngle.Get(), 0.0f);
+
+    Command("ent yard_swing set AngleVel 1e37");
+    const float swung = GameApp::mGameTime;
+    Seconds(1.0f);
+    EXPECT_GT(GameApp::mGameTime, swung + 0.5f) << "the server ticks on";
+    EXPECT_TRUE(std::isfinite(swing->mAngle.Get()));
+    EXPECT_GE(swing->mAngle.Get(), swing->mMinAngle.Get());
+    EXPECT_LE(swing->mAngle.Get(), swing->mMaxAngle.Get());
+
+    std::filesystem::remove("huge.txt");
+    Run("listents");
+    Run("savecon huge.txt");
+    std::ifstream saved("huge.txt");
+    const std::string text((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("'yard_swing'"), std::string::npos) << text;
+    alarm(0);
 }
 
 }  // namespace
