@@ -451,7 +451,7 @@ void actor::OnTouch(actor*) {}
 
 void actor::OnTouchWorld() {}
 
-void actor::OnShot(TraceResult*, GameEntity*)
+void actor::OnShot(TraceResult*, BulletRay*)
 {
     // The bullet's impact decal on a solid comes with the characters' shot record.
     DebugTrace("Shot");

@@ -12,6 +12,7 @@
 #include "objects/SpriteProperty.h"
 #include "objects/VectorProperty.h"
 
+class BulletRay;
 struct TraceResult;
 
 // The base of every entity that has a place in the world: a position with velocity and
@@ -91,7 +92,7 @@ public:
     virtual float GroundHeight(const Vector3& position, float reach);
     virtual float CeilingHeight(const Vector3& position, float reach);
     // Traces; a solid actor has the bullet's impact decal placed at the hit.
-    virtual void OnShot(TraceResult* hit, GameEntity* bullet);
+    virtual void OnShot(TraceResult* hit, BulletRay* bullet);
     // mBoundRadius, whoever asks.
     virtual float GetRadiusFor(actor* other);
     virtual void GetBoundBox(BBox* box);

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "characters/BulletRay.h"
+#include "characters/Char.h"
 #include "engine/MathUtils.h"
 #include "game/DebugTrace.h"
 #include "game/EntityServices.h"
@@ -101,15 +103,6 @@ void SetFlashbang(GameEntity* character, float level)
     char text[32];
     std::snprintf(text, sizeof text, "%g", level);
     ClassInfo::SetPropertyText(character->GetClassInfo(), character, "FlashbangLevel", text, nullptr);
-}
-
-int CharacterId(GameEntity* character)
-{
-    char text[32];
-    if (!character ||
-        !ClassInfo::GetPropertyText(character->GetClassInfo(), character, "CharID", text, sizeof text))
-        return -1;
-    return std::atoi(text);
 }
 
 }  // namespace
@@ -504,18 +497,16 @@ void door::Breach()
     ExplosiveAtmosphereCheck(at);
 }
 
-void door::OnShot(TraceResult* hit, GameEntity* bullet)
+static_assert(door::kBreachingAmmo == BulletRay::kAmmo_Breaching);
+
+void door::OnShot(TraceResult* hit, BulletRay* bullet)
 {
     actor::OnShot(hit, bullet);
-}
-
-void door::TakeShot(const Vector3& shotOrigin, int ammoType, GameEntity* shooter)
-{
-    if (mState.Get() != kDoorState_Closed || ammoType != kBreachingAmmo)
+    if (!bullet || mState.Get() != kDoorState_Closed || bullet->mAmmoType != kBreachingAmmo)
         return;
-    const int id = CharacterId(shooter);
+    const int id = bullet->mShooter ? bullet->mShooter->mCharID.Get() : -1;
     const bool officer = id >= kFirstOfficerId && id <= kLastOfficerId;
-    if (!officer && shotOrigin.Distance(mLatchPos.Get()) >= sMaxBreachDist)
+    if (!officer && bullet->mOrigin.Distance(mLatchPos.Get()) >= sMaxBreachDist)
         return;
     Unlock();
     Open(0);

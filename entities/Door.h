@@ -62,7 +62,10 @@ public:
     void UpdateSceneObjects(float dt) override;
     // Wraps, then keeps the angle within [0, MaxAngle].
     void SetHeading(float angle) override;
-    void OnShot(TraceResult* hit, GameEntity* bullet) override;
+    // The bullet's decal, then the breaching rule: a breaching round (ammunition 6) fired by an
+    // officer (character id 8 to 11) or from nearer than MaxDoorBreachDist to the latch unlocks
+    // and opens a shut door.
+    void OnShot(TraceResult* hit, BulletRay* bullet) override;
 
     // Passes the one-word command to every door named mPairedDoor that is not itself passing one.
     virtual void ChainCommand(const char* command);
@@ -82,9 +85,6 @@ public:
     void InitState();
     // The generic use: close when open or opening, open when shut or closing.
     void Toggle();
-    // The breaching-shot rule of OnShot: a breaching round from an officer or from near the
-    // latch opens a shut door.
-    void TakeShot(const Vector3& shotOrigin, int ammoType, GameEntity* shooter);
     // Client: whether this copy counts as open in its portal pair.
     bool CountsOpen() const { return mCountsOpen; }
 

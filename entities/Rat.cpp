@@ -363,7 +363,7 @@ bool rat::Bite(float dt, Char* prey)
     return true;
 }
 
-void rat::OnShot(TraceResult* hit, GameEntity* bullet)
+void rat::OnShot(TraceResult* hit, BulletRay* bullet)
 {
     actor::OnShot(hit, bullet);
     if (mState.Get() == kRat_Dead)

@@ -49,7 +49,7 @@ public:
     void Spawn(int solidId, int lightId, ParamList& params) override;
     void Update(float dt) override;
     // Blood, then death (or, with debug flag 0x80, madness until the sixth shot).
-    void OnShot(TraceResult* hit, GameEntity* bullet) override;
+    void OnShot(TraceResult* hit, BulletRay* bullet) override;
     // A rat that does not collide answers shots only, and only while alive and visible.
     void TraceRay(const Vector3& start, const Vector3& end, uint32_t mask, TraceResult& result,
                   uint32_t purpose) override;

@@ -171,7 +171,7 @@ void trigger::OnTouch(actor* other)
         Trigger();
 }
 
-void trigger::OnShot(TraceResult*, GameEntity*)
+void trigger::OnShot(TraceResult*, BulletRay*)
 {
     if (mState.Get() != kTriggerState_Ready || !HasFlag(kFlag_Shootable))
         return;

@@ -45,7 +45,7 @@ public:
     // Ready only: starts the trigger delay ("Fire" to itself) and becomes Triggered.
     void Trigger() override;
     void OnTouch(actor* other) override;
-    void OnShot(TraceResult* hit, GameEntity* bullet) override;
+    void OnShot(TraceResult* hit, BulletRay* bullet) override;
     // Rays and spheres see the trigger only while Ready and only for the purposes its flags
     // allow (SeenBy); otherwise the result is untouched and the sphere test answers 0.
     void TraceRay(const Vector3& start, const Vector3& end, uint32_t mask, TraceResult& result,

@@ -1,5 +1,7 @@
 #include "entities/ActorFixture.h"
 
+#include "characters/BulletRay.h"
+
 #include "entities/Door.h"
 #include "entities/Mover.h"
 #include "entities/SlidingDoor.h"
@@ -7,31 +9,11 @@
 #include "engine/EngineGlobals.h"
 #include "engine/FileManager.h"
 #include "game/GameApp.h"
+#include "game/WorldTrace.h"
 #include "game/tables/SoundDataTables.h"
 #include "objects/SoundProperty.h"
+#include "support/FakeCharacters.h"
 #include "support/MemorySource.h"
-#include "support/TestClasses.h"
-
-// Stand-ins for the characters: the members the doors read and write.
-class TestChar : public actor {
-public:
-    ENTITY_CLASS(TestChar, actor);
-    TestChar()
-    {
-    }
-    ByteProperty mCharID;
-    FloatProperty mFlashbangLevel;
-};
-EntityClass TestChar::kClass = EntityClass::Of<TestChar>("Char", 5000, {
-    ENTITY_MEMBER(mCharID, kPropertyMode_Local),
-    ENTITY_MEMBER(mFlashbangLevel, kPropertyMode_Local),
-}, gTestClasses);
-
-class TestOfficer : public TestChar {
-public:
-    ENTITY_CLASS(TestOfficer, TestChar);
-};
-EntityClass TestOfficer::kClass = EntityClass::WithoutMembers<TestOfficer>("TRV", 5001, {}, gTestClasses);
 
 namespace {
 
@@ -42,8 +24,7 @@ class DoorTest : public ActorWorlds {
 protected:
     DoorTest()
     {
-        TestChar::kClass.Register(PluginRegistry::Global());
-        TestOfficer::kClass.Register(PluginRegistry::Global());
+        FakeCharacter::Register();
     }
     // A hinge at the origin, the leaf 64 wide along +x, the axis up; 90 degrees at 90 per second.
     door* SpawnDoor(Keys extra = {})
@@ -60,11 +41,10 @@ protected:
         for (int i = 0; i < int(seconds * 10.0f + 0.5f); ++i)
             d->Update(0.1f);
     }
-    TestChar* SpawnChar(const char* className, const char* at, int id)
+    FakeCharacter* SpawnChar(const char* className, const char* at, int id)
     {
-        TestChar* c = Spawn<TestChar>(className, {{"Origin", at}});
-        c->mCharID = static_cast<uint8_t>(id);
-        return c;
+        const std::string charId = std::to_string(id);
+        return Spawn<FakeCharacter>(className, {{"Origin", at}, {"CharID", charId.c_str()}});
     }
 };
 
@@ -289,10 +269,17 @@ TEST_F(DoorTest, ABreachingRoundOpensFromNearTheLatchOrFromAnOfficer)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         door* d = SpawnDoor({{"spawnflags", "2"}});
-        TestChar* shooter = SpawnChar("Char", "0 0 500", c.shooterId);
+        FakeCharacter* shooter = SpawnChar("Char", "0 0 500", c.shooterId);
         Vector3 from = d->mLatchPos.Get();
         from.z += c.distance;
-        d->TakeShot(from, c.ammo, shooter);
+        // The shot record a gun's pellet hands to the entity it hits, through the actor's
+        // operation the ray calls.
+        BulletRay ray(from, Vector3{0, 0, -1}, 100.0f, c.ammo, nullptr, 0, shooter, 1);
+        TraceResult hit;
+        hit.mPoint = Vector3{from.x, from.y, d->mThickness.Get()};
+        hit.mDistance = (c.distance - d->mThickness.Get()) * (c.distance - d->mThickness.Get());
+        hit.mHitEntity = d;
+        static_cast<actor*>(d)->OnShot(&hit, &ray);
         EXPECT_EQ(d->mState.Get(), c.opens ? door::kDoorState_Opening : door::kDoorState_Closed);
         EXPECT_EQ(d->mLocked.Get(), c.opens ? 0 : 1);
     }
@@ -320,9 +307,9 @@ TEST_F(DoorTest, SemtexIsPlacedOnShutDoorsAndBreachesOneNoticeLater)
     // At the latch, 6 off the leaf's face on the placer's side.
     ExpectVec(d->mSemtexPos.Get(), 48, 48, 8);
 
-    TestChar* nearSuspect = SpawnChar("Char", "48 48 60", 30);
-    TestChar* officer = SpawnChar("TRV", "48 48 40", 9);
-    TestChar* farSuspect = SpawnChar("Char", "48 48 200", 31);
+    FakeCharacter* nearSuspect = SpawnChar("Char", "48 48 60", 30);
+    FakeCharacter* officer = SpawnChar("TRV", "48 48 40", 9);
+    FakeCharacter* farSuspect = SpawnChar("Char", "48 48 200", 31);
     d->ExecuteCommandString("BlowSemtex", nullptr);
     EXPECT_EQ(d->mSemtexPlaced.Get(), 0);
     EXPECT_EQ(d->mShowSemtex.Get(), door::kCommand_Remove);

@@ -8,6 +8,8 @@
 #include <iterator>
 #include <string>
 
+#include "characters/BulletRay.h"
+
 #include "engine/DirFileManager.h"
 #include "engine/FileManager.h"
 #include "engine/ObjectRegistry.h"
@@ -18,11 +20,13 @@
 #include "game/EntityServices.h"
 #include "game/OfficeGameFixture.h"
 #include "game/GameServices.h"
+#include "game/WorldTrace.h"
 #include "game/tables/SoundDataTables.h"
 #include "objects/Client.h"
 #include "objects/EntityRecord.h"
 #include "objects/Server.h"
 #include "platform/AudioDevice.h"
+#include "support/FakeCharacters.h"
 
 namespace {
 
@@ -31,6 +35,7 @@ protected:
     // A sound manager on a mixer without output: the sound table takes its data from it.
     void BeforeStart() override
     {
+        FakeCharacter::Register();
         app->mSoundManager = new SoundManager;
         app->mSoundManager->SetDevice(&mMixer);
         app->mSoundManager->SetEnabled(1);
@@ -59,6 +64,33 @@ protected:
         return entry ? entry->name.Text() : "";
     }
     AudioDevice mMixer;
+
+    // A stand-in character of the id standing at the point.
+    FakeCharacter* MakeChar(const char* name, int id, const Vector3& at)
+    {
+        const std::string keys[] = {std::string("TargetName=") + name, "CharID=" + std::to_string(id),
+                                    "CollideWorld=0", "CollideActors=0", "MoveAxes=0 0 0",
+                                    "Origin=" + std::to_string(at.x) + " " + std::to_string(at.y) + " " +
+                                        std::to_string(at.z)};
+        const char* texts[] = {keys[0].c_str(), keys[1].c_str(), keys[2].c_str(),
+                               keys[3].c_str(), keys[4].c_str(), keys[5].c_str()};
+        return static_cast<FakeCharacter*>(CreateEntity("Char", texts, 6));
+    }
+    // One pellet as a gun fires it: its shot record, the world trace of its first flight
+    // (the bullet's mask and purpose, the shooter ignored), and the entity hit gets the record
+    // through its OnShot. Answers the entity hit, null for none.
+    GameEntity* Fire(FakeCharacter* shooter, const Vector3& from, const Vector3& direction, int ammo)
+    {
+        BulletRay ray(from, direction, 100.0f, ammo, nullptr, 0, shooter, 1);
+        const Vector3 end{from.x + direction.x * BulletRay::kRange, from.y + direction.y * BulletRay::kRange,
+                          from.z + direction.z * BulletRay::kRange};
+        TraceResult hit = WorldTrace(from, end, shooter, BulletRay::kTraceMask, BulletRay::kTracePurpose);
+        if (hit.mDistance >= kTraceNoHit || !hit.mHitEntity)
+            return nullptr;
+        if (actor* a = AsActor(hit.mHitEntity))
+            a->OnShot(&hit, &ray);
+        return hit.mHitEntity;
+    }
 
     // The console's "sound" lists a playing instance of the sound data.
     bool SoundListed(const std::string& data)
@@ -269,6 +301,50 @@ TEST_F(DoorScenario, HugeSpeedsLeaveTheServerTicking)
     const std::string text((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("'yard_swing'"), std::string::npos) << text;
     alarm(0);
+}
+
+// door1's latch is at (596, 48, 228), the leaf's hall face at z 226; MaxDoorBreachDist is 120.
+// Shots fired across the hall along +z at the latch, locked again before each.
+TEST_F(DoorScenario, ABreachingShotFromNearTheLatchOpensDoor1)
+{
+    door* d = Server("door1");
+    ASSERT_NE(d, nullptr);
+    EXPECT_NEAR(d->mLatchPos.Get().x, 596.0f, 1e-3f);
+    EXPECT_NEAR(d->mLatchPos.Get().y, 48.0f, 1e-3f);
+    EXPECT_NEAR(d->mLatchPos.Get().z, 228.0f, 1e-3f);
+    struct Case {
+        const char* name;
+        float distance;
+        int shooterId;
+        int ammo;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"a civilian's breaching round from 121", 121, 12, BulletRay::kAmmo_Breaching, false},
+        {"another round from 100", 100, 12, 5, false},
+        {"a civilian's breaching round from 119", 119, 12, BulletRay::kAmmo_Breaching, true},
+        {"an officer's breaching round from 125", 125, 9, BulletRay::kAmmo_Breaching, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Command("ent door1 set Locked 1");
+        ASSERT_EQ(d->mState.Get(), door::kDoorState_Closed);
+        const Vector3 muzzle{596, 48, 228 - c.distance};
+        const std::string name = "shooter" + std::to_string(++n);
+        FakeCharacter* shooter = MakeChar(name.c_str(), c.shooterId, muzzle);
+        ASSERT_NE(shooter, nullptr);
+        EXPECT_EQ(Fire(shooter, muzzle, Vector3{0, 0, 1}, c.ammo), d) << "the round strikes the leaf";
+        Command(("ent " + name + " delete").c_str());  // out of the next shot's way
+        EXPECT_EQ(d->mLocked.Get(), c.opens ? 0 : 1);
+        EXPECT_EQ(d->mState.Get() != door::kDoorState_Closed, c.opens);
+        if (c.opens) {
+            Seconds(1.0f);
+            EXPECT_EQ(d->mState.Get(), door::kDoorState_Open);
+            Command("ent door1 close");
+            Seconds(1.0f);
+        }
+    }
 }
 
 }  // namespace
