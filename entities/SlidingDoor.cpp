@@ -1,5 +1,6 @@
 #include "entities/SlidingDoor.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/DebugTrace.h"
@@ -64,13 +65,25 @@ void slidingdoor::Spawn(int solidId, int lightId, ParamList& params)
     mFlags = mFlags.Get() ^ kFlag_NoSemtex;
 }
 
-void slidingdoor::StartMove(int state, bool fromRest)
+float slidingdoor::OpenFraction() const
 {
-    const uint8_t before = mState.Get();
-    const float done = fromRest || MoveTime() <= 0.0f ? 0.0f : mCurMoveTime.Get() / MoveTime();
-    const bool reversed = (IsOpening(state) && IsClosing(before)) || (IsClosing(state) && IsOpening(before));
+    const uint8_t s = mState.Get();
+    if (s == kDoorState_Open)
+        return 1.0f;
+    if (!IsOpening(s) && !IsClosing(s))
+        return 0.0f;
+    const float total = MoveTime();
+    const float done = total > 0.0f ? std::clamp(mCurMoveTime.Get() / total, 0.0f, 1.0f) : 0.0f;
+    return IsOpening(s) ? done : 1.0f - done;
+}
+
+void slidingdoor::StartMove(int state, float divisor)
+{
+    const float open = OpenFraction();
     SetOpenState(state);
-    mCurMoveTime = (reversed ? 1.0f - done : done) * MoveTime();
+    if (divisor > 0.0f)
+        mMoveTimeDivisor = divisor;
+    mCurMoveTime = (IsOpening(state) ? open : 1.0f - open) * MoveTime();
 }
 
 void slidingdoor::Open(int dynamic)
@@ -82,7 +95,7 @@ void slidingdoor::Open(int dynamic)
     }
     if (!OpenTableStarts(s, dynamic))
         return;
-    StartMove(dynamic ? kDoorState_OpeningFast : kDoorState_Opening, s == kDoorState_Closed);
+    StartMove(dynamic ? kDoorState_OpeningFast : kDoorState_Opening);
     SendAtDoor(mStartOpeningSound.Get());
     SetPhaseSound(mOpeningSound.Get());
 }
@@ -92,7 +105,7 @@ void slidingdoor::Close(int dynamic)
     const uint8_t s = mState.Get();
     if (!CloseTableStarts(s, dynamic))
         return;
-    StartMove(dynamic ? kDoorState_ClosingFast : kDoorState_Closing, s == kDoorState_Open);
+    StartMove(dynamic ? kDoorState_ClosingFast : kDoorState_Closing);
     SendAtDoor(mStartClosingSound.Get());
     SetPhaseSound(mClosingSound.Get());
 }
@@ -155,8 +168,8 @@ void slidingdoor::SetOpenState(int state)
 void slidingdoor::Breach()
 {
     Unlock();
-    SetOpenState(kDoorState_OpeningFast);
-    mMoveTimeDivisor = kBreachDivisor;
+    // At four times the speed from where the leaf stands: open, closing or opening.
+    StartMove(kDoorState_OpeningFast, kBreachDivisor);
 }
 
 int slidingdoor::GetSide(const Vector3&, Vector3* standPoint)

@@ -34,8 +34,12 @@ public:
     FloatProperty mCurMoveTime;
     FloatProperty mMoveTimeDivisor;
 
+    // How far open the leaf stands, 0 (closed) to 1 (open), by the state and the move so far.
+    float OpenFraction() const;
+
 private:
-    // Enters the moving state and keeps the leaf where it is: the part of the move done so far
-    // carries over to the new speed, and a reversal starts from the part still to go.
-    void StartMove(int state, bool fromRest);
+    // Enters the moving state at the divisor given (0: the state's own) and keeps the leaf where
+    // it is: the part of the move done so far carries over to the new speed, and a reversal
+    // starts from the part still to go.
+    void StartMove(int state, float divisor = 0.0f);
 };

@@ -414,6 +414,49 @@ TEST_F(SlidingDoorTest, ReversalAndSpeedUpKeepTheLeafInPlace)
     ExpectVec(d->mPos.Get(), 0, 0, 0);
 }
 
+// A breach drives the leaf open at four times the speed from where it stands: open, on its way
+// back, or on its way open.
+TEST_F(SlidingDoorTest, ABreachKeepsTheLeafWhereItIs)
+{
+    struct Case {
+        const char* name;
+        const char* first;
+        float fraction;  // of the first move done before the breach; 1 with the move finished
+    };
+    const Case cases[] = {
+        {"open", "open", 1.1f},
+        {"closing", "close", 0.5f},
+        {"opening", "open", 0.25f},
+        {"opening fast", "open_dynamic", 0.5f},
+        {"shut", "", 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        slidingdoor* d = SpawnSliding();
+        if (std::string(c.name) == "closing") {
+            d->Open(0);
+            Step(d, d->MoveTime() + 0.05f);
+            ASSERT_EQ(d->mState.Get(), door::kDoorState_Open);
+        }
+        if (c.first[0])
+            d->ExecuteCommandString(c.first, nullptr);
+        Step(d, d->MoveTime() * c.fraction);
+        const float before = d->mPos.Get().x;
+        d->ExecuteCommandString("BlowSemtex2", nullptr);
+        EXPECT_EQ(d->mState.Get(), door::kDoorState_OpeningFast);
+        EXPECT_FLOAT_EQ(d->mMoveTimeDivisor.Get(), slidingdoor::kBreachDivisor);
+        const float dt = 1.0f / 60.0f;
+        d->Update(dt);
+        // One frame moves it at most the breach's speed toward open (-x).
+        const float step = 4.0f * d->mCloseSpeed.Get() * dt;
+        EXPECT_LE(d->mPos.Get().x, before + 1e-3f);
+        EXPECT_GE(d->mPos.Get().x, before - step - 1e-3f);
+        Step(d, d->MoveTime() + 0.05f);
+        EXPECT_EQ(d->mState.Get(), door::kDoorState_Open);
+        ExpectVec(d->mPos.Get(), -62, 0, 0);
+    }
+}
+
 TEST_F(SlidingDoorTest, StartingOpenFiresOpenTargetAndChargesNeedFlagFour)
 {
     Mover* target = Spawn<Mover>("Mover", {{"TargetName", "belt"}, {"State", "0"}});

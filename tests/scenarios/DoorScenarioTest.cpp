@@ -15,6 +15,7 @@
 #include "engine/ObjectRegistry.h"
 #include "engine/SoundManager.h"
 #include "entities/Door.h"
+#include "entities/SlidingDoor.h"
 #include "entities/SwingDoor.h"
 #include "entities/Physics.h"
 #include "game/EntityServices.h"
@@ -345,6 +346,47 @@ TEST_F(DoorScenario, ABreachingShotFromNearTheLatchOpensDoor1)
             Seconds(1.0f);
         }
     }
+}
+
+// The yard gate breached ("BlowSemtex2", what the charge's notice runs) while open, closing and
+// opening: the leaf goes on from where it stands, at four times its speed, and ends open.
+TEST_F(DoorScenario, TheBreachedYardGateKeepsItsLeafWhereItIs)
+{
+    auto* gate = static_cast<slidingdoor*>(FindEntity("slidingdoor", "yard_gate"));
+    ASSERT_NE(gate, nullptr);
+    const float closedZ = gate->mClosedPos.Get().z;
+    const float openZ = gate->mOpenPos.Get().z;
+    ASSERT_LT(openZ, closedZ - 50.0f) << "it slides back along -z";
+    const float breachStep = 4.0f * gate->mCloseSpeed.Get() * 0.1f;
+    auto breachFrom = [&](const char* name) {
+        SCOPED_TRACE(name);
+        const float before = gate->mPos.Get().z;
+        Command("ent yard_gate BlowSemtex2");  // the breach runs in the server's next tick
+        EXPECT_TRUE(gate->mState.Get() == door::kDoorState_OpeningFast || gate->mState.Get() == door::kDoorState_Open);
+        const float after = gate->mPos.Get().z;
+        EXPECT_LE(after, before + 1e-3f) << "not back toward closed";
+        EXPECT_GE(after, before - breachStep - 1e-3f) << "no farther than one frame at breach speed";
+        Seconds(1.0f);
+        EXPECT_EQ(gate->mState.Get(), door::kDoorState_Open);
+        EXPECT_NEAR(gate->mPos.Get().z, openZ, 1e-3f);
+    };
+    Command("ent yard_gate open");
+    Seconds(2.0f);
+    ASSERT_EQ(gate->mState.Get(), door::kDoorState_Open);
+    breachFrom("open");
+
+    Command("ent yard_gate close");
+    Seconds(0.5f);
+    ASSERT_EQ(gate->mState.Get(), door::kDoorState_Closing);
+    breachFrom("closing");
+
+    Command("ent yard_gate close");
+    Seconds(2.0f);
+    ASSERT_EQ(gate->mState.Get(), door::kDoorState_Closed);
+    Command("ent yard_gate open");
+    Seconds(0.3f);
+    ASSERT_EQ(gate->mState.Get(), door::kDoorState_Opening);
+    breachFrom("opening");
 }
 
 }  // namespace
