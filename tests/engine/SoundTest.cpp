@@ -1,11 +1,13 @@
 // Sound data and playable sounds through the engine's handle operations: the file search order,
 // the WAV chunk walk and the .cmp header, malformed files, the volume, distance and pan rules,
 // the sound's own clock (pause, out of range, looping resume), the echo stream, buffers, and
-// malformed .cmp files that play silence.
+// malformed .cmp files that play silence, and WAV files of python3's wave module and of sox.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "support/FatalCapture.h"
 #include "support/MalformedCmp.h"
 #include "support/SoundFixture.h"
+#include "support/TempDir.h"
 #include "tools/lib/SoundWriter.h"
 
 namespace {
@@ -84,6 +87,45 @@ const Bytes kFmt = [] {
     return Bytes(fmt.begin() + 20, fmt.begin() + 36);
 }();
 
+// A WAV file made by another program from known 16-bit samples.
+struct ForeignWav {
+    const char* what;
+    int channels;
+    int rate;
+    int bits;
+    bool extensible;
+};
+
+// The input both writers take: 16-bit little-endian samples, every byte pair its own.
+Bytes KnownPcm(std::size_t samples)
+{
+    Samples known(samples);
+    for (std::size_t i = 0; i < samples; ++i)
+        known[i] = static_cast<int16_t>(static_cast<int>(i * 37 % 30000) - 15000);
+    return Pcm(known);
+}
+
+// What the data chunk holds: the input, widened to 24 bits with a low zero byte when asked.
+Bytes Widened(const Bytes& pcm, int bits)
+{
+    if (bits == 16)
+        return pcm;
+    Bytes out;
+    for (std::size_t i = 0; i + 1 < pcm.size(); i += 2)
+        out.insert(out.end(), {0, pcm[i], pcm[i + 1]});
+    return out;
+}
+
+Samples AsSamples(const Bytes& bytes)
+{
+    Samples out(bytes.size() / 2);
+    for (std::size_t i = 0; i < out.size(); ++i)
+        out[i] = static_cast<int16_t>(GetU16(&bytes[2 * i]));
+    return out;
+}
+
+bool HaveSox() { return std::system("command -v sox > /dev/null 2>&1") == 0; }
+
 class SoundTest : public ::testing::Test, public SoundFixture {
 protected:
     SoundRes* Data(const char* name) { return mEngine->GetSoundRes(mEngine->LoadSoundRes(name, 1)); }
@@ -108,6 +150,32 @@ protected:
         return mEngine->LoadSound(mEngine->LoadSoundRes(file, 0), name);
     }
     StreamingSoundBuffer* BufferOf(ResourceHandle sound) { return mEngine->GetSound(sound)->GetBuffer(); }
+
+    TempDir mDir;
+    int mForeign = 0;
+    // Loads each file as sound data: a WAV whose data chunk is found where the writer put it,
+    // taken whole, byte for byte.
+    void ExpectLoadsAsWritten(const ForeignWav& wav, const std::string& path, const Bytes& data)
+    {
+        Bytes file = ReadWholeFile(path);
+        ASSERT_FALSE(file.empty()) << wav.what;
+        // Both writers put "fmt " first: the file is what the case says it is.
+        ASSERT_GE(file.size(), 36u) << wav.what;
+        EXPECT_EQ(GetU16(&file[20]) == 0xFFFE, wav.extensible) << wav.what;
+        EXPECT_EQ(GetU16(&file[22]), wav.channels) << wav.what;
+        EXPECT_EQ(GetU32(&file[24]), static_cast<uint32_t>(wav.rate)) << wav.what;
+        EXPECT_EQ(GetU16(&file[34]), wav.bits) << wav.what;
+        auto at = std::search(file.begin(), file.end(), data.begin(), data.end());
+        ASSERT_NE(at, file.end()) << wav.what;
+        std::string name = std::string("foreign") + std::to_string(mForeign++);
+        mFiles->Put(name + ".wav", file);
+        SoundRes* res = Data(name.c_str());
+        EXPECT_FALSE(res->IsCompressed()) << wav.what;
+        EXPECT_EQ(res->GetDataOffset(), static_cast<uint32_t>(at - file.begin())) << wav.what;
+        EXPECT_EQ(res->GetPcmBytes(), data.size()) << wav.what;
+        EXPECT_DOUBLE_EQ(res->GetLength(), data.size() / 44100.0) << wav.what;
+        EXPECT_EQ(Head(res, static_cast<int>(data.size() / 2)), AsSamples(data)) << wav.what;
+    }
     // What the sound's buffer holds from its start.
     Samples Ring(ResourceHandle sound, uint32_t bytes)
     {
@@ -186,6 +254,44 @@ TEST_F(SoundTest, WaveChunkWalkAndCompressedHeader)
         res->Preload();
         EXPECT_TRUE(res->IsPreloaded()) << c.what;
         EXPECT_EQ(Head(res, 300), head) << c.what;
+    }
+}
+
+TEST_F(SoundTest, WaveFilesOfPythonsWaveModule)
+{
+    const char* script = "import sys, wave\n"
+                         "w = wave.open(sys.argv[1], 'wb')\n"
+                         "w.setnchannels(int(sys.argv[3])); w.setsampwidth(2); w.setframerate(int(sys.argv[4]))\n"
+                         "w.writeframes(open(sys.argv[2], 'rb').read())\n"
+                         "w.close()\n";
+    std::string writer = mDir.Write("write_wav.py", std::string(script));
+    Bytes pcm = KnownPcm(3000);
+    std::string input = mDir.Write("known.raw", pcm);
+    for (ForeignWav wav : {ForeignWav{"16-bit mono 22050 Hz", 1, 22050, 16, false},
+                           ForeignWav{"16-bit stereo 44100 Hz", 2, 44100, 16, false}}) {
+        std::string path = mDir / (std::to_string(wav.channels) + "_" + std::to_string(wav.rate) + ".wav");
+        std::string command = "python3 '" + writer + "' '" + path + "' '" + input + "' " + std::to_string(wav.channels) +
+                              " " + std::to_string(wav.rate);
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        ExpectLoadsAsWritten(wav, path, pcm);
+    }
+}
+
+TEST_F(SoundTest, WaveFilesOfSox)
+{
+    if (!HaveSox())
+        GTEST_SKIP() << "sox is not installed (scripts/deps.sh installs it)";
+    Bytes pcm = KnownPcm(3000);
+    std::string input = mDir.Write("known.raw", pcm);
+    for (ForeignWav wav : {ForeignWav{"16-bit mono 22050 Hz", 1, 22050, 16, false},
+                           ForeignWav{"16-bit stereo 44100 Hz", 2, 44100, 16, false},
+                           ForeignWav{"24-bit stereo 48000 Hz, extensible", 2, 48000, 24, true}}) {
+        std::string path = mDir / (std::to_string(wav.bits) + "_" + std::to_string(wav.rate) + ".wav");
+        std::string command = "sox -t raw -e signed -b 16 -r " + std::to_string(wav.rate) + " -c " +
+                              std::to_string(wav.channels) + " '" + input + "' -b " + std::to_string(wav.bits) + " '" +
+                              path + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        ExpectLoadsAsWritten(wav, path, Widened(pcm, wav.bits));
     }
 }
 
