@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "engine/BitmapSurface.h"
+#include "engine/ByteOrder.h"
 #include "engine/ColourFormat.h"
 #include "engine/EngineGlobals.h"
 #include "engine/FatalError.h"
@@ -27,6 +28,49 @@ SoundManager* GetSoundManager()
     GEngine* engine = EngineGlobals::mApplication;
     return engine ? engine->mSoundManager : nullptr;
 }
+
+// The sound track as the PCM byte stream a streaming buffer plays: read by the buffer's worker
+// under the buffer's lock, sought by the movie while no buffer plays it.
+class MovieSoundStream : public Stream {
+public:
+    static constexpr uint32_t kPiece = 1024;
+
+    MovieSoundStream(MovieSoundDecoder& track, uint32_t bytes) : mTrack(track), mBytes(bytes)
+    {
+        SetMode(kStreamMode_Read);
+    }
+    uint32_t Tell() override { return mPosition; }
+    bool Seek(uint32_t position) override
+    {
+        mPosition = std::min(position, mBytes) & ~1u;
+        mTrack.Seek(mPosition / 2);
+        return true;
+    }
+    uint32_t Read(void* buffer, uint32_t n) override
+    {
+        auto* out = static_cast<uint8_t*>(buffer);
+        int16_t samples[kPiece];
+        uint32_t done = 0;
+        while (n - done >= 2) {
+            uint32_t want = std::min(kPiece, (n - done) / 2);
+            uint32_t got = mTrack.Read(samples, want);
+            for (uint32_t i = 0; i < got; ++i)
+                PutU16(out + done + 2 * i, static_cast<uint16_t>(samples[i]));
+            done += 2 * got;
+            if (got < want)
+                break;
+        }
+        mPosition += done;
+        return done;
+    }
+    uint32_t Write(const void*, uint32_t) override { return 0; }
+    uint32_t Size() override { return mBytes; }
+
+private:
+    MovieSoundDecoder& mTrack;
+    uint32_t mBytes;
+    uint32_t mPosition = 0;
+};
 
 // A decoded pixel (5-6-5) in another 16-bit format, opaque.
 uint16_t Repack(uint16_t pixel, const ColourFormat& format)
@@ -65,12 +109,12 @@ void Movie::Load()
         FatalErrorf("Error opening %s", mName);
     if (!mDecoder.Open(path))
         FatalErrorf("Error opening %s", path);
-    if (!(mFlags & kFlag_Silent))
-        mSound = mDecoder.DecodeAudio(path);
-    if (!mSound.empty()) {
-        mSoundStream = new MemoryStream;
-        mSoundStream->SetBuffer(reinterpret_cast<uint8_t*>(mSound.data()), GetSoundBytes(), false, kStreamMode_Read);
-    }
+    if (!(mFlags & kFlag_Silent) && mSoundTrack.Open(path))
+        mSoundBytes = mSoundTrack.GetSampleCount() * 2;
+    if (mSoundBytes)
+        mSoundStream = new MovieSoundStream(mSoundTrack, mSoundBytes);
+    else
+        mSoundTrack.Close();
     mShown = -1;
 }
 
@@ -84,7 +128,8 @@ void Movie::Unload()
     mFrameSurface = nullptr;
     delete mSoundStream;
     mSoundStream = nullptr;
-    mSound.clear();
+    mSoundTrack.Close();
+    mSoundBytes = 0;
     mTarget = nullptr;
     mFlags &= ~(kFlag_Playing | kFlag_Paused);
     delete mEndMessage;

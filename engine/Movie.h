@@ -1,20 +1,20 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "engine/Resource.h"
 #include "platform/MovieDecoder.h"
 #include "platform/WindowMessages.h"
 
 class BitmapSurface;
-class MemoryStream;
+class Stream;
 class StreamingSoundBuffer;
 class UIEvent;
 
 // An AVI movie played one frame per engine frame onto a 2D target (a sprite, by default the
 // screen sprite, or level 0 of a texture), with its sound track through the sound manager unless
-// it was made silent. Positions are frame numbers.
+// it was made silent. Positions are frame numbers. The sound track is decoded as it plays, so a
+// long movie holds no more in memory than a short one.
 class Movie : public Resource {
 public:
     static constexpr const char* kTypeName = "movie";
@@ -57,9 +57,11 @@ public:
     const uint16_t* GetFramePixels() const { return mDecoder.GetPixels(); }
     int GetFrameWidth() const { return mDecoder.GetWidth(); }
     int GetFrameHeight() const { return mDecoder.GetHeight(); }
-    // Whether the sound track plays now.
+    // Whether the sound track plays now, and the buffer it plays through (null when it does not).
     bool IsSoundPlaying() const { return mSoundBuffer != nullptr; }
-    uint32_t GetSoundBytes() const { return static_cast<uint32_t>(mSound.size() * 2); }
+    StreamingSoundBuffer* GetSoundBuffer() const { return mSoundBuffer; }
+    // The sound track's length in PCM bytes as the file states it; 0 without one or when silent.
+    uint32_t GetSoundBytes() const { return mSoundBytes; }
 
 private:
     void EnsureLoaded();
@@ -74,8 +76,10 @@ private:
     MovieDecoder mDecoder;
     // The decoded frame in the display's format, made when a sprite is first drawn on.
     BitmapSurface* mFrameSurface = nullptr;
-    std::vector<int16_t> mSound;
-    MemoryStream* mSoundStream = nullptr;
+    MovieSoundDecoder mSoundTrack;
+    // The PCM stream over the sound track that the streaming buffer reads.
+    Stream* mSoundStream = nullptr;
+    uint32_t mSoundBytes = 0;
     StreamingSoundBuffer* mSoundBuffer = nullptr;
     WindowPoint mPoint{0, 0};
     Resource* mTarget = nullptr;
