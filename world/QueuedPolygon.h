@@ -4,7 +4,7 @@
 
 class Frustum;
 class Texture;
-class Transform;
+struct Transform;
 struct SolidPolygon;
 struct Vertex32;
 
