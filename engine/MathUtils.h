@@ -30,7 +30,7 @@ int NextRandom();
 // A value from lo to hi, both included; reversed bounds are swapped.
 int RandomInt(int lo, int hi);
 // A value from trunc(lo * 100) / 100 to trunc(hi * 100) / 100 in steps of 0.01; reversed bounds
-// are swapped.
+// are swapped. A bound whose hundredths lie outside the int range (or NaN) counts as INT_MIN.
 float RandomFloat(float lo, float hi);
 
 // One AI unit is 1.5 world units. Converts a world value to AI units, rounding half away from zero.

@@ -1,5 +1,6 @@
 #include "engine/MathUtils.h"
 
+#include <climits>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -95,6 +96,20 @@ TEST(MathUtilsRandom, RandomFloatMovesInHundredthsWithinTruncatedBounds)
     // 0.015 * 100 truncates to 1, so 0.01 is possible and 0.50 is the top.
     EXPECT_EQ(*hundredths.begin(), 1);
     EXPECT_EQ(*hundredths.rbegin(), 50);
+}
+
+// Bounds a peer sent may be anything: out of range they count as the processor's integer
+// indefinite, and nothing is undefined.
+TEST(MathUtilsRandom, RandomFloatBoundsOutsideTheIntRangeCountAsIntMin)
+{
+    const float low = float(double(INT_MIN) * 0.01);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_FLOAT_EQ(RandomFloat(-9.7e32f, -1e30f), low);
+    EXPECT_FLOAT_EQ(RandomFloat(1e30f, 3e38f), low);
+    EXPECT_FLOAT_EQ(RandomFloat(nan, nan), low);
+    const float v = RandomFloat(-1e30f, -21474836.0f);
+    EXPECT_GE(v, low);
+    EXPECT_LE(v, -21474836.0f + 1.0f);
 }
 
 TEST(MathUtilsRounding, TiesGoToEven)
