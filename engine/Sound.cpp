@@ -257,7 +257,7 @@ Stream* SoundRes::OpenEchoStream(const SoundEcho& echo, double* duration, uint32
     std::size_t total = std::size_t{echo.mCount} * delay + samples;
     auto* output = new uint8_t[total * 2];
     std::memset(output, 0, total * 2);
-    std::memcpy(output, bytes.data(), bytes.size());
+    std::copy(bytes.begin(), bytes.end(), output);
     int shift = static_cast<int>(echo.mStepShift) - echo.mBaseShift + 4;
     std::size_t offset = delay;
     for (int e = 1; e <= echo.mCount; ++e) {

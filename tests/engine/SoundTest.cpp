@@ -486,6 +486,11 @@ TEST_F(SoundTest, EchoStreamOfAShortSound)
             expected = static_cast<int16_t>(ramp[static_cast<std::size_t>(i - 2000)] >> 8);
         ASSERT_EQ(mixed[static_cast<std::size_t>(i)], expected) << i;
     }
+    // A file whose data chunk is empty (one the fuzzer found) echoes only silence.
+    mFiles->Put("empty.wav", ReadWholeFile(TROV_SOURCE_DIR "/tests/data/fuzz/wav-empty-data.wav"));
+    SoundRes* empty = Data("empty");
+    EXPECT_EQ(empty->GetPcmBytes(), 0u);
+    EXPECT_EQ(Head(empty, 2000, echo), Samples(2000, 0));
     // A playing instance with the echo ends when the echo has died away.
     ResourceHandle sound = mEngine->LoadSound(mEngine->LoadSoundRes("short", 0), "echoing");
     mEngine->SetSoundEcho(sound, echo);
