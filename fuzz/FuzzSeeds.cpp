@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "engine/ByteOrder.h"
-#include "engine/CmpStream.h"
 #include "engine/GEngine.h"
 #include "engine/SystemInfo.h"
 #include "fuzz/FuzzGame.h"
@@ -183,6 +182,8 @@ void SoundSeeds(const fs::path& demo)
     Dictionary("wav", {"RIFF", "WAVE", "fmt ", "data", "LIST", "\x01\x00\x01\x00", "\x22\x56\x00\x00"});
     SeedSmallest("cmp", demo / "data", ".cmp", 6);
     Seed("cmp", "short.cmp", sound_writer::MakeCmp(Wave(40)));
+    // Escape codes that run on past the end of the coded data.
+    Seed("cmp", "escape-run.cmp", ReadAll(fs::path(TROV_SOURCE_DIR) / "tests/data/sound/escape-run.cmp"));
 }
 
 void ModelSeeds(const fs::path& demo, const fs::path& scenes)

@@ -11,8 +11,8 @@
 
 namespace {
 
-// About 95 s of sound: a header may promise hours, which are silence past the coded data.
-constexpr uint32_t kMaxBytesRead = 4u << 20;
+// About 24 s of sound: a header may promise hours, which are silence past the coded data.
+constexpr uint32_t kMaxBytesRead = 1u << 20;
 
 void ReadToTheEnd(SoundRes& data, const SoundEcho& echo)
 {

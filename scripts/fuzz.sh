@@ -26,7 +26,7 @@ run_one() {
   mkdir -p "$here/corpus"
   if [ -f "$SEEDS/$name.dict" ]; then dict=(-dict="$SEEDS/$name.dict"); fi
   # Leaks are not looked for: a fatal text unwinds the reader as the program would end.
-  (cd "$here" && ASAN_OPTIONS=detect_leaks=0 "$DIR/fuzz/${name}_fuzzer" -max_total_time="$SECONDS_TO_RUN" \
+  (cd "$here" && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 "$DIR/fuzz/${name}_fuzzer" -max_total_time="$SECONDS_TO_RUN" \
     -timeout=2 -rss_limit_mb="$RSS_MB" -detect_leaks=0 -print_final_stats=1 -artifact_prefix="$here/" \
     "${dict[@]}" "$here/corpus" "$SEEDS/$name" > "$here/log" 2>&1)
 }
