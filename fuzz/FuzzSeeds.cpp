@@ -19,6 +19,7 @@
 #include "game/GameApp.h"
 #include "game/NameTable.h"
 #include "game/Preferences.h"
+#include "objects/Client.h"
 #include "objects/EntityRecord.h"
 #include "objects/GameEntity.h"
 #include "objects/NetMessage.h"
@@ -204,6 +205,7 @@ Bytes EntityRecordOf(const EntityRecord& record, uint16_t messageId, const Bytes
     header.index = uint32_t(record.mIndex);
     header.magic = record.mMagic;
     header.messageId = messageId;
+    header.classId = record.mEntity ? uint16_t(record.mEntity->GetTypeId()) : 0;
     header.Write(out.data() + 8);
     out.insert(out.end(), body.begin(), body.end());
     return out;
@@ -218,6 +220,17 @@ void WireSeeds()
     n = 0;
     for (const Bytes& batch : game.mSentToServer)
         Seed("server", "start-" + std::to_string(n++), batch);
+    // Notices and removals of the client's first copies.
+    const EntityList& copies = game.mApp->mClient->mAllEntities;
+    for (int i = 0, made = 0; i < copies.GetCount() && made < 6; ++i) {
+        const EntityRecord* record = copies.GetAt(i);
+        if (!record || !record->mEntity)
+            continue;
+        Bytes batch = EntityRecordOf(*record, kEntityMsg_Notify, {1, 0, 0, 0, 2, 0, 0, 0});
+        const Bytes removal = EntityRecordOf(*record, kEntityMsg_Remove, {});
+        batch.insert(batch.end(), removal.begin(), removal.end());
+        Seed("client", "notice-removal-" + std::to_string(made++), batch);
+    }
     // Commands, member lists and notices to the first entities of the map.
     const EntityList& entities = game.mApp->mServer->mAllEntities;
     for (int i = 0, made = 0; i < entities.GetCount() && made < 12; ++i) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds every reader's libFuzzer harness with clang (AddressSanitizer, UndefinedBehaviorSanitizer)
 # into build-fuzz (or FUZZ_BUILD_DIR), writes their seed corpora from the demo, and runs the
-# harnesses side by side (FUZZ_JOBS at once, default all) for FUZZ_SECONDS each (default 20),
+# harnesses side by side (FUZZ_JOBS at once, default one per core) for FUZZ_SECONDS each (default 20),
 # each input limited to 2 s and the process to FUZZ_RSS_MB (default 2048) of memory.
 # FUZZ_HARNESSES picks some ("zip cmp"). A crash, sanitizer report, time-out or out-of-memory
 # fails the run; the input is left as <build>/fuzz-run/<harness>/crash-*, timeout-* or oom-*.
@@ -12,7 +12,8 @@ SECONDS_TO_RUN=${FUZZ_SECONDS:-20}
 RSS_MB=${FUZZ_RSS_MB:-2048}
 ALL=(zip ini prefs console table bmp tga wav cmp gsm gsa scene client server join)
 read -r -a HARNESSES <<< "${FUZZ_HARNESSES:-${ALL[*]}}"
-JOBS=${FUZZ_JOBS:-${#HARNESSES[@]}}
+CORES=$(nproc)
+JOBS=${FUZZ_JOBS:-$((CORES < ${#HARNESSES[@]} ? CORES : ${#HARNESSES[@]}))}
 cmake -S . -B "$DIR" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTROV_FUZZ=ON \
   -DTROV_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
 cmake --build "$DIR" -j "$(nproc)" --target fuzzers
