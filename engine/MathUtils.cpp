@@ -71,17 +71,12 @@ int RandomInt(int lo, int hi)
     return int(lo + NextRandom() % span);
 }
 
-namespace {
-
-// Truncates as the processor does: outside the int range (and for NaN) its "integer indefinite".
 int TruncateToInt(double value)
 {
     if (!(value > double(INT_MIN) - 1.0 && value < double(INT_MAX) + 1.0))
         return INT_MIN;
     return int(value);
 }
-
-} // namespace
 
 float RandomFloat(float lo, float hi)
 {

@@ -27,6 +27,10 @@ void SeedRandom(uint32_t seed);
 // The next value of the generator, 0 to kRandomMax.
 int NextRandom();
 
+// Toward zero, as the processor truncates: outside the int range (and for NaN) its "integer
+// indefinite" INT_MIN.
+int TruncateToInt(double value);
+
 // A value from lo to hi, both included; reversed bounds are swapped.
 int RandomInt(int lo, int hi);
 // A value from trunc(lo * 100) / 100 to trunc(hi * 100) / 100 in steps of 0.01; reversed bounds

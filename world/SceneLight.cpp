@@ -7,6 +7,7 @@
 
 #include "engine/EngineGlobals.h"
 #include "engine/GEngine.h"
+#include "engine/MathUtils.h"
 #include "engine/TextUtils.h"
 #include "engine/Transform.h"
 #include "game/tables/ParamList.h"
@@ -146,7 +147,7 @@ void SceneLight::UpdateDerived()
     p.boxMax.Set(p.origin.x + reach, p.origin.y + reach, p.origin.z + reach);
     const float channels[] = {p.colour.x, p.colour.y, p.colour.z};
     for (int c = 0; c < 3; ++c)
-        p.colourLevels[c] = uint8_t(uint8_t(int(channels[c] * 255.0f)) >> 2);
+        p.colourLevels[c] = uint8_t(uint8_t(TruncateToInt(channels[c] * 255.0f)) >> 2);
 }
 
 void SceneLight::SetParams(const SceneLightParams& params)

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -197,6 +198,22 @@ public:
     int mCount = 0;
     std::filesystem::path mCwd;
 };
+
+// A colour a peer sent may be anything: channels beyond the int range (or NaN) give level 0.
+TEST(SceneLightColour, ChannelsOutsideTheIntRangeGiveLevelZero)
+{
+    SceneLight light(nullptr);
+    SceneLightParams params;
+    params.colour.Set(5.75753e25f, -1e30f, std::numeric_limits<float>::quiet_NaN());
+    light.SetParams(params);
+    for (uint8_t level : light.GetParams().colourLevels)
+        EXPECT_EQ(level, 0);
+    params.colour.Set(1.0f, 0.5f, 2.0f);
+    light.SetParams(params);
+    EXPECT_EQ(light.GetParams().colourLevels[0], 63);
+    EXPECT_EQ(light.GetParams().colourLevels[1], 31);
+    EXPECT_EQ(light.GetParams().colourLevels[2], 63);
+}
 
 TEST_F(LightmapTest, TheLoadComposesBaseUniformAndMappedLightsAgainstHandWorkedTexels)
 {
