@@ -19,6 +19,8 @@ struct ChannelMasks {
     int32_t mGreenShift = 0;
     int32_t mBlueShift = 0;
     int32_t mAlphaShift = 0;
+
+    bool operator==(const ChannelMasks&) const = default;
 };
 
 // The one record of the engine's shared state. Pointers are null while the thing they name does

@@ -418,6 +418,8 @@ static_assert(sizeof(SoftTriangleWalker) <= SoftRasterizer::kTriangleRoom);
 
 void SoftTables::Build()
 {
+    mScreenMasks = EngineGlobals::mScreenMasks;
+    mTextureMasks = EngineGlobals::mTextureMasks;
     const ColourFormat display = ColourFormat::Display();
     const ColourFormat alpha = ColourFormat::AlphaTexture();
     auto withoutLowBit = [](uint32_t mask) { return mask & (mask - 1); };
@@ -440,6 +442,14 @@ void SoftTables::Build()
             mLight[2][i] = static_cast<uint16_t>((v >> display.mBlueShift) & display.mBlueMask);
         }
     }
+}
+
+bool SoftTables::Follow()
+{
+    if (mScreenMasks == EngineGlobals::mScreenMasks && mTextureMasks == EngineGlobals::mTextureMasks)
+        return false;
+    Build();
+    return true;
 }
 
 const SoftTables& GetSoftTables() { return gTables; }
@@ -483,6 +493,10 @@ void SoftRasterizer::BeginFrame()
     Rasterizer::BeginFrame();
     if (GetNesting() != 1)
         return;
+    // The engine makes its rasteriser when it picks one, before the display's surfaces give the
+    // formats: the blending tables follow the formats of the frame drawn.
+    if (gTables.Follow() && mBrightnessOn)
+        BuildBrightnessTable(mLastBrightness);
     mSequence = 1;
     mBlendMode = 0;
     mTexture = nullptr;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "engine/EngineGlobals.h"
 #include "engine/Rasterizer.h"
 
 class SoftWalker;
@@ -19,8 +20,13 @@ struct SoftTables {
     uint16_t mAlphaToDisplay[65536];
     // Red, green and blue: level x 64 + 6-bit value to that channel's bits of a display pixel.
     uint16_t mLight[3][kLightLevels * kLightValues];
+    // The display and texture formats the tables were built from.
+    ChannelMasks mScreenMasks;
+    ChannelMasks mTextureMasks;
 
     void Build();
+    // Builds the tables again when the formats in force are not theirs; true when it did.
+    bool Follow();
 };
 const SoftTables& GetSoftTables();
 

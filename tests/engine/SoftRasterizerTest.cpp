@@ -172,6 +172,35 @@ TEST_F(SoftRasterizerTest, SpanKindsFollowTheirPixelRules)
     }
 }
 
+TEST_F(SoftRasterizerTest, ARasteriserMadeBeforeTheFormatsBlendsWithTheFormatsOfItsFrames)
+{
+    // As the engine does it: the rasteriser is picked before the display's surfaces set the
+    // formats, then the formats change under it.
+    mRaster.reset();
+    for (const ChannelMasks& before : {ChannelMasks{}, kMasks4444}) {
+        EngineGlobals::mScreenMasks = before;
+        EngineGlobals::mTextureMasks = before;
+        mRaster = std::make_unique<SoftRasterizer>();
+        mRaster->SetTarget({reinterpret_cast<uint8_t*>(mPixels.data()), mRows, kHeight, kWidth});
+        EngineGlobals::mScreenMasks = kMasks565;
+        EngineGlobals::mTextureMasks = kMasks4444;
+        const struct {
+            int mode;
+            bool alpha;
+            uint16_t texel, screen, expected;
+        } cases[] = {{13, false, 0xF800, 0x001F, 0x780F}, {10, true, 0x8F00, 0xFFFF, 0xE34D}};
+        for (const auto& c : cases) {
+            FillScreen(c.screen);
+            auto tex = c.alpha ? Flat<TextureSurface>(c.texel) : Flat<OpaqueTextureSurface>(c.texel);
+            mRaster->BeginFrame();
+            Fan(Quad(4, 2, 8, 3, 100), tex.get(), c.mode);
+            mRaster->EndFrame();
+            EXPECT_EQ(At(5, 2), c.expected) << "mode " << c.mode << " made under alpha mask " << before.mAlpha;
+        }
+        EXPECT_EQ(GetSoftTables().mHalfBlendMask, 0xF7DE);
+    }
+}
+
 TEST_F(SoftRasterizerTest, DepthIsStrictAndOnlySomeKindsWriteIt)
 {
     auto red = Flat<OpaqueTextureSurface>(0xF800);

@@ -8,6 +8,7 @@
 #include "engine/Camera.h"
 #include "engine/ColourFormat.h"
 #include "engine/D3DRasterizer.h"
+#include "engine/SoftRasterizer.h"
 #include "game/OfficeGameFixture.h"
 #include "support/HardwareView.h"
 
@@ -64,11 +65,7 @@ protected:
     // The client's view of this moment.
     Pixels Picture()
     {
-        if (!app->mCamera)
-            app->mCamera = new Camera;
-        app->mCamera->SetProjection(6.0f, 8000.0f, Camera::kDefaultFieldOfView);
-        app->mCamera->SetFocus(mFocus, 0);
-        app->mCamera->SetEye(mEye);
+        PlaceCamera();
         const WindowRect viewport = app->mViewport;
         const int rasterizer = app->mRasterizerChoice;
         Rasterizer* previous = EngineGlobals::mRasterizer;
@@ -83,6 +80,35 @@ protected:
         Detach();
         app->mViewport = viewport;
         app->mRasterizerChoice = rasterizer;
+        return pixels;
+    }
+    // The same view drawn by the software rasteriser into memory, with the engine set as a
+    // software display sets it for the picture: textures without lightmaps, one texture stage.
+    Pixels SoftwarePicture()
+    {
+        PlaceCamera();
+        Pixels pixels(size_t(W) * H, 0);
+        int32_t rows[H + 1];
+        for (int y = 0; y <= H; ++y)
+            rows[y] = y * W * 2;
+        mSoftRaster.SetTarget({reinterpret_cast<uint8_t*>(pixels.data()), rows, H, W});
+        const WindowRect viewport = app->mViewport;
+        const int rasterizer = app->mRasterizerChoice;
+        const int textureMode = app->mTextureMode;
+        MultitextureShader* shader = app->mShader;
+        Rasterizer* previous = EngineGlobals::mRasterizer;
+        app->mViewport = {0, 0, W, H};
+        app->mRasterizerChoice = GEngine::kRasterizer_Software;
+        app->mTextureMode = GEngine::kRenderMode_Software;
+        app->mShader = nullptr;
+        EngineGlobals::mRasterizer = &mSoftRaster;
+        app->mClient->RenderView();
+        EngineGlobals::mRasterizer = previous;
+        app->mShader = shader;
+        app->mTextureMode = textureMode;
+        app->mRasterizerChoice = rasterizer;
+        app->mViewport = viewport;
+        mSoftRaster.SetTarget({});
         return pixels;
     }
     // Where a world point landed in the last picture (x, y); false behind the eye.
@@ -129,6 +155,14 @@ protected:
     Vector3 mFocus{700, 48, 160};
 
 private:
+    void PlaceCamera()
+    {
+        if (!app->mCamera)
+            app->mCamera = new Camera;
+        app->mCamera->SetProjection(6.0f, 8000.0f, Camera::kDefaultFieldOfView);
+        app->mCamera->SetFocus(mFocus, 0);
+        app->mCamera->SetEye(mEye);
+    }
     template <class Fn>
     static void WithRealPlatform(Fn fn)
     {
@@ -154,4 +188,6 @@ private:
     DisplayObject* mDisplay = nullptr;
     Device3D* mDevice = nullptr;
     D3DRasterizer mRaster;
+    // Made with the fixture, before the display's formats are set, as the engine makes its own.
+    SoftRasterizer mSoftRaster;
 };

@@ -10,6 +10,7 @@
 #include "engine/ColourFormat.h"
 #include "engine/EngineGlobals.h"
 #include "engine/SoftRasterizer.h"
+#include "engine/TextureSurface.h"
 #include "tools/lib/ImageWriter.h"
 #include "tools/lib/SceneCompiler.h"
 #include "world/Frustum.h"
@@ -18,6 +19,7 @@
 #include "world/WorldSolid.h"
 #include "world/DemoMapPicture.h"
 #include "world/DynamicSolid.h"
+#include "world/TextureUse.h"
 
 namespace {
 
@@ -199,6 +201,46 @@ TEST_F(WorldDrawTest, TranslucentPolygonsBelowAlphaFiveAreDroppedOthersDeferred)
     EXPECT_TRUE(q.mode == 10 || q.mode == 13);
     EXPECT_GT(q.depth, 100.0f);
     mRaster.EndFrame();
+}
+
+TEST_F(WorldDrawTest, WhileBlendingTheMirrorShowsItsReflectionHalfBlendedWithTheGlass)
+{
+    // The glass is translucent: deferred, and drawn only while the device blends. Its plain
+    // texture takes the half blend, so each pixel of the pane is the mean of the glass's texel
+    // and the reflection behind it.
+    Look({300, 64, 160}, {0, 64, 160});
+    mWorld.Engine().mAlphaBlending = 0;
+    Draw();
+    const std::vector<uint16_t> reflection = mPixels;
+    mWorld.Engine().mAlphaBlending = 1;
+    Draw();
+    int x0 = W, y0 = H, x1 = 0, y1 = 0;
+    for (const Vector3& corner : {Vector3{0, 32, 120}, Vector3{0, 96, 120}, Vector3{0, 32, 200}, Vector3{0, 96, 200}}) {
+        Vector3 p;
+        mWorld.Engine().mCamera->mView.TransformPoint(corner, p);
+        ASSERT_GT(p.z, 0.0f);
+        const int x = int(mRaster.mCentreX + mRaster.mScaleX * p.x / p.z);
+        const int y = int(mRaster.mCentreY - mRaster.mScaleY * p.y / p.z);
+        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    }
+    const SolidPolygon* pane = nullptr;
+    for (uint32_t i = 0; i < mSolid->GetPolygonCount(); ++i)
+        if (mSolid->GetPolygon(i).flags & kPolygon_Mirror)
+            pane = &mSolid->GetPolygon(i);
+    ASSERT_NE(pane, nullptr);
+    const uint16_t glass = GetTextureFrame(pane->texture, 0)->Texels()[0];
+    const uint16_t half = GetSoftTables().mHalfBlendMask;
+    int blended = 0, reflected = 0, total = 0;
+    for (int y = y0 + 2; y <= y1 - 2; ++y)
+        for (int x = x0 + 2; x <= x1 - 2; ++x, ++total) {
+            const uint16_t behind = reflection[size_t(y) * W + size_t(x)];
+            reflected += TextureAt(x, y) != "glass_blue" && behind != 0;
+            blended += mPixels[size_t(y) * W + size_t(x)] == uint16_t(((glass & half) + (behind & half)) >> 1);
+        }
+    ASSERT_GT(total, 100);
+    EXPECT_EQ(half, 0xF7DE);
+    EXPECT_GE(blended, total * 95 / 100) << blended << " of " << total;
+    EXPECT_GE(reflected, total * 95 / 100) << "the pane is not one colour";
 }
 
 TEST(MipLevelTest, DepthsPickTheFrameNormallyAndWithLowResolutionTextures)
