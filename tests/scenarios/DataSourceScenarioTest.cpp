@@ -43,6 +43,21 @@ TEST(DataSourceScenario, AnArchiveOfTheZipToolServesTheDemo)
     EXPECT_TRUE(Contains(game.LastErrors(), "Cannot open resource file broken.res: ")) << game.LastErrors();
 }
 
+// The archive comes first in the demo's "Paths": a table put loose into "data" is shadowed by
+// the archive's copy, and read only when "data" is put first.
+TEST(DataSourceScenario, ALooseTableIsReadOnlyWhenItsFolderComesFirst)
+{
+    ScenarioHarness game;
+    game.WriteFile("data/guns.dat", "Guns\n{\nnot a gun ( (\n");
+    int code = game.RunScript("savecon out.txt\nquit\n", "-map office");
+    EXPECT_TRUE(EndedCleanly(code)) << code << " " << game.LastErrors();
+    EXPECT_FALSE(Contains(game.LastErrors(), "guns.dat")) << game.LastErrors();
+
+    game.WriteFile("vedidadu.ini", "[Trov3Demo]\nPaths=data;trov3demo.res\n");
+    game.RunScript("savecon out.txt\nquit\n", "-map office");
+    EXPECT_TRUE(Contains(game.LastErrors(), "guns.dat")) << game.LastErrors();
+}
+
 // Directory links that lead back up the tree ("ln -s . data/a") double a naive recursive scan at
 // every level: the program would never get to the script.
 TEST(DataSourceScenario, ARecursiveSourceOverLinksBackUpStarts)

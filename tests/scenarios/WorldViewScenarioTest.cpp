@@ -1,7 +1,7 @@
 // The client's world view of the running demo map: the camera stands at the map's first officer
 // start in the lobby facing the hall; "screenshot" and "pan" draw it, through the software
 // rasteriser and through the OpenGL device of the running game's 3D mode, filled or as a
-// wireframe; both rasterisers draw the flat, unfiltered view alike.
+// wireframe; both rasterisers draw the flat, unfiltered view alike; only OpenGL shows lightmaps.
 
 #include <gtest/gtest.h>
 
@@ -26,6 +26,21 @@ double Share(const Picture& p, bool (*hue)(uint32_t), int x0 = 0, int x1 = -1)
         for (int x = x0; x < x1; x += 4, ++total)
             hits += hue(p.At(x, y)) ? 1 : 0;
     return total ? double(hits) / total : 0.0;
+}
+
+// The share of pixels whose channels differ by at most 16 between two pictures of one size.
+double NearShare(const Picture& a, const Picture& b)
+{
+    if (a.pixels.empty() || a.width != b.width || a.height != b.height)
+        return 0.0;
+    size_t close = 0;
+    for (size_t k = 0; k < a.pixels.size(); ++k) {
+        bool near = true;
+        for (int shift : {0, 8, 16})
+            near = near && std::abs(int(a.pixels[k] >> shift & 255) - int(b.pixels[k] >> shift & 255)) <= 16;
+        close += near;
+    }
+    return double(close) / double(a.pixels.size());
 }
 
 TEST(WorldViewScenario, ScreenshotAndPanoramaDrawTheViewFromTheOfficerStart)
@@ -128,16 +143,52 @@ TEST(WorldViewScenario, SoftwareAndOpenGLDrawTheFlatViewAlike)
     }
     ASSERT_EQ(views[0].width, views[1].width);
     ASSERT_EQ(views[0].height, views[1].height);
-    size_t close = 0;
-    for (size_t k = 0; k < views[0].pixels.size(); ++k) {
-        const uint32_t a = views[0].pixels[k], b = views[1].pixels[k];
-        bool near = true;
-        for (int shift : {0, 8, 16})
-            near = near && std::abs(int(a >> shift & 255) - int(b >> shift & 255)) <= 16;
-        close += near;
-    }
-    EXPECT_GE(double(close) / double(views[0].pixels.size()), 0.95);
+    EXPECT_GE(NearShare(views[0], views[1]), 0.95);
     EXPECT_GT(Share(views[0], LobbyHue), 0.3) << "the view itself, not two black pictures";
+}
+
+int Level(const Picture& p)
+{
+    long sum = 0;
+    for (uint32_t c : p.pixels)
+        sum += int(c >> 16 & 255) + int(c >> 8 & 255) + int(c & 255);
+    return p.pixels.empty() ? 0 : int(sum / long(3 * p.pixels.size()));
+}
+
+// "lmaps" brings the lit view back after the wireframe. The software rasteriser draws the textures
+// without lightmaps, so its "flat" view is its lit view; through OpenGL "flat" is brighter.
+TEST(WorldViewScenario, LmapsReturnsFromTheWireframeAndSoftwareDrawsNoLightmaps)
+{
+    std::string unavailable = ScenarioHarness::KeyRunsUnavailable();
+    if (!unavailable.empty())
+        GTEST_SKIP() << unavailable;
+
+    for (const char* arguments : {"-software -map office", "-map office"}) {
+        ScenarioHarness game;
+        // The hall's camera is switched off, so its light spot holds still.
+        KeyRun run = game.RunScriptWithKeys("mapkey +F12 \"ent cam1 Off\"\n"
+                                            "mapkey +F6 \"screenshot lit.bmp\"\n"
+                                            "mapkey +F5 wire\n"
+                                            "mapkey +F8 lmaps\n"
+                                            "mapkey +F7 \"screenshot back.bmp\"\n"
+                                            "mapkey +F9 flat\n"
+                                            "mapkey +F10 \"screenshot flat.bmp\"\n",
+                                            {{2800, "F12"}, {3300, "F6"}, {3600, "F5"}, {3900, "F8"},
+                                             {4400, "F7"}, {4700, "F9"}, {5200, "F10"}},
+                                            ScenarioHarness::kKeySettleMs, arguments);
+        ASSERT_TRUE(run.windowAppeared) << arguments << ": " << game.LastErrors();
+        Picture lit = ReadPicture(game.Path("lit.bmp"));
+        Picture back = ReadPicture(game.Path("back.bmp"));
+        Picture flat = ReadPicture(game.Path("flat.bmp"));
+        ASSERT_GT(lit.width, 0) << arguments << ": no screenshot";
+        ASSERT_GT(Share(lit, LobbyHue), 0.3) << arguments << ": the view itself";
+        EXPECT_GE(NearShare(lit, back), 0.98) << arguments;
+        if (std::string(arguments).find("-software") != std::string::npos) {
+            EXPECT_GE(NearShare(lit, flat), 0.98);
+        } else {
+            EXPECT_GT(Level(flat), Level(lit) + 20);
+        }
+    }
 }
 
 } // namespace
