@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "engine/Geometry.h"
 #include "engine/MathUtils.h"
@@ -84,6 +85,25 @@ actor* ActorAt(const EntityList& list, int i)
     return record && record->mEntity ? static_cast<actor*>(record->mEntity) : nullptr;
 }
 
+// The server's actors as the pass (or a resolution called on its own) began, so the many walks
+// of a resolution read a compact list instead of the entity records; its room is kept.
+std::vector<actor*> gActorsNow;
+int gNesting = 0;
+
+// Marks a pass or a resolution under way, whose walks read the list taken as it began.
+struct Nested {
+    Nested() { ++gNesting; }
+    ~Nested() { --gNesting; }
+};
+
+void TakeActors(const EntityList& list)
+{
+    gActorsNow.clear();
+    for (int i = 0; i < list.GetCount(); ++i)
+        if (actor* a = ActorAt(list, i))
+            gActorsNow.push_back(a);
+}
+
 bool Contains(actor* const* list, int count, const actor* a)
 {
     for (int i = 0; i < count; ++i)
@@ -100,13 +120,11 @@ struct ActorHit {
 
 // The nearest other actor that `mover` runs into, among those of at least `minMass`; the pairs in
 // `skipped` and, below the immovable mass, those already in the contact list are left out.
-ActorHit NearestActorHit(const EntityList& actors, actor* mover, float minMass, actor* const* skipped,
-                         int skippedCount)
+ActorHit NearestActorHit(actor* mover, float minMass, actor* const* skipped, int skippedCount)
 {
     ActorHit best;
-    for (int i = 0; i < actors.GetCount(); ++i) {
-        actor* other = ActorAt(actors, i);
-        if (!other || other == mover || !other->mCollideActors.Get() || other->mMass.Get() < minMass)
+    for (actor* other : gActorsNow) {
+        if (other == mover || !other->mCollideActors.Get() || other->mMass.Get() < minMass)
             continue;
         float sqDist = kTraceNoHit;
         Vector3 point;
@@ -223,6 +241,15 @@ float MemberFloat(GameEntity* entity, const char* name)
     return float(std::atof(text));
 }
 
+void ResolveMovedActors(const EntityList& list)
+{
+    TakeActors(list);
+    const Nested nested;
+    for (size_t i = 0; i < gActorsNow.size(); ++i)
+        if (NeedsResolution(gActorsNow[i]))
+            ResolveCollisions(gActorsNow[i], 0, 0.0f);
+}
+
 }  // namespace
 
 void CollisionPass()
@@ -231,12 +258,7 @@ void CollisionPass()
     Server* server = GetServer();
     if (!server)
         return;
-    const EntityList& actors = server->mActors;
-    for (int i = 0; i < actors.GetCount(); ++i) {
-        actor* a = ActorAt(actors, i);
-        if (a && NeedsResolution(a))
-            ResolveCollisions(a, 0, 0.0f);
-    }
+    ResolveMovedActors(server->mActors);
     for (int i = 0; i < gContactCount; ++i) {
         const Contact& c = gContacts[i];
         auto* second = static_cast<actor*>(c.second.ResolveServer());
@@ -263,6 +285,9 @@ void ResolveCollisions(actor* mover, int depth, float minMass)
     Server* server = GetServer();
     if (!server || !mover)
         return;
+    if (gNesting == 0)
+        TakeActors(server->mActors);
+    const Nested nested;
     for (int pass = 0; pass < kCollisionPasses; ++pass) {
         float worldDist = kTraceNoHit;
         Vector3 worldPoint;
@@ -273,7 +298,7 @@ void ResolveCollisions(actor* mover, int depth, float minMass)
         int touchedCount = 0;
         bool pushed = false;
         while (mover->mCollideActors.Get() && touchedCount < kMaxCollisionContacts) {
-            const ActorHit hit = NearestActorHit(server->mActors, mover, minMass, touched, touchedCount);
+            const ActorHit hit = NearestActorHit(mover, minMass, touched, touchedCount);
             if (!hit.other || hit.sqDist > worldDist)
                 break;
             if (ResolveActorHit(mover, hit, depth, minMass)) {
