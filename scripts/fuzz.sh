@@ -16,6 +16,8 @@ CORES=$(nproc)
 JOBS=${FUZZ_JOBS:-$((CORES < ${#HARNESSES[@]} ? CORES : ${#HARNESSES[@]}))}
 cmake -S . -B "$DIR" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTROV_FUZZ=ON \
   -DTROV_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+# The game harnesses page lightmaps in their scratch folder; a run that was cut short leaves its files.
+rm -rf "${TMPDIR:-/tmp}/trov3-fuzz-game"
 cmake --build "$DIR" -j "$(nproc)" --target fuzzers
 DIR=$(cd "$DIR" && pwd)
 SEEDS="$DIR/fuzz-seeds"
