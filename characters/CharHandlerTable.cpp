@@ -1,0 +1,266 @@
+#include "characters/CharHandlerTable.h"
+
+#include "characters/Char.h"
+#include "engine/TextUtils.h"
+#include "game/DebugTrace.h"
+
+namespace {
+
+struct HandlerEntry {
+    CharHandler handler;
+    const char* name;
+};
+
+// Registration order gives each handler its index; rows of every kind's file refer to the names.
+const HandlerEntry kStandardHandlers[CharHandlerTable::kStandardHandlerCount] = {
+    {&Char::HandleDoNothing, "DoNothing"},
+    {&Char::HandlePlay, "Play"},
+    {&Char::HandlePlayRandom, "PlayRandom"},
+    {&Char::HandleLowerDone, "LowerDone"},
+    {&Char::HandleUpperDone, "UpperDone"},
+    {&Char::HandleDebug, "Debug"},
+    {&Char::HandleItemTrans, "ItemTrans"},
+    {&Char::HandleItemUse, "ItemUse"},
+    {&Char::HandleItemOnTime, "ItemOnTime"},
+    {&Char::HandleItemDone, "ItemDone"},
+    {&Char::HandleItemCanceled, "ItemCanceled"},
+    {&Char::HandleItemTrigger, "ItemTrigger"},
+    {&Char::HandleItemTakeOutDone, "ItemTakeOutDone"},
+    {&Char::HandleItemTakeOutCanceled, "ItemTakeOutCanceled"},
+    {&Char::HandleItemPutAwayDone, "ItemPutAwayDone"},
+    {&Char::HandleItemPutAwayCanceled, "ItemPutAwayCanceled"},
+    {&Char::HandleItemLink, "ItemLink"},
+    {&Char::HandleItemUnlink, "ItemUnlink"},
+    {&Char::HandleItemReload, "ItemReload"},
+    {&Char::HandleItemReloadDone, "ItemReloadDone"},
+    {&Char::HandleItemReloadCanceled, "ItemReloadCanceled"},
+    {&Char::HandleItemReloadLink, "ItemReloadLink"},
+    {&Char::HandleItemReloadUnlink, "ItemReloadUnlink"},
+    {&Char::HandleItemDrop, "ItemDrop"},
+    {&Char::HandleSpawnInventoryEvidence, "SpawnInventoryEvidence"},
+    {&Char::HandleItemDropMag, "ItemDropMag"},
+    {&Char::HandleGenericUse, "GenericUse"},
+    {&Char::HandleGenericOnTime, "GenericOnTime"},
+    {&Char::HandleGenericDone, "GenericDone"},
+    {&Char::HandleGenericCanceled, "GenericCanceled"},
+    {&Char::HandleGenericTrigger, "GenericTrigger"},
+    {&Char::HandleStandToCrouch, "StandToCrouch"},
+    {&Char::HandleCrouchToStand, "CrouchToStand"},
+    {&Char::HandleExplicitCrouch, "ExplicitCrouch"},
+    {&Char::HandleTurn, "Turn"},
+    {&Char::HandleDowned, "Downed"},
+    {&Char::HandleKilled, "Killed"},
+    {&Char::HandleFlashlight, "flashlight"},
+    {&Char::HandleAim, "aim"},
+    {&Char::HandleLLean, "LLean"},
+    {&Char::HandleRLean, "RLean"},
+    {&Char::HandleNoLean, "NoLean"},
+    {&Char::HandlePlayMove, "PlayMove"},
+    {&Char::HandlePlayBase, "PlayBase"},
+    {&Char::HandlePlayDialog, "PlayDialog"},
+    {&Char::HandlePlayHide, "PlayHide"},
+    {&Char::HandlePlayUnhide, "PlayUnhide"},
+    {&Char::HandlePlayHideDie, "PlayHideDie"},
+    {&Char::HandleUnhideDone, "UnhideDone"},
+};
+
+struct DefaultRow {
+    const char* event;
+    const char* handler;
+};
+
+const DefaultRow kStandardDefaults[CharHandlerTable::kStandardDefaultCount] = {
+    {"Play", "Play"},
+    {"PlayRandom", "PlayRandom"},
+    {"timer", "LowerDone"},
+    {"timer2", "UpperDone"},
+    {"debugon", "Debug(on)"},
+    {"debugoff", "Debug(off)"},
+    {"GenericUse", "GenericUse"},
+    {"GenericOnTime", "GenericOnTime"},
+    {"GenericCanceled", "GenericCanceled"},
+    {"GenericDone", "GenericDone"},
+    {"GenericTrigger", "GenericTrigger"},
+    {"ItemTrans", "ItemTrans"},
+    {"ItemUse", "ItemUse"},
+    {"ItemOnTime", "ItemOnTime"},
+    {"ItemDone", "ItemDone"},
+    {"ItemCanceled", "ItemCanceled"},
+    {"ItemTrigger", "ItemTrigger"},
+    {"ItemTakeOutDone", "ItemTakeOutDone"},
+    {"ItemTakeOutCanceled", "ItemTakeOutCanceled"},
+    {"ItemPutAwayDone", "ItemPutAwayDone"},
+    {"ItemPutAwayCanceled", "ItemPutAwayCanceled"},
+    {"ItemLink", "ItemLink"},
+    {"ItemUnlink", "ItemUnlink"},
+    {"ItemReload", "ItemReload"},
+    {"ItemReloadDone", "ItemReloadDone"},
+    {"ItemReloadCanceled", "ItemReloadCanceled"},
+    {"ItemReloadLink", "ItemReloadLink"},
+    {"ItemReloadUnlink", "ItemReloadUnlink"},
+    {"flashlight", "Flashlight"},
+    {"aim", "Aim"},
+    {"dialog", "PlayDialog"},
+    {"llean", "LLean"},
+    {"rlean", "RLean"},
+    {"nolean", "NoLean"},
+    {"ItemDrop", "ItemDrop"},
+    {"SpawnInventoryEvidence", "SpawnInventoryEvidence"},
+    {"ItemDropMag", "ItemDropMag"},
+    {"UnhideDone", "UnhideDone"},
+    {"lturn", "Turn"},
+    {"rturn", "Turn"},
+};
+
+struct Posture {
+    const char* stateName;
+    uint8_t code;
+};
+
+const Posture kPostures[] = {
+    {"standing", 0}, {"crouching", 0}, {"complying", 1}, {"secured", 2},
+    {"downed", 3},   {"dead", 4},      {"hiding", 5},
+};
+
+constexpr int kDoNothing = 0;
+
+} // namespace
+
+CharHandlerTable::CharHandlerTable(Char* owner) : mCurrentState(kPropertyMode_Local, 0), mOwner(owner) {}
+
+CharHandlerTable::~CharHandlerTable() = default;
+
+void CharHandlerTable::Build(const char* dataFileName)
+{
+    RegisterStandardHandlers();
+    Load(dataFileName);
+    AddStandardDefaults();
+}
+
+void CharHandlerTable::RegisterStandardHandlers()
+{
+    for (const HandlerEntry& entry : kStandardHandlers)
+        AddHandler(entry.handler, entry.name);
+}
+
+void CharHandlerTable::AddStandardDefaults()
+{
+    for (const DefaultRow& row : kStandardDefaults)
+        AddDefault(row.event, row.handler, "");
+}
+
+int CharHandlerTable::AddHandler(CharHandler handler, const char* name)
+{
+    int slot = GetHandlerCount();
+    if (slot >= kMaxHandlers)
+        mOwner->Fatal("Too many event handlers");
+    if (mHandlerNames.size() == mHandlerNames.capacity())
+        mHandlerNames.reserve(mHandlerNames.capacity() + kHandlerNameGrowth);
+    mHandlerNames.emplace_back(name);
+    // The names' texts do not move when the list grows: each String owns its own array.
+    mNameTexts[slot] = mHandlerNames.back().Text();
+    mHandlers[slot] = handler;
+    return slot;
+}
+
+StateHandlerNames CharHandlerTable::Names() const
+{
+    return StateHandlerNames(mNameTexts, mHandlerNames.size());
+}
+
+void CharHandlerTable::AddDefault(const char* eventName, const char* handlerText, const char* nextStateName)
+{
+    mStates.BindHandler(mOwner, Names(), eventName, handlerText, nextStateName);
+}
+
+void CharHandlerTable::Load(const char* fileName)
+{
+    mStates.Load(fileName, Names(), mOwner);
+}
+
+const char* CharHandlerTable::GetHandlerName(int slot) const
+{
+    return slot >= 0 && slot < GetHandlerCount() ? mNameTexts[slot] : nullptr;
+}
+
+int CharHandlerTable::FindEvent(const char* name, int report) const
+{
+    int event = mStates.FindEvent(name ? name : "");
+    if (event < 0 && report)
+        DebugTrace("'%s' is not a valid event", name ? name : "");
+    return event;
+}
+
+const char* CharHandlerTable::GetStateName() const
+{
+    const char* name = mStates.StateName(mCurrentState.Get());
+    return name ? name : "(invalid)";
+}
+
+void CharHandlerTable::EnterState()
+{
+    const char* name = GetStateName();
+    for (const Posture& posture : kPostures) {
+        if (StrEqualNoCase(posture.stateName, name)) {
+            mOwner->mState = posture.code;
+            return;
+        }
+    }
+    mOwner->Fatal("State %s not recognized", name);
+}
+
+void CharHandlerTable::ChangeState(int state)
+{
+    mPreviousState = mCurrentState.Get();
+    mCurrentState = state;
+    EnterState();
+}
+
+void CharHandlerTable::SetState(int state)
+{
+    ChangeState(state);
+}
+
+int CharHandlerTable::PostEvent(int event, const char* param)
+{
+    const int current = mCurrentState.Get();
+    const char* rowParam = "";
+    int next = -1;
+    int handler = mStates.FindTransition(current, event, &rowParam, &next);
+    if (handler >= 0) {
+        if (handler == kDoNothing)
+            return 0;
+        if (mDebug)
+            DebugTrace("state=%s, event=%s, calling handler=%s", GetStateName(), mStates.EventName(event),
+                       mNameTexts[handler]);
+        if (next != current)
+            ChangeState(next);
+    } else {
+        handler = mStates.FindAnyStateTransition(event, &rowParam, &next);
+        if (handler < 0) {
+            TraceUnhandled(event);
+            return 0;
+        }
+        if (handler == kDoNothing)
+            return 0;
+        if (mDebug)
+            DebugTrace("state=%s, event=%s, calling default handler=%s", GetStateName(), mStates.EventName(event),
+                       mNameTexts[handler]);
+        mPreviousState = current;
+        if (next != -1 && next != current)
+            ChangeState(next);
+    }
+    if (mHandlers[handler])
+        (mOwner->*mHandlers[handler])(param ? param : rowParam);
+    return 1;
+}
+
+void CharHandlerTable::TraceUnhandled(int event) const
+{
+    if (!mDebug)
+        return;
+    if (const char* name = mStates.EventName(event))
+        DebugTrace("state=%s, msg=%s: (no handler specified)", GetStateName(), name);
+    else
+        DebugTrace("state=%s: unrecognized msg (%d)", GetStateName(), event);
+}
