@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <vector>
 
+#include "HeapBlocks.h"
 #include "OfficeGame.h"
+#include "StepTimes.h"
 #include "engine/DirFileManager.h"
 #include "engine/EngineGlobals.h"
 #include "engine/FileManager.h"
@@ -79,6 +81,8 @@ void BM_ServerTickOfMovingActorsInTheDemoMap(benchmark::State& state)
     }
     int tick = 0;
     long growth = 0;
+    long blocks = 0;
+    StepTimes times;
     for (auto _ : state) {
         state.PauseTiming();
         DeliverToClient(game.app);
@@ -86,13 +90,18 @@ void BM_ServerTickOfMovingActorsInTheDemoMap(benchmark::State& state)
             game.Turn();
         state.ResumeTiming();
         const uint32_t before = GetAllocatedBytes();
+        const long blocksBefore = HeapBlocks();
+        const auto start = StepTimes::Clock::now();
         StepServer(server, kTick);
+        times.Add(start);
+        blocks += HeapBlocks() - blocksBefore;
         growth += long(GetAllocatedBytes()) - long(before);
     }
+    times.Report(state, blocks, "heap blocks per tick");
     state.counters["actors"] = kActors;
     state.counters["heap growth per tick"] =
         benchmark::Counter(double(growth), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_ServerTickOfMovingActorsInTheDemoMap)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ServerTickOfMovingActorsInTheDemoMap)->Iterations(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "engine/MathUtils.h"
 #include "entities/Physics.h"
@@ -71,6 +72,16 @@ constexpr float kMaxStepPerRadius = 0.5f;
 constexpr uint32_t kTraceMask_SkinActors = 0x100000;
 constexpr uint32_t kTraceMask_SolidActors = 0x200000;
 constexpr uint32_t kTraceMask_SkinBoxes = 0x1000000;
+// The collision box is grown past its reach by this and this much per unit of its coordinates,
+// so that rounding in the exact tests never reaches beyond it.
+constexpr float kBoundsMargin = 1.0f;
+constexpr float kBoundsMarginPerUnit = 1e-4f;
+
+BBox WholeSpace()
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    return BBox{{-inf, -inf, -inf}, {inf, inf, inf}};
+}
 
 bool IsFinite(const Vector3& v)
 {
@@ -460,6 +471,46 @@ void actor::OnShot(TraceResult*, BulletRay*)
 float actor::GetRadiusFor(actor*)
 {
     return mBoundRadius.Get();
+}
+
+float actor::GetCollisionReach()
+{
+    return std::fabs(mBoundRadius.Get());
+}
+
+void actor::GetCollisionBounds(BBox* box)
+{
+    const Vector3& p = mPos.Get();
+    const float heights = mBoundHeightA.Get() + mBoundHeightB.Get();
+    // Below 0 no height passes the cylinder test; NaN lets every height pass.
+    const float height = heights < 0.0f ? 0.0f : heights;
+    box->min.Set(p.x, p.y - height, p.z);
+    box->max.Set(p.x, p.y + height, p.z);
+    if (mRender == kRender_Solid && mSolid.GetSolid()) {
+        const BBox* placed = mSolid.GetPlacedBounds();
+        if (!placed) {
+            *box = WholeSpace();
+            return;
+        }
+        box->Extend(placed->min);
+        box->Extend(placed->max);
+    }
+    const float corners[] = {box->min.x, box->min.y, box->min.z, box->max.x, box->max.y, box->max.z};
+    float extent = 0.0f;
+    for (float c : corners) {
+        if (!std::isfinite(c)) {
+            *box = WholeSpace();
+            return;
+        }
+        extent = std::max(extent, std::fabs(c));
+    }
+    const float grow = GetCollisionReach() + kBoundsMargin + extent * kBoundsMarginPerUnit;
+    if (!std::isfinite(grow)) {
+        *box = WholeSpace();
+        return;
+    }
+    box->min.Set(box->min.x - grow, box->min.y - grow, box->min.z - grow);
+    box->max.Set(box->max.x + grow, box->max.y + grow, box->max.z + grow);
 }
 
 void actor::GetBoundBox(BBox* box)

@@ -96,6 +96,18 @@ public:
     // mBoundRadius, whoever asks.
     virtual float GetRadiusFor(actor* other);
     virtual void GetBoundBox(BBox* box);
+    // The most any GetRadiusFor answer of this actor reaches, whoever asks (its magnitude):
+    // |mBoundRadius| here. A class whose GetRadiusFor answers more overrides this too.
+    virtual float GetCollisionReach();
+    // A box holding all of this actor that TestCollision can touch: the cylinder at mPos (as high
+    // above and below as both bound heights together) and, drawn as a solid, the placed solid's
+    // bounds (the whole space while the solid is not loaded), grown by GetCollisionReach and a
+    // rounding margin; a box that is not finite becomes the whole space. TestCollision of two
+    // actors whose boxes are apart answers 0, either way round, and PushOutOf, ResolveCollision
+    // and PushBy move no actor but this one and the one they are given: so the collision pass
+    // asks TestCollision only of pairs whose boxes meet. A class whose TestCollision reaches
+    // farther overrides this too.
+    virtual void GetCollisionBounds(BBox* box);
     // Client: builds, places and links the skins of the slots.
     virtual void UpdateSkins();
     // Turns the solid by mAngle about mRotationAxis through mOrigin and moves it to

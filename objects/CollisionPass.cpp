@@ -86,9 +86,15 @@ actor* ActorAt(const EntityList& list, int i)
 }
 
 // The server's actors as the pass (or a resolution called on its own) began, so the many walks
-// of a resolution read a compact list instead of the entity records; its room is kept.
-std::vector<actor*> gActorsNow;
+// of a resolution read a compact list instead of the entity records; its room is kept. Each
+// keeps its collision box, taken again whenever a collision operation was handed the actor.
+struct ListedActor {
+    actor* a;
+    BBox bounds;
+};
+std::vector<ListedActor> gActorsNow;
 int gNesting = 0;
+constexpr int kUnlisted = -1;
 
 // Marks a pass or a resolution under way, whose walks read the list taken as it began.
 struct Nested {
@@ -100,8 +106,31 @@ void TakeActors(const EntityList& list)
 {
     gActorsNow.clear();
     for (int i = 0; i < list.GetCount(); ++i)
-        if (actor* a = ActorAt(list, i))
-            gActorsNow.push_back(a);
+        if (actor* a = ActorAt(list, i)) {
+            gActorsNow.push_back({a, {}});
+            a->GetCollisionBounds(&gActorsNow.back().bounds);
+        }
+}
+
+int ListIndexOf(const actor* a)
+{
+    for (size_t i = 0; i < gActorsNow.size(); ++i)
+        if (gActorsNow[i].a == a)
+            return int(i);
+    return kUnlisted;
+}
+
+// After a collision operation that may have moved the actor.
+void TakeBoundsAgain(int index)
+{
+    if (index != kUnlisted)
+        gActorsNow[size_t(index)].a->GetCollisionBounds(&gActorsNow[size_t(index)].bounds);
+}
+
+bool BoxesMeet(const BBox& a, const BBox& b)
+{
+    return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y &&
+           a.min.z <= b.max.z && b.min.z <= a.max.z;
 }
 
 bool Contains(actor* const* list, int count, const actor* a)
@@ -114,6 +143,7 @@ bool Contains(actor* const* list, int count, const actor* a)
 
 struct ActorHit {
     actor* other = nullptr;
+    int index = kUnlisted;
     float sqDist = kTraceNoHit;
     Vector3 point;
 };
@@ -123,8 +153,13 @@ struct ActorHit {
 ActorHit NearestActorHit(actor* mover, float minMass, actor* const* skipped, int skippedCount)
 {
     ActorHit best;
-    for (actor* other : gActorsNow) {
-        if (other == mover || !other->mCollideActors.Get() || other->mMass.Get() < minMass)
+    BBox moverBounds;
+    mover->GetCollisionBounds(&moverBounds);
+    for (size_t i = 0; i < gActorsNow.size(); ++i) {
+        actor* other = gActorsNow[i].a;
+        if (other == mover || !BoxesMeet(moverBounds, gActorsNow[i].bounds))
+            continue;
+        if (!other->mCollideActors.Get() || other->mMass.Get() < minMass)
             continue;
         float sqDist = kTraceNoHit;
         Vector3 point;
@@ -134,29 +169,35 @@ ActorHit NearestActorHit(actor* mover, float minMass, actor* const* skipped, int
         if (Contains(skipped, skippedCount, other) ||
             (minMass < actor::kImmovableMass && CollisionContactKnown(mover, other)))
             continue;
-        best = {other, sqDist, point};
+        best = {other, int(i), sqDist, point};
     }
     return best;
 }
 
+void Resolve(actor* mover, int moverIndex, int depth, float minMass);
+
 // Resolves the actor hit of one pass; false when it was a mere touch (a massless actor).
-bool ResolveActorHit(actor* mover, const ActorHit& hit, int depth, float minMass)
+bool ResolveActorHit(actor* mover, int moverIndex, const ActorHit& hit, int depth, float minMass)
 {
     RecordContact(mover, hit.other);
     if (mover->IsMassless() || hit.other->IsMassless())
         return false;
     if (minMass < actor::kImmovableMass) {
         hit.other->PushOutOf(mover, hit.sqDist, hit.point);
-        ResolveCollisions(hit.other, depth + 1, 0.0f);
-        ResolveCollisions(mover, depth + 1, actor::kImmovableMass);
-        ResolveCollisions(hit.other, depth + 1, actor::kImmovableMass);
+        TakeBoundsAgain(hit.index);
+        TakeBoundsAgain(moverIndex);
+        Resolve(hit.other, hit.index, depth + 1, 0.0f);
+        Resolve(mover, moverIndex, depth + 1, actor::kImmovableMass);
+        Resolve(hit.other, hit.index, depth + 1, actor::kImmovableMass);
     }
     mover->ResolveCollision(hit.other);
-    ResolveCollisions(mover, depth + 1, actor::kImmovableMass);
+    TakeBoundsAgain(moverIndex);
+    TakeBoundsAgain(hit.index);
+    Resolve(mover, moverIndex, depth + 1, actor::kImmovableMass);
     return true;
 }
 
-void ResolveWorldHit(actor* mover, int pass, float sqDist, const Vector3& point)
+void ResolveWorldHit(actor* mover, int moverIndex, int pass, float sqDist, const Vector3& point)
 {
     if (pass == 0)
         RecordContact(nullptr, mover);
@@ -164,6 +205,7 @@ void ResolveWorldHit(actor* mover, int pass, float sqDist, const Vector3& point)
     mover->mPos.Get().Sub(direction, point);
     direction.Normalize();
     mover->PushBy(sqDist, point, direction);
+    TakeBoundsAgain(moverIndex);
 }
 
 Vector3 Horizontal(const Vector3& v)
@@ -246,8 +288,42 @@ void ResolveMovedActors(const EntityList& list)
     TakeActors(list);
     const Nested nested;
     for (size_t i = 0; i < gActorsNow.size(); ++i)
-        if (NeedsResolution(gActorsNow[i]))
-            ResolveCollisions(gActorsNow[i], 0, 0.0f);
+        if (NeedsResolution(gActorsNow[i].a))
+            Resolve(gActorsNow[i].a, int(i), 0, 0.0f);
+}
+
+void Resolve(actor* mover, int moverIndex, int depth, float minMass)
+{
+    if (depth > kMaxCollisionDepth) {
+        DebugTrace("Limiting collision detection recursion to %d", kMaxCollisionDepth);
+        return;
+    }
+    const Nested nested;
+    for (int pass = 0; pass < kCollisionPasses; ++pass) {
+        float worldDist = kTraceNoHit;
+        Vector3 worldPoint;
+        if (mover->mCollideWorld.Get() && !mover->TestWorldCollision(&worldDist, &worldPoint))
+            worldDist = kTraceNoHit;
+        // Massless contacts are mere touches: the next nearest actor is tried after each.
+        actor* touched[kMaxCollisionContacts];
+        int touchedCount = 0;
+        bool pushed = false;
+        while (mover->mCollideActors.Get() && touchedCount < kMaxCollisionContacts) {
+            const ActorHit hit = NearestActorHit(mover, minMass, touched, touchedCount);
+            if (!hit.other || hit.sqDist > worldDist)
+                break;
+            if (ResolveActorHit(mover, moverIndex, hit, depth, minMass)) {
+                pushed = true;
+                break;
+            }
+            touched[touchedCount++] = hit.other;
+        }
+        if (pushed)
+            continue;
+        if (worldDist == kTraceNoHit)
+            return;
+        ResolveWorldHit(mover, moverIndex, pass, worldDist, worldPoint);
+    }
 }
 
 }  // namespace
@@ -287,32 +363,7 @@ void ResolveCollisions(actor* mover, int depth, float minMass)
         return;
     if (gNesting == 0)
         TakeActors(server->mActors);
-    const Nested nested;
-    for (int pass = 0; pass < kCollisionPasses; ++pass) {
-        float worldDist = kTraceNoHit;
-        Vector3 worldPoint;
-        if (mover->mCollideWorld.Get() && !mover->TestWorldCollision(&worldDist, &worldPoint))
-            worldDist = kTraceNoHit;
-        // Massless contacts are mere touches: the next nearest actor is tried after each.
-        actor* touched[kMaxCollisionContacts];
-        int touchedCount = 0;
-        bool pushed = false;
-        while (mover->mCollideActors.Get() && touchedCount < kMaxCollisionContacts) {
-            const ActorHit hit = NearestActorHit(mover, minMass, touched, touchedCount);
-            if (!hit.other || hit.sqDist > worldDist)
-                break;
-            if (ResolveActorHit(mover, hit, depth, minMass)) {
-                pushed = true;
-                break;
-            }
-            touched[touchedCount++] = hit.other;
-        }
-        if (pushed)
-            continue;
-        if (worldDist == kTraceNoHit)
-            return;
-        ResolveWorldHit(mover, pass, worldDist, worldPoint);
-    }
+    Resolve(mover, ListIndexOf(mover), depth, minMass);
 }
 
 int CollisionContactKnown(const actor* first, const actor* second)

@@ -89,6 +89,12 @@ const BBox* SolidProperty::GetEntry() const
     return &solid->GetBounds();
 }
 
+const BBox* SolidProperty::GetPlacedBounds() const
+{
+    const DynamicSolid* solid = GetSolid();
+    return solid && solid->IsLoaded() && solid->GetTree() ? &solid->GetBounds() : nullptr;
+}
+
 bool SolidProperty::GetBounds(Vector3* min, Vector3* max) const
 {
     const BBox* bounds = GetEntry();

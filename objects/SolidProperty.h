@@ -34,6 +34,9 @@ public:
     // The solid's world bounds (loading and stamping it first); false without a solid.
     bool GetBounds(Vector3* min, Vector3* max) const;
     const BBox* GetEntry() const;
+    // The placed solid's world bounds as they stand, neither loading nor touching it; null
+    // without a solid or while it is not loaded.
+    const BBox* GetPlacedBounds() const;
     // The solid's own origin in the scene.
     void GetPosition(Vector3* out) const;
     int SphereTest(const Vector3& centre, float radius, float* sqDist, Vector3* point) const;

@@ -361,6 +361,101 @@ TEST_F(ActorCollisionTest, CylindersTouchWithinBothRadiiAndTheTargetsHeight)
     }
 }
 
+bool BoxesMeet(const BBox& a, const BBox& b)
+{
+    return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y &&
+           a.min.z <= b.max.z && b.min.z <= a.max.z;
+}
+
+// An actor that answers a wider radius to some askers, as characters do to one another.
+class WideActor : public actor {
+public:
+    ENTITY_CLASS(WideActor, actor);
+    float GetRadiusFor(actor* other) override { return other->mMass.Get() > 5 ? 3 * mBoundRadius.Get() : mBoundRadius.Get(); }
+    float GetCollisionReach() override { return 3 * std::fabs(mBoundRadius.Get()); }
+};
+EntityClass WideActor::kClass = EntityClass::WithoutMembers<WideActor>("testwideactor", 9981, {}, gTestClasses);
+
+// The pass asks TestCollision only of pairs whose collision boxes meet: every touch, either way
+// round, must lie within them, and far apart they must not meet.
+TEST_F(ActorCollisionTest, CollisionBoxesHoldEveryTouch)
+{
+    WideActor::kClass.Register(PluginRegistry::Global());
+    struct Shape {
+        const char* radius;
+        const char* up;
+        const char* down;
+        float mass;
+        bool wide;
+    };
+    const Shape shapes[] = {
+        {"16", "24", "24", 10, false}, {"6", "0", "30", 1, false},  {"-8", "4", "4", 1, false},
+        {"0", "-5", "2", 1, false},    {"10", "10", "10", 10, true}, {"-4", "-20", "3", 10, true},
+    };
+    int touches = 0;
+    for (const Shape& a : shapes) {
+        for (const Shape& b : shapes) {
+            const auto spawn = [&](const Shape& s) {
+                actor* x = Spawn(s.wide ? "testwideactor" : "actor",
+                                 {{"BoundRadius", s.radius}, {"BoundHeightA", s.up}, {"BoundHeightB", s.down}});
+                x->mMass = s.mass;
+                return x;
+            };
+            actor* target = spawn(a);
+            actor* mover = spawn(b);
+            for (float x = -100; x <= 100; x += 2.5f)
+                for (float y = -60; y <= 60; y += 5) {
+                    mover->mPos = Vector3{x, y, x * 0.25f};
+                    BBox ta, mo;
+                    target->GetCollisionBounds(&ta);
+                    mover->GetCollisionBounds(&mo);
+                    float sq = 0;
+                    Vector3 contact;
+                    const bool touch = target->TestCollision(mover, &sq, &contact) || mover->TestCollision(target, &sq, &contact);
+                    touches += touch;
+                    if (touch && !BoxesMeet(ta, mo))
+                        ADD_FAILURE() << "a touch outside the boxes: radii " << a.radius << " and " << b.radius
+                                      << ", mover at " << x << " " << y;
+                }
+            mover->mPos = Vector3{300, 0, 0};
+            BBox ta, mo;
+            target->GetCollisionBounds(&ta);
+            mover->GetCollisionBounds(&mo);
+            EXPECT_FALSE(BoxesMeet(ta, mo)) << a.radius << " and " << b.radius;
+        }
+    }
+    EXPECT_GT(touches, 0);
+}
+
+TEST_F(ActorCollisionTest, ACollisionBoxThatIsNotFiniteIsTheWholeSpace)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const Vector3 far{1e6f, 0, 0};
+    struct Case {
+        const char* name;
+        Vector3 pos;
+        float height;
+        float radius;
+    };
+    const Case cases[] = {
+        {"position", {nan, 0, 0}, 10, 10},
+        {"height", {0, 0, 0}, nan, 10},
+        {"radius", {0, 0, 0}, 10, inf},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        actor* a = SpawnActor({});
+        a->mPos = c.pos;
+        a->mBoundHeightA = c.height;
+        a->mBoundRadius = c.radius;
+        BBox box;
+        a->GetCollisionBounds(&box);
+        EXPECT_TRUE(BoxesMeet(box, BBox{far, far}));
+        EXPECT_TRUE(BoxesMeet(box, BBox{Scaled(far, -1), Scaled(far, -1)}));
+    }
+}
+
 TEST_F(ActorCollisionTest, PushOutOfSharesTheDepthByMass)
 {
     struct Case {
