@@ -6,8 +6,13 @@
 
 #include "characters/Char.h"
 #include "characters/CharHandlerTable.h"
+#include "engine/DirFileManager.h"
 #include "game/DebugTrace.h"
+#include "game/tables/CharacterDataTables.h"
+#include "game/tables/DataTableManager.h"
+#include "objects/ClassRegistrations.h"
 #include "objects/EntityRecord.h"
+#include "objects/PluginRegistry.h"
 #include "support/FatalCapture.h"
 #include "tests/game/tables/DataFileFixture.h"
 
@@ -382,6 +387,152 @@ TEST_F(CharHandlerTableTest, LongParameterReachesItsHandler)
     mTable->SetDebug(1);
     EXPECT_EQ(Post("stop"), 1);
     EXPECT_EQ(mTable->GetDebug(), 0);
+}
+
+// The demo's kinds as the game reads them: the content sources first.
+class DemoKindsTest : public CharHandlerTableTest {
+protected:
+    void SetUp() override
+    {
+        CharHandlerTableTest::SetUp();
+        RegisterAllClasses();
+        RegisterGameTables(PluginRegistry::Global());
+        auto* source = new DirFileManager;
+        NameSet seen;
+        NameSet duplicates;
+        source->Scan(TROV_SOURCE_DIR "/content/demo", seen, duplicates);
+        mFiles.Add(source);
+    }
+    void TearDown() override
+    {
+        mTables.ReleaseAll();
+        CharHandlerTableTest::TearDown();
+    }
+    AnimDataTable* Anims(const char* file)
+    {
+        AnimDataTable* table = nullptr;
+        EXPECT_EQ(CaptureFatal([&] { table = static_cast<AnimDataTable*>(mTables.Get(AnimDataTable::kClassName, file)); }),
+                  "");
+        return table;
+    }
+    // The handler and parameter of the state's own row for the event; "" when it has none.
+    std::string Row(const char* state, const char* event) const
+    {
+        const StateTable& table = mTable->GetStateTable();
+        const char* param = "";
+        int handler = table.FindTransition(table.FindState(state), table.FindEvent(event), &param, nullptr);
+        if (handler < 0)
+            return "";
+        return std::string(mTable->GetHandlerName(handler)) + "(" + param + ")";
+    }
+
+    DataTableManager mTables;
+};
+
+// What each kind does in its states, and that every state it can reach is a posture.
+TEST_F(DemoKindsTest, StateTablesOfTheKinds)
+{
+    const struct {
+        const char* kind;
+        bool complies;
+        bool hides;
+    } kinds[] = {{"TRV", false, false}, {"BG1", true, false}, {"FH1", true, true}};
+    for (const auto& k : kinds) {
+        mTable = std::make_unique<CharHandlerTable>(mChar);
+        mChar->mStateMachine = mTable.get();
+        const std::string file = std::string(k.kind) + "_data.dat";
+        ASSERT_EQ(CaptureFatal([&] { mTable->Build(file.c_str()); }), "") << k.kind;
+        EXPECT_STREQ(mTable->GetStateName(), "standing") << k.kind;
+        const StateTable& states = mTable->GetStateTable();
+        for (int s = 0; s < states.StateCount(); ++s)
+            EXPECT_EQ(CaptureFatal([&] { mTable->SetState(s); }), "") << k.kind << " " << states.StateName(s);
+        mTable->SetState(states.FindState("standing"));
+
+        EXPECT_EQ(Row("standing", "stop"), "PlayBase(StandIdle)") << k.kind;
+        EXPECT_EQ(Row("standing", "move"), "PlayMove(Walk)") << k.kind;
+        EXPECT_EQ(Row("standing", "crouch"), "StandToCrouch(StandToCrouch)") << k.kind;
+        EXPECT_EQ(Row("crouching", "stand"), "CrouchToStand(CrouchToStand)") << k.kind;
+        EXPECT_EQ(Row("standing", "shot"), "PlayRandom(Flinch)") << k.kind;
+        EXPECT_EQ(Row("standing", "gassed"), "Play(Gassed)") << k.kind;
+        EXPECT_EQ(Row("standing", "flashbanged"), "Play(Flashbanged)") << k.kind;
+        EXPECT_EQ(Row("standing", "downed"), "Downed(Downed)") << k.kind;
+        EXPECT_EQ(Row("standing", "killed"), "Killed(Killed)") << k.kind;
+        EXPECT_EQ(Row("dead", "itemuse"), "DoNothing()") << k.kind;
+
+        ASSERT_EQ(Post("comply"), k.complies ? 1 : 0) << k.kind;
+        if (k.complies) {
+            EXPECT_EQ(mChar->mState, 1) << k.kind;
+            EXPECT_EQ(Post("itemuse"), 0) << k.kind;
+            EXPECT_EQ(Post("secure"), 1) << k.kind;
+            EXPECT_EQ(mChar->mState, 2) << k.kind;
+            mTable->SetState(states.FindState("standing"));
+        }
+        ASSERT_EQ(Post("hide"), k.hides ? 1 : 0) << k.kind;
+        if (k.hides) {
+            EXPECT_EQ(mChar->mState, 5) << k.kind;
+            EXPECT_EQ(Post("unhide"), 1) << k.kind;
+            EXPECT_EQ(Post("UnhideDone"), 1) << k.kind;
+        }
+        EXPECT_EQ(Post("killed"), 1) << k.kind;
+        EXPECT_EQ(mChar->mState, 4) << k.kind;
+        EXPECT_EQ(Post("itemuse"), 0) << k.kind;
+        EXPECT_EQ(Post("stop"), 0) << k.kind;
+    }
+}
+
+// Every animation the kinds' rows name, in the name patterns the handlers build, is a record of
+// the kind's "Animation" section.
+TEST_F(DemoKindsTest, RowsNameAnimationsTheKindHas)
+{
+    // The first pattern of the handler (and of the state, when it names one) applies.
+    struct Pattern {
+        const char* handler;
+        const char* state;
+        std::vector<std::string> suffixes;
+    };
+    const std::vector<std::string> falls = {"_F", "_B", "_L", "_R"};
+    const Pattern patterns[] = {
+        {"Play", "", {""}},
+        {"PlayRandom", "", {"_0"}},
+        {"PlayBase", "downed", falls},
+        {"PlayBase", "", {"_0"}},
+        {"StandToCrouch", "", {""}},
+        {"CrouchToStand", "", {""}},
+        {"PlayMove", "", {"_F_Slow", "_F_Fast", "_B_Slow", "_B_Fast", "_L_Slow", "_L_Fast", "_R_Slow", "_R_Fast"}},
+        {"Downed", "", falls},
+        {"Killed", "", falls},
+    };
+    for (const char* kind : {"TRV", "BG1", "FH1"}) {
+        mTable = std::make_unique<CharHandlerTable>(mChar);
+        mChar->mStateMachine = mTable.get();
+        const std::string file = std::string(kind) + "_data.dat";
+        ASSERT_EQ(CaptureFatal([&] { mTable->Build(file.c_str()); }), "") << kind;
+        AnimDataTable* anims = Anims(file.c_str());
+        ASSERT_NE(anims, nullptr) << kind;
+        const StateTable& states = mTable->GetStateTable();
+        int named = 0;
+        for (int s = 0; s < states.StateCount(); ++s) {
+            for (int e = 0; e < states.EventCount(); ++e) {
+                const char* param = "";
+                int handler = states.FindTransition(s, e, &param, nullptr);
+                if (handler < 0)
+                    continue;
+                for (const Pattern& pattern : patterns) {
+                    if (std::string(mTable->GetHandlerName(handler)) != pattern.handler ||
+                        (pattern.state[0] && std::string(states.StateName(s)) != pattern.state))
+                        continue;
+                    ++named;
+                    for (const std::string& suffix : pattern.suffixes) {
+                        const std::string name = param + suffix;
+                        EXPECT_TRUE(anims->FindByName(name.c_str())->name.EqualsNoCase(name.c_str())) << kind << " " << states.StateName(s) << " " << states.EventName(e) << " "
+                                            << name;
+                    }
+                    break;
+                }
+            }
+        }
+        EXPECT_GT(named, 10) << kind;
+    }
 }
 
 } // namespace

@@ -316,7 +316,7 @@ TEST_F(GameServicesTablesTest, TexturesAreFoundSizedAndCopied)
 
 TEST_F(GameServicesTablesTest, AnimationDurationsAreInSeconds)
 {
-    const ResourceHandle fall = app->LoadAnim("fall_down", 0);
+    const ResourceHandle fall = app->LoadAnim("Killed_F", 0);
     const float seconds = GetAnimDuration(fall);
     const uint32_t frames = app->GetAnim(fall)->GetFrameCount();
     ASSERT_GT(frames, 1u);

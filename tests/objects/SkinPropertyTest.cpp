@@ -194,10 +194,10 @@ TEST_F(SkinPropertyTest, AnimationTracksPlayOnTheSkinsSkeleton)
     EXPECT_EQ(anim.GetTrackCount(), 0);
     EXPECT_STREQ(anim.GetAnimName(), "");
     GameApp::mGameTime = 2.0f;
-    EXPECT_EQ(anim.AddTrack("walk_fwd", 0, -1, 0), 1);
+    EXPECT_EQ(anim.AddTrack("Walk_F_Slow", 0, -1, 0), 1);
     ASSERT_NE(anim.GetController(), nullptr);
     EXPECT_EQ(anim.GetController()->GetSkeleton(), skin.GetSkeleton());
-    EXPECT_STREQ(anim.GetAnimName(), "walk_fwd");
+    EXPECT_STREQ(anim.GetAnimName(), "Walk_F_Slow");
     EXPECT_FLOAT_EQ(anim.GetTime(), 2.0f);
     GameApp::mGameTime = 2.25f;
     anim.FrameUpdate(0.25f, 0);
@@ -246,7 +246,7 @@ TEST_F(SkinPropertyTest, ReleaseDeletesWhatNobodyElseLocksSoTheNextBuildIsFresh)
     SkinProperty animated;
     animated.SetSkin("trv_elem", 6);
     AnimProperty anim(&animated);
-    anim.AddTrack("walk_fwd", 0, -1, 0);
+    anim.AddTrack("Walk_F_Slow", 0, -1, 0);
     animated.Release();
     EXPECT_EQ(engine->mSkins.FindByName("trv_elem*06"), nullptr);
     Resource* bones = engine->mSkeletons.FindByName("trv_elem*S6");

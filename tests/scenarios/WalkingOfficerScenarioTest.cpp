@@ -106,7 +106,7 @@ TEST_F(WalkingOfficerScenario, PicturesOfTheWalkDifferOnlyInsideTheFiguresBox)
     ASSERT_NE(skin, nullptr);
     // The walk plays on the client copy's skeleton while the actor moves.
     AnimProperty walk(&copy->mSkins[0]);
-    ASSERT_EQ(walk.AddTrack("walk_fwd", 0, -1, 0), 1);
+    ASSERT_EQ(walk.AddTrack("Walk_F_Slow", 0, -1, 0), 1);
 
     std::vector<std::vector<uint16_t>> pictures;
     std::vector<ScreenBox> boxes;

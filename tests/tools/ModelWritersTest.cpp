@@ -100,8 +100,8 @@ TEST_F(DemoModels, EveryAnimationOfTheCharacterFilesExistsAndFitsTheFigure)
         const char* anim;
         const char* event;
         bool moves;
-    } cases[] = {{"stand_idle", "breath", false}, {"walk_fwd", "footstep", true}, {"run_fwd", "footstep", true},
-                 {"fire_rifle", "muzzle", false}};
+    } cases[] = {{"StandIdle_0", "breath", false}, {"Walk_F_Slow", "footstep", true}, {"Walk_F_Fast", "footstep", true},
+                 {"Rifle_Fire", "muzzle", false}};
     for (const Case& c : cases) {
         SkeletalAnim* anim = mEngine->GetAnim(mEngine->LoadAnim(c.anim, 0));
         char events[10][SkeletalAnim::kEventNameSize];

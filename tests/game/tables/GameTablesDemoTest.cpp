@@ -152,8 +152,10 @@ TEST_F(DemoTables, WeaponsAmmunitionAndCharacterKindsLoad)
         TransDataTable* trans = Get<TransDataTable>(kind);
         ASSERT_TRUE(items && anims && trans) << kind;
         EXPECT_STREQ(items->GetEntry(0)->className.Text(), "none");
-        EXPECT_EQ(anims->FindByName("stand_idle")->loops, 1);
-        EXPECT_FLOAT_EQ(trans->Lookup("walk_fwd", "stand_idle", 1.0f), 0.2f);
+        EXPECT_EQ(anims->GetEntry(0)->loops, 1) << kind;
+        EXPECT_STREQ(anims->GetEntry(0)->name.Text(), "StandIdle_0") << kind;
+        EXPECT_FLOAT_EQ(trans->Lookup("Walk_F_Slow", "StandIdle_0", 1.0f), 0.2f);
+        EXPECT_FLOAT_EQ(trans->Lookup("StandIdle_0", "Walk_F_Slow", 1.0f), 0.15f);
     }
 }
 
