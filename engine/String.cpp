@@ -82,8 +82,18 @@ void String::Assign(const char* text)
     if (text == mText) {
         return;
     }
-    // The text may lie inside the array being replaced, so copy before freeing.
-    char* copy = (text && text[0]) ? CopyText(text, std::strlen(text)) : nullptr;
+    const size_t length = text ? std::strlen(text) : 0;
+    if (length == 0) {
+        DestroyString();
+        return;
+    }
+    // Texts that change every few frames (a patrol target) need no new array each time. The text
+    // may lie inside the array held, hence the move.
+    if (mText && length <= std::strlen(mText)) {
+        std::memmove(mText, text, length + 1);
+        return;
+    }
+    char* copy = CopyText(text, length);
     delete[] mText;
     mText = copy;
 }

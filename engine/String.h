@@ -23,8 +23,9 @@ public:
     // Frees the array and leaves the text empty (the destructor's work, callable early).
     void DestroyString();
 
-    // Replaces the text by a copy of text. Passing the pointer already held changes nothing; a null
-    // or empty text leaves no array at all.
+    // Replaces the text by a copy of text: into the array held when the text is no longer than the
+    // one held, else into a new one. Passing the pointer already held changes nothing; a null or
+    // empty text leaves no array at all.
     void Assign(const char* text);
     // Appends text (null changes nothing). Afterwards an array always exists, even if it is empty.
     void Append(const char* text);

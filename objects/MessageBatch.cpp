@@ -62,10 +62,10 @@ void MessageBatch::SendBuffer(const uint8_t* buffer, uint32_t& used, uint32_t& s
 {
     if (used == 0) return;
     if (mTransport) {
-        NetMessage message;
-        message.Set(NextMessageSequence(), mSession, mDestination, mSender, kNetMsg_Batch, buffer,
-                    used);
-        mTransport->Send(&message, reliable);
+        mMessage.Empty();
+        mMessage.Set(NextMessageSequence(), mSession, mDestination, mSender, kNetMsg_Batch, buffer,
+                     used);
+        mTransport->Send(&mMessage, reliable);
     }
     sentCounter += used;
     used = 0;

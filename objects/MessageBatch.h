@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "objects/NetMessage.h"
+
 class MessageTransport;
 
 // Typed records for one destination, gathered in a reliable and an unreliable buffer and sent as
@@ -60,6 +62,8 @@ private:
     int32_t mSender = 0;
     int32_t mForceReliable = 0;
     uint32_t mSession = 0;
+    // Filled anew for each send, so its payload buffer is taken once.
+    NetMessage mMessage;
 };
 
 // One record of a received batch; data points into the batch message's payload.

@@ -6,11 +6,13 @@
 InboundQueue::InboundQueue()
 {
     mMessages.SetOwnsElements(1);
+    mSpare.SetOwnsElements(1);
 }
 
 InboundQueue::~InboundQueue()
 {
     mMessages.DeleteAll(1);
+    mSpare.DeleteAll(1);
 }
 
 void InboundQueue::Append(NetMessage* message)
@@ -18,9 +20,30 @@ void InboundQueue::Append(NetMessage* message)
     mMessages.Add(message);
 }
 
+void InboundQueue::AppendCopy(const NetMessage& message)
+{
+    NetMessage* copy = nullptr;
+    const int spare = mSpare.GetCount();
+    if (spare > 0) {
+        copy = mSpare.Get(spare - 1);
+        mSpare.RemoveAt(spare - 1);
+        *copy = message;
+    } else {
+        copy = new NetMessage(message);
+    }
+    mMessages.Add(copy);
+}
+
 void InboundQueue::DeleteAll()
 {
-    mMessages.DeleteAll(0);
+    for (int i = 0; i < mMessages.GetCount(); ++i) {
+        NetMessage* message = mMessages.Get(i);
+        if (message && mSpare.GetCount() < kMaxSpare)
+            mSpare.Add(message);
+        else
+            delete message;
+    }
+    mMessages.Clear(0);
 }
 
 MessageTransport::~MessageTransport() = default;
@@ -57,7 +80,7 @@ int MessageCollector::Send(const NetMessage* message, int)
 {
     InboundQueue* queue = mTarget ? mTarget->GetInboundQueue() : nullptr;
     if (queue && message)
-        queue->Append(new NetMessage(*message));
+        queue->AppendCopy(*message);
     return 1;
 }
 

@@ -13,6 +13,8 @@ class UIWindow;
 class InboundQueue {
 public:
     static constexpr int kGrowBy = 20;
+    // Handled messages kept for AppendCopy to fill again; more are deleted.
+    static constexpr int kMaxSpare = 32;
 
     InboundQueue();
     ~InboundQueue();
@@ -21,13 +23,16 @@ public:
 
     // Takes ownership of message.
     void Append(NetMessage* message);
+    // Appends a copy of message, made in a message the queue has handled before when it has one.
+    void AppendCopy(const NetMessage& message);
     int Count() const { return mMessages.GetCount(); }
     NetMessage* Get(int index) const { return mMessages.Get(index); }
-    // Deletes every queued message and empties the queue.
+    // Empties the queue: its messages are deleted or kept for AppendCopy, and no longer reachable.
     void DeleteAll();
 
 private:
     PtrArrayOf<NetMessage> mMessages{kGrowBy};
+    PtrArrayOf<NetMessage> mSpare{kGrowBy};
 };
 
 // A way to hand messages to one peer. Implementations: the in-process MessageCollector and the

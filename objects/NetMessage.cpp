@@ -49,7 +49,7 @@ NetMessage::NetMessage(const NetMessage& other)
 NetMessage& NetMessage::operator=(const NetMessage& other)
 {
     if (this == &other) return *this;
-    mSize = 0;
+    Empty();
     Set(other.mSequence, other.mSession, other.mDestination, other.mSender, other.mType,
         other.mData, other.mSize);
     return *this;

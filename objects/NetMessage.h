@@ -79,6 +79,8 @@ public:
     void Reserve(uint32_t capacity);
     // Appends size bytes; a full buffer grows to size + n + the growth step.
     void Append(const void* data, uint32_t size);
+    // Drops the payload's bytes; the buffer stays for the next payload.
+    void Empty() { mSize = 0; }
 
     int32_t mDestination = 0;
     int32_t mSender = 0;

@@ -44,6 +44,29 @@ TEST(String, AssigningATailOfItselfCopiesBeforeFreeing)
     EXPECT_STREQ(s.Text(), "tail");
 }
 
+TEST(String, ATextThatFitsIsCopiedIntoTheArrayHeld)
+{
+    struct Case {
+        const char* held;
+        const char* assigned;
+        bool sameArray;
+    };
+    const Case cases[] = {
+        {"patrol_b", "patrol_a", true},
+        {"patrol_long", "p", true},
+        {"p", "patrol_long", false},
+        {"abc", "abcd", false},
+    };
+    for (const Case& c : cases) {
+        String s(c.held);
+        const char* held = s.Data();
+        s.Assign(c.assigned);
+        EXPECT_STREQ(s.Text(), c.assigned) << c.held;
+        EXPECT_EQ(s.Data() == held, c.sameArray) << c.held;
+        EXPECT_EQ(s.Length(), int(std::strlen(c.assigned))) << c.held;
+    }
+}
+
 TEST(String, AppendingEmptyToNullMakesAnEmptyArray)
 {
     String s;

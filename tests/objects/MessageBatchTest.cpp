@@ -320,3 +320,45 @@ TEST(MessageCollectorTest, SendsDeepCopiesToTheTargetUntilClosed)
 }
 
 }  // namespace
+
+namespace {
+
+// Ticks of batches handed through the collector, each handled and emptied before the next: the
+// messages and buffers used again hold only what the new tick sent, also when a tick sends more
+// messages than the queue keeps.
+TEST(MessageCollectorTest, MessagesUsedAgainHoldOnlyTheNewTick)
+{
+    struct Tick {
+        uint32_t bodySize;
+        int messages;
+    };
+    const Tick ticks[] = {{300, 1}, {2, 1}, {0, 1}, {40, InboundQueue::kMaxSpare + 3}, {1, 2}, {500, 1}};
+    QueueWindow world;
+    MessageCollector collector;
+    collector.Connect(&world);
+    MessageBatch batch;
+    uint8_t fill = 0;
+    for (const Tick& tick : ticks) {
+        std::vector<Bytes> expected;
+        for (int m = 0; m < tick.messages; ++m) {
+            Bytes body(tick.bodySize);
+            for (uint8_t& b : body) b = ++fill;
+            batch.Begin(&collector, 2, kPeer_Server, 7 + uint32_t(m));
+            batch.Add(kNetMsg_Entity, nullptr, 0, body.data(), tick.bodySize, 0);
+            batch.Flush(0);
+            expected.push_back(Record(kNetMsg_Entity, body));
+        }
+        ASSERT_EQ(world.queue.Count(), tick.messages);
+        for (int m = 0; m < tick.messages; ++m) {
+            const NetMessage& got = *world.queue.Get(m);
+            EXPECT_EQ(Payload(got), expected[size_t(m)]) << "body " << tick.bodySize << ", message " << m;
+            EXPECT_EQ(got.mType, uint32_t(kNetMsg_Batch));
+            EXPECT_EQ(got.mSession, 7u + uint32_t(m));
+            EXPECT_EQ(got.mDestination, 2);
+        }
+        world.queue.DeleteAll();
+        EXPECT_EQ(world.queue.Count(), 0);
+    }
+}
+
+}  // namespace
