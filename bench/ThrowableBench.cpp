@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <vector>
 
+#include "HeapBlocks.h"
 #include "OfficeGame.h"
+#include "StepTimes.h"
 #include "engine/DirFileManager.h"
 #include "engine/EngineGlobals.h"
 #include "engine/FileManager.h"
@@ -30,6 +32,7 @@ namespace {
 constexpr int kThrowables = 200;
 constexpr int kCharacters = 64;
 constexpr float kTick = 0.1f;
+constexpr int kWarmUpTicks = 10;
 
 // The demo's "office" running, with the stand-in characters registered.
 struct DemoGame {
@@ -55,10 +58,8 @@ void BM_ServerTickOfBouncingThrowables(benchmark::State& state)
         std::snprintf(origin, sizeof origin, "Origin=%d %d %d", 20 + (i % 20) * 17, 20 + (i % 5) * 20, 20 + (i / 20) * 28);
         items.push_back(AsThrowable(CreateEntityArgs("throwable", origin, "bouncesound=grenade_bounce*", nullptr)));
     }
-    long growth = 0;
     EntityHandleProperty nobody;
-    for (auto _ : state) {
-        state.PauseTiming();
+    auto throwAgain = [&] {
         DeliverToClient(game.app);
         for (size_t i = 0; i < items.size(); ++i) {
             if (items[i] && !items[i]->mFalling.Get()) {
@@ -67,11 +68,28 @@ void BM_ServerTickOfBouncingThrowables(benchmark::State& state)
                 items[i]->Launch(Vector3{float(int(i % 7) - 3) * 40.0f, 120.0f, float(int(i % 5) - 2) * 40.0f}, nobody);
             }
         }
+    };
+    // The first tick sends the new throwables whole and the next few fill the message pools.
+    for (int i = 0; i < kWarmUpTicks; ++i) {
+        throwAgain();
+        StepServer(server, kTick);
+    }
+    long growth = 0;
+    long blocks = 0;
+    StepTimes times;
+    for (auto _ : state) {
+        state.PauseTiming();
+        throwAgain();
         state.ResumeTiming();
         const uint32_t before = GetAllocatedBytes();
+        const long blocksBefore = HeapBlocks();
+        const auto start = StepTimes::Clock::now();
         StepServer(server, kTick);
+        times.Add(start);
+        blocks += HeapBlocks() - blocksBefore;
         growth += long(GetAllocatedBytes()) - long(before);
     }
+    times.Report(state, blocks, "heap blocks per tick");
     state.counters["throwables"] = kThrowables;
     state.counters["heap growth per tick"] = benchmark::Counter(double(growth), benchmark::Counter::kAvgIterations);
 }
@@ -93,6 +111,8 @@ void BM_FlashbangAmongSixtyFourCharacters(benchmark::State& state)
     }
     auto* bang = static_cast<flashbang*>(CreateEntityArgs("flashbang", "Origin=776 40 160", nullptr));
     long growth = 0;
+    long blocks = 0;
+    StepTimes times;
     for (auto _ : state) {
         state.PauseTiming();
         for (FakeCharacter* c : chars)
@@ -100,9 +120,14 @@ void BM_FlashbangAmongSixtyFourCharacters(benchmark::State& state)
         game.app->mServer->GetEffectSender()->EndFrame();
         state.ResumeTiming();
         const uint32_t before = GetAllocatedBytes();
+        const long blocksBefore = HeapBlocks();
+        const auto start = StepTimes::Clock::now();
         bang->Explode();
+        times.Add(start);
+        blocks += HeapBlocks() - blocksBefore;
         growth += long(GetAllocatedBytes()) - long(before);
     }
+    times.Report(state, blocks, "heap blocks per explosion");
     state.counters["characters"] = kCharacters;
     state.counters["heap growth per explosion"] = benchmark::Counter(double(growth), benchmark::Counter::kAvgIterations);
 }
