@@ -38,6 +38,13 @@ MemoryStream* ViewOf(uint8_t* data, uint32_t size)
 
 uint32_t ElapsedSince(uint32_t start) { return GetClock().GetTime() - start; }
 
+// Streams kept by all sound data.
+int gSpareStreamsKept = 0;
+
+// Blocks of deleted instances, handed to the next ones.
+void* gSpareSoundBlocks[Sound::kSpareBlocks];
+int gSpareSoundBlockCount = 0;
+
 } // namespace
 
 const QuantTable& GetQuantTable()
@@ -58,6 +65,7 @@ SoundRes::~SoundRes()
 
 void SoundRes::Unload()
 {
+    DropSpareStreams();
     delete mCopy;
     mCopy = nullptr;
     Resource::Unload();
@@ -231,13 +239,51 @@ Stream* SoundRes::OpenPcm(uint32_t* dataStart)
     return file;
 }
 
+SoundEcho SoundRes::EchoMixed(const SoundEcho& echo) const
+{
+    return echo.mCount != 0 && mPcmBytes * (1.0 / kSoundBytesPerSecond) < kEchoMaxSeconds ? echo : SoundEcho();
+}
+
+void SoundRes::DropSpareStreams()
+{
+    for (int i = 0; i < mSpareCount; ++i)
+        delete mSpares[i].mStream;
+    gSpareStreamsKept -= mSpareCount;
+    mSpareCount = 0;
+}
+
+void SoundRes::ReleaseStream(Stream* stream, const SoundEcho& echo, uint32_t dataStart, uint32_t dataLength)
+{
+    if (!stream)
+        return;
+    if (!IsLoaded() || mSpareCount == kSpareStreams || gSpareStreamsKept >= kSpareStreamsInAll) {
+        delete stream;
+        return;
+    }
+    stream->Seek(dataStart);
+    mSpares[mSpareCount++] = SpareStream{stream, EchoMixed(echo), dataStart, dataLength};
+    ++gSpareStreamsKept;
+}
+
 Stream* SoundRes::OpenStream(const SoundEcho& echo, double* duration, uint32_t* dataStart, uint32_t* dataLength)
 {
     if (!IsLoaded())
         Load();
     Touch();
+    const SoundEcho mixed = EchoMixed(echo);
+    for (int i = mSpareCount - 1; i >= 0; --i) {
+        if (!(mSpares[i].mEcho == mixed))
+            continue;
+        const SpareStream spare = mSpares[i];
+        mSpares[i] = mSpares[--mSpareCount];
+        --gSpareStreamsKept;
+        *dataStart = spare.mDataStart;
+        *dataLength = spare.mDataLength;
+        *duration = spare.mDataLength * (1.0 / kSoundBytesPerSecond);
+        return spare.mStream;
+    }
     *dataStart = 0;
-    if (echo.mCount != 0 && mPcmBytes * (1.0 / kSoundBytesPerSecond) < kEchoMaxSeconds)
+    if (mixed.mCount != 0)
         return OpenEchoStream(echo, duration, dataLength);
     *duration = mPcmBytes * (1.0 / kSoundBytesPerSecond);
     *dataLength = mPcmBytes;
@@ -281,6 +327,22 @@ Stream* SoundRes::OpenEchoStream(const SoundEcho& echo, double* duration, uint32
 // ---- Sound
 
 Sound::Sound(SoundRes* data, const char* name) : Resource(name), mData(data) {}
+
+void* Sound::operator new(std::size_t size)
+{
+    if (size == sizeof(Sound) && gSpareSoundBlockCount > 0)
+        return gSpareSoundBlocks[--gSpareSoundBlockCount];
+    return ::operator new(size);
+}
+
+void Sound::operator delete(void* block, std::size_t size)
+{
+    if (block && size == sizeof(Sound) && gSpareSoundBlockCount < kSpareBlocks) {
+        gSpareSoundBlocks[gSpareSoundBlockCount++] = block;
+        return;
+    }
+    ::operator delete(block);
+}
 
 Sound::~Sound()
 {
@@ -421,8 +483,11 @@ void Sound::Stop(int notify)
             delete mEndMessage;
         mEndMessage = nullptr;
     }
-    // The buffer has let go of the stream under its lock before it is deleted here.
-    delete mStream;
+    // The buffer has let go of the stream under its lock before it goes back here.
+    if (mData)
+        mData->ReleaseStream(mStream, mEcho, mDataStart, mDataLength);
+    else
+        delete mStream;
     mStream = nullptr;
     mDataStart = 0;
     mDataLength = 0;
@@ -561,8 +626,9 @@ void Sound::SetEcho(const SoundEcho& echo)
 {
     if (echo == mEcho)
         return;
-    mEcho = echo;
+    // The stream goes back under the echo it was mixed for.
     Stop(0);
+    mEcho = echo;
 }
 
 void Sound::SetData(SoundRes* data)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/Resource.h"
@@ -35,6 +36,11 @@ public:
     static constexpr const char* kDefaultFile = "default.wav";
     // Sounds shorter than this get their echo mixed in memory; longer ones play without it.
     static constexpr double kEchoMaxSeconds = 2.0;
+    // Streams of ended playbacks kept for the next playbacks of the data, so that a sound played
+    // again neither reopens its file nor mixes its echo anew: this many for one data, and in all
+    // no more than kSpareStreamsInAll (each may hold a file open).
+    static constexpr int kSpareStreams = 16;
+    static constexpr int kSpareStreamsInAll = 64;
 
     explicit SoundRes(const char* name);
     ~SoundRes() override;
@@ -55,10 +61,15 @@ public:
     double GetLength();
     // Keeps the file's bytes up to the end of its data in memory.
     void Preload();
-    // A new PCM stream (owned by the caller) for one playback; *duration in seconds, *dataStart
-    // and *dataLength the stream positions of the PCM. Short sounds with an echo get the echo
-    // mixed in.
+    // A PCM stream for one playback, owned by the caller until it goes back by ReleaseStream: a
+    // spare one kept for the same echo, else a new one; *duration in seconds, *dataStart and *dataLength the stream positions of the PCM.
+    // Short sounds with an echo get the echo mixed in.
     Stream* OpenStream(const SoundEcho& echo, double* duration, uint32_t* dataStart, uint32_t* dataLength);
+    // Takes back a stream that OpenStream gave out for the echo, with the data start and length it
+    // answered; kept at its data start for a later playback while the data is loaded and both
+    // limits leave room, deleted otherwise.
+    void ReleaseStream(Stream* stream, const SoundEcho& echo, uint32_t dataStart, uint32_t dataLength);
+    int GetSpareStreamCount() const { return mSpareCount; }
 
     uint32_t GetPcmBytes() const { return mPcmBytes; }
     uint32_t GetDataOffset() const { return mDataOffset; }
@@ -67,6 +78,16 @@ public:
     bool IsPreloaded() const { return mCopy != nullptr; }
 
 private:
+    struct SpareStream {
+        Stream* mStream = nullptr;
+        SoundEcho mEcho;
+        uint32_t mDataStart = 0;
+        uint32_t mDataLength = 0;
+    };
+
+    // The echo a playback asked for as it is mixed: none for a sound too long to carry one.
+    SoundEcho EchoMixed(const SoundEcho& echo) const;
+    void DropSpareStreams();
     void LoadHeader(Stream* stream, uint32_t base, uint32_t size);
     void WalkRiff(Stream* stream, uint32_t base, uint32_t end);
     Stream* OpenEchoStream(const SoundEcho& echo, double* duration, uint32_t* dataLength);
@@ -75,6 +96,8 @@ private:
     [[noreturn]] void ErrorReading() const;
 
     MemoryStream* mCopy = nullptr;
+    SpareStream mSpares[kSpareStreams];
+    int mSpareCount = 0;
     uint32_t mPcmBytes = 0;
     uint32_t mDataOffset = 0;
     uint32_t mCompressedSize = 0;
@@ -98,8 +121,14 @@ public:
     static constexpr int32_t kPanRange = 2500;
     static constexpr int32_t kSilence = -10000;
 
+    // Instances' blocks are kept in a pool of this many for the next instances: every sound an
+    // entity plays is a new instance. Main thread only, as every operation on instances.
+    static constexpr int kSpareBlocks = 64;
+
     Sound(SoundRes* data, const char* name);
     ~Sound() override;
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size);
 
     void Load() override;
     void Unload() override;

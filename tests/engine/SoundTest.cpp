@@ -499,6 +499,58 @@ TEST_F(SoundTest, EchoStreamOfAShortSound)
     EXPECT_EQ(playing->GetEndTime() - playing->GetStartTime(), 22u + 90u);
 }
 
+TEST_F(SoundTest, APlaybackTakesBackTheStreamOfAnEndedOneWithTheSameEcho)
+{
+    const Samples ramp = Ramp(2205);
+    mFiles->Put("again.wav", sound_writer::MakeWav(ramp));
+    const ResourceHandle data = mEngine->LoadSoundRes("again", 0);
+    SoundRes* res = mEngine->GetSoundRes(data);
+    const ResourceHandle plain = mEngine->LoadSound(data, "plain");
+    const ResourceHandle echoing = mEngine->LoadSound(data, "echoing");
+    mEngine->SetSoundEcho(echoing, SoundEcho{1, 0, 2, 300});
+    auto opens = [&] { return std::count(mFiles->mRawAsked.begin(), mFiles->mRawAsked.end(), "again.wav"); };
+    auto heard = [&](ResourceHandle sound) { return Ring(sound, 2 * 2505); };
+
+    mEngine->PlaySound(plain, 0, nullptr);
+    mEngine->PlaySound(echoing, 0, nullptr);
+    Stream* plainStream = mEngine->GetSound(plain)->GetStream();
+    Stream* echoStream = mEngine->GetSound(echoing)->GetStream();
+    ASSERT_NE(plainStream, echoStream);
+    const Samples plainFirst = heard(plain);
+    const Samples echoFirst = heard(echoing);
+    EXPECT_EQ(Samples(plainFirst.begin(), plainFirst.begin() + 2205), ramp);
+    EXPECT_NE(echoFirst, plainFirst);
+    Frame(500);
+    EXPECT_EQ(res->GetSpareStreamCount(), 2);
+
+    // Played again, each takes the stream of its own echo and the file is not opened again.
+    const auto before = opens();
+    mEngine->PlaySound(echoing, 0, nullptr);
+    mEngine->PlaySound(plain, 0, nullptr);
+    EXPECT_EQ(opens(), before);
+    EXPECT_EQ(mEngine->GetSound(plain)->GetStream(), plainStream);
+    EXPECT_EQ(mEngine->GetSound(echoing)->GetStream(), echoStream);
+    EXPECT_EQ(heard(plain), plainFirst);
+    EXPECT_EQ(heard(echoing), echoFirst);
+    EXPECT_EQ(res->GetSpareStreamCount(), 0);
+
+    // A stopped sound gives its stream back too; more ended streams than the spares hold go.
+    std::vector<ResourceHandle> many;
+    for (int i = 0; i < SoundRes::kSpareStreams + 2; ++i) {
+        many.push_back(mEngine->LoadSound(data, ("many" + std::to_string(i)).c_str()));
+        mEngine->PlaySound(many.back(), 0, nullptr);
+    }
+    mEngine->StopSound(plain, 0);
+    EXPECT_EQ(res->GetSpareStreamCount(), 1);
+    Frame(500);
+    EXPECT_EQ(res->GetSpareStreamCount(), SoundRes::kSpareStreams);
+
+    // Unloaded data keeps no streams.
+    mEngine->UnloadAllSounds();
+    res->Unload();
+    EXPECT_EQ(res->GetSpareStreamCount(), 0);
+}
+
 TEST_F(SoundTest, ExistingNamesTakeNewDataAnd129SoundsShare128Buffers)
 {
     ResourceHandle first = PlayableOf("a.wav", Ramp(100), "same");
