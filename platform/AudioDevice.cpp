@@ -35,20 +35,31 @@ bool AudioBuffer::Lock(uint32_t offset, uint32_t bytes, void** first, uint32_t* 
 {
     if (bytes == 0 || bytes > mBytes || offset >= mBytes || (offset & 1) || (bytes & 1))
         return false;
-    mStaging.resize(bytes);
     uint32_t head = std::min(bytes, mBytes - offset);
+    uint8_t* ring = reinterpret_cast<uint8_t*>(mRing.data());
+    uint8_t* region = nullptr;
+    uint8_t* wrapped = nullptr;
     {
         std::lock_guard<std::mutex> lock(mDevice.mMutex);
-        const uint8_t* ring = reinterpret_cast<const uint8_t*>(mRing.data());
-        std::memcpy(mStaging.data(), ring + offset, head);
-        std::memcpy(mStaging.data() + head, ring, bytes - head);
+        if (mPlaying) {
+            mStaging.resize(bytes);
+            std::memcpy(mStaging.data(), ring + offset, head);
+            std::memcpy(mStaging.data() + head, ring, bytes - head);
+            mStagedOffset = offset;
+            mStagedBytes = bytes;
+            region = mStaging.data();
+            wrapped = region + head;
+        } else {
+            // The mixer reads no stopped buffer, so the writer may have the ring itself.
+            mStagedBytes = 0;
+            region = ring + offset;
+            wrapped = ring;
+        }
     }
-    mStagedOffset = offset;
-    mStagedBytes = bytes;
-    *first = mStaging.data();
+    *first = region;
     *firstBytes = head;
     if (second)
-        *second = bytes > head ? mStaging.data() + head : nullptr;
+        *second = bytes > head ? wrapped : nullptr;
     if (secondBytes)
         *secondBytes = bytes - head;
     return true;

@@ -10,8 +10,9 @@ class AudioDevice;
 // One secondary buffer: a ring of mono 16-bit PCM at 22050 samples per second that the device's
 // mixer plays from its play cursor. Volume is an attenuation in hundredths of a decibel (0 to
 // -10000), pan -10000 (left only) to 10000 (right only); the far side is attenuated by |pan|.
-// Lock hands out a staging copy that Unlock writes into the ring, so the writer never shares
-// bytes with the mixer.
+// Lock of a playing buffer hands out a staging copy that Unlock writes into the ring, so the
+// writer never shares bytes with the mixer; a stopped buffer, which the mixer does not read, hands
+// out the ring itself. Unlock comes before the next Play.
 class AudioBuffer {
 public:
     static constexpr int32_t kVolumeMin = -10000;

@@ -218,4 +218,53 @@ TEST(AudioDeviceTest, VolumeAndPanLaws)
     delete buffer;
 }
 
+
+TEST(AudioDeviceTest, ALockHandsOutWhatTheRingHoldsAndUnlockWritesIt)
+{
+    // A region that wraps past the ring's end, locked while the buffer is stopped and while it
+    // plays: the mixer hears the new bytes only after Unlock.
+    for (const bool playing : {false, true}) {
+        AudioDevice device;
+        AudioBuffer* buffer = device.CreateBuffer(200);
+        void* first = nullptr;
+        uint32_t firstBytes = 0;
+        ASSERT_TRUE(buffer->Lock(0, 200, &first, &firstBytes, nullptr, nullptr));
+        for (uint32_t i = 0; i < 100; ++i)
+            PutU16(static_cast<uint8_t*>(first) + 2 * i, static_cast<uint16_t>(1000 + i));
+        buffer->Unlock();
+        buffer->SetPosition(180);
+        if (playing)
+            buffer->Play(true);
+
+        void* second = nullptr;
+        uint32_t secondBytes = 0;
+        ASSERT_TRUE(buffer->Lock(180, 40, &first, &firstBytes, &second, &secondBytes));
+        ASSERT_EQ(firstBytes, 20u);
+        ASSERT_EQ(secondBytes, 20u);
+        auto* head = static_cast<uint8_t*>(first);
+        auto* tail = static_cast<uint8_t*>(second);
+        EXPECT_EQ(GetU16(head), 1090u) << playing;
+        EXPECT_EQ(GetU16(tail), 1000u) << playing;
+        for (uint32_t i = 0; i < 10; ++i) {
+            PutU16(head + 2 * i, static_cast<uint16_t>(2000 + i));
+            PutU16(tail + 2 * i, static_cast<uint16_t>(3000 + i));
+        }
+        int16_t out[2];
+        if (playing) {
+            device.Mix(out, 1);
+            EXPECT_EQ(out[0], 1090);
+            buffer->SetPosition(180);
+        }
+        buffer->Unlock();
+        buffer->Play(true);
+        std::vector<int16_t> heard(2 * 20);
+        device.Mix(heard.data(), 20);
+        for (int i = 0; i < 10; ++i) {
+            EXPECT_EQ(heard[2 * i], 2000 + i) << playing << " " << i;
+            EXPECT_EQ(heard[2 * (10 + i)], 3000 + i) << playing << " " << i;
+        }
+        delete buffer;
+    }
+}
+
 } // namespace
