@@ -7,6 +7,7 @@
 #include <numbers>
 #include <vector>
 
+#include "engine/BlockPool.h"
 #include "engine/ByteOrder.h"
 #include "engine/CmpStream.h"
 #include "engine/EngineGlobals.h"
@@ -42,8 +43,7 @@ uint32_t ElapsedSince(uint32_t start) { return GetClock().GetTime() - start; }
 int gSpareStreamsKept = 0;
 
 // Blocks of deleted instances, handed to the next ones.
-void* gSpareSoundBlocks[Sound::kSpareBlocks];
-int gSpareSoundBlockCount = 0;
+BlockPool<sizeof(Sound), 1, Sound::kSpareBlocks> gSoundBlocks;
 
 } // namespace
 
@@ -328,21 +328,9 @@ Stream* SoundRes::OpenEchoStream(const SoundEcho& echo, double* duration, uint32
 
 Sound::Sound(SoundRes* data, const char* name) : Resource(name), mData(data) {}
 
-void* Sound::operator new(std::size_t size)
-{
-    if (size == sizeof(Sound) && gSpareSoundBlockCount > 0)
-        return gSpareSoundBlocks[--gSpareSoundBlockCount];
-    return ::operator new(size);
-}
+void* Sound::operator new(std::size_t size) { return gSoundBlocks.Allocate(size); }
 
-void Sound::operator delete(void* block, std::size_t size)
-{
-    if (block && size == sizeof(Sound) && gSpareSoundBlockCount < kSpareBlocks) {
-        gSpareSoundBlocks[gSpareSoundBlockCount++] = block;
-        return;
-    }
-    ::operator delete(block);
-}
+void Sound::operator delete(void* block, std::size_t size) { gSoundBlocks.Free(block, size); }
 
 Sound::~Sound()
 {
