@@ -7,7 +7,7 @@
 #include "game/tables/PresentationDataTables.h"
 #include "objects/EntityHandle.h"
 
-void DecalEffect::Parse(const Vector3* position, const Vector3* direction, ParamList& params)
+void DecalEffect::Parse(const Vector3* position, const Vector3* direction, const ParamList& params)
 {
     const char* sprite = params.GetString("sprite");
     const float depth = ReadFloat(params, "depth", kDefaultDepth);

@@ -14,7 +14,7 @@ public:
     static constexpr float kDefaultDepth = 16.0f;
     static constexpr float kLifeMargin = 0.25f;
 
-    void Parse(const Vector3* position, const Vector3* direction, ParamList& params) override;
+    void Parse(const Vector3* position, const Vector3* direction, const ParamList& params) override;
     int Update(float elapsed) override;
 
     const DecalProperty& GetDecal() const { return mDecal; }

@@ -1,5 +1,6 @@
 #include "effects/Effect.h"
 
+#include "engine/BlockPool.h"
 #include "game/GameApp.h"
 #include "game/tables/PresentationDataTables.h"
 #include "entities/Actor.h"
@@ -9,9 +10,17 @@ namespace {
 
 EffectDataTable* gInstalledTable = nullptr;
 
+constexpr std::size_t kEffectSizeStep = 64;
+// Effects come and go by the dozen each frame.
+BlockPool<kEffectSizeStep, Effect::kPooledBytes / kEffectSizeStep, 16> gEffectBlocks;
+
 }  // namespace
 
 Effect::~Effect() = default;
+
+void* Effect::operator new(std::size_t size) { return gEffectBlocks.Allocate(size); }
+
+void Effect::operator delete(void* block, std::size_t size) { gEffectBlocks.Free(block, size); }
 
 int Effect::GetRenderObjects(RenderObject**, int)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 class EffectDataTable;
 class ParamList;
 class RenderObject;
@@ -11,14 +13,19 @@ struct Vector3;
 // replicated.
 class Effect {
 public:
+    // Blocks of deleted effects up to this size are kept for the next effects (client thread).
+    static constexpr std::size_t kPooledBytes = 1024;
+
     Effect() = default;
     virtual ~Effect();
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size);
     Effect(const Effect&) = delete;
     Effect& operator=(const Effect&) = delete;
 
     // Sets the effect up from its spawn position (as the spawner gave it, possibly null), its
     // spawn direction (never null) and its parameter list.
-    virtual void Parse(const Vector3* position, const Vector3* direction, ParamList& params) = 0;
+    virtual void Parse(const Vector3* position, const Vector3* direction, const ParamList& params) = 0;
     // Advances the effect by `elapsed` seconds of game time; 0 once it has ended.
     virtual int Update(float elapsed) = 0;
     // Writes at most `capacity` render objects into `out`; answers how many. The base has none.

@@ -13,7 +13,7 @@ uint32_t ColourWord(const Vector3& colour)
     return 0xFF000000u | channel(colour.x) << 16 | channel(colour.y) << 8 | channel(colour.z);
 }
 
-void LaserEffect::Parse(const Vector3* position, const Vector3* direction, ParamList& params)
+void LaserEffect::Parse(const Vector3* position, const Vector3* direction, const ParamList& params)
 {
     const Vector3 points[2] = {FiniteOrZero(position), FiniteOrZero(direction)};
     mLine.SetPolyline(ColourWord(ReadVector(params, "color", Vector3())), points, 2);

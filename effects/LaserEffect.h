@@ -12,7 +12,7 @@ public:
     static constexpr uint32_t kClassId = 3000;
     static constexpr float kDefaultDuration = 0.1f;
 
-    void Parse(const Vector3* position, const Vector3* direction, ParamList& params) override;
+    void Parse(const Vector3* position, const Vector3* direction, const ParamList& params) override;
     int Update(float elapsed) override;
     int GetRenderObjects(RenderObject** out, int capacity) override;
 

@@ -7,7 +7,7 @@ namespace {
 
 }  // namespace
 
-void LightEffect::Parse(const Vector3* position, const Vector3*, ParamList& params)
+void LightEffect::Parse(const Vector3* position, const Vector3*, const ParamList& params)
 {
     mPosition = FiniteOrZero(position);
     mColour = ReadVector(params, "color", Vector3());
@@ -26,7 +26,7 @@ void LightEffect::Shine()
     mLight.SetEnabled(1);
 }
 
-void LightFlash::Parse(const Vector3* position, const Vector3* direction, ParamList& params)
+void LightFlash::Parse(const Vector3* position, const Vector3* direction, const ParamList& params)
 {
     LightEffect::Parse(position, direction, params);
     mFlashColour = ReadVector(params, "flashcolor", mFlashColour);
@@ -90,7 +90,7 @@ int LightFlash::Update(float elapsed)
     return 1;
 }
 
-void LightFlicker::Parse(const Vector3* position, const Vector3* direction, ParamList& params)
+void LightFlicker::Parse(const Vector3* position, const Vector3* direction, const ParamList& params)
 {
     mHoldColour2 = ReadVector(params, "holdcolor2", mHoldColour2);
     mHoldRange2 = ReadFloat(params, "holdrange2", mHoldRange2);

@@ -11,7 +11,7 @@ class LightEffect : public Effect {
 public:
     static constexpr uint32_t kClassId = 1002;
 
-    void Parse(const Vector3* position, const Vector3* direction, ParamList& params) override;
+    void Parse(const Vector3* position, const Vector3* direction, const ParamList& params) override;
     // Places the light and switches it on; never ends.
     int Update(float elapsed) override;
 
@@ -37,7 +37,7 @@ public:
     static constexpr uint32_t kClassId = 1003;
     enum Phase : uint8_t { kPhase_Attack, kPhase_Decay, kPhase_Sustain, kPhase_Release, kPhase_Done };
 
-    void Parse(const Vector3* position, const Vector3* direction, ParamList& params) override;
+    void Parse(const Vector3* position, const Vector3* direction, const ParamList& params) override;
     int Update(float elapsed) override;
 
     int GetPhase() const { return mPhase; }
@@ -60,7 +60,7 @@ class LightFlicker : public LightFlash {
 public:
     static constexpr uint32_t kClassId = 1004;
 
-    void Parse(const Vector3* position, const Vector3* direction, ParamList& params) override;
+    void Parse(const Vector3* position, const Vector3* direction, const ParamList& params) override;
     int Update(float elapsed) override;
 
 private:

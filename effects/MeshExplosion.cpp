@@ -184,7 +184,7 @@ void expmesh::Render(Frustum* view, RenderObject**, int)
         view->DrawVertexList(out, nv, indices, ni, mTexture, 0);
 }
 
-void MeshExplosion::Parse(const Vector3* position, const Vector3*, ParamList& params)
+void MeshExplosion::Parse(const Vector3* position, const Vector3*, const ParamList& params)
 {
     mStartTime = GameApp::mGameTime;
     mDuration = ReadFloat(params, "duration", mDuration);

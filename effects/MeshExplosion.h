@@ -51,7 +51,7 @@ class MeshExplosion : public Effect {
 public:
     static constexpr uint32_t kClassId = 1050;
 
-    void Parse(const Vector3* position, const Vector3* direction, ParamList& params) override;
+    void Parse(const Vector3* position, const Vector3* direction, const ParamList& params) override;
     int Update(float elapsed) override;
     int GetRenderObjects(RenderObject** out, int capacity) override;
 

@@ -64,7 +64,7 @@ uint32_t NextMissileNumber()
 
 }  // namespace
 
-void MissileEffect::Parse(const Vector3* position, const Vector3* direction, ParamList& params)
+void MissileEffect::Parse(const Vector3* position, const Vector3* direction, const ParamList& params)
 {
     mPosition = FiniteOrZero(position);
     mDirection = FiniteOrZero(direction);

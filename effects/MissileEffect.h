@@ -28,7 +28,7 @@ public:
     static constexpr float kHitDistance = 1600.0f;
     static constexpr float kFlameAngleLimit = 1.0471976f;
 
-    void Parse(const Vector3* position, const Vector3* direction, ParamList& params) override;
+    void Parse(const Vector3* position, const Vector3* direction, const ParamList& params) override;
     int Update(float elapsed) override;
     int GetRenderObjects(RenderObject** out, int capacity) override;
 

@@ -19,7 +19,7 @@ bool IsAllDigits(const char* key)
 
 }  // namespace
 
-void MultiEffects::Parse(const Vector3* position, const Vector3* direction, ParamList& params)
+void MultiEffects::Parse(const Vector3* position, const Vector3* direction, const ParamList& params)
 {
     std::string handOn;
     for (int i = 0; i < params.Count(); ++i) {

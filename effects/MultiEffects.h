@@ -11,6 +11,6 @@ class MultiEffects : public Effect {
 public:
     static constexpr uint32_t kClassId = 1000;
 
-    void Parse(const Vector3* position, const Vector3* direction, ParamList& params) override;
+    void Parse(const Vector3* position, const Vector3* direction, const ParamList& params) override;
     int Update(float elapsed) override;
 };

@@ -118,7 +118,7 @@ int SparkParticle::Update(float dt)
     return 1;
 }
 
-void Sparks::Parse(const Vector3* position, const Vector3*, ParamList& params)
+void Sparks::Parse(const Vector3* position, const Vector3*, const ParamList& params)
 {
     mCount = static_cast<uint8_t>(ClampParticleCount(ReadInt(params, "count", kCountOfZero), kCountOfZero, kMaxParticles));
     const int size = ReadInt(params, "size", 0);
@@ -214,7 +214,7 @@ Vector3 SpriteExp::ChooseTarget(const Vector3& a1, const Vector3& a2) const
     return target;
 }
 
-void SpriteExp::Parse(const Vector3* position, const Vector3* direction, ParamList& params)
+void SpriteExp::Parse(const Vector3* position, const Vector3* direction, const ParamList& params)
 {
     mPosition = FiniteOrZero(position);
     mDirection = FiniteOrZero(direction);
@@ -298,7 +298,7 @@ int SpriteExp::GetRenderObjects(RenderObject** out, int capacity)
 
 // ---- SmokeEffect
 
-void SmokeEffect::Parse(const Vector3* position, const Vector3* direction, ParamList& params)
+void SmokeEffect::Parse(const Vector3* position, const Vector3* direction, const ParamList& params)
 {
     mPosition = FiniteOrZero(position);
     const Vector3 d = FiniteOrZero(direction);

@@ -38,7 +38,7 @@ public:
     static constexpr int kCountOfZero = 20;
     static constexpr uint32_t kTraceMask = 0x210088;
 
-    void Parse(const Vector3* position, const Vector3* direction, ParamList& params) override;
+    void Parse(const Vector3* position, const Vector3* direction, const ParamList& params) override;
     int Update(float elapsed) override;
     int GetRenderObjects(RenderObject** out, int capacity) override;
 
@@ -81,7 +81,7 @@ public:
     static constexpr int kMaxTraceTries = 100;
     static constexpr uint32_t kTraceMask = 0x210088;
 
-    void Parse(const Vector3* position, const Vector3* direction, ParamList& params) override;
+    void Parse(const Vector3* position, const Vector3* direction, const ParamList& params) override;
     int Update(float elapsed) override;
     int GetRenderObjects(RenderObject** out, int capacity) override;
 
@@ -123,7 +123,7 @@ public:
     static constexpr int kMaxParticles = 30;
     static constexpr float kDegreesToRadians = 0.017453292f;
 
-    void Parse(const Vector3* position, const Vector3* direction, ParamList& params) override;
+    void Parse(const Vector3* position, const Vector3* direction, const ParamList& params) override;
     int Update(float elapsed) override;
     int GetRenderObjects(RenderObject** out, int capacity) override;
 

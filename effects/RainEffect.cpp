@@ -220,7 +220,7 @@ void RainDrops::Render(Frustum* view, RenderObject**, int)
             DrawSplash(*view, splash, now);
 }
 
-void RainEffect::Parse(const Vector3*, const Vector3*, ParamList& params)
+void RainEffect::Parse(const Vector3*, const Vector3*, const ParamList& params)
 {
     int count = ReadInt(params, "count", kCountOfZero);
     count = count < 1 ? kCountOfZero : std::min(count, kMaxDrops);

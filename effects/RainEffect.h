@@ -75,7 +75,7 @@ public:
     static constexpr int kCountOfZero = 100;
     static constexpr int kMaxDrops = 4096;
 
-    void Parse(const Vector3* position, const Vector3* direction, ParamList& params) override;
+    void Parse(const Vector3* position, const Vector3* direction, const ParamList& params) override;
     int Update(float elapsed) override;
     // The rain object in the viewer's cell; nothing while that cell or the local player is unknown.
     int GetRenderObjects(RenderObject** out, int capacity) override;

@@ -3,7 +3,7 @@
 #include "effects/EffectParams.h"
 #include "game/tables/ParamList.h"
 
-void SoundEffect::Parse(const Vector3* position, const Vector3*, ParamList& params)
+void SoundEffect::Parse(const Vector3* position, const Vector3*, const ParamList& params)
 {
     int found = 0;
     const char* name = params.GetString("sound", &found);

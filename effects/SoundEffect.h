@@ -11,7 +11,7 @@ class SoundEffect : public Effect {
 public:
     static constexpr uint32_t kClassId = 1006;
 
-    void Parse(const Vector3* position, const Vector3* direction, ParamList& params) override;
+    void Parse(const Vector3* position, const Vector3* direction, const ParamList& params) override;
     int Update(float elapsed) override;
 
     const SoundProperty& GetSound() const { return mSound; }

@@ -39,7 +39,7 @@ uint32_t ThrownSkin::NextInstanceNumber()
     return next++;
 }
 
-void ThrownSkin::Parse(const Vector3* position, const Vector3* direction, ParamList& params)
+void ThrownSkin::Parse(const Vector3* position, const Vector3* direction, const ParamList& params)
 {
     mPosition = FiniteOrZero(position);
     mLastBounce = mPosition;
@@ -132,7 +132,7 @@ void ThrownSkin::OnBounce(const Vector3* normal, float speed)
         mLanded = 1;
 }
 
-void ThrownSkin::BuildModel(SkinProperty& model, ParamList& params)
+void ThrownSkin::BuildModel(SkinProperty& model, const ParamList& params)
 {
     const char* skin = params.GetString("Skin");
     if (HasSkinEntry(skin))
@@ -147,7 +147,7 @@ int ThrownSkin::DrawModel(SkinProperty& model, RenderObject** out, int capacity)
     return model.GetRenderObject(out, capacity);
 }
 
-void ThrowSkinEffect::Parse(const Vector3* position, const Vector3* direction, ParamList& params)
+void ThrowSkinEffect::Parse(const Vector3* position, const Vector3* direction, const ParamList& params)
 {
     ThrownSkin::Parse(position, direction, params);
     BuildModel(mModel, params);
@@ -158,7 +158,7 @@ int ThrowSkinEffect::GetRenderObjects(RenderObject** out, int capacity)
     return DrawModel(mModel, out, capacity);
 }
 
-void ShellCasing::Parse(const Vector3* position, const Vector3* direction, ParamList& params)
+void ShellCasing::Parse(const Vector3* position, const Vector3* direction, const ParamList& params)
 {
     ThrownSkin::Parse(position, direction, params);
     BuildModel(mModel, params);
@@ -169,7 +169,7 @@ int ShellCasing::GetRenderObjects(RenderObject** out, int capacity)
     return DrawModel(mModel, out, capacity);
 }
 
-void MagazineEffect::Parse(const Vector3* position, const Vector3* direction, ParamList& params)
+void MagazineEffect::Parse(const Vector3* position, const Vector3* direction, const ParamList& params)
 {
     ThrownSkin::Parse(position, direction, params);
     BuildModel(mModel, params);

@@ -23,7 +23,7 @@ public:
     static constexpr float kLandingSpeedSq = 100.0f;
     static constexpr float kSilentSpeed = 12.0f;
 
-    void Parse(const Vector3* position, const Vector3* direction, ParamList& params) override;
+    void Parse(const Vector3* position, const Vector3* direction, const ParamList& params) override;
     int Update(float elapsed) override;
     int GetRenderObjects(RenderObject** out, int capacity) override = 0;
     // Reflects the velocity off the surface, keeps elasticity x speed of it, and lands the model
@@ -42,7 +42,7 @@ protected:
     // The running instance number of the thrown models, shared by the three classes.
     static uint32_t NextInstanceNumber();
     // Builds the model from "Skin" (only when it names a skin-table entry) with its view classes.
-    void BuildModel(SkinProperty& model, ParamList& params);
+    void BuildModel(SkinProperty& model, const ParamList& params);
     int DrawModel(SkinProperty& model, RenderObject** out, int capacity);
 
     Vector3 mPosition;
@@ -67,7 +67,7 @@ private:
 class ThrowSkinEffect : public ThrownSkin {
 public:
     static constexpr uint32_t kClassId = 1010;
-    void Parse(const Vector3* position, const Vector3* direction, ParamList& params) override;
+    void Parse(const Vector3* position, const Vector3* direction, const ParamList& params) override;
     int GetRenderObjects(RenderObject** out, int capacity) override;
     SkinProperty mModel;
 };
@@ -76,7 +76,7 @@ public:
 class ShellCasing : public ThrownSkin {
 public:
     static constexpr uint32_t kClassId = 1011;
-    void Parse(const Vector3* position, const Vector3* direction, ParamList& params) override;
+    void Parse(const Vector3* position, const Vector3* direction, const ParamList& params) override;
     int GetRenderObjects(RenderObject** out, int capacity) override;
     SkinProperty mModel;
 };
@@ -85,7 +85,7 @@ public:
 class MagazineEffect : public ThrownSkin {
 public:
     static constexpr uint32_t kClassId = 1015;
-    void Parse(const Vector3* position, const Vector3* direction, ParamList& params) override;
+    void Parse(const Vector3* position, const Vector3* direction, const ParamList& params) override;
     int GetRenderObjects(RenderObject** out, int capacity) override;
     SkinProperty mModel;
 };

@@ -422,12 +422,16 @@ void Client::SpawnEffect(int effectIndex, const Vector3* position, const Vector3
         }
         ++mEffectSpawnsThisFrame;
     }
-    // The given parameters come first, so that their keys win over the entry's.
-    ParamList params;
-    if (parameterText)
-        params.ParseText(parameterText);
-    for (int i = 0; i < entry->params.Count(); ++i)
-        params.Add(entry->params.KeyAt(i), entry->params.ValueAt(i));
+    // The given parameters come first, so that their keys win over the entry's; without any the
+    // entry's own list serves, copied nowhere.
+    ParamList merged;
+    const bool given = parameterText && parameterText[0];
+    if (given) {
+        merged.ParseText(parameterText);
+        for (int i = 0; i < entry->params.Count(); ++i)
+            merged.Add(entry->params.KeyAt(i), entry->params.ValueAt(i));
+    }
+    const ParamList& params = given ? merged : entry->params;
     Vector3 heading = direction ? *direction : Vector3();
     if (heading.Dot(heading) < kMinDirectionLengthSq)
         heading = params.GetVector("dir");

@@ -33,7 +33,7 @@ EntityClass TestChar::kClass = EntityClass::WithoutMembers<TestChar>("char", kCl
 class CountingEffect : public Effect {
 public:
     CountingEffect(int lifetime, int renderObjects) : mLifetime(lifetime), mRenderObjects(renderObjects) {}
-    void Parse(const Vector3*, const Vector3*, ParamList&) override {}
+    void Parse(const Vector3*, const Vector3*, const ParamList&) override {}
     int Update(float) override { return ++mUpdates < mLifetime; }
     int GetRenderObjects(RenderObject** out, int capacity) override
     {

@@ -66,7 +66,7 @@ TestEffect::~TestEffect()
         sSeen[mIndex].deleted = true;
 }
 
-void TestEffect::Parse(const Vector3* position, const Vector3* direction, ParamList& params)
+void TestEffect::Parse(const Vector3* position, const Vector3* direction, const ParamList& params)
 {
     if (mIndex >= sSeen.size())
         return;

@@ -44,7 +44,7 @@ public:
 
     TestEffect();
     ~TestEffect() override;
-    void Parse(const Vector3* position, const Vector3* direction, ParamList& params) override;
+    void Parse(const Vector3* position, const Vector3* direction, const ParamList& params) override;
     int Update(float elapsed) override;
 
 private:
