@@ -6,6 +6,7 @@
 #include <string>
 
 #include "HeapBlocks.h"
+#include "StepTimes.h"
 #include "effects/Effect.h"
 #include "engine/EngineGlobals.h"
 #include "engine/FileManager.h"
@@ -35,7 +36,7 @@ namespace {
 // An effect that lives for one client frame.
 class BenchEffect : public Effect {
 public:
-    void Parse(const Vector3*, const Vector3*, ParamList&) override {}
+    void Parse(const Vector3*, const Vector3*, const ParamList&) override {}
     int Update(float) override { return 0; }
 };
 
@@ -137,7 +138,9 @@ void BM_CarrierFrame(benchmark::State& state)
     long sendAllocations = 0;
     long frameAllocations = 0;
     long frames = 0;
+    StepTimes times;
     for (auto _ : state) {
+        const auto start = StepTimes::Clock::now();
         const long before = HeapBlocks();
         for (int i = 0; i < soundsPerFrame; ++i)
             sounds->Send("thud", &at);
@@ -155,8 +158,10 @@ void BM_CarrierFrame(benchmark::State& state)
             while (copy->PopEvent()) {
             }
         frameAllocations += HeapBlocks() - sent;
+        times.Add(start);
         ++frames;
     }
+    state.counters["p99 us"] = times.Percentile99();
     state.counters["request_allocs_per_frame"] = frames ? double(sendAllocations) / double(frames) : 0.0;
     state.counters["frame_allocs_per_frame"] = frames ? double(frameAllocations) / double(frames) : 0.0;
     state.counters["ring"] = effects->GetBacklog();

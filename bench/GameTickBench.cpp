@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "HeapBlocks.h"
+#include "StepTimes.h"
 #include "game/EntityServices.h"
 #include "game/GameApp.h"
 #include "objects/ClassInfo.h"
@@ -75,7 +77,9 @@ struct LocalGame {
         for (int i = 0; i < kEntities; ++i)
             entities.push_back(static_cast<TickEntity*>(CreateEntityArgs("tickentity", nullptr)));
         client.RequestStart();
-        Tick();
+        // Until the client holds every entity, so that the measured ticks are steady ones.
+        for (int i = 0; i < 10 && client.mAllEntities.GetCount() < kEntities; ++i)
+            Tick();
         Tick();
     }
 
@@ -95,6 +99,17 @@ struct LocalGame {
         server.Tick();
         client.Update();
     }
+
+    // The same step, counting the heap blocks each side takes.
+    void Tick(long* serverBlocks, long* clientBlocks)
+    {
+        const long before = HeapBlocks();
+        server.Tick();
+        const long served = HeapBlocks();
+        client.Update();
+        *serverBlocks += served - before;
+        *clientBlocks += HeapBlocks() - served;
+    }
 };
 
 void BM_ServerTickAndClientUpdate(benchmark::State& state)
@@ -103,13 +118,22 @@ void BM_ServerTickAndClientUpdate(benchmark::State& state)
     benchmark::DoNotOptimize(registered);
     LocalGame game;
     int tick = 0;
+    long serverBlocks = 0;
+    long clientBlocks = 0;
+    StepTimes times;
     for (auto _ : state) {
         state.PauseTiming();
         game.Change(++tick);
         state.ResumeTiming();
-        game.Tick();
+        const auto start = StepTimes::Clock::now();
+        game.Tick(&serverBlocks, &clientBlocks);
+        times.Add(start);
     }
+    state.counters["p99 us"] = times.Percentile99();
     state.counters["client entities"] = static_cast<double>(game.client.mAllEntities.GetCount());
+    const double ticks = tick > 0 ? tick : 1;
+    state.counters["server_allocs_per_tick"] = static_cast<double>(serverBlocks) / ticks;
+    state.counters["client_allocs_per_tick"] = static_cast<double>(clientBlocks) / ticks;
 }
 BENCHMARK(BM_ServerTickAndClientUpdate)->Unit(benchmark::kMicrosecond);
 
