@@ -176,9 +176,9 @@ bool PolygonContainsPoint(const Vector3& point, const Vector3* points, int count
 bool SegmentSphereHit(const Vector3& start, const Vector3& end, const Vector3& centre,
                       float radiusSquared, float* entry, float* exit)
 {
-    Vector3 d, s;
-    end.Sub(d, start);
-    start.Sub(s, centre);
+    // Minus rounds each component once, as Sub does, without the calls.
+    const Vector3 d = Minus(end, start);
+    const Vector3 s = Minus(start, centre);
     const double a = double(d.x) * d.x + double(d.y) * d.y + double(d.z) * d.z;
     const double b = 2.0 * (double(s.x) * d.x + double(s.y) * d.y + double(s.z) * d.z);
     const double c = double(s.x) * s.x + double(s.y) * s.y + double(s.z) * s.z - radiusSquared;

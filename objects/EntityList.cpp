@@ -65,11 +65,6 @@ int EntityList::Find(const EntityRecord* record) const
     return -1;
 }
 
-EntityRecord* EntityList::GetAt(int index) const
-{
-    return index >= 0 && index < mCount ? mRecords[index] : nullptr;
-}
-
 void EntityList::Empty()
 {
     for (int i = 0; i < mCount; ++i)

@@ -30,7 +30,10 @@ public:
     // The first slot that holds the record, -1 when none.
     int Find(const EntityRecord* record) const;
     // The record of the slot, null for an empty slot or an index outside 0 to count - 1.
-    EntityRecord* GetAt(int index) const;
+    EntityRecord* GetAt(int index) const
+    {
+        return index >= 0 && index < mCount ? mRecords[index] : nullptr;
+    }
     int GetCount() const { return mCount; }
     int OwnsRecords() const { return mOwns; }
     // Empties every slot (releasing when owning) and sets the count to 0.
