@@ -1,5 +1,10 @@
 #include "world/Skin.h"
 
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
 #include "engine/ByteOrder.h"
 #include "engine/FatalError.h"
 #include "engine/TextUtils.h"
@@ -11,6 +16,50 @@ constexpr float kFrontFaceEpsilon = 0.01f;
 constexpr float kThird = 0.33333334f;
 constexpr float kFrozenBoundsMargin = 0.1f;
 constexpr size_t kBlendPairBytes = 6;
+
+double L1(const Vector3& v) { return std::fabs(double(v.x)) + std::fabs(double(v.y)) + std::fabs(double(v.z)); }
+
+double DotFrom(const Vector3& n, const Vector3& p, const Vector3& origin)
+{
+    return double(n.x) * (double(p.x) - origin.x) + double(n.y) * (double(p.y) - origin.y) +
+           double(n.z) * (double(p.z) - origin.z);
+}
+
+// A segment whose start lies behind the plane through p0 with the (unnormalised) normal `facing`,
+// or whose end lies in front of it, cannot hit that triangle from its front, so the normal need
+// not be normalised. The margin is far above the rounding of the front-face and crossing tests;
+// a NaN or an infinity refuses nothing. `reach` is L1(start) + L1(end).
+bool SegmentClearOfPlane(const Vector3& start, const Vector3& end, double reach, const Vector3& p0,
+                         const Vector3& facing)
+{
+    const double margin = 1e-5 * (reach + L1(p0)) + 1e-6;
+    const double limit = margin * margin * (double(facing.x) * facing.x + double(facing.y) * facing.y +
+                                            double(facing.z) * facing.z);
+    const double fromStart = DotFrom(facing, start, p0);
+    const double fromEnd = DotFrom(facing, end, p0);
+    return ((fromStart < 0.0) & (fromStart * fromStart > limit)) | ((fromEnd > 0.0) & (fromEnd * fromEnd > limit));
+}
+
+// The triangle p seen from its front, hit nearer than `limit`: its squared distance, point and
+// normal go into `hit`; false, and `hit` untouched, otherwise.
+bool NearerFrontFaceHit(const Vector3& start, const Vector3& end, const Vector3* p, float limit, SkinHit& hit)
+{
+    Plane plane;
+    plane.normal = FaceNormal(p[0], p[1], p[2]);
+    plane.d = -plane.normal.Dot(p[0]);
+    if (!(plane.Distance(start) > kFrontFaceEpsilon))
+        return false;
+    Vector3 point;
+    if (!SegmentPolygonHit(start, end, p, 3, plane, point))
+        return false;
+    const float s = Minus(start, point).LengthSquared();
+    if (!(s < limit))
+        return false;
+    hit.mDistanceSquared = s;
+    hit.mPoint = point;
+    hit.mNormal = plane.normal;
+    return true;
+}
 
 uint32_t ExpandColour(uint16_t c)
 {
@@ -190,31 +239,39 @@ SkinHit Skin::TraceRay(const Vector3& start, const Vector3& end, float maxDistan
     if (mFrozen)
         TransformVertices(1);
     float limit = maxDistanceSquared;
+    const double reach = L1(start) + L1(end);
     const std::vector<SkinCorner>& corners = mDefinition->mCorners;
-    for (const SkinTriangle& t : mDefinition->mTriangles) {
-        Vector3 p[3];
+    const std::vector<SkinTriangle>& triangles = mDefinition->mTriangles;
+    const auto pointsOf = [&](const SkinTriangle& t, Vector3* p) {
         for (int k = 0; k < 3; ++k)
             p[k] = mVertexBuffer[corners[t.mCorners[k]].mVertex];
-        Plane plane;
-        plane.normal = FaceNormal(p[0], p[1], p[2]);
-        plane.d = -plane.normal.Dot(p[0]);
-        if (!(plane.Distance(start) > kFrontFaceEpsilon))
-            continue;
-        Vector3 hit;
-        if (!SegmentPolygonHit(start, end, p, 3, plane, hit))
-            continue;
-        float s = Minus(start, hit).LengthSquared();
-        if (!(s < limit))
-            continue;
-        limit = s;
-        result.mDistanceSquared = s;
-        result.mPoint = hit;
-        result.mNormal = plane.normal;
-        float d0 = Minus(p[0], hit).LengthSquared();
-        float d1 = Minus(p[1], hit).LengthSquared();
-        float d2 = Minus(p[2], hit).LengthSquared();
-        int nearest = (d0 < d1 && d0 < d2) ? 0 : (d1 < d2 ? 1 : 2);
-        result.mColour = ExpandColour(corners[t.mCorners[nearest]].mColour);
+    };
+    // Most triangles face away or lie beyond the end: a first pass without branches over a block
+    // marks the others, so the loads of many triangles overlap; the second takes them in order.
+    constexpr size_t kBlock = 64;
+    for (size_t first = 0; first < triangles.size(); first += kBlock) {
+        const size_t count = std::min(kBlock, triangles.size() - first);
+        uint64_t open = 0;
+        for (size_t i = 0; i < count; ++i) {
+            Vector3 p[3];
+            pointsOf(triangles[first + i], p);
+            const Vector3 facing = Cross(Minus(p[1], p[0]), Minus(p[2], p[0]));
+            open |= uint64_t(!SegmentClearOfPlane(start, end, reach, p[0], facing)) << i;
+        }
+        for (; open; open &= open - 1) {
+            const SkinTriangle& t = triangles[first + size_t(std::countr_zero(open))];
+            Vector3 p[3];
+            pointsOf(t, p);
+            if (!NearerFrontFaceHit(start, end, p, limit, result))
+                continue;
+            limit = result.mDistanceSquared;
+            const Vector3& hit = result.mPoint;
+            float d0 = Minus(p[0], hit).LengthSquared();
+            float d1 = Minus(p[1], hit).LengthSquared();
+            float d2 = Minus(p[2], hit).LengthSquared();
+            int nearest = (d0 < d1 && d0 < d2) ? 0 : (d1 < d2 ? 1 : 2);
+            result.mColour = ExpandColour(corners[t.mCorners[nearest]].mColour);
+        }
     }
     return result;
 }

@@ -175,6 +175,78 @@ TEST_F(SkinTest, ColourTiesGoToTheLaterCorner)
     EXPECT_EQ(skin->TraceRay(V(1, 1, -5), V(1, 1, 5), 1e8f).mDistanceSquared, kAbsentValue) << "back side";
 }
 
+TEST_F(SkinTest, RaysFindTheNearestFaceAmongManyTriangles)
+{
+    // Eight boxes stacked at y 0 to 7, 96 triangles; each box has its own colour.
+    std::vector<uint16_t> colours;
+    for (int k = 0; k < 8; ++k)
+        colours.push_back(SurfaceColourOf(uint32_t(8 * (k + 1))));
+    Skin* skin = Instance("tower", Boxes(Chain(8), colours));
+    const struct {
+        const char* name;
+        Vector3 start;
+        Vector3 end;
+        int box;
+        Vector3 point;
+    } cases[] = {
+        {"down onto the top", V(0.2f, 20, 0.3f), V(0.2f, -20, 0.3f), 7, V(0.2f, 7.5f, 0.3f)},
+        {"up into the bottom", V(0.2f, -20, 0.3f), V(0.2f, 20, 0.3f), 0, V(0.2f, -0.5f, 0.3f)},
+        {"across x, into box 5", V(10, 5.2f, 0.1f), V(-10, 5.2f, 0.1f), 5, V(0.5f, 5.2f, 0.1f)},
+        {"across x the other way", V(-10, 5.2f, 0.1f), V(10, 5.2f, 0.1f), 5, V(-0.5f, 5.2f, 0.1f)},
+        {"across z, into box 5", V(0.1f, 5.2f, 10), V(0.1f, 5.2f, -10), 5, V(0.1f, 5.2f, 0.5f)},
+        {"across z, into box 6", V(0.1f, 6.2f, -10), V(0.1f, 6.2f, 10), 6, V(0.1f, 6.2f, -0.5f)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SkinHit hit = skin->TraceRay(c.start, c.end, 1e8f);
+        ASSERT_NE(hit.mDistanceSquared, kAbsentValue);
+        EXPECT_EQ(hit.mColour, uint32_t(8 * (c.box + 1)));
+        EXPECT_NEAR(hit.mPoint.x, c.point.x, 1e-5);
+        EXPECT_NEAR(hit.mPoint.y, c.point.y, 1e-5);
+        EXPECT_NEAR(hit.mPoint.z, c.point.z, 1e-5);
+    }
+}
+
+TEST_F(SkinTest, RaysThatBarelyReachAFaceStillHitIt)
+{
+    // The triangle p0 (0,0), p1 (4,0), p2 (0,4) in z = 0 facing +z, moved to x = `offset`.
+    Skin* skin = Instance("reach", Triangle({V3f{0, 0, 0}, V3f{4, 0, 0}, V3f{0, 4, 0}}, {0, 0, 0}));
+    Skeleton* bones = skin->GetSkeleton();
+    for (const float offset : {0.0f, 3000.0f}) {
+        SCOPED_TRACE(offset);
+        bones->mPlacement.Translate(offset, 0, 0);
+        bones->mDirty = 1;
+        ++EngineGlobals::mFrameCounter;
+        skin->TransformVertices(1);
+        const struct {
+            const char* name;
+            Vector3 start;
+            Vector3 end;
+            bool hit;
+        } cases[] = {
+            {"ends just behind the face", V(1, 1, 5), V(1, 1, -0.002f), true},
+            {"ends just in front of it", V(1, 1, 5), V(1, 1, 0.002f), false},
+            {"starts just in front", V(1, 1, 0.02f), V(1, 1, -5), true},
+            {"starts just behind", V(1, 1, -0.002f), V(1, 1, -5), false},
+            {"grazing and long", V(-1999, 1, 0.5f), V(2001, 1, -0.5f), true},
+            {"grazing, ending short of the face", V(-1999, 1, 0.5f), V(0.9f, 1, 0.0005f), false},
+            {"back side", V(1, 1, -5), V(1, 1, 5), false},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            const Vector3 start = Plus(c.start, V(offset, 0, 0));
+            const Vector3 end = Plus(c.end, V(offset, 0, 0));
+            const SkinHit hit = skin->TraceRay(start, end, 1e8f);
+            ASSERT_EQ(hit.mDistanceSquared != kAbsentValue, c.hit);
+            if (c.hit) {
+                EXPECT_NEAR(hit.mPoint.z, 0.0f, 1e-3);
+                EXPECT_FLOAT_EQ(hit.mNormal.z, 1.0f);
+            }
+        }
+        bones->mPlacement.Translate(-offset, 0, 0);
+    }
+}
+
 TEST_F(SkinTest, PolygonsAndParts)
 {
     Skin* skin = Instance("poly", Triangle({V3f{0, 0, 0}, V3f{3, 0, 0}, V3f{0, 3, 0}}, {0, 0, 0}));
