@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "HeapBlocks.h"
+#include "StepTimes.h"
 #include "engine/MathUtils.h"
 #include "entities/TestActorClasses.h"
 #include "game/EntityServices.h"
@@ -65,12 +67,24 @@ void BM_WorldTraceRandomRays50Actors(benchmark::State& state)
     for (Vector3& v : ends)
         v.Set(float(RandomInt(-500, 499)), float(RandomInt(-50, 49)), float(RandomInt(-500, 499)));
     int i = 0;
-    for (auto _ : state) {
+    const auto trace = [&] {
         const TraceResult r = WorldTraceNoCount(ends[2 * i], ends[2 * i + 1], nullptr, 0x31008C, 0);
         benchmark::DoNotOptimize(r.mDistance);
         i = (i + 1) % kRays;
-    }
+    };
+    const long blocksBefore = HeapBlocks();
+    for (auto _ : state)
+        trace();
+    const long blocks = HeapBlocks() - blocksBefore;
     state.SetItemsProcessed(state.iterations());
+    // Timed one by one after the measured loop, so the clock stays out of the rate.
+    StepTimes times;
+    for (int k = 0; k < 1000; ++k) {
+        const auto start = StepTimes::Clock::now();
+        trace();
+        times.Add(start);
+    }
+    times.Report(state, blocks, "heap blocks per trace");
 }
 BENCHMARK(BM_WorldTraceRandomRays50Actors);
 

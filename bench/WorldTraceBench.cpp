@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "HeapBlocks.h"
 #include "OfficeGame.h"
+#include "StepTimes.h"
 #include "engine/DirFileManager.h"
 #include "engine/EngineGlobals.h"
 #include "engine/FileManager.h"
@@ -56,12 +58,24 @@ void BM_DemoMapWorldTrace(benchmark::State& state)
         v.Set(float(RandomInt(0, 1551)), float(RandomInt(1, 127)), float(RandomInt(0, 551)));
     const uint32_t mask = uint32_t(state.range(0));
     int i = 0;
-    for (auto _ : state) {
+    const auto trace = [&] {
         const TraceResult r = WorldTraceNoCount(ends[2 * i], ends[2 * i + 1], nullptr, mask, 0);
         benchmark::DoNotOptimize(r.mDistance);
         i = (i + 1) % kRays;
-    }
+    };
+    const long blocksBefore = HeapBlocks();
+    for (auto _ : state)
+        trace();
+    const long blocks = HeapBlocks() - blocksBefore;
     state.SetItemsProcessed(state.iterations());
+    // Timed one by one after the measured loop, so the clock stays out of the rate.
+    StepTimes times;
+    for (int k = 0; k < 1000; ++k) {
+        const auto start = StepTimes::Clock::now();
+        trace();
+        times.Add(start);
+    }
+    times.Report(state, blocks, "heap blocks per trace");
 }
 // The world only, and the world with the actors.
 BENCHMARK(BM_DemoMapWorldTrace)->Arg(0x1008C)->Arg(0x31008C);
