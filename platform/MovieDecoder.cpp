@@ -1,18 +1,19 @@
 #include "platform/MovieDecoder.h"
 
 extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
 #include <libavutil/imgutils.h>
-#include <libswscale/swscale.h>
 }
+
+#include "platform/FFmpegLibrary.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace {
+
+// Reached only through an entry point that has loaded the functions.
+const FFmpegFunctions& FFmpeg() { return *LoadFFmpeg(); }
 
 // Larger pictures are taken as a malformed header rather than allocated.
 constexpr int kMaxSide = 4096;
@@ -27,8 +28,8 @@ struct Opened {
 
     void Close()
     {
-        avcodec_free_context(&codec);
-        avformat_close_input(&format);
+        FFmpeg().avcodec_free_context(&codec);
+        FFmpeg().avformat_close_input(&format);
         stream = -1;
     }
     AVStream* Stream() const { return format->streams[stream]; }
@@ -38,70 +39,70 @@ struct Opened {
         if (timestamp == AV_NOPTS_VALUE)
             return -1;
         int64_t start = Stream()->start_time == AV_NOPTS_VALUE ? 0 : Stream()->start_time;
-        return av_rescale_q(timestamp - start, Stream()->time_base, unit);
+        return FFmpeg().av_rescale_q(timestamp - start, Stream()->time_base, unit);
     }
     // The timestamp of a count of units from the stream's start.
     int64_t Timestamp(int64_t count, AVRational unit) const
     {
         int64_t start = Stream()->start_time == AV_NOPTS_VALUE ? 0 : Stream()->start_time;
-        return start + av_rescale_q(count, unit, Stream()->time_base);
+        return start + FFmpeg().av_rescale_q(count, unit, Stream()->time_base);
     }
     // Seeks to the key frame at or before the timestamp and makes the decoder ready to go on.
     bool SeekBack(int64_t timestamp)
     {
-        if (av_seek_frame(format, stream, timestamp, AVSEEK_FLAG_BACKWARD) < 0)
+        if (FFmpeg().av_seek_frame(format, stream, timestamp, AVSEEK_FLAG_BACKWARD) < 0)
             return false;
-        avcodec_flush_buffers(codec);
+        FFmpeg().avcodec_flush_buffers(codec);
         return true;
     }
 };
 
 bool OpenStream(Opened& opened, const char* path, AVMediaType type)
 {
-    if (avformat_open_input(&opened.format, path, nullptr, nullptr) < 0)
+    if (FFmpeg().avformat_open_input(&opened.format, path, nullptr, nullptr) < 0)
         return false;
-    if (avformat_find_stream_info(opened.format, nullptr) < 0)
+    if (FFmpeg().avformat_find_stream_info(opened.format, nullptr) < 0)
         return false;
     const AVCodec* decoder = nullptr;
-    opened.stream = av_find_best_stream(opened.format, type, -1, -1, &decoder, 0);
+    opened.stream = FFmpeg().av_find_best_stream(opened.format, type, -1, -1, &decoder, 0);
     if (opened.stream < 0 || !decoder)
         return false;
-    opened.codec = avcodec_alloc_context3(decoder);
+    opened.codec = FFmpeg().avcodec_alloc_context3(decoder);
     if (!opened.codec ||
-        avcodec_parameters_to_context(opened.codec, opened.format->streams[opened.stream]->codecpar) < 0)
+        FFmpeg().avcodec_parameters_to_context(opened.codec, opened.format->streams[opened.stream]->codecpar) < 0)
         return false;
-    return avcodec_open2(opened.codec, decoder, nullptr) >= 0;
+    return FFmpeg().avcodec_open2(opened.codec, decoder, nullptr) >= 0;
 }
 
 // One decoded frame of the opened stream into frame; false at the end or on an error.
 bool Receive(Opened& opened, AVPacket* packet, AVFrame* frame, bool& drained)
 {
     for (;;) {
-        int result = avcodec_receive_frame(opened.codec, frame);
+        int result = FFmpeg().avcodec_receive_frame(opened.codec, frame);
         if (result == 0)
             return true;
         if (result != AVERROR(EAGAIN))
             return false;
         if (drained)
             return false;
-        if (av_read_frame(opened.format, packet) < 0) {
+        if (FFmpeg().av_read_frame(opened.format, packet) < 0) {
             drained = true;
-            avcodec_send_packet(opened.codec, nullptr);
+            FFmpeg().avcodec_send_packet(opened.codec, nullptr);
             continue;
         }
         if (packet->stream_index == opened.stream)
-            avcodec_send_packet(opened.codec, packet);
-        av_packet_unref(packet);
+            FFmpeg().avcodec_send_packet(opened.codec, packet);
+        FFmpeg().av_packet_unref(packet);
     }
 }
 
 float SampleAt(const AVFrame* frame, int channel, int index, int channels)
 {
     auto format = static_cast<AVSampleFormat>(frame->format);
-    bool planar = av_sample_fmt_is_planar(format);
+    bool planar = FFmpeg().av_sample_fmt_is_planar(format);
     int slot = planar ? index : index * channels + channel;
     const uint8_t* data = frame->extended_data[planar ? channel : 0];
-    switch (av_get_packed_sample_fmt(format)) {
+    switch (FFmpeg().av_get_packed_sample_fmt(format)) {
     case AV_SAMPLE_FMT_U8: return (data[slot] - 128) / 128.0f;
     case AV_SAMPLE_FMT_S16: return reinterpret_cast<const int16_t*>(data)[slot] / 32768.0f;
     case AV_SAMPLE_FMT_S32: return reinterpret_cast<const int32_t*>(data)[slot] / 2147483648.0f;
@@ -134,9 +135,9 @@ void MovieDecoder::Close()
 {
     if (!mState)
         return;
-    sws_freeContext(mState->scaler);
-    av_frame_free(&mState->frame);
-    av_packet_free(&mState->packet);
+    FFmpeg().sws_freeContext(mState->scaler);
+    FFmpeg().av_frame_free(&mState->frame);
+    FFmpeg().av_packet_free(&mState->packet);
     mState->opened.Close();
     delete mState;
     mState = nullptr;
@@ -146,6 +147,8 @@ void MovieDecoder::Close()
 bool MovieDecoder::Open(const char* path)
 {
     Close();
+    if (!LoadFFmpeg())
+        return false;
     auto* state = new MovieDecoderState;
     state->path = path;
     mState = state;
@@ -158,8 +161,8 @@ bool MovieDecoder::Open(const char* path)
         Close();
         return false;
     }
-    state->frame = av_frame_alloc();
-    state->packet = av_packet_alloc();
+    state->frame = FFmpeg().av_frame_alloc();
+    state->packet = FFmpeg().av_packet_alloc();
     mWidth = codec->width;
     mHeight = codec->height;
     AVStream* stream = state->opened.Stream();
@@ -189,14 +192,14 @@ void MovieDecoder::Convert()
     AVFrame* frame = mState->frame;
     if (frame->width <= 0 || frame->height <= 0 || frame->width > kMaxSide || frame->height > kMaxSide)
         return;
-    mState->scaler = sws_getCachedContext(mState->scaler, frame->width, frame->height,
+    mState->scaler = FFmpeg().sws_getCachedContext(mState->scaler, frame->width, frame->height,
                                           static_cast<AVPixelFormat>(frame->format), mWidth, mHeight,
                                           AV_PIX_FMT_RGB565, SWS_POINT, nullptr, nullptr, nullptr);
     if (!mState->scaler)
         return;
     uint8_t* planes[4] = {reinterpret_cast<uint8_t*>(mPixels.data()), nullptr, nullptr, nullptr};
     int pitches[4] = {mWidth * 2, 0, 0, 0};
-    sws_scale(mState->scaler, frame->data, frame->linesize, 0, frame->height, planes, pitches);
+    FFmpeg().sws_scale(mState->scaler, frame->data, frame->linesize, 0, frame->height, planes, pitches);
 }
 
 bool MovieDecoder::DecodeNext()
@@ -204,7 +207,7 @@ bool MovieDecoder::DecodeNext()
     if (!mState || !ReadFrame())
         return false;
     Convert();
-    av_frame_unref(mState->frame);
+    FFmpeg().av_frame_unref(mState->frame);
     ++mPosition;
     return true;
 }
@@ -224,7 +227,7 @@ bool MovieDecoder::Seek(int64_t frame)
 void MovieDecoder::SkipTo(int64_t frame)
 {
     while (mPosition < frame && ReadFrame()) {
-        av_frame_unref(mState->frame);
+        FFmpeg().av_frame_unref(mState->frame);
         ++mPosition;
     }
     mPosition = frame;
@@ -241,7 +244,7 @@ bool MovieDecoder::SeekByIndex(int64_t frame)
     while (Receive(opened, mState->packet, mState->frame, mState->drained)) {
         int64_t number = opened.Count(mState->frame->best_effort_timestamp, unit);
         if (number < 0) {
-            av_frame_unref(mState->frame);
+            FFmpeg().av_frame_unref(mState->frame);
             return false;
         }
         if (number >= frame) {
@@ -249,7 +252,7 @@ bool MovieDecoder::SeekByIndex(int64_t frame)
             mPosition = number;
             return true;
         }
-        av_frame_unref(mState->frame);
+        FFmpeg().av_frame_unref(mState->frame);
     }
     // Past the last frame: the next DecodeNext ends the stream.
     mPosition = frame;
@@ -294,8 +297,8 @@ void MovieSoundDecoder::Close()
 {
     if (!mState)
         return;
-    av_frame_free(&mState->frame);
-    av_packet_free(&mState->packet);
+    FFmpeg().av_frame_free(&mState->frame);
+    FFmpeg().av_packet_free(&mState->packet);
     mState->opened.Close();
     delete mState;
     mState = nullptr;
@@ -306,6 +309,8 @@ void MovieSoundDecoder::Close()
 bool MovieSoundDecoder::Open(const char* path)
 {
     Close();
+    if (!LoadFFmpeg())
+        return false;
     auto* state = new MovieSoundDecoderState;
     mState = state;
     state->path = path;
@@ -313,16 +318,16 @@ bool MovieSoundDecoder::Open(const char* path)
         Close();
         return false;
     }
-    state->frame = av_frame_alloc();
-    state->packet = av_packet_alloc();
+    state->frame = FFmpeg().av_frame_alloc();
+    state->packet = FFmpeg().av_packet_alloc();
     state->channels = std::max(state->opened.codec->ch_layout.nb_channels, 1);
     state->step = static_cast<double>(state->opened.codec->sample_rate) / MovieDecoder::kAudioRate;
     AVStream* stream = state->opened.Stream();
     int64_t samples = 0;
     if (stream->duration != AV_NOPTS_VALUE)
-        samples = av_rescale_q(stream->duration, stream->time_base, kAudioTimeBase);
+        samples = FFmpeg().av_rescale_q(stream->duration, stream->time_base, kAudioTimeBase);
     else if (state->opened.format->duration != AV_NOPTS_VALUE)
-        samples = av_rescale_q(state->opened.format->duration, AV_TIME_BASE_Q, kAudioTimeBase);
+        samples = FFmpeg().av_rescale_q(state->opened.format->duration, AV_TIME_BASE_Q, kAudioTimeBase);
     mSampleCount = static_cast<uint32_t>(std::clamp<int64_t>(samples, 0, kMaxAudioSamples));
     return true;
 }
@@ -341,7 +346,7 @@ bool MovieSoundDecoder::DecodePacket()
             sum += SampleAt(s.frame, c, i, s.channels);
         s.source.push_back(sum / s.channels);
     }
-    av_frame_unref(s.frame);
+    FFmpeg().av_frame_unref(s.frame);
     return true;
 }
 
@@ -427,48 +432,48 @@ struct Writer {
     AVCodecContext* audio = nullptr;
     AVStream* videoStream = nullptr;
     AVStream* audioStream = nullptr;
-    AVPacket* packet = av_packet_alloc();
+    AVPacket* packet = FFmpeg().av_packet_alloc();
     SwsContext* scaler = nullptr;
 
     ~Writer()
     {
-        sws_freeContext(scaler);
-        avcodec_free_context(&video);
-        avcodec_free_context(&audio);
+        FFmpeg().sws_freeContext(scaler);
+        FFmpeg().avcodec_free_context(&video);
+        FFmpeg().avcodec_free_context(&audio);
         if (format && !(format->oformat->flags & AVFMT_NOFILE))
-            avio_closep(&format->pb);
-        avformat_free_context(format);
-        av_packet_free(&packet);
+            FFmpeg().avio_closep(&format->pb);
+        FFmpeg().avformat_free_context(format);
+        FFmpeg().av_packet_free(&packet);
     }
 
     bool Drain(AVCodecContext* codec, AVStream* stream)
     {
         for (;;) {
-            int result = avcodec_receive_packet(codec, packet);
+            int result = FFmpeg().avcodec_receive_packet(codec, packet);
             if (result == AVERROR(EAGAIN) || result == AVERROR_EOF)
                 return true;
             if (result < 0)
                 return false;
-            av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
+            FFmpeg().av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
             packet->stream_index = stream->index;
-            if (av_interleaved_write_frame(format, packet) < 0)
+            if (FFmpeg().av_interleaved_write_frame(format, packet) < 0)
                 return false;
         }
     }
 
     bool Send(AVCodecContext* codec, AVStream* stream, AVFrame* frame)
     {
-        return avcodec_send_frame(codec, frame) >= 0 && Drain(codec, stream);
+        return FFmpeg().avcodec_send_frame(codec, frame) >= 0 && Drain(codec, stream);
     }
 };
 
 AVCodecContext* OpenEncoder(AVCodecID id, AVFormatContext* format, AVStream** stream)
 {
-    const AVCodec* encoder = avcodec_find_encoder(id);
+    const AVCodec* encoder = FFmpeg().avcodec_find_encoder(id);
     if (!encoder)
         return nullptr;
-    *stream = avformat_new_stream(format, nullptr);
-    AVCodecContext* codec = avcodec_alloc_context3(encoder);
+    *stream = FFmpeg().avformat_new_stream(format, nullptr);
+    AVCodecContext* codec = FFmpeg().avcodec_alloc_context3(encoder);
     return *stream && codec ? codec : nullptr;
 }
 
@@ -502,8 +507,8 @@ bool OpenVideo(Writer& writer, int width, int height, int framesPerSecond, const
     writer.video->flags |= AV_CODEC_FLAG_QSCALE;
     writer.video->global_quality = FF_QP2LAMBDA * 2;
     writer.videoStream->time_base = writer.video->time_base;
-    return avcodec_open2(writer.video, writer.video->codec, nullptr) >= 0 &&
-           avcodec_parameters_from_context(writer.videoStream->codecpar, writer.video) >= 0;
+    return FFmpeg().avcodec_open2(writer.video, writer.video->codec, nullptr) >= 0 &&
+           FFmpeg().avcodec_parameters_from_context(writer.videoStream->codecpar, writer.video) >= 0;
 }
 
 bool OpenAudio(Writer& writer, const MovieFormat& format)
@@ -513,11 +518,11 @@ bool OpenAudio(Writer& writer, const MovieFormat& format)
         return false;
     writer.audio->sample_rate = format.soundRate;
     writer.audio->sample_fmt = AV_SAMPLE_FMT_S16;
-    av_channel_layout_default(&writer.audio->ch_layout, format.soundChannels);
+    FFmpeg().av_channel_layout_default(&writer.audio->ch_layout, format.soundChannels);
     writer.audio->time_base = AVRational{1, format.soundRate};
     writer.audioStream->time_base = writer.audio->time_base;
-    return avcodec_open2(writer.audio, writer.audio->codec, nullptr) >= 0 &&
-           avcodec_parameters_from_context(writer.audioStream->codecpar, writer.audio) >= 0;
+    return FFmpeg().avcodec_open2(writer.audio, writer.audio->codec, nullptr) >= 0 &&
+           FFmpeg().avcodec_parameters_from_context(writer.audioStream->codecpar, writer.audio) >= 0;
 }
 
 // RGB565 pixels as 24-bit BGR, converted to the encoder's format.
@@ -525,7 +530,7 @@ bool PutPicture(Writer& writer, AVFrame* bgr, AVFrame* picture, const std::vecto
 {
     int width = bgr->width;
     int height = bgr->height;
-    if (pixels.size() < static_cast<std::size_t>(width) * height || av_frame_make_writable(picture) < 0)
+    if (pixels.size() < static_cast<std::size_t>(width) * height || FFmpeg().av_frame_make_writable(picture) < 0)
         return false;
     for (int y = 0; y < height; ++y) {
         uint8_t* row = bgr->data[0] + static_cast<std::ptrdiff_t>(y) * bgr->linesize[0];
@@ -538,39 +543,39 @@ bool PutPicture(Writer& writer, AVFrame* bgr, AVFrame* picture, const std::vecto
     }
     if (picture == bgr)
         return true;
-    writer.scaler = sws_getCachedContext(writer.scaler, width, height, AV_PIX_FMT_BGR24, width, height,
+    writer.scaler = FFmpeg().sws_getCachedContext(writer.scaler, width, height, AV_PIX_FMT_BGR24, width, height,
                                          static_cast<AVPixelFormat>(picture->format), SWS_POINT, nullptr, nullptr, nullptr);
     return writer.scaler &&
-           sws_scale(writer.scaler, bgr->data, bgr->linesize, 0, height, picture->data, picture->linesize) == height;
+           FFmpeg().sws_scale(writer.scaler, bgr->data, bgr->linesize, 0, height, picture->data, picture->linesize) == height;
 }
 
 AVFrame* NewPicture(int width, int height, AVPixelFormat format)
 {
-    AVFrame* picture = av_frame_alloc();
+    AVFrame* picture = FFmpeg().av_frame_alloc();
     picture->format = format;
     picture->width = width;
     picture->height = height;
-    if (av_frame_get_buffer(picture, 0) < 0)
-        av_frame_free(&picture);
+    if (FFmpeg().av_frame_get_buffer(picture, 0) < 0)
+        FFmpeg().av_frame_free(&picture);
     return picture;
 }
 
 // Sound frames first to first + count - 1, their channels interleaved in the samples.
 bool PutSound(Writer& writer, const std::vector<int16_t>& samples, std::size_t first, std::size_t count)
 {
-    AVFrame* sound = av_frame_alloc();
+    AVFrame* sound = FFmpeg().av_frame_alloc();
     const int channels = writer.audio->ch_layout.nb_channels;
     sound->format = AV_SAMPLE_FMT_S16;
     sound->nb_samples = static_cast<int>(count);
     sound->sample_rate = writer.audio->sample_rate;
-    av_channel_layout_default(&sound->ch_layout, channels);
-    bool ok = av_frame_get_buffer(sound, 0) >= 0;
+    FFmpeg().av_channel_layout_default(&sound->ch_layout, channels);
+    bool ok = FFmpeg().av_frame_get_buffer(sound, 0) >= 0;
     if (ok) {
         std::copy_n(samples.data() + first * channels, count * channels, reinterpret_cast<int16_t*>(sound->data[0]));
         sound->pts = static_cast<int64_t>(first);
         ok = writer.Send(writer.audio, writer.audioStream, sound);
     }
-    av_frame_free(&sound);
+    FFmpeg().av_frame_free(&sound);
     return ok;
 }
 
@@ -580,12 +585,14 @@ bool WriteMovieFile(const char* path, int width, int height, int framesPerSecond
                     const std::function<void(int frame, std::vector<uint16_t>& pixels)>& frameAt,
                     const std::vector<int16_t>& samples, const MovieFormat& format)
 {
+    if (!LoadFFmpeg())
+        return false;
     Writer writer;
     if (format.soundRate <= 0 || format.soundChannels <= 0 ||
-        avformat_alloc_output_context2(&writer.format, nullptr, "avi", path) < 0 ||
+        FFmpeg().avformat_alloc_output_context2(&writer.format, nullptr, "avi", path) < 0 ||
         !OpenVideo(writer, width, height, framesPerSecond, format) || (!samples.empty() && !OpenAudio(writer, format)))
         return false;
-    if (avio_open(&writer.format->pb, path, AVIO_FLAG_WRITE) < 0 || avformat_write_header(writer.format, nullptr) < 0)
+    if (FFmpeg().avio_open(&writer.format->pb, path, AVIO_FLAG_WRITE) < 0 || FFmpeg().avformat_write_header(writer.format, nullptr) < 0)
         return false;
 
     AVFrame* bgr = NewPicture(width, height, AV_PIX_FMT_BGR24);
@@ -609,12 +616,12 @@ bool WriteMovieFile(const char* path, int width, int height, int framesPerSecond
         }
     }
     if (picture != bgr)
-        av_frame_free(&picture);
-    av_frame_free(&bgr);
+        FFmpeg().av_frame_free(&picture);
+    FFmpeg().av_frame_free(&bgr);
     ok = ok && writer.Send(writer.video, writer.videoStream, nullptr);
     if (ok && writer.audio)
         ok = writer.Send(writer.audio, writer.audioStream, nullptr);
-    return av_write_trailer(writer.format) >= 0 && ok;
+    return FFmpeg().av_write_trailer(writer.format) >= 0 && ok;
 }
 
 bool WriteMovieFile(const char* path, int width, int height, int framesPerSecond,
