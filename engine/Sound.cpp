@@ -256,7 +256,8 @@ void SoundRes::ReleaseStream(Stream* stream, const SoundEcho& echo, uint32_t dat
 {
     if (!stream)
         return;
-    if (!IsLoaded() || mSpareCount == kSpareStreams || gSpareStreamsKept >= kSpareStreamsInAll) {
+    if (!IsLoaded() || dataLength > kSpareStreamMaxBytes || mSpareCount == kSpareStreams ||
+        gSpareStreamsKept >= kSpareStreamsInAll) {
         delete stream;
         return;
     }

@@ -38,9 +38,11 @@ public:
     static constexpr double kEchoMaxSeconds = 2.0;
     // Streams of ended playbacks kept for the next playbacks of the data, so that a sound played
     // again neither reopens its file nor mixes its echo anew: this many for one data, and in all
-    // no more than kSpareStreamsInAll (each may hold a file open).
+    // no more than kSpareStreamsInAll (each may hold a file open or its bytes). Longer sounds keep
+    // none: their playback outlasts the opening by far.
     static constexpr int kSpareStreams = 16;
     static constexpr int kSpareStreamsInAll = 64;
+    static constexpr uint32_t kSpareStreamMaxBytes = 5 * kSoundBytesPerSecond;
 
     explicit SoundRes(const char* name);
     ~SoundRes() override;

@@ -549,6 +549,15 @@ TEST_F(SoundTest, APlaybackTakesBackTheStreamOfAnEndedOneWithTheSameEcho)
     mEngine->UnloadAllSounds();
     res->Unload();
     EXPECT_EQ(res->GetSpareStreamCount(), 0);
+
+    // Nor does a sound longer than five seconds.
+    mFiles->Put("long.wav", sound_writer::MakeWav(Samples(SoundRes::kSpareStreamMaxBytes / 2 + 1, 7)));
+    const ResourceHandle longData = mEngine->LoadSoundRes("long", 0);
+    const ResourceHandle longSound = mEngine->LoadSound(longData, "long");
+    mEngine->PlaySound(longSound, 0, nullptr);
+    Frame(6000);
+    EXPECT_TRUE(mEngine->IsSoundDone(longSound));
+    EXPECT_EQ(mEngine->GetSoundRes(longData)->GetSpareStreamCount(), 0);
 }
 
 TEST_F(SoundTest, ExistingNamesTakeNewDataAnd129SoundsShare128Buffers)
