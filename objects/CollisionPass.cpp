@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "engine/Geometry.h"
@@ -85,14 +86,66 @@ actor* ActorAt(const EntityList& list, int i)
     return record && record->mEntity ? static_cast<actor*>(record->mEntity) : nullptr;
 }
 
+// The collision boxes of the listed actors, by side, so that one query meets them all in a few
+// compares a side that the compiler runs side by side; their room is kept.
+class ListedBoxes {
+public:
+    void Clear()
+    {
+        for (int s = 0; s < 3; ++s) {
+            mLow[s].clear();
+            mHigh[s].clear();
+        }
+    }
+    void Add(const BBox& box)
+    {
+        const float low[3] = {box.min.x, box.min.y, box.min.z};
+        const float high[3] = {box.max.x, box.max.y, box.max.z};
+        for (int s = 0; s < 3; ++s) {
+            mLow[s].push_back(low[s]);
+            mHigh[s].push_back(high[s]);
+        }
+    }
+    void Set(size_t i, const BBox& box)
+    {
+        const float low[3] = {box.min.x, box.min.y, box.min.z};
+        const float high[3] = {box.max.x, box.max.y, box.max.z};
+        for (int s = 0; s < 3; ++s) {
+            mLow[s][i] = low[s];
+            mHigh[s][i] = high[s];
+        }
+    }
+    // Marks the boxes that meet `box` (1) in a list of the boxes' count rounded up to whole
+    // words, whose tail is 0.
+    const uint8_t* Meet(const BBox& box)
+    {
+        const size_t count = mLow[0].size();
+        mMeets.assign((count + kWord - 1) / kWord * kWord, 0);
+        const float* lowX = mLow[0].data();
+        const float* lowY = mLow[1].data();
+        const float* lowZ = mLow[2].data();
+        const float* highX = mHigh[0].data();
+        const float* highY = mHigh[1].data();
+        const float* highZ = mHigh[2].data();
+        uint8_t* meets = mMeets.data();
+        for (size_t i = 0; i < count; ++i)
+            meets[i] = uint8_t((lowX[i] <= box.max.x) & (box.min.x <= highX[i]) & (lowY[i] <= box.max.y) &
+                               (box.min.y <= highY[i]) & (lowZ[i] <= box.max.z) & (box.min.z <= highZ[i]));
+        return meets;
+    }
+    static constexpr size_t kWord = sizeof(uint64_t);
+
+private:
+    std::vector<float> mLow[3];
+    std::vector<float> mHigh[3];
+    std::vector<uint8_t> mMeets;
+};
+
 // The server's actors as the pass (or a resolution called on its own) began, so the many walks
 // of a resolution read a compact list instead of the entity records; its room is kept. Each
 // keeps its collision box, taken again whenever a collision operation was handed the actor.
-struct ListedActor {
-    actor* a;
-    BBox bounds;
-};
-std::vector<ListedActor> gActorsNow;
+std::vector<actor*> gActorsNow;
+ListedBoxes gBoxesNow;
 int gNesting = 0;
 constexpr int kUnlisted = -1;
 
@@ -105,17 +158,20 @@ struct Nested {
 void TakeActors(const EntityList& list)
 {
     gActorsNow.clear();
+    gBoxesNow.Clear();
     for (int i = 0; i < list.GetCount(); ++i)
         if (actor* a = ActorAt(list, i)) {
-            gActorsNow.push_back({a, {}});
-            a->GetCollisionBounds(&gActorsNow.back().bounds);
+            gActorsNow.push_back(a);
+            BBox box;
+            a->GetCollisionBounds(&box);
+            gBoxesNow.Add(box);
         }
 }
 
 int ListIndexOf(const actor* a)
 {
     for (size_t i = 0; i < gActorsNow.size(); ++i)
-        if (gActorsNow[i].a == a)
+        if (gActorsNow[i] == a)
             return int(i);
     return kUnlisted;
 }
@@ -123,14 +179,11 @@ int ListIndexOf(const actor* a)
 // After a collision operation that may have moved the actor.
 void TakeBoundsAgain(int index)
 {
-    if (index != kUnlisted)
-        gActorsNow[size_t(index)].a->GetCollisionBounds(&gActorsNow[size_t(index)].bounds);
-}
-
-bool BoxesMeet(const BBox& a, const BBox& b)
-{
-    return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y &&
-           a.min.z <= b.max.z && b.min.z <= a.max.z;
+    if (index == kUnlisted)
+        return;
+    BBox box;
+    gActorsNow[size_t(index)]->GetCollisionBounds(&box);
+    gBoxesNow.Set(size_t(index), box);
 }
 
 bool Contains(actor* const* list, int count, const actor* a)
@@ -155,21 +208,25 @@ ActorHit NearestActorHit(actor* mover, float minMass, actor* const* skipped, int
     ActorHit best;
     BBox moverBounds;
     mover->GetCollisionBounds(&moverBounds);
-    for (size_t i = 0; i < gActorsNow.size(); ++i) {
-        actor* other = gActorsNow[i].a;
-        if (other == mover || !BoxesMeet(moverBounds, gActorsNow[i].bounds))
-            continue;
-        if (!other->mCollideActors.Get() || other->mMass.Get() < minMass)
-            continue;
-        float sqDist = kTraceNoHit;
-        Vector3 point;
-        if (!other->TestCollision(mover, &sqDist, &point) || sqDist >= best.sqDist)
-            continue;
-        // Testing first and then looking up the pair keeps the list walk off the common misses.
-        if (Contains(skipped, skippedCount, other) ||
-            (minMass < actor::kImmovableMass && CollisionContactKnown(mover, other)))
-            continue;
-        best = {other, int(i), sqDist, point};
+    const uint8_t* meets = gBoxesNow.Meet(moverBounds);
+    const size_t count = gActorsNow.size();
+    for (size_t first = 0; first < count; first += ListedBoxes::kWord) {
+        uint64_t word;
+        std::memcpy(&word, meets + first, sizeof word);
+        for (size_t i = first; word && i < std::min(count, first + ListedBoxes::kWord); ++i) {
+            actor* other = gActorsNow[i];
+            if (!meets[i] || other == mover || !other->mCollideActors.Get() || other->mMass.Get() < minMass)
+                continue;
+            float sqDist = kTraceNoHit;
+            Vector3 point;
+            if (!other->TestCollision(mover, &sqDist, &point) || sqDist >= best.sqDist)
+                continue;
+            // Testing first and then looking up the pair keeps the list walk off the common misses.
+            if (Contains(skipped, skippedCount, other) ||
+                (minMass < actor::kImmovableMass && CollisionContactKnown(mover, other)))
+                continue;
+            best = {other, int(i), sqDist, point};
+        }
     }
     return best;
 }
@@ -288,8 +345,8 @@ void ResolveMovedActors(const EntityList& list)
     TakeActors(list);
     const Nested nested;
     for (size_t i = 0; i < gActorsNow.size(); ++i)
-        if (NeedsResolution(gActorsNow[i].a))
-            Resolve(gActorsNow[i].a, int(i), 0, 0.0f);
+        if (NeedsResolution(gActorsNow[i]))
+            Resolve(gActorsNow[i], int(i), 0, 0.0f);
 }
 
 void Resolve(actor* mover, int moverIndex, int depth, float minMass)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "engine/ByteOrder.h"
 #include "engine/EngineGlobals.h"
@@ -37,6 +38,23 @@ float SquaredDistance(const Vector3& a, const Vector3& b)
 }
 
 void ReadVector(const uint8_t* p, Vector3& v) { v.Set(GetF32(p), GetF32(p + 4), GetF32(p + 8)); }
+
+// A polygon's box is grown by this and this much per unit of its coordinates, so that rounding
+// in the clipping and the closest-point search never lands outside it.
+constexpr float kPolygonBoundsMargin = 0.01f;
+constexpr float kPolygonBoundsMarginPerUnit = 1e-5f;
+
+bool IsFinite(const BBox& box)
+{
+    return std::isfinite(box.min.x) && std::isfinite(box.min.y) && std::isfinite(box.min.z) &&
+           std::isfinite(box.max.x) && std::isfinite(box.max.y) && std::isfinite(box.max.z);
+}
+
+BBox WholeSpace()
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    return BBox{{-inf, -inf, -inf}, {inf, inf, inf}};
+}
 
 } // namespace
 
@@ -145,6 +163,7 @@ int Solid::Load(Stream* s, Header* out)
         return 0;
     mRoot = header.root;
     ReleaseTextures();
+    mPolygonBounds.clear();
     mNodes.assign(header.nodeCount, BspNode());
     mPlanes.assign(header.planeCount, Plane());
     mVertices.assign(header.vertexCount, Vector3());
@@ -202,7 +221,30 @@ int Solid::Load(Stream* s, Header* out)
         return 0;
     for (uint32_t i = 0; i < header.polygonCount * kLightmapFrameFloats; ++i)
         mLightmapFrames[i] = GetF32(&data[size_t(i) * 4]);
-    return CheckStructure() ? 1 : 0;
+    if (!CheckStructure())
+        return 0;
+    BoundPolygons();
+    return 1;
+}
+
+void Solid::BoundPolygons()
+{
+    mPolygonBounds.resize(mPolygons.size());
+    Vector3 corners[kMaxCorners];
+    for (size_t i = 0; i < mPolygons.size(); ++i) {
+        BBox& box = mPolygonBounds[i];
+        box.Reset();
+        const int count = GetCorners(mPolygons[i], corners);
+        for (int k = 0; k < count; ++k)
+            box.Extend(corners[k]);
+        const float extent = std::max({std::fabs(box.min.x), std::fabs(box.min.y), std::fabs(box.min.z),
+                                       std::fabs(box.max.x), std::fabs(box.max.y), std::fabs(box.max.z)});
+        const float grow = kPolygonBoundsMargin + extent * kPolygonBoundsMarginPerUnit;
+        box.min.Set(box.min.x - grow, box.min.y - grow, box.min.z - grow);
+        box.max.Set(box.max.x + grow, box.max.y + grow, box.max.z + grow);
+        if (count == 0 || !IsFinite(box))
+            box = WholeSpace();
+    }
 }
 
 bool Solid::ReadPolygons(Stream* s, uint32_t count)
@@ -430,6 +472,12 @@ bool Solid::TestPolygonCylinder(uint16_t index, const Vector3& centre, float rad
         return false;
     const Plane& plane = GetPolygonPlane(polygon);
     if (std::fabs(plane.normal.y) > kSteepNormalY)
+        return false;
+    // A touch lies within the radius across and between the cylinder's ends.
+    const float across = std::fabs(radius);
+    const BBox reach{{centre.x - across, std::min(centre.y - down, centre.y + up), centre.z - across},
+                     {centre.x + across, std::max(centre.y - down, centre.y + up), centre.z + across}};
+    if (index < mPolygonBounds.size() && IsFinite(reach) && !BoxesOverlap(mPolygonBounds[index], reach))
         return false;
     Vector3 corners[kMaxCorners];
     const int count = GetCorners(polygon, corners);

@@ -273,12 +273,15 @@ protected:
     std::vector<Vector3> mViewVertices;
     uint32_t mSolidViewStamp = 1;
     std::vector<std::vector<uint32_t>> mVertexColours;
+    // Each polygon's box, grown a little: the cylinder test skips the polygons whose box it misses.
+    std::vector<BBox> mPolygonBounds;
     // Set once every polygon's texture is locked; only then are they unlocked again.
     bool mTexturesLocked = false;
 
 private:
     bool ReadPolygons(Stream* s, uint32_t count);
     bool CheckStructure() const;
+    void BoundPolygons();
     void TraceNode(const Vector3& p1, const Vector3& p2, uint32_t node, SolidHit& hit, const Plane* enterPlane) const;
     void ReleaseTextures();
 };
