@@ -29,6 +29,7 @@ namespace {
 
 constexpr int kActors = 200;
 constexpr float kTick = 0.1f;
+constexpr int kWarmUpTicks = 2;
 
 // The game running the demo's "office" with kActors actors spread over the hall and the back
 // office, 40 units above the floor, each moving with its own velocity and no friction: every tick
@@ -78,6 +79,11 @@ void BM_ServerTickOfMovingActorsInTheDemoMap(benchmark::State& state)
     if (!server) {
         state.SkipWithError("the demo map did not start");
         return;
+    }
+    // The first ticks start the client and give the pass its room: the steady tick is measured.
+    for (int i = 0; i < kWarmUpTicks; ++i) {
+        DeliverToClient(game.app);
+        StepServer(server, kTick);
     }
     int tick = 0;
     long growth = 0;

@@ -1,9 +1,10 @@
 #include "objects/CollisionPass.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
+#include <limits>
 #include <vector>
 
 #include "engine/Geometry.h"
@@ -38,11 +39,38 @@ struct Contact {
 Contact gContacts[kMaxCollisionContacts];
 int gContactCount = 0;
 
+// Which pairs of listed actors the contact list holds: a row of bits for each listed actor, so
+// that the pass looks a pair up without walking the list. Its room is kept.
+class ListedPairs {
+public:
+    void Take(size_t count)
+    {
+        mWords = (count + 63) / 64;
+        mBits.assign(count * mWords, 0);
+    }
+    void Clear() { std::fill(mBits.begin(), mBits.end(), 0); }
+    void Add(size_t a, size_t b)
+    {
+        Row(a)[b / 64] |= uint64_t(1) << (b % 64);
+        Row(b)[a / 64] |= uint64_t(1) << (a % 64);
+    }
+    bool Has(size_t a, size_t b) { return (Row(a)[b / 64] >> (b % 64)) & 1; }
+
+private:
+    uint64_t* Row(size_t i) { return &mBits[i * mWords]; }
+
+    std::vector<uint64_t> mBits;
+    size_t mWords = 0;
+};
+ListedPairs gPairsNow;
+constexpr int kUnlisted = -1;
+
 void ClearContacts()
 {
     for (Contact& c : gContacts)
         c = Contact{};
     gContactCount = 0;
+    gPairsNow.Clear();
 }
 
 EntityHandle HandleOf(const actor* a)
@@ -57,11 +85,21 @@ bool SameHandle(const EntityHandle& a, const EntityHandle& b)
     return a.mIndex == b.mIndex && a.mMagic == b.mMagic;
 }
 
-void RecordContact(const actor* first, const actor* second)
+// CollisionContactKnown, from the bits when both actors are listed.
+bool ContactKnown(const actor* first, int firstIndex, const actor* second, int secondIndex)
 {
-    if (gContactCount >= kMaxCollisionContacts || CollisionContactKnown(first, second))
+    if (firstIndex != kUnlisted && secondIndex != kUnlisted)
+        return gPairsNow.Has(size_t(firstIndex), size_t(secondIndex));
+    return CollisionContactKnown(first, second);
+}
+
+void RecordContact(const actor* first, int firstIndex, const actor* second, int secondIndex)
+{
+    if (gContactCount >= kMaxCollisionContacts || ContactKnown(first, firstIndex, second, secondIndex))
         return;
     gContacts[gContactCount++] = {HandleOf(first), HandleOf(second)};
+    if (firstIndex != kUnlisted && secondIndex != kUnlisted)
+        gPairsNow.Add(size_t(firstIndex), size_t(secondIndex));
 }
 
 bool Moved(const Vector3& a, const Vector3& b)
@@ -86,68 +124,134 @@ actor* ActorAt(const EntityList& list, int i)
     return record && record->mEntity ? static_cast<actor*>(record->mEntity) : nullptr;
 }
 
-// The collision boxes of the listed actors, by side, so that one query meets them all in a few
-// compares a side that the compiler runs side by side; their room is kept.
+// The collision boxes of the listed actors over a grid of kSide by kSide cells on x and z, laid
+// across the boxes as the list was taken: each cell has a bit for every listed actor whose box
+// reaches it, a box beyond the grid reaching its edge cells. A query takes the bits of the cells
+// its box reaches, so it meets only nearby boxes, still in list order. The room is kept.
 class ListedBoxes {
 public:
-    void Clear()
+    static constexpr int kSide = 16;
+
+    void Take(const std::vector<BBox>& boxes)
     {
-        for (int s = 0; s < 3; ++s) {
-            mLow[s].clear();
-            mHigh[s].clear();
-        }
-    }
-    void Add(const BBox& box)
-    {
-        const float low[3] = {box.min.x, box.min.y, box.min.z};
-        const float high[3] = {box.max.x, box.max.y, box.max.z};
-        for (int s = 0; s < 3; ++s) {
-            mLow[s].push_back(low[s]);
-            mHigh[s].push_back(high[s]);
+        mBoxes.clear();
+        mReach.clear();
+        mWords = (boxes.size() + 63) / 64;
+        mBits.assign(size_t(kSide * kSide) * mWords, 0);
+        mFound.assign(mWords, 0);
+        LayGrid(boxes);
+        for (const BBox& box : boxes) {
+            mBoxes.push_back(Checked(box));
+            mReach.push_back(CellsOf(mBoxes.back()));
+            Mark(mBoxes.size() - 1, true);
         }
     }
     void Set(size_t i, const BBox& box)
     {
-        const float low[3] = {box.min.x, box.min.y, box.min.z};
-        const float high[3] = {box.max.x, box.max.y, box.max.z};
-        for (int s = 0; s < 3; ++s) {
-            mLow[s][i] = low[s];
-            mHigh[s][i] = high[s];
-        }
+        Mark(i, false);
+        mBoxes[i] = Checked(box);
+        mReach[i] = CellsOf(mBoxes[i]);
+        Mark(i, true);
     }
-    // Marks the boxes that meet `box` (1) in a list of the boxes' count rounded up to whole
-    // words, whose tail is 0.
-    const uint8_t* Meet(const BBox& box)
+    // Calls fn(i) for each listed box that meets `box`, in list order.
+    template <class Fn>
+    void ForEachMeeting(const BBox& query, Fn fn)
     {
-        const size_t count = mLow[0].size();
-        mMeets.assign((count + kWord - 1) / kWord * kWord, 0);
-        const float* lowX = mLow[0].data();
-        const float* lowY = mLow[1].data();
-        const float* lowZ = mLow[2].data();
-        const float* highX = mHigh[0].data();
-        const float* highY = mHigh[1].data();
-        const float* highZ = mHigh[2].data();
-        uint8_t* meets = mMeets.data();
-        for (size_t i = 0; i < count; ++i)
-            meets[i] = uint8_t((lowX[i] <= box.max.x) & (box.min.x <= highX[i]) & (lowY[i] <= box.max.y) &
-                               (box.min.y <= highY[i]) & (lowZ[i] <= box.max.z) & (box.min.z <= highZ[i]));
-        return meets;
+        const BBox box = Checked(query);
+        const Cells cells = CellsOf(box);
+        std::fill(mFound.begin(), mFound.end(), 0);
+        for (int z = cells.z0; z <= cells.z1; ++z)
+            for (int x = cells.x0; x <= cells.x1; ++x) {
+                const uint64_t* bits = &mBits[size_t(z * kSide + x) * mWords];
+                for (size_t w = 0; w < mWords; ++w)
+                    mFound[w] |= bits[w];
+            }
+        for (size_t w = 0; w < mWords; ++w)
+            for (uint64_t bits = mFound[w]; bits; bits &= bits - 1) {
+                const size_t i = w * 64 + size_t(std::countr_zero(bits));
+                if (Meet(box, mBoxes[i]))
+                    fn(i);
+            }
     }
-    static constexpr size_t kWord = sizeof(uint64_t);
 
 private:
-    std::vector<float> mLow[3];
-    std::vector<float> mHigh[3];
-    std::vector<uint8_t> mMeets;
+    struct Cells {
+        int x0, x1, z0, z1;
+    };
+
+    // A box with a NaN side, or turned inside out, may touch anything.
+    static BBox Checked(const BBox& box)
+    {
+        if (box.min.x <= box.max.x && box.min.y <= box.max.y && box.min.z <= box.max.z)
+            return box;
+        const float inf = std::numeric_limits<float>::infinity();
+        return BBox{{-inf, -inf, -inf}, {inf, inf, inf}};
+    }
+    static bool Meet(const BBox& a, const BBox& b)
+    {
+        return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y &&
+               a.min.z <= b.max.z && b.min.z <= a.max.z;
+    }
+    void LayGrid(const std::vector<BBox>& boxes)
+    {
+        float low[2] = {0.0f, 0.0f};
+        float high[2] = {0.0f, 0.0f};
+        bool any = false;
+        for (const BBox& box : boxes) {
+            const float sides[2][2] = {{box.min.x, box.max.x}, {box.min.z, box.max.z}};
+            if (!std::isfinite(sides[0][0]) || !std::isfinite(sides[0][1]) || !std::isfinite(sides[1][0]) ||
+                !std::isfinite(sides[1][1]))
+                continue;
+            for (int a = 0; a < 2; ++a) {
+                low[a] = any ? std::min(low[a], sides[a][0]) : sides[a][0];
+                high[a] = any ? std::max(high[a], sides[a][1]) : sides[a][1];
+            }
+            any = true;
+        }
+        for (int a = 0; a < 2; ++a) {
+            mOrigin[a] = low[a];
+            const float size = (high[a] - low[a]) / kSide;
+            mPerCell[a] = size > 0.0f && std::isfinite(size) ? 1.0f / size : 1.0f;
+        }
+    }
+    int CellOf(float v, int axis) const
+    {
+        const float t = (v - mOrigin[axis]) * mPerCell[axis];
+        if (!(t >= 0.0f))
+            return 0;
+        return t >= float(kSide - 1) ? kSide - 1 : int(t);
+    }
+    Cells CellsOf(const BBox& box) const
+    {
+        return {CellOf(box.min.x, 0), CellOf(box.max.x, 0), CellOf(box.min.z, 1), CellOf(box.max.z, 1)};
+    }
+    void Mark(size_t i, bool on)
+    {
+        const Cells& cells = mReach[i];
+        const uint64_t bit = uint64_t(1) << (i % 64);
+        for (int z = cells.z0; z <= cells.z1; ++z)
+            for (int x = cells.x0; x <= cells.x1; ++x) {
+                uint64_t& word = mBits[size_t(z * kSide + x) * mWords + i / 64];
+                word = on ? word | bit : word & ~bit;
+            }
+    }
+
+    std::vector<BBox> mBoxes;
+    std::vector<Cells> mReach;
+    std::vector<uint64_t> mBits;
+    std::vector<uint64_t> mFound;
+    size_t mWords = 0;
+    float mOrigin[2] = {0.0f, 0.0f};
+    float mPerCell[2] = {1.0f, 1.0f};
 };
 
 // The server's actors as the pass (or a resolution called on its own) began, so the many walks
 // of a resolution read a compact list instead of the entity records; its room is kept. Each
 // keeps its collision box, taken again whenever a collision operation was handed the actor.
 std::vector<actor*> gActorsNow;
+std::vector<BBox> gBoxesTaken;
 ListedBoxes gBoxesNow;
 int gNesting = 0;
-constexpr int kUnlisted = -1;
 
 // Marks a pass or a resolution under way, whose walks read the list taken as it began.
 struct Nested {
@@ -155,25 +259,41 @@ struct Nested {
     ~Nested() { --gNesting; }
 };
 
-void TakeActors(const EntityList& list)
-{
-    gActorsNow.clear();
-    gBoxesNow.Clear();
-    for (int i = 0; i < list.GetCount(); ++i)
-        if (actor* a = ActorAt(list, i)) {
-            gActorsNow.push_back(a);
-            BBox box;
-            a->GetCollisionBounds(&box);
-            gBoxesNow.Add(box);
-        }
-}
-
 int ListIndexOf(const actor* a)
 {
     for (size_t i = 0; i < gActorsNow.size(); ++i)
         if (gActorsNow[i] == a)
             return int(i);
     return kUnlisted;
+}
+
+int ListIndexOfHandle(const EntityHandle& handle)
+{
+    for (size_t i = 0; i < gActorsNow.size(); ++i)
+        if (SameHandle(HandleOf(gActorsNow[i]), handle))
+            return int(i);
+    return kUnlisted;
+}
+
+void TakeActors(const EntityList& list)
+{
+    gActorsNow.clear();
+    gBoxesTaken.clear();
+    for (int i = 0; i < list.GetCount(); ++i)
+        if (actor* a = ActorAt(list, i)) {
+            gActorsNow.push_back(a);
+            gBoxesTaken.emplace_back();
+            a->GetCollisionBounds(&gBoxesTaken.back());
+        }
+    gBoxesNow.Take(gBoxesTaken);
+    // A resolution called on its own finds the contacts of those before it.
+    gPairsNow.Take(gActorsNow.size());
+    for (int i = 0; i < gContactCount; ++i) {
+        const int first = ListIndexOfHandle(gContacts[i].first);
+        const int second = ListIndexOfHandle(gContacts[i].second);
+        if (first != kUnlisted && second != kUnlisted)
+            gPairsNow.Add(size_t(first), size_t(second));
+    }
 }
 
 // After a collision operation that may have moved the actor.
@@ -203,31 +323,25 @@ struct ActorHit {
 
 // The nearest other actor that `mover` runs into, among those of at least `minMass`; the pairs in
 // `skipped` and, below the immovable mass, those already in the contact list are left out.
-ActorHit NearestActorHit(actor* mover, float minMass, actor* const* skipped, int skippedCount)
+ActorHit NearestActorHit(actor* mover, int moverIndex, float minMass, actor* const* skipped, int skippedCount)
 {
     ActorHit best;
     BBox moverBounds;
     mover->GetCollisionBounds(&moverBounds);
-    const uint8_t* meets = gBoxesNow.Meet(moverBounds);
-    const size_t count = gActorsNow.size();
-    for (size_t first = 0; first < count; first += ListedBoxes::kWord) {
-        uint64_t word;
-        std::memcpy(&word, meets + first, sizeof word);
-        for (size_t i = first; word && i < std::min(count, first + ListedBoxes::kWord); ++i) {
-            actor* other = gActorsNow[i];
-            if (!meets[i] || other == mover || !other->mCollideActors.Get() || other->mMass.Get() < minMass)
-                continue;
-            float sqDist = kTraceNoHit;
-            Vector3 point;
-            if (!other->TestCollision(mover, &sqDist, &point) || sqDist >= best.sqDist)
-                continue;
-            // Testing first and then looking up the pair keeps the list walk off the common misses.
-            if (Contains(skipped, skippedCount, other) ||
-                (minMass < actor::kImmovableMass && CollisionContactKnown(mover, other)))
-                continue;
-            best = {other, int(i), sqDist, point};
-        }
-    }
+    gBoxesNow.ForEachMeeting(moverBounds, [&](size_t i) {
+        actor* other = gActorsNow[i];
+        if (other == mover || !other->mCollideActors.Get() || other->mMass.Get() < minMass)
+            return;
+        float sqDist = kTraceNoHit;
+        Vector3 point;
+        if (!other->TestCollision(mover, &sqDist, &point) || sqDist >= best.sqDist)
+            return;
+        // Testing first and then looking up the pair keeps the list walk off the common misses.
+        if (Contains(skipped, skippedCount, other) ||
+            (minMass < actor::kImmovableMass && ContactKnown(mover, moverIndex, other, int(i))))
+            return;
+        best = {other, int(i), sqDist, point};
+    });
     return best;
 }
 
@@ -236,7 +350,7 @@ void Resolve(actor* mover, int moverIndex, int depth, float minMass);
 // Resolves the actor hit of one pass; false when it was a mere touch (a massless actor).
 bool ResolveActorHit(actor* mover, int moverIndex, const ActorHit& hit, int depth, float minMass)
 {
-    RecordContact(mover, hit.other);
+    RecordContact(mover, moverIndex, hit.other, hit.index);
     if (mover->IsMassless() || hit.other->IsMassless())
         return false;
     if (minMass < actor::kImmovableMass) {
@@ -257,7 +371,7 @@ bool ResolveActorHit(actor* mover, int moverIndex, const ActorHit& hit, int dept
 void ResolveWorldHit(actor* mover, int moverIndex, int pass, float sqDist, const Vector3& point)
 {
     if (pass == 0)
-        RecordContact(nullptr, mover);
+        RecordContact(nullptr, kUnlisted, mover, moverIndex);
     Vector3 direction;
     mover->mPos.Get().Sub(direction, point);
     direction.Normalize();
@@ -366,7 +480,7 @@ void Resolve(actor* mover, int moverIndex, int depth, float minMass)
         int touchedCount = 0;
         bool pushed = false;
         while (mover->mCollideActors.Get() && touchedCount < kMaxCollisionContacts) {
-            const ActorHit hit = NearestActorHit(mover, minMass, touched, touchedCount);
+            const ActorHit hit = NearestActorHit(mover, moverIndex, minMass, touched, touchedCount);
             if (!hit.other || hit.sqDist > worldDist)
                 break;
             if (ResolveActorHit(mover, moverIndex, hit, depth, minMass)) {

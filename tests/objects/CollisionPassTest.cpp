@@ -147,6 +147,27 @@ TEST_F(CollisionPassTest, AWorldContactIsRecordedOnlyInTheFirstPass)
     CollisionPass();
 }
 
+TEST_F(CollisionPassTest, AResolutionOnItsOwnSkipsThePairsOfTheOnesBefore)
+{
+    TestActor* mover = Spawn("mover", {0, 0, 0});
+    TestActor* other = Spawn("other", {-6, 0, 0});
+    ASSERT_TRUE(mover && other);
+    ResolveCollisions(mover, kMaxCollisionDepth, 0.0f);
+    ASSERT_EQ(Count("pushout:other<mover"), 1);
+    // Together again: the pair is in the contact list until the next pass empties it.
+    mover->mPos = Vector3{0, 0, 0};
+    other->mPos = Vector3{-6, 0, 0};
+    ResolveCollisions(mover, kMaxCollisionDepth, 0.0f);
+    EXPECT_EQ(Count("pushout:other<mover"), 1);
+    CollisionPass();
+    gActorLog.clear();
+    mover->mPos = Vector3{0, 0, 0};
+    other->mPos = Vector3{-6, 0, 0};
+    ResolveCollisions(mover, kMaxCollisionDepth, 0.0f);
+    EXPECT_EQ(Count("pushout:other<mover"), 1);
+    CollisionPass();
+}
+
 TEST_F(CollisionPassTest, RecursionDeeperThanFourDoesNothing)
 {
     TestActor* a = Spawn("a", {0, 0, 0});
