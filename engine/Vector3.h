@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 // Three floats and nothing else, so arrays of them can be handed to code that reads packed xyz.
 // Arithmetic runs in double precision and is stored back as floats.
 struct Vector3 {
@@ -7,25 +9,51 @@ struct Vector3 {
     float y = 0.0f;
     float z = 0.0f;
 
-    Vector3& Set(float nx, float ny, float nz);
+    Vector3& Set(float nx, float ny, float nz)
+    {
+        x = nx;
+        y = ny;
+        z = nz;
+        return *this;
+    }
 
     // Adds v to this vector in place.
-    Vector3& AddTo(const Vector3& v);
+    Vector3& AddTo(const Vector3& v) { return Add(*this, v); }
 
     // Write this + v, this - v and this * s into out and return out (out may be this vector).
-    Vector3& Add(Vector3& out, const Vector3& v) const;
-    Vector3& Sub(Vector3& out, const Vector3& v) const;
-    Vector3& Scale(Vector3& out, float s) const;
+    Vector3& Add(Vector3& out, const Vector3& v) const
+    {
+        return out.Set(float(double(x) + v.x), float(double(y) + v.y), float(double(z) + v.z));
+    }
+    Vector3& Sub(Vector3& out, const Vector3& v) const
+    {
+        return out.Set(float(double(x) - v.x), float(double(y) - v.y), float(double(z) - v.z));
+    }
+    Vector3& Scale(Vector3& out, float s) const
+    {
+        return out.Set(float(double(x) * s), float(double(y) * s), float(double(z) * s));
+    }
 
-    float Dot(const Vector3& v) const;
-    float LengthSquared() const;
-    float Length() const;
+    float Dot(const Vector3& v) const { return float(double(x) * v.x + double(y) * v.y + double(z) * v.z); }
+    float LengthSquared() const { return Dot(*this); }
+    float Length() const { return float(std::sqrt(double(x) * x + double(y) * y + double(z) * z)); }
     // Length of this - p.
-    float Distance(const Vector3& p) const;
+    float Distance(const Vector3& p) const
+    {
+        Vector3 d;
+        return Sub(d, p).Length();
+    }
 
     // Scales the vector to unit length and returns its old length. A vector of length exactly 0
     // is left as it is and 0 is returned.
-    float Normalize();
+    float Normalize()
+    {
+        const float length = Length();
+        if (length == 0.0f)
+            return 0.0f;
+        Scale(*this, float(1.0 / length));
+        return length;
+    }
 };
 
 // Value helpers in single precision: each component is rounded once, as the members round it.
