@@ -172,10 +172,11 @@ void flashbang::CreateSceneObjects()
 float flashbang::StunLevel(Char& character, float range)
 {
     const Vector3 at = mPos.Get();
-    const TraceResult sight = WorldTrace(at, character.mPos.Get(), this, kSightMask, 0);
     Vector3 apart;
     character.mPos.Get().Sub(apart, at);
-    if (sight.mDistance < kTraceNoHit && apart.LengthSquared() > kCoverDistanceSquared)
+    // Cover spares no one this near, so the line of sight is traced only beyond.
+    if (apart.LengthSquared() > kCoverDistanceSquared &&
+        WorldTrace(at, character.mPos.Get(), this, kSightMask, 0).mDistance < kTraceNoHit)
         return 0.0f;
 
     const float p = character.mAimPitch.Get();
