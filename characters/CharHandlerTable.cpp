@@ -250,8 +250,9 @@ int CharHandlerTable::PostEvent(int event, const char* param)
         if (next != -1 && next != current)
             ChangeState(next);
     }
-    if (mHandlers[handler])
-        (mOwner->*mHandlers[handler])(param ? param : rowParam);
+    const CharHandler call = mHandlers[handler];
+    if (call)
+        (mOwner->*call)(param ? param : rowParam);
     return 1;
 }
 
