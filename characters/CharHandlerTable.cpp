@@ -135,6 +135,19 @@ void CharHandlerTable::Build(const char* dataFileName)
     RegisterStandardHandlers();
     Load(dataFileName);
     AddStandardDefaults();
+    // Every state a row can enter is known now; their postures are looked up once.
+    const int states = mStates.StateCount();
+    mPostures.assign(static_cast<size_t>(states), -1);
+    for (int state = 0; state < states; ++state)
+        mPostures[static_cast<size_t>(state)] = static_cast<int8_t>(FindPosture(mStates.StateName(state)));
+}
+
+int CharHandlerTable::FindPosture(const char* stateName)
+{
+    for (const Posture& posture : kPostures)
+        if (StrEqualNoCase(posture.stateName, stateName))
+            return posture.code;
+    return -1;
 }
 
 void CharHandlerTable::RegisterStandardHandlers()
@@ -199,14 +212,12 @@ const char* CharHandlerTable::GetStateName() const
 
 void CharHandlerTable::EnterState()
 {
-    const char* name = GetStateName();
-    for (const Posture& posture : kPostures) {
-        if (StrEqualNoCase(posture.stateName, name)) {
-            mOwner->mState = posture.code;
-            return;
-        }
-    }
-    mOwner->Fatal("State %s not recognized", name);
+    const int state = mCurrentState.Get();
+    const bool cached = state >= 0 && state < static_cast<int>(mPostures.size());
+    const int code = cached ? mPostures[static_cast<size_t>(state)] : FindPosture(GetStateName());
+    if (code < 0)
+        mOwner->Fatal("State %s not recognized", GetStateName());
+    mOwner->mState = static_cast<uint8_t>(code);
 }
 
 void CharHandlerTable::ChangeState(int state)

@@ -70,6 +70,8 @@ public:
     const StateTable& GetStateTable() const { return mStates; }
 
 private:
+    // The posture code of a state's name, -1 for a name outside the posture table.
+    static int FindPosture(const char* stateName);
     void RegisterStandardHandlers();
     void AddStandardDefaults();
     // Previous state := current state, current state := the given one, then the posture.
@@ -81,6 +83,8 @@ private:
     std::vector<String> mHandlerNames;
     const char* mNameTexts[kMaxHandlers] = {};
     StateTable mStates;
+    // The posture of each state Build found, -1 for none.
+    std::vector<int8_t> mPostures;
     IntProperty mCurrentState;
     int32_t mPreviousState = 0;
     int32_t mDebug = 0;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 
 #include "engine/FatalError.h"
 #include "engine/Stream.h"
@@ -44,34 +45,27 @@ struct StateTable::NameSet {
     }
 };
 
-// Transitions indexed by (state, event); of equal pairs the first added is found.
+// Transitions indexed by (state, event); of equal pairs the first added is found. A hash index:
+// rows arrive sorted by state, which would make a search tree a list.
 struct StateTable::TransitionSet {
     std::vector<StateTransition> records;
-    KeyIndex index;
+    std::unordered_map<uint64_t, int> index;
 
-    static int ComparePair(const StateTransition& t, int state, int event)
+    static uint64_t Key(int state, int event)
     {
-        if (t.state != state)
-            return t.state < state ? -1 : 1;
-        if (t.event != event)
-            return t.event < event ? -1 : 1;
-        return 0;
+        return (static_cast<uint64_t>(static_cast<uint32_t>(state)) << 32) | static_cast<uint32_t>(event);
     }
 
     void Add(StateTransition record)
     {
+        index.emplace(Key(record.state, record.event), static_cast<int>(records.size()));
         records.push_back(std::move(record));
-        int added = static_cast<int>(records.size()) - 1;
-        index.Insert(added, [&](int a, int b) {
-            const StateTransition& other = records[static_cast<size_t>(b)];
-            return ComparePair(records[static_cast<size_t>(a)], other.state, other.event);
-        });
     }
 
     const StateTransition* Find(int state, int event) const
     {
-        int found = index.Find([&](int item) { return ComparePair(records[static_cast<size_t>(item)], state, event); });
-        return found < 0 ? nullptr : &records[static_cast<size_t>(found)];
+        auto found = index.find(Key(state, event));
+        return found == index.end() ? nullptr : &records[static_cast<size_t>(found->second)];
     }
 };
 
