@@ -126,7 +126,9 @@ constexpr int kDoNothing = 0;
 
 } // namespace
 
-CharHandlerTable::CharHandlerTable(Char* owner) : mCurrentState(kPropertyMode_Local, 0), mOwner(owner) {}
+// The current state is never sent, and it stays out of the owner's member list: the client's copy has
+// no machine, and the lists of both copies must number their members alike.
+CharHandlerTable::CharHandlerTable(Char* owner) : mCurrentState(kPropertyMode_Unregistered, 0), mOwner(owner) {}
 
 CharHandlerTable::~CharHandlerTable() = default;
 

@@ -341,6 +341,16 @@ TEST_F(CharHandlerTableTest, HandlersSeeTheNewStateAndTheParameterInForce)
     }
 }
 
+// Spawning builds the machine while the character's record is still the one under construction.
+TEST_F(CharHandlerTableTest, TheMachineAddsNothingToItsOwnersMembers)
+{
+    const int members = mRecord->mPropertyList.Count();
+    EntityRecord::SetUnderConstruction(mRecord);
+    CharHandlerTable table(mChar);
+    EntityRecord::SetUnderConstruction(nullptr);
+    EXPECT_EQ(mRecord->mPropertyList.Count(), members);
+}
+
 TEST_F(CharHandlerTableTest, MoreThanSixtyFourHandlersIsFatal)
 {
     for (int i = 0; i < CharHandlerTable::kMaxHandlers; ++i)
