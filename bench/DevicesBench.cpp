@@ -17,7 +17,6 @@
 #include "objects/EntityRecord.h"
 #include "objects/Server.h"
 #include "platform/FakePlatform.h"
-#include "support/FakeCharacters.h"
 #include "world/RenderObject.h"
 
 namespace {
@@ -105,7 +104,7 @@ constexpr float kServerTick = 0.1f;
 struct RatsAndCamerasGame : DemoGame {
     std::vector<actor*> people;
 
-    RatsAndCamerasGame(int ratCount, int cameraCount) : DemoGame(RegisterPeople())
+    RatsAndCamerasGame(int ratCount, int cameraCount) : DemoGame("devicesbench_rats")
     {
         char origin[64];
         for (int i = 0; i < ratCount - 2 && app->mServer; ++i) {
@@ -125,13 +124,8 @@ struct RatsAndCamerasGame : DemoGame {
         }
         const char* const starts[] = {"Origin=200 7 160", "Origin=960 7 400"};
         for (const char* start : starts)
-            if (actor* person = AsActor(CreateEntityArgs("Char", "TargetName=bench_person", start, "PosVel=0 0 40", nullptr)))
+            if (actor* person = AsActor(CreateEntityArgs("BG1", "TargetName=bench_person", start, "PosVel=0 0 40", nullptr)))
                 people.push_back(person);
-    }
-    static const char* RegisterPeople()
-    {
-        FakeCharacter::Register();
-        return "devicesbench_rats";
     }
     void Turn()
     {

@@ -23,7 +23,7 @@
 #include "objects/Client.h"
 #include "objects/Server.h"
 #include "platform/FakePlatform.h"
-#include "support/FakeCharacters.h"
+#include "characters/Char.h"
 #include "ui/MouseCursor.h"
 #include "ui/ScreenStack.h"
 
@@ -34,12 +34,12 @@ constexpr int kCharacters = 64;
 constexpr float kTick = 0.1f;
 constexpr int kWarmUpTicks = 10;
 
-// The demo's "office" running, with the stand-in characters registered.
+// The demo's "office" running.
 struct DemoGame {
     FakePlatform platform;
     GameApp* app = nullptr;
 
-    DemoGame() { app = StartOfficeGame("throwablebench", {.registerClasses = FakeCharacter::Register}); }
+    DemoGame() { app = StartOfficeGame("throwablebench"); }
     ~DemoGame() { StopOfficeGame(app); }
 };
 
@@ -103,11 +103,11 @@ void BM_FlashbangAmongSixtyFourCharacters(benchmark::State& state)
         state.SkipWithError("the demo map did not start");
         return;
     }
-    std::vector<FakeCharacter*> chars;
+    std::vector<Char*> chars;
     for (int i = 0; i < kCharacters; ++i) {
         char origin[64];
         std::snprintf(origin, sizeof origin, "Origin=%d 0 %d", 420 + (i % 16) * 45, 110 + (i / 16) * 30);
-        chars.push_back(static_cast<FakeCharacter*>(CreateEntityArgs("Char", origin, "CharType=3", nullptr)));
+        chars.push_back(static_cast<Char*>(CreateEntityArgs("BG1", origin, "Type=3", nullptr)));
     }
     auto* bang = static_cast<flashbang*>(CreateEntityArgs("flashbang", "Origin=776 40 160", nullptr));
     long growth = 0;
@@ -115,7 +115,7 @@ void BM_FlashbangAmongSixtyFourCharacters(benchmark::State& state)
     StepTimes times;
     for (auto _ : state) {
         state.PauseTiming();
-        for (FakeCharacter* c : chars)
+        for (Char* c : chars)
             c->mFlashbangLevel = 0.0f;
         game.app->mServer->GetEffectSender()->EndFrame();
         state.ResumeTiming();

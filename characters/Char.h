@@ -2,16 +2,26 @@
 
 #include <cstdint>
 
+#include "characters/CharBody.h"
+#include "characters/CharInv.h"
+#include "characters/CharMoveGoal.h"
 #include "engine/Vector3.h"
 #include "entities/Actor.h"
+#include "objects/EntityHandleProperty.h"
+#include "objects/NotifyProperty.h"
 #include "objects/ScalarProperty.h"
+#include "objects/SpriteProperty.h"
 #include "objects/StringPairProperty.h"
+#include "objects/VectorProperty.h"
 
+class AmmoDataTable;
 class CharHandlerTable;
+struct SkinEntry;
 
-// The part of the character entity (class "Char", 5000; its officer kind "TRV") that the world
-// entities use: these members and operations. The character class derives from here and
-// registers the class; the world entities reach a character only through AsChar.
+// Every person of a mission: the player's officer, the element's officers, suspects, hostages
+// and civilians. A character is made only as one of the twelve kinds below, which differ by
+// their data files ("<kind>_data.dat"), not by code; the bare class "Char" has neither defaults
+// nor published members of its own kind.
 class Char : public actor {
 public:
     static constexpr uint32_t kClassId = 5000;
@@ -19,24 +29,84 @@ public:
     // A flash-bang or gas level never goes above this.
     static constexpr float kMaxStunLevel = 10.0f;
 
-    // The character's eye position in the world.
-    virtual Vector3 GetEyePosition() const = 0;
+    // The action word mActions.
+    enum : uint32_t {
+        kAction_Forward = 1u << 0,
+        kAction_Backward = 1u << 1,
+        kAction_Left = 1u << 2,
+        kAction_Right = 1u << 3,
+        kAction_Fast = 1u << 4,
+        kAction_DoubleSpeed = 1u << 5,
+        kAction_Stand = 1u << 16,
+        kAction_Crouch = 1u << 17,
+        kAction_Stop = 1u << 18,
+        kAction_Aim = 1u << 19,
+        kAction_ItemUse = 1u << 21,
+        kAction_GenericUse = 1u << 22,
+        kAction_ItemReload = 1u << 23,
+        kAction_LeanLeft = 1u << 24,
+        kAction_LeanRight = 1u << 25,
+        kAction_NoLean = 1u << 26,
+        kAction_ItemTrans = 1u << 27,
+        kAction_Flashlight = 1u << 29,
+        // Bits 0 to 5: a movement request.
+        kAction_MoveMask = 0x3Fu,
+    };
 
-    ByteProperty mCharID;
-    StringPairProperty mCharName;
-    ByteProperty mCharType;
-    ByteProperty mIsClientControlled;
-    ByteProperty mHealth;
-    FloatProperty mAimPitch;
-    FloatProperty mAimHeading;
-    FloatProperty mFlashbangLevel;
-    FloatProperty mCSGasLevel;
-    ByteProperty mImmuneToCSGas;
-    StringPairProperty mTutorialMsg;
-    // Posture code of the state machine's current state.
-    ByteProperty mState;
-    // Owned; built when the character spawns, null before.
-    CharHandlerTable* mStateMachine = nullptr;
+    // The body turns when the aim of the still, client-controlled character leaves these
+    // (+-70 degrees); aim pitches stay within +-89 degrees; a lean rolls the view by 5 degrees.
+    static constexpr float kTurnLimit = 1.2217305f;
+    static constexpr float kAimPitchLimit = 1.5533431f;
+    static constexpr float kLeanAngle = 0.08726646f;
+
+    // Seconds a non-officer waits after it starts to aim, or after gas or a flash-bang stopped
+    // it, before it may fire. Every construction of a kind sets it from the difficulty's
+    // configuration key; 0 before the first.
+    static float SuspectFireDelay;
+    static constexpr float kSuspectFireDelay_Easy = 2.0f;
+    static constexpr float kSuspectFireDelay_Med = 1.0f;
+    static constexpr float kSuspectFireDelay_Hard = 0.5f;
+
+    ENTITY_CLASS(Char, actor);
+    // The bare plugin "Char": members and sub-objects at zero, an empty kind name, no defaults.
+    Char();
+    // A character of the kind (its class name), with the defaults set through the members.
+    explicit Char(const char* kindName);
+    // Deletes the state machine when one was built; the sub-objects go in reverse order.
+    ~Char() override;
+
+    // Reads the map keys and builds the state machine from the kind's data file. Body:
+    // characters/CharSpawn.cpp.
+    void Spawn(int solidId, int lightId, ParamList& params) override;
+    void Update(float dt) override;
+    int HandleMessage(int msg, void* data, int size) override;
+    // The command table's words, else a first word that names an event of the state machine
+    // (posted without a parameter; its result answers), else the base commands.
+    int HandleCommand(char** argv, int argc, NotifyProperty* notice) override;
+    void CreateSceneObjects() override;
+    void UpdateSceneObjects(float dt) override;
+    int GetRenderObjects(RenderObject** out, int capacity) override;
+    void SetPosition(const Vector3& position) override;
+    void OnShot(TraceResult* hit, BulletRay* bullet) override;
+    // mCharBoundRadius against a character (class id 5000 along its chain), else the actor's.
+    float GetRadiusFor(actor* other) override;
+    void GetBoundBox(BBox* box) override;
+    // Links the held models to the body's grips.
+    void UpdateSkins() override;
+    void TraceRay(const Vector3& start, const Vector3& end, uint32_t mask, TraceResult& result,
+                  uint32_t purpose) override;
+    int TraceBoundingSphere(const Vector3& start, const Vector3& end, uint32_t mask, uint32_t purpose,
+                            float* entry, float* exit) override;
+
+    // The eye point in the world (the server's view offset) and the aim point (the client copy's
+    // view offset), from the position and mEyeHeight.
+    Vector3 GetEyePosition() const;
+    Vector3 GetAimPosition() const;
+    // mAimHeading and mAimPitch.
+    void GetAimAngles(float* heading, float* pitch) const;
+    // The low 24 bits of the colour word of every skin instance and of the shadow: the views
+    // (one bit each) that draw the character.
+    void SetSkinsParam(uint32_t mask);
 
     // The state machine's handlers, in its registration order; each takes its row's parameter
     // text ("" when none). Bodies: characters/CharHandlers.cpp.
@@ -89,7 +159,113 @@ public:
     void HandlePlayUnhide(const char* param);
     void HandlePlayHideDie(const char* param);
     void HandleUnhideDone(const char* param);
+
+    // Members in declaration order; the class publishes them in another order (Char.cpp).
+    VectorProperty mStartPos;
+    CharBody mBody;
+    CharMoveGoal mMoveGoal;
+    FloatProperty mAimHeading;
+    FloatProperty mAimPitch;
+    StringPairProperty mAimCmd;
+    FloatProperty mCharHeading;
+    FloatProperty mCharPitch;
+    FloatProperty mCharBank;
+    FloatProperty mPitch;
+    FloatProperty mBank;
+    FloatProperty mCrouchOffset;
+    IntProperty mActions;
+    ByteProperty mUseStrength;
+    EntityHandleProperty mUseTarget;
+    ByteProperty mPrimaryItem;
+    ByteProperty mSecondaryItem;
+    ByteProperty mNextItem;
+    NotifyProperty mCmdNotify;
+    CharInv mInventory;
+    FloatProperty mTurnToHeading;
+    FloatProperty mEyeHeight;
+    VectorProperty mViewOffset;
+    VectorProperty mClientViewOffset;
+    ByteProperty mIsClientControlled;
+    ByteProperty mHealth;
+    ByteProperty mSkill;
+    ByteProperty mRace;
+    ByteProperty mMaxSkill;
+    ByteProperty mCharID;
+    ByteProperty mCharType;
+    StringPairProperty mCharName;
+    FloatProperty mCharBoundRadius;
+    FloatProperty mDeadTime;
+    ByteProperty mAICmd;
+    EntityHandleProperty mAICmdEntity;
+    EntityHandleProperty mAICmdDoor;
+    VectorProperty mAICmdPoint;
+    ByteProperty mAICmdTeam;
+    SpriteProperty mShadow;
+    // The kind's ammunition table and the main skin's entry, fetched at spawn; not owned.
+    AmmoDataTable* mAmmoTable = nullptr;
+    SkinEntry* mSkinEntry = nullptr;
+    ShortProperty mDialogIndex;
+    FloatProperty mFlashbangLevel;
+    FloatProperty mCSGasLevel;
+    ByteProperty mImmuneToCSGas;
+    ByteProperty mAIStress;
+    ByteProperty mAIMarksmanship;
+    ByteProperty mAIAggression;
+    ByteProperty mAIExperience;
+    ByteProperty mAIFriendly;
+    ByteProperty mAILeadership;
+    StringPairProperty mTutorialMsg;
+    StringPairProperty mHideLocation;
+    ByteProperty mAimType;
+    FloatProperty mLastThreatTime;
+    ByteProperty mState;
+    ByteProperty mComplianceLevel;
+    FloatProperty mComplianceTime;
+    ByteProperty mStartMode;
+    EntityHandleProperty mAttacker;
+    ByteProperty mDownedDir;
+    FloatProperty mDownedFidgetTime;
+    FloatProperty mAutoCrouchCheckTime;
+    FloatProperty mWoundedTime;
+    ByteProperty mMarkedToEvac;
+    ByteProperty mMarkedNeutralized;
+    ByteProperty mMarkedDown;
+    ShortProperty mPlayersVisible;
+    FloatProperty mCanShootTime;
+    ByteProperty mSecured;
+    // The line (from, to) the next shot of the held gun follows, given with an AI use request
+    // and cleared by the ItemUse handler; not owned.
+    const Vector3* mAimLineFrom = nullptr;
+    const Vector3* mAimLineTo = nullptr;
+    ByteProperty mAutoCrouchFlags;
+    // The client's copy of this character in the same process, looked up once by the server's
+    // update; not owned.
+    Char* mClientCopy = nullptr;
+    // Owned; built at spawn, so a client copy never has one.
+    CharHandlerTable* mStateMachine = nullptr;
 };
+
+// The twelve kinds. Each adds nothing to Char but its class record (parent "Char") and its name,
+// which names its data files.
+#define TROV_CHAR_KIND(Kind)                  \
+    class Kind : public Char {                \
+    public:                                   \
+        ENTITY_CLASS(Kind, Char);             \
+        Kind() : Char(#Kind) {}               \
+    }
+TROV_CHAR_KIND(TRV);
+TROV_CHAR_KIND(BG1);
+TROV_CHAR_KIND(BG2);
+TROV_CHAR_KIND(BG3);
+TROV_CHAR_KIND(MH1);
+TROV_CHAR_KIND(MH2);
+TROV_CHAR_KIND(BF1);
+TROV_CHAR_KIND(KID);
+TROV_CHAR_KIND(PRH);
+TROV_CHAR_KIND(TAC);
+TROV_CHAR_KIND(FH1);
+TROV_CHAR_KIND(FH2);
+#undef TROV_CHAR_KIND
 
 // The character behind an entity of the character class chain (class id 5000); null otherwise.
 inline Char* AsChar(GameEntity* entity)

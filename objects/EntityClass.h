@@ -148,6 +148,9 @@ private:
 //   EntityClass::Of<T, RowParent>(...)                    a row whose parent is an ancestor other
 //                                                         than the base (Evidence: a throwable whose
 //                                                         row's parent is actor)
+//   EntityClass::OfWithBarePlugin<T>(...)                 Of, but the class's own plug-in makes its
+//                                                         object without numbering its members (the
+//                                                         bare character; its kinds number them)
 // ENTITY_UNNAMED(member, mode, reliable) lists members that are numbered but not published: an
 // array of members, or a helper whose Register(mode, reliable) registers its own. The last
 // argument of every form is the list to enrol in: a test passes its own.
@@ -170,6 +173,15 @@ public:
                           EntityClassList& list = EntityClassList::Program())
     {
         return EntityClass(name, id, RowParentOf<T, RowParent>(), &Create<T>, kRow_Members, members, list);
+    }
+    // Of, but the plug-in makes a bare object: its own class's members are not registered (so
+    // they are not numbered); the classes derived from it register them as usual.
+    template <class T>
+    static EntityClass OfWithBarePlugin(const char* name, uint32_t id, std::initializer_list<EntityMember> members,
+                                        EntityClassList& list = EntityClassList::Program())
+    {
+        return EntityClass(name, id, RowParentOf<T, typename T::EntityBase>(), &CreateBare<T>, kRow_Members, members,
+                           list);
     }
     template <class T, class RowParent = typename T::EntityBase>
     static EntityClass WithoutMembers(const char* name, uint32_t id,
@@ -253,6 +265,16 @@ private:
     {
         T* object = new T();
         T::kClass.RegisterMembers(object);
+        return static_cast<GameEntity*>(object);
+    }
+
+    // The class's records still come from the first object made, bare or not.
+    template <class T>
+    static void* CreateBare()
+    {
+        T* object = new T();
+        if (!T::kClass.mFilled)
+            T::kClass.FillRecords(object);
         return static_cast<GameEntity*>(object);
     }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "characters/Char.h"
 #include "engine/ByteOrder.h"
 #include "engine/EngineGlobals.h"
 #include "engine/FileManager.h"
@@ -54,13 +55,6 @@ int GetMemberInt(GameEntity* entity, const char* name, bool* found)
 void SetMember(GameEntity* entity, const char* name, const char* value)
 {
     ClassInfo::SetPropertyText(entity->GetClassInfo(), entity, name, value, nullptr);
-}
-
-// The character class (subsystem 6) derives from GameEntity through single inheritance only, so
-// its object starts with its GameEntity part; the slot keeps the pointer in its own type.
-Char* AsCharacter(GameEntity* entity)
-{
-    return reinterpret_cast<Char*>(entity);
 }
 
 // The 1-based number the running game's loaded scene gives a world cell (0 without a scene).
@@ -142,7 +136,7 @@ void Server::Start()
             continue;
         if (mClientSlots) {
             ClientSlot& slot = mClientSlots[charId];
-            slot.mCharacter = AsCharacter(entity);
+            slot.mCharacter = AsChar(entity);
             slot.mEntityIndex = record->mIndex;
         }
         DebugTrace("Player %d = entity index %d", charId, record->mIndex);

@@ -52,7 +52,7 @@ protected:
     // HUD was made for the player's stand-in character, the client keeps whom it follows).
     void PlacePlayer(const Vector3& at)
     {
-        FakeChar* character = SpawnChar("player", 0, "Player", 1);
+        Char* character = SpawnChar("player", 0, "Player", 1);
         worlds->SetPlayer(character->GetRecord());
         actor* server = worlds->SpawnAs<actor>();
         ASSERT_NE(server, nullptr);

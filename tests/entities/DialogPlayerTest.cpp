@@ -26,7 +26,7 @@ const char* const kDialogText =
     "   2 BLU_TEAM  Second.\n   A 1500\n"
     "   3 RED_TEAM  Third.\n   A 1000\n"
     "GREET  Reyes\n  HELLO\n   1 RED_TEAM  Hello Reyes.\n   A 1000\n"
-    "GREET  char\n  HELLO\n   1 RED_TEAM  Hello character.\n   A 1000\n"
+    "GREET  TRV\n  HELLO\n   1 RED_TEAM  Hello officer.\n   A 1000\n"
     "GREET  ANY\n  HELLO\n   1 RED_TEAM  Hello anyone.\n   A 1000\n"
     "REYES  RANDOM_1\n  IDLE\n   1 RED_TEAM  One.\n   A 1000\n   2 RED_TEAM  More.\n   A 1000\n"
     "REYES  RANDOM_2\n  IDLE\n   1 RED_TEAM  Two.\n   A 1000\n   2 RED_TEAM  More.\n   A 1000\n"
@@ -122,8 +122,8 @@ TEST_F(DialogPlayerTest, LaterLinesFollowAtTheLengthOfTheLineBeforePlusAQuarterS
 
 TEST_F(DialogPlayerTest, PlayChoosesTheSubjectsOwnEntryThenItsClassThenTheCase)
 {
-    FakeChar* reyes = SpawnChar("officer1", 9, "Reyes", 1);
-    FakeChar* nameless = SpawnChar("officer2", 10, "Nobody", 1);
+    Char* reyes = SpawnChar("officer1", 9, "Reyes", 1);
+    Char* nameless = SpawnChar("officer2", 10, "Nobody", 1);
     struct Case {
         const char* what;
         GameEntity* subject;
@@ -133,7 +133,7 @@ TEST_F(DialogPlayerTest, PlayChoosesTheSubjectsOwnEntryThenItsClassThenTheCase)
     };
     const Case cases[] = {
         {"own entry beats the case", reyes, "ANY", Slot("GREET", "HELLO", "Reyes"), 1.0f},
-        {"the class next", nameless, "ANY", Slot("GREET", "HELLO", "char"), 1.0f},
+        {"the class next", nameless, "ANY", Slot("GREET", "HELLO", "TRV"), 1.0f},
         {"no subject: the case", nullptr, "ANY", Slot("GREET", "HELLO", "ANY"), 1.0f},
         {"nothing found", nullptr, "NONE", 0, 0.0f},
     };
@@ -146,7 +146,7 @@ TEST_F(DialogPlayerTest, PlayChoosesTheSubjectsOwnEntryThenItsClassThenTheCase)
 
 TEST_F(DialogPlayerTest, RandomVariantsAreCountedUpToTheFirstGap)
 {
-    FakeChar* reyes = SpawnChar("officer1", 9, "Reyes", 1);
+    Char* reyes = SpawnChar("officer1", 9, "Reyes", 1);
     const int variant1 = Entry("REYES", "IDLE", "RANDOM_1", mDialog);
     const int variant2 = Entry("REYES", "IDLE", "RANDOM_2", mDialog);
     std::set<int> chosen;
@@ -160,7 +160,7 @@ TEST_F(DialogPlayerTest, RandomVariantsAreCountedUpToTheFirstGap)
     }
     EXPECT_EQ(chosen, (std::set<int>{variant1, variant2}));
     // Neither its name nor its class has variants.
-    FakeChar* kessler = SpawnChar("suspect1", 12, "Kessler", 3);
+    Char* kessler = SpawnChar("suspect1", 12, "Kessler", 3);
     EXPECT_FLOAT_EQ(PlayDialogRandom(kessler, "IDLE"), 0.0f);
     EXPECT_EQ(Player()->GetPendingCount(), 0);
 }

@@ -12,7 +12,7 @@
 #include "game/WorldTrace.h"
 #include "game/tables/SoundDataTables.h"
 #include "objects/SoundProperty.h"
-#include "support/FakeCharacters.h"
+#include "characters/Char.h"
 #include "support/MemorySource.h"
 
 namespace {
@@ -22,10 +22,6 @@ constexpr float kDeg = 0.017453292f;
 
 class DoorTest : public ActorWorlds {
 protected:
-    DoorTest()
-    {
-        FakeCharacter::Register();
-    }
     // A hinge at the origin, the leaf 64 wide along +x, the axis up; 90 degrees at 90 per second.
     door* SpawnDoor(Keys extra = {})
     {
@@ -41,10 +37,10 @@ protected:
         for (int i = 0; i < int(seconds * 10.0f + 0.5f); ++i)
             d->Update(0.1f);
     }
-    FakeCharacter* SpawnChar(const char* className, const char* at, int id)
+    Char* SpawnChar(const char* className, const char* at, int id)
     {
         const std::string charId = std::to_string(id);
-        return Spawn<FakeCharacter>(className, {{"Origin", at}, {"CharID", charId.c_str()}});
+        return Spawn<Char>(className, {{"Origin", at}, {"Position", charId.c_str()}});
     }
 };
 
@@ -269,7 +265,7 @@ TEST_F(DoorTest, ABreachingRoundOpensFromNearTheLatchOrFromAnOfficer)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         door* d = SpawnDoor({{"spawnflags", "2"}});
-        FakeCharacter* shooter = SpawnChar("Char", "0 0 500", c.shooterId);
+        Char* shooter = SpawnChar("BG1", "0 0 500", c.shooterId);
         Vector3 from = d->mLatchPos.Get();
         from.z += c.distance;
         // The shot record a gun's pellet hands to the entity it hits, through the actor's
@@ -307,9 +303,9 @@ TEST_F(DoorTest, SemtexIsPlacedOnShutDoorsAndBreachesOneNoticeLater)
     // At the latch, 6 off the leaf's face on the placer's side.
     ExpectVec(d->mSemtexPos.Get(), 48, 48, 8);
 
-    FakeCharacter* nearSuspect = SpawnChar("Char", "48 48 60", 30);
-    FakeCharacter* officer = SpawnChar("TRV", "48 48 40", 9);
-    FakeCharacter* farSuspect = SpawnChar("Char", "48 48 200", 31);
+    Char* nearSuspect = SpawnChar("BG1", "48 48 60", 30);
+    Char* officer = SpawnChar("TRV", "48 48 40", 9);
+    Char* farSuspect = SpawnChar("BG1", "48 48 200", 31);
     d->ExecuteCommandString("BlowSemtex", nullptr);
     EXPECT_EQ(d->mSemtexPlaced.Get(), 0);
     EXPECT_EQ(d->mShowSemtex.Get(), door::kCommand_Remove);

@@ -31,6 +31,13 @@ struct ClassCase {
     const char* queued;
 };
 
+// Every kind of character numbers the actor's members and then the character's, in the order
+// the character publishes them.
+constexpr const char* kCharKindNumbering =
+    "9l*4 1S*8 6s 6l*4 6S 3s 3l*5 3S*4 0S*2 3S 6l 0l 0S 7l 1S 14l 1S 0S 3l 6S*2 15l*3 0S 3l*2 "
+    "6l 3s*2 11c 3s*3 3L*2 2c 0c 16c 0S*2 0c 17l 3l*2 3S 6s 6l 0S*3 0L 0S 11S 0S*2 3S 3l 0c 16c*2 6c "
+    "0c 14L 1C 3s*2 0S 0L*6 11s 11L 0L 0S*2 3L 0L 3L*2 16s 0l 3l*2 0l 3S 0S*3 1s 0L";
+
 const ClassCase kClasses[] = {
     {"actor", 1000, "",
      "Pos LastPos PosVel PosAccel PosTargetVel RotationAxis Angle LastAngle AngleVel AngleAccel "
@@ -200,6 +207,30 @@ const ClassCase kClasses[] = {
     {"script", 4000, "",
      "",
      "", ""},
+    {"Char", 5000, "actor",
+     "StartPos AimPitch AimHeading AimCmd CharHeading CharPitch CharBank Pitch Bank Actions "
+     "UseStrength UseTarget PrimaryItem SecondaryItem NextItem CmdNotify CrouchOffset "
+     "TurnToHeading EyeHeight ViewOffset ClientViewOffset IsClientControlled Health Skill "
+     "MaxSkill Race CharName CharID CharType CharBoundRadius DeadTime AICmd AICmdEntity "
+     "AICmdDoor AICmdPoint AICmdTeam Shadow DialogIndex FlashbangLevel CSGasLevel "
+     "ImmuneToCSGas AIStress AIMarksmanship AIAggression AIExperience AIFriendly AILeadership "
+     "TutorialMsg HideLocation AimType State ComplianceLevel ComplianceTime StartMode "
+     "LastThreatTime CanShootTime Attacker DownedDir DownedFidgetTime AutoCrouchCheckTime "
+     "AutoCrouchFlags WoundedTime MarkedToEvac MarkedNeutralized MarkedDown PlayersVisible "
+     "Secured",
+     "9l*4 1S*8 6s 6l*4 6S 3s 3l*5 3S*4 0S*2 3S 6l 0l 0S 7l 1S 14l 1S 0S 3l 6S*2 15l*3 0S 3l*2", ""},
+    {"TRV", 5001, "Char", "", kCharKindNumbering, ""},
+    {"BG1", 5002, "Char", "", kCharKindNumbering, ""},
+    {"BG2", 5003, "Char", "", kCharKindNumbering, ""},
+    {"BG3", 5004, "Char", "", kCharKindNumbering, ""},
+    {"MH1", 5005, "Char", "", kCharKindNumbering, ""},
+    {"MH2", 5006, "Char", "", kCharKindNumbering, ""},
+    {"BF1", 5007, "Char", "", kCharKindNumbering, ""},
+    {"KID", 5008, "Char", "", kCharKindNumbering, ""},
+    {"PRH", 5009, "Char", "", kCharKindNumbering, ""},
+    {"TAC", 5010, "Char", "", kCharKindNumbering, ""},
+    {"FH1", 5011, "Char", "", kCharKindNumbering, ""},
+    {"FH2", 5012, "Char", "", kCharKindNumbering, ""},
 };
 
 std::string Numbering(const PropertyList& list)

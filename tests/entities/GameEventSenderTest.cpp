@@ -79,8 +79,8 @@ TEST_F(GameEventSenderTest, TheEventCommandNamesCharactersWhoseIdsGoIntoTheCode)
 
 TEST_F(GameEventSenderTest, TheServicePutsSubjectAndObjectIntoTheirBytes)
 {
-    FakeChar* officer = SpawnChar("officer1", 9, "Reyes", 1);
-    FakeChar* suspect = SpawnChar("suspect2", 13, "Kessler", 3);
+    Char* officer = SpawnChar("officer1", 9, "Reyes", 1);
+    Char* suspect = SpawnChar("suspect2", 13, "Kessler", 3);
     SendGameEvent(7, officer, suspect);
     SendGameEvent(15, suspect, nullptr);
     EXPECT_EQ(PoppedInRound(), (std::vector<uint32_t>{7 | 13 << 8 | 9 << 16, 15 | 255 << 8 | 13 << 16}));
@@ -98,8 +98,8 @@ TEST_F(GameEventSenderTest, BombExplodedWithoutCharactersSetsOffEveryCharacterFi
         {true, {4 | 255 << 8 | 9 << 16, 6 | 255 << 8 | 13 << 16, 19}},
     };
     for (const Case& c : cases) {
-        FakeChar* officer = nullptr;
-        FakeChar* suspect = nullptr;
+        Char* officer = nullptr;
+        Char* suspect = nullptr;
         if (c.withCharacters) {
             officer = SpawnChar("officer1", 9, "Reyes", 1);
             suspect = SpawnChar("suspect2", 13, "Kessler", 3);

@@ -27,15 +27,18 @@ Owner OwnerOf(GameEntity* e) { return Owner(e); }
 
 class GrenadeTest : public ThrowableTest {
 protected:
-    // A character whose eye is at `eye`, aiming at the heading and pitch.
-    FakeCharacter* CharWithEye(const Vector3& eye, float heading = 0, float pitch = 0, const char* cls = "Char")
+    // A character whose eye is at `eye` (30 above its feet), aiming at the heading and pitch.
+    Char* CharWithEye(const Vector3& eye, float heading = 0, float pitch = 0, const char* cls = "BG1")
     {
         static int n = 0;
-        const Vector3 at{eye.x, eye.y - FakeCharacter::kEyeHeight, eye.z};
-        FakeCharacter* c = MakeChar("c" + std::to_string(++n), 3, 3, 0, cls,
-                                    std::to_string(at.x) + " " + std::to_string(at.y) + " " + std::to_string(at.z));
+        constexpr float kEyeHeight = 30.0f;
+        const Vector3 at{eye.x, eye.y - kEyeHeight, eye.z};
+        Char* c = Make<Char>(cls, {"TargetName=c" + std::to_string(++n), "Position=3", "Type=3", "EyeHeight=30",
+                                   "Origin=" + std::to_string(at.x) + " " + std::to_string(at.y) + " " +
+                                       std::to_string(at.z)});
         c->mAimHeading = heading;
         c->mAimPitch = pitch;
+        EXPECT_FLOAT_EQ(c->GetEyePosition().y, eye.y);
         return c;
     }
     flashbang* Flashbang(const Vector3& at) { return MakeAt<flashbang>("flashbang", at); }
@@ -123,16 +126,16 @@ TEST_F(GrenadeTest, FlashbangStunsByDistanceCoverAndFacing)
         const char* cls;
         float level;
     } cases[] = {
-        {"eye on the grenade", g, 0, "Char", 5.0f},
-        {"half the range, facing it", {g.x + 256, g.y, g.z}, -kPi / 2, "Char", 5.0f},
-        {"half the range, facing sideways (f = 0.4)", {g.x + 256, g.y, g.z}, -kPi / 2 + std::acos(0.4f) , "Char", 3.5f},
-        {"half the range, facing away", {g.x + 256, g.y, g.z}, kPi / 2, "Char", 2.5f},
-        {"clear line at 400, facing it", {g.x + 400, g.y, g.z}, -kPi / 2, "Char", (1 - 400 / range) * 10},
+        {"eye on the grenade", g, 0, "BG1", 5.0f},
+        {"half the range, facing it", {g.x + 256, g.y, g.z}, -kPi / 2, "BG1", 5.0f},
+        {"half the range, facing sideways (f = 0.4)", {g.x + 256, g.y, g.z}, -kPi / 2 + std::acos(0.4f) , "BG1", 3.5f},
+        {"half the range, facing away", {g.x + 256, g.y, g.z}, kPi / 2, "BG1", 2.5f},
+        {"clear line at 400, facing it", {g.x + 400, g.y, g.z}, -kPi / 2, "BG1", (1 - 400 / range) * 10},
         {"an officer next to it", {g.x + 10, g.y, g.z}, -kPi / 2, "TRV", 0.0f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        FakeCharacter* ch = CharWithEye(c.eye, c.heading, 0, c.cls);
+        Char* ch = CharWithEye(c.eye, c.heading, 0, c.cls);
         auto* f = Flashbang(g);
         f->mPos = g;
         f->Explode();
@@ -149,8 +152,8 @@ TEST_F(GrenadeTest, FlashbangBehindAWallReachesOnlyNearCharacters)
 {
     // The lobby's east wall runs at x 384..392; at z 110 there is no doorway.
     const Vector3 g{330, 40, 110};
-    FakeCharacter* near = CharWithEye(Vector3{430, 40, 110}, -kPi / 2);
-    FakeCharacter* far = CharWithEye(Vector3{530, 40, 110}, -kPi / 2);
+    Char* near = CharWithEye(Vector3{430, 40, 110}, -kPi / 2);
+    Char* far = CharWithEye(Vector3{530, 40, 110}, -kPi / 2);
     auto* f = Flashbang(g);
     f->mPos = g;
     f->Explode();
@@ -161,19 +164,19 @@ TEST_F(GrenadeTest, FlashbangBehindAWallReachesOnlyNearCharacters)
 TEST_F(GrenadeTest, FlashbangsAddUpToTenAndReachSixtyFourCharacters)
 {
     const Vector3 g{192, 40, 160};
-    std::vector<FakeCharacter*> chars;
+    std::vector<Char*> chars;
     for (int i = 0; i < 65; ++i)
         chars.push_back(CharWithEye(Vector3{100.0f + (i % 13) * 15, 40, 60.0f + (i / 13) * 40}, 0));
     auto* f = Flashbang(g);
     f->mPos = g;
     f->Explode();
     int affected = 0;
-    for (FakeCharacter* c : chars)
+    for (Char* c : chars)
         affected += c->mFlashbangLevel.Get() > 0.0f;
     EXPECT_EQ(affected, 64);
     EXPECT_FLOAT_EQ(chars.back()->mFlashbangLevel.Get(), 0.0f) << "the 65th in entity order";
 
-    FakeCharacter* close = chars.front();
+    Char* close = chars.front();
     for (int i = 0; i < 3; ++i) {
         auto* again = Flashbang(g);
         again->mPos = g;
@@ -185,7 +188,7 @@ TEST_F(GrenadeTest, FlashbangsAddUpToTenAndReachSixtyFourCharacters)
 TEST_F(GrenadeTest, FlashbangEventOnlyForACharacterThrower)
 {
     const Vector3 g{192, 40, 160};
-    FakeCharacter* thrower = MakeChar("thrower", 0, 1, 1);
+    Char* thrower = MakeChar("thrower", 0, 1, 1);
     auto* crate = MakeAt<actor>("actor", Vector3{50, 10, 50});
     struct {
         const char* what;
@@ -223,7 +226,7 @@ TEST_F(GrenadeTest, GasReachesCharactersInTheRoomAndThroughClearLinesOnly)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        FakeCharacter* ch = MakeChar("gassed", 3, 3, 0, "Char",
+        Char* ch = MakeChar("gassed", 3, 3, 0, "Char",
                                      std::to_string(c.at.x) + " " + std::to_string(c.at.y) + " " + std::to_string(c.at.z));
         ch->mImmuneToCSGas = static_cast<uint8_t>(c.immune);
         auto* gas = MakeAt<csgrenade>("csgrenade", g);
@@ -236,8 +239,8 @@ TEST_F(GrenadeTest, GasReachesCharactersInTheRoomAndThroughClearLinesOnly)
     }
     // From the back office through the open dock doorway, and beside it through the wall.
     const Vector3 office{700, 20, 392};
-    FakeCharacter* seen = MakeChar("seen", 3, 3, 0, "Char", "900 20 392");
-    FakeCharacter* hidden = MakeChar("hidden", 3, 3, 0, "Char", "900 20 300");
+    Char* seen = MakeChar("seen", 3, 3, 0, "BG1", "900 20 392");
+    Char* hidden = MakeChar("hidden", 3, 3, 0, "BG1", "900 20 300");
     auto* other = MakeAt<csgrenade>("csgrenade", office);
     other->mPos = office;
     other->GasTick(range);
@@ -246,7 +249,7 @@ TEST_F(GrenadeTest, GasReachesCharactersInTheRoomAndThroughClearLinesOnly)
     seen->mPos.Set(3000, -500, 3000);
     hidden->mPos.Set(3000, -500, 3000);
 
-    FakeCharacter* edge = MakeChar("edge", 3, 3, 0, "Char", "192 20 " + std::to_string(160 - range));
+    Char* edge = MakeChar("edge", 3, 3, 0, "BG1", "192 20 " + std::to_string(160 - range));
     auto* gas = MakeAt<csgrenade>("csgrenade", g);
     gas->mPos = g;
     gas->GasTick(range);
@@ -255,7 +258,7 @@ TEST_F(GrenadeTest, GasReachesCharactersInTheRoomAndThroughClearLinesOnly)
 
 TEST_F(GrenadeTest, GasGrenadeFusesAtRestThenGassesEverySecondForTwentyFiveSeconds)
 {
-    FakeCharacter* thrower = MakeChar("thrower", 0, 1, 1, "Char", "50 0 50");
+    Char* thrower = MakeChar("thrower", 0, 1, 1, "BG1", "50 0 50");
     auto* gas = MakeAt<csgrenade>("csgrenade", Vector3{192, 30, 160});
     EXPECT_FLOAT_EQ(gas->mExplDuration.Get(), 25.0f);
     gas->mState = grenade::kGrenade_Armed;
@@ -275,7 +278,7 @@ TEST_F(GrenadeTest, GasGrenadeFusesAtRestThenGassesEverySecondForTwentyFiveSecon
     EXPECT_EQ(std::count(events.begin(), events.end(), GetGameEventId("UsedCSGas")), 1);
     EXPECT_EQ(gas->mVisible.Get(), 1);
 
-    FakeCharacter* victim = MakeChar("victim", 3, 3, 0, "Char", "192 0 60");
+    Char* victim = MakeChar("victim", 3, 3, 0, "BG1", "192 0 60");
     std::vector<float> ticks;
     for (int i = 0; i < 300 && gas->mState.Get() == grenade::kGrenade_Exploding; ++i) {
         victim->mCSGasLevel = 0.0f;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "entities/ThrowableFixture.h"
+#include "support/FakeCharacters.h"
 #include "game/WorldTrace.h"
 #include "game/tables/GameEvents.h"
 #include "world/Skeleton.h"
@@ -34,7 +35,7 @@ protected:
     {
         return MakeAt<Gun>("Gun", at, keys);
     }
-    FakeCharacter* Holder(const char* name, const Vector3& at, int id = 3)
+    Char* Holder(const char* name, const Vector3& at, int id = 3)
     {
         return MakeChar(name, id, 3, 0, "Char",
                         std::to_string(at.x) + " " + std::to_string(at.y) + " " + std::to_string(at.z));
@@ -123,7 +124,7 @@ TEST_F(GunTest, AMapGunHopsWithRadiusOneAndGetsItsRadiusBackOnLanding)
 
 TEST_F(GunTest, ADroppedGunFallsFromTheHandSpinning)
 {
-    FakeCharacter* holder = Holder("holder", Vector3{776, 0, 160});
+    Char* holder = Holder("holder", Vector3{776, 0, 160});
     holder->SetSkin(1, "1911");
     holder->mSkins[1].PlaceAboutAxis(Vector3{780, 40, 170}, Vector3{}, Vector3{0, 1, 0}, 0.0f);
     TakeEvents();
@@ -153,7 +154,7 @@ TEST_F(GunTest, ADroppedGunFallsFromTheHandSpinning)
 
 TEST_F(GunTest, AHandOutsideEveryCellFallsBackToTheHolder)
 {
-    FakeCharacter* holder = Holder("outside", Vector3{776, 0, 160});
+    Char* holder = Holder("outside", Vector3{776, 0, 160});
     Gun* gun = MakeGun({"weapon=3", "dropped=1"});
     gun->ValidatePosition(holder->mSkins[1], holder->mPos.Get());  // no skin in slot 1: bones at 0
     holder->SetSkin(1, "1911");
@@ -196,7 +197,7 @@ TEST_F(GunTest, TheModelIsPlacedOnlyWhenPositionOrHeadingMoved)
 
 TEST_F(GunTest, LinkedGunKeysTakeTheirDefaults)
 {
-    FakeCharacter* holder = Holder("holder", Vector3{776, 0, 160});
+    Char* holder = Holder("holder", Vector3{776, 0, 160});
     struct {
         std::vector<std::string> keys;
         int linkType;
@@ -245,8 +246,8 @@ TEST_F(GunTest, ALinkedGunWithoutItsCharacterRemovesItself)
 
 TEST_F(GunTest, AnInvisibleHolderIsSecuredWithinASecondAndItsWeaponHiddenOnce)
 {
-    FakeCharacter* player = Holder("player", Vector3{192, 0, 160}, 0);
-    FakeCharacter* suspect = Holder("suspect", Vector3{776, 0, 160});
+    Char* player = Holder("player", Vector3{192, 0, 160}, 0);
+    Char* suspect = Holder("suspect", Vector3{776, 0, 160});
     suspect->SetSkin(1, "M4");
     suspect->LinkSkin(1, 1);
     LinkedGun* gun = CreateLinkedGun(*suspect, "M4", 1, 30, 0);
@@ -255,7 +256,7 @@ TEST_F(GunTest, AnInvisibleHolderIsSecuredWithinASecondAndItsWeaponHiddenOnce)
     EXPECT_EQ(gun->mLinkedSkinIndex.Get(), 1);
     EXPECT_EQ(gun->mPlayer.ResolveServer(), player);
     Tick();
-    auto* clientSuspect = static_cast<FakeCharacter*>(ClientCopyOf(suspect));
+    auto* clientSuspect = static_cast<Char*>(ClientCopyOf(suspect));
     ASSERT_NE(clientSuspect, nullptr);
     EXPECT_NE(clientSuspect->mSkins[1].GetRenderWord() & SkinProperty::kRender_Flag, 0u);
 
@@ -280,7 +281,7 @@ TEST_F(GunTest, AnInvisibleHolderIsSecuredWithinASecondAndItsWeaponHiddenOnce)
 
 TEST_F(GunTest, UseTracesHitALinkedGunsBoxAndShotsMissIt)
 {
-    FakeCharacter* holder = Holder("holder", Vector3{776, 0, 160});
+    Char* holder = Holder("holder", Vector3{776, 0, 160});
     auto* gun = MakeAt<LinkedGun>("LinkedGun", kHall, {"char=holder"});
     BBox box;
     box.min.Set(770, 30, 150);

@@ -167,7 +167,7 @@ TEST_F(RatTest, AHealthyCharacterAt300FrightensTheRatSoonerThanAt500)
     for (const auto& c : cases) {
         rat* r = Make<rat>("rat", {"TargetName=r", "Origin=1400 7 20", "MoveAxes=0 0 0"});
         r->mSenseTime = 0.0f;
-        FakeCharacter* person = MakeChar("watcher", 3, 3, 0, "Char", "1400 7 " + std::to_string(20.0f + c.distance));
+        Char* person = MakeChar("watcher", 3, 3, 0, "BG1", "1400 7 " + std::to_string(20.0f + c.distance));
         float peak = 0.0f;
         float fled = -1.0f;
         for (int tick = 1; tick <= 150 && fled < 0.0f; ++tick) {
@@ -206,7 +206,7 @@ TEST_F(RatTest, WallsAndTheClosedFrontDoorHideACharacter)
     };
     for (const auto& c : cases) {
         rat* r = Make<rat>("rat", {"TargetName=r", c.rat, "MoveAxes=0 0 0"});
-        FakeCharacter* person = MakeChar("watched", 3, 3, 0, "Char", c.person);
+        Char* person = MakeChar("watched", 3, 3, 0, "BG1", c.person);
         r->mSenseTime = 0.0f;
         Tick();
         EXPECT_EQ(r->mAlertness.Get() > 0.0f, c.seen) << c.what;
@@ -221,7 +221,7 @@ TEST_F(RatTest, ADownedCharacterAndAnotherRatDoNotMakeARatFlee)
 {
     rat* a = MakeRat("100 7 100", "a");
     rat* b = MakeRat("200 7 200", "b");
-    FakeCharacter* downed = Make<FakeCharacter>("Char", {"TargetName=down", "Health=15", "Origin=150 7 60"});
+    Char* downed = Make<Char>("BG1", {"TargetName=down", "health=15", "Origin=150 7 60"});
     float peak = 0.0f;
     bool fled = false;
     for (int i = 0; i < 200; ++i) {
@@ -247,7 +247,7 @@ TEST_F(RatTest, ADownedCharacterAndAnotherRatDoNotMakeARatFlee)
 TEST_F(RatTest, AFleeCharacterReplacesTheFleePointAndAGoneOneIsForgotten)
 {
     rat* r = Make<rat>("rat", {"TargetName=r", "Origin=150 7 150", "MoveAxes=0 0 0"});
-    FakeCharacter* first = MakeChar("first", 3, 3, 0, "Char", "250 7 150");
+    Char* first = MakeChar("first", 3, 3, 0, "BG1", "250 7 150");
     r->mState = rat::kRat_Flee;
     r->mUpdateTime = 100.0f;
     r->mFleeChar.SetFromRecord(first);
@@ -264,7 +264,7 @@ TEST_F(RatTest, AFleeCharacterReplacesTheFleePointAndAGoneOneIsForgotten)
     r->mNavPoint = r->mPos.Get();
     r->Attack(0.01f);
     EXPECT_EQ(r->mFleePos.Get().x, from.x) << "the flee point stays";
-    FakeCharacter* second = MakeChar("second", 4, 3, 0, "Char", "150 7 250");
+    Char* second = MakeChar("second", 4, 3, 0, "BG1", "150 7 250");
     r->mSenseTime = 0.0f;
     Tick();
     EXPECT_EQ(r->mFleeChar.ResolveServer(), second);
@@ -407,7 +407,8 @@ TEST_F(RatTest, AMadRatLeapsAtAHealthyCharacterAndBitesItDown)
     rat* r = MakeRat("150 7 150");
     Shoot(r);
     ASSERT_EQ(r->mMad.Get(), 1);
-    FakeCharacter* victim = Make<FakeCharacter>("Char", {"TargetName=victim", "Health=16", "Origin=180 7 150"});
+    Char* victim = Make<Char>("BG1", {"TargetName=victim", "health=16", "Origin=180 7 150"});
+    RecordEvents(victim);
     r->mSenseTime = 0.0f;
     float highest = -100.0f;
     int leaps = 0;
@@ -437,8 +438,9 @@ TEST_F(RatTest, AMadRatLeapsAtAHealthyCharacterAndBitesItDown)
     // A leap whose top is not over the target bites nothing; the rat leaps again.
     EXPECT_GE(leaps, 1);
     EXPECT_EQ(victim->mHealth.Get(), 15);
-    ASSERT_FALSE(victim->mCommands.empty());
-    EXPECT_EQ(victim->mCommands.back(), "downed");
+    std::vector<std::string> posted = PostedEvents();
+    const int downed = int(std::count(posted.begin(), posted.end(), "downed"));
+    EXPECT_EQ(downed, 1);
     EXPECT_FLOAT_EQ(highest, rat::kHighestOffset) << "the leap is capped";
 
     // The prey is down: the rat calms and comes back to the ground; no second bite.
@@ -450,7 +452,8 @@ TEST_F(RatTest, AMadRatLeapsAtAHealthyCharacterAndBitesItDown)
     EXPECT_FLOAT_EQ(r->mRenderOffset.Get().y, rat::kLowestOffset);
     EXPECT_EQ(r->mMadDir.Get(), 0.0f);
     EXPECT_EQ(victim->mHealth.Get(), 15);
-    EXPECT_EQ(victim->mCommands.size(), 1u);
+    posted = PostedEvents();
+    EXPECT_EQ(std::count(posted.begin(), posted.end(), "downed"), 0);
 }
 
 TEST_F(RatTest, MalformedKeysNeitherCrashNorHang)
@@ -472,7 +475,7 @@ TEST_F(RatTest, MalformedKeysNeitherCrashNorHang)
             texts.push_back(s.c_str());
         rats.push_back(HandleOf(CreateEntity("rat", texts.data(), static_cast<int>(texts.size()))));
     }
-    FakeCharacter* near = MakeChar("near", 2, 3, 0, "Char", "120 7 160");
+    Char* near = MakeChar("near", 2, 3, 0, "BG1", "120 7 160");
     SetDebugFlagWord(rat::kDebugFlag_MadRats | rat::kDebugFlag_HeavyBlood);
     for (int i = 0; i < 50; ++i) {
         Tick();

@@ -19,7 +19,7 @@ protected:
     void SetUp() override
     {
         MapLogicTest::SetUp();
-        witness = MakeChar("witness", 30, 2);
+        witness = MakeRecorder("witness");
         ASSERT_NE(witness, nullptr);
     }
     // The script entity `name` with the program lines (in a "Script" section of "<name>.dat"),
@@ -48,7 +48,7 @@ protected:
             Tick();
     }
 
-    FakeCharacter* witness = nullptr;
+    CommandRecorder* witness = nullptr;
 };
 
 TEST_F(ScriptTest, WaitsFiveSecondsOnTheDoorThenGoesOnInTheSameUpdate)

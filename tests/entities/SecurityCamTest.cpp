@@ -56,10 +56,10 @@ protected:
         return static_cast<securitycam*>(record->mEntity);
     }
     // A character that stays where it is put.
-    FakeCharacter* Person(const std::string& name, const Vector3& at, int health = 100)
+    Char* Person(const std::string& name, const Vector3& at, int health = 100)
     {
-        FakeCharacter* c = Make<FakeCharacter>("Char", {"TargetName=" + name, "CharID=3", "CharType=3",
-                                                        "Health=" + std::to_string(health), "CollideWorld=0",
+        Char* c = Make<Char>("BG1", {"TargetName=" + name, "Position=3", "Type=3",
+                                                        "health=" + std::to_string(health), "CollideWorld=0",
                                                         "CollideActors=0"});
         c->mHeightOffGround = 0.0f;
         c->mFricMult = 0.0f;
@@ -128,7 +128,7 @@ TEST_F(SecurityCamTest, ATrackedCharacterWalkingBehindAWallIsHuntedThenScannedTh
 {
     securitycam* cam = Camera({"TargetName=watch", "Origin=700 110 100", "Origin2=700 30 200", "YawRange=60",
                                "PitchRange=30", "YawSpeed=90", "PitchSpeed=90", "spawnflags=4"});
-    FakeCharacter* walker = Person("walker", Vector3{700, 34, 190});
+    Char* walker = Person("walker", Vector3{700, 34, 190});
     ASSERT_GE(Until(cam, securitycam::kCam_Track, 1.0f), 0.0f);
     EXPECT_EQ(cam->mTrackEnt.ResolveServer(), walker);
 
@@ -182,7 +182,7 @@ TEST_F(SecurityCamTest, WithoutRangesTheCameraTracksWithoutTurningAndAtItsRangeI
         const float edge = float(std::atof(c.yawRange)) * (c.standYaw < 0 ? -1.0f : 1.0f) * kDegrees;
         cam->mYaw = edge;
         cam->mWanderPoint = At(kHallPivot, edge / kDegrees, 0.0f, 10.0f);
-        FakeCharacter* person = Person("still_person", At(kHallPivot, c.standYaw, 0.0f, 50.0f));
+        Char* person = Person("still_person", At(kHallPivot, c.standYaw, 0.0f, 50.0f));
         ASSERT_GE(Until(cam, securitycam::kCam_Track, 1.0f), 0.0f) << c.standYaw;
         Seconds(2.0f);
         EXPECT_EQ(cam->mState.Get(), securitycam::kCam_Track) << c.standYaw;
@@ -202,7 +202,7 @@ TEST_F(SecurityCamTest, ADownedCharacterIsNeitherTakenNorKept)
     } cases[] = {{100, true}, {16, true}, {15, false}, {1, false}, {0, false}};
     for (const auto& c : cases) {
         securitycam* cam = Camera({"TargetName=d", "Origin=700 64 160", "Origin2=700 64 260", "spawnflags=4"});
-        FakeCharacter* person = Person("d_person", At(kHallPivot, 5.0f, 0.0f, 50.0f), c.health);
+        Char* person = Person("d_person", At(kHallPivot, 5.0f, 0.0f, 50.0f), c.health);
         Seconds(1.5f);
         EXPECT_EQ(cam->mState.Get() == securitycam::kCam_Track, c.taken) << c.health;
         cam->ExecuteCommandString("Delete", nullptr);
@@ -211,7 +211,7 @@ TEST_F(SecurityCamTest, ADownedCharacterIsNeitherTakenNorKept)
     }
     // Falling to 15 while tracked: the camera lets go and does not take it again.
     securitycam* cam = Camera({"TargetName=d2", "Origin=700 64 160", "Origin2=700 64 260", "spawnflags=4"});
-    FakeCharacter* person = Person("d2_person", At(kHallPivot, 5.0f, 0.0f, 50.0f));
+    Char* person = Person("d2_person", At(kHallPivot, 5.0f, 0.0f, 50.0f));
     ASSERT_GE(Until(cam, securitycam::kCam_Track, 1.0f), 0.0f);
     person->mHealth = 15;
     Seconds(0.6f);
@@ -496,7 +496,7 @@ TEST_F(SecurityCamTest, MalformedKeysNeitherCrashNorHang)
     };
     app->mRasterizerChoice = GEngine::kRasterizer_Primary;
     app->mPreferences.mDetail = 2;
-    FakeCharacter* person = Person("target_person", At(kHallPivot, 10.0f, 0.0f, 50.0f));
+    Char* person = Person("target_person", At(kHallPivot, 10.0f, 0.0f, 50.0f));
     for (const auto& keys : keySets) {
         std::vector<std::string> pairs{"TargetName=bad", "Origin=700 64 160", "Origin2=700 64 260", "corona=1"};
         pairs.insert(pairs.end(), keys.begin(), keys.end());

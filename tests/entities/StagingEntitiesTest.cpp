@@ -40,17 +40,18 @@ protected:
 
 TEST_F(StagingTest, ACommandGroupForwardsEveryCommandToItsNames)
 {
-    FakeCharacter* a = MakeChar("a", 30, 2);
-    FakeCharacter* b = MakeChar("b", 31, 2);
-    FakeCharacter* c1 = MakeChar("c", 32, 2);
-    FakeCharacter* c2 = MakeChar("c", 33, 2);
+    CommandRecorder* a = MakeRecorder("a");
+    CommandRecorder* b = MakeRecorder("b");
+    CommandRecorder* c1 = MakeRecorder("c");
+    CommandRecorder* c2 = MakeRecorder("c");
+    Char* c3 = MakeChar("c", 34, 2);
     auto* group = Make<info_commandgroup>("info_commandgroup", {"TargetName=crew", "Target=a, b (c)"});
     EXPECT_EQ(group->ExecuteCommandString("downed", nullptr), 1);
-    for (FakeCharacter* f : {a, b, c1, c2})
+    for (CommandRecorder* f : {a, b, c1, c2})
         EXPECT_EQ(f->mCommands, Commands{"downed"}) << f->GetName();
     // "trigger" and "set" go on too; the group handles nothing itself.
     group->ExecuteCommandString("set Health 40", nullptr);
-    EXPECT_EQ(c2->mHealth.Get(), 40);
+    EXPECT_EQ(c3->mHealth.Get(), 40);
     auto* nobody = Make<info_commandgroup>("info_commandgroup", {"TargetName=ghosts", "Target=x,y"});
     EXPECT_EQ(nobody->ExecuteCommandString("open", nullptr), 0);
     EXPECT_EQ(nobody->ExecuteCommandString("set Target a", nullptr), 0) << "set is forwarded, not taken";
@@ -65,7 +66,7 @@ TEST_F(StagingTest, ACommandGroupForwardsEveryCommandToItsNames)
 
 TEST_F(StagingTest, GroupsNamingEachOtherAndLongListsEnd)
 {
-    FakeCharacter* a = MakeChar("a", 30, 2);
+    CommandRecorder* a = MakeRecorder("a");
     auto* ping = Make<info_commandgroup>("info_commandgroup", {"TargetName=ping", "Target=pong a"});
     Make<info_commandgroup>("info_commandgroup", {"TargetName=pong", "Target=ping, ping"});
     EXPECT_EQ(ping->ExecuteCommandString("killed", nullptr), 1);
@@ -74,7 +75,7 @@ TEST_F(StagingTest, GroupsNamingEachOtherAndLongListsEnd)
     EXPECT_EQ(self->ExecuteCommandString("trigger", nullptr), 0);
 
     // 125 characters of padding names, then "a" (fits: 127) and "b" (would be cut).
-    FakeCharacter* b = MakeChar("bb", 31, 2);
+    CommandRecorder* b = MakeRecorder("bb");
     std::string list(124, 'x');
     list += " a bb";
     ASSERT_EQ(list.size(), 129u);
@@ -143,25 +144,26 @@ TEST_F(StagingTest, ExplosionsHurtTheCharactersTheySeeWithLinearFalloff)
     const int shot = GetGameEventId("ShotNonThreat"), downed = GetGameEventId("DownedNonThreat"),
               killed = GetGameEventId("KilledNonThreat");
     const Case cases[] = {
-        {"200 units away", blast, "Char", 100, "576 40 160", 79, {}, {shot}},
-        {"no falloff", flat, "Char", 100, "576 40 160", 0, {"killed"}, {shot, killed}},
-        {"at the centre", blast, "Char", 100, "776 40 160", 0, {"killed"}, {shot, killed}},
-        {"outside the radius", blast, "Char", 100, "776 40 420", 100, {}, {}},
-        {"behind the wall, in the back office", flat, "Char", 100, "700 40 300", 100, {}, {}},
-        {"health 20, hit for 10", blast, "Char", 20, "546 40 160", 10, {"downed"}, {shot, downed}},
-        {"health 20, hit for 25", blast, "Char", 20, "584 40 160", 0, {"killed"}, {shot, killed}},
+        {"200 units away", blast, "BG1", 100, "576 40 160", 79, {}, {shot}},
+        {"no falloff", flat, "BG1", 100, "576 40 160", 0, {"killed"}, {shot, killed}},
+        {"at the centre", blast, "BG1", 100, "776 40 160", 0, {"killed"}, {shot, killed}},
+        {"outside the radius", blast, "BG1", 100, "776 40 420", 100, {}, {}},
+        {"behind the wall, in the back office", flat, "BG1", 100, "700 40 300", 100, {}, {}},
+        {"health 20, hit for 10", blast, "BG1", 20, "546 40 160", 10, {"downed"}, {shot, downed}},
+        {"health 20, hit for 25", blast, "BG1", 20, "584 40 160", 0, {"killed"}, {shot, killed}},
         {"an officer hit for 25", blast, "TRV", 20, "584 40 160", 1, {"downed"}, {shot, downed}},
-        {"already down", flat, "Char", 15, "700 40 160", 15, {}, {}},
+        {"already down", flat, "BG1", 15, "700 40 160", 15, {}, {}},
     };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Tick();
-        auto* victim = Make<FakeCharacter>(c.className, {"TargetName=v" + std::to_string(++n), std::string("Origin=") + c.at,
-                                                         "Health=" + std::to_string(c.health), "CharID=20"});
+        auto* victim = Make<Char>(c.className, {"TargetName=v" + std::to_string(++n), std::string("Origin=") + c.at,
+                                                         "health=" + std::to_string(c.health), "Position=20"});
+        RecordEvents(victim);
         c.explosion->Trigger();
         EXPECT_EQ(victim->mHealth.Get(), c.after);
-        EXPECT_EQ(victim->mCommands, c.commands);
+        EXPECT_EQ(PostedEvents(), c.commands);
         std::vector<int> events;
         for (int i = 0; i < Events()->GetNumQueued(); ++i)
             events.push_back(int(Events()->GetEvent(i) & 0xFF));
@@ -174,14 +176,15 @@ TEST_F(StagingTest, ExplosionsHurtTheCharactersTheySeeWithLinearFalloff)
 TEST_F(StagingTest, AnExplosionSparesOfficersUnderTheDebugFlag)
 {
     auto* blast = Make<info_explosion>("info_explosion", {"TargetName=blast", "origin=776 40 160", "radius=256", "damage=100"});
-    auto* officer = Make<FakeCharacter>("TRV", {"TargetName=o", "Origin=776 40 160"});
+    auto* officer = Make<Char>("TRV", {"TargetName=o", "Origin=776 40 160"});
+    RecordEvents(officer);
     SetDebugFlagWord(1);
     blast->Trigger();
     EXPECT_EQ(officer->mHealth.Get(), 100);
     SetDebugFlagWord(0);
     blast->Trigger();
     EXPECT_EQ(officer->mHealth.Get(), 1) << "an explosion never kills an officer";
-    EXPECT_EQ(officer->mCommands, Commands{"downed"});
+    EXPECT_EQ(PostedEvents(), Commands{"downed"});
 }
 
 }  // namespace

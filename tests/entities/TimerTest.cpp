@@ -11,7 +11,7 @@ protected:
     void SetUp() override
     {
         MapLogicTest::SetUp();
-        witness = MakeChar("witness", 30, 2);
+        witness = MakeRecorder("witness");
     }
     timer* MakeTimer(std::initializer_list<std::string> pairs)
     {
@@ -32,7 +32,7 @@ protected:
         return witness->mCommands.size();
     }
 
-    FakeCharacter* witness = nullptr;
+    CommandRecorder* witness = nullptr;
     int mCount = 0;
 };
 

@@ -13,7 +13,7 @@ protected:
     void SetUp() override
     {
         MapLogicTest::SetUp();
-        witness = MakeChar("witness", 30, 2);
+        witness = MakeRecorder("witness");
         ASSERT_NE(witness, nullptr);
     }
     // A trigger at the hall's middle whose Target makes the witness note "killed" and whose
@@ -44,7 +44,7 @@ protected:
             Tick();
     }
 
-    FakeCharacter* witness = nullptr;
+    CommandRecorder* witness = nullptr;
     int mCount = 0;
 };
 
@@ -52,12 +52,12 @@ using Commands = std::vector<std::string>;
 
 TEST_F(TriggerTest, TouchFlagsPerKindOfCharacter)
 {
-    FakeCharacter* player = MakeChar("player", 0, 1, 1);
-    FakeCharacter* officer = MakeChar("officer", 8, 1, 0, "TRV");
-    FakeCharacter* plainOfficer = MakeChar("other_officer", 9, 1);
-    FakeCharacter* civilian = MakeChar("civilian", 20, 2);
-    FakeCharacter* suspect = MakeChar("suspect", 21, 3);
-    FakeCharacter* hostage = MakeChar("hostage", 22, 4);
+    Char* player = MakeChar("player", 0, 1, 1);
+    Char* officer = MakeChar("officer", 8, 1, 0, "TRV");
+    Char* plainOfficer = MakeChar("other_officer", 9, 1);
+    Char* civilian = MakeChar("civilian", 20, 2);
+    Char* suspect = MakeChar("suspect", 21, 3);
+    Char* hostage = MakeChar("hostage", 22, 4);
     actor* crate = Make<actor>("actor", {"TargetName=box"});
     struct Case {
         int flags;
@@ -202,10 +202,10 @@ TEST_F(TriggerTest, TheTutorialTextReachesThePlayerEachTimeAndNoPlayerStopsNothi
     EXPECT_EQ(lonely->mState.Get(), State::kTriggerState_Fired) << "no player: the firing goes on";
     EXPECT_EQ(Seen(), Commands{"killed"});
 
-    FakeCharacter* player = MakeChar("player", 0, 1, 1);
+    Char* player = MakeChar("player", 0, 1, 1);
     trigger* t = Plain({"spawnflags=16", "TutorialMsg=Use the door", "TutorialMsgDynamic=AI text", "ResetDelay=0"});
     Tick();
-    auto* copy = static_cast<FakeCharacter*>(ClientCopyOf(player));
+    auto* copy = static_cast<Char*>(ClientCopyOf(player));
     ASSERT_NE(copy, nullptr);
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
@@ -325,7 +325,7 @@ TEST_F(TriggerTest, RandomTriggersByChanceAndInAGroup)
 
 TEST_F(TriggerTest, DeviceFiresTarget2ByToolkitAndTargetOtherwise)
 {
-    FakeCharacter* player = MakeChar("player", 0, 1, 1);
+    Char* player = MakeChar("player", 0, 1, 1);
     auto* d = MakeTrigger<trigger_device>("trigger_device", {"spawnflags=33", "ResetDelay=0"});
     d->UseToolkit();
     EXPECT_EQ(Seen(), Commands{"downed"});

@@ -34,7 +34,7 @@ protected:
             texts.push_back(k.c_str());
         return static_cast<Zapper*>(CreateEntity("Zapper", texts.data(), static_cast<int>(texts.size())));
     }
-    FakeCharacter* Player(const std::string& origin = "300 34 160") { return MakeChar("player", 0, 1, 1, "Char", origin); }
+    Char* Player(const std::string& origin = "300 34 160") { return MakeChar("player", 0, 1, 1, Char::kOfficerClassName, origin); }
     // A seed whose first rand has the parity asked for.
     static unsigned SeedFor(bool even)
     {
@@ -101,7 +101,7 @@ TEST_F(ZapperTest, TheDifficultyScalesTheLossAndTheDelay)
 
 TEST_F(ZapperTest, TheConeAndTheLineDecideWhetherThePlayerIsSeen)
 {
-    FakeCharacter* player = Player();
+    Char* player = Player();
     Zapper* trap = Trap({"fov=90"});
     EXPECT_EQ(trap->mPlayer.ResolveServer(), player);
     EXPECT_NEAR(trap->mFov.Get(), 0.70710677f, 1e-6f);
@@ -128,7 +128,7 @@ TEST_F(ZapperTest, TheConeAndTheLineDecideWhetherThePlayerIsSeen)
 
 TEST_F(ZapperTest, WatchAimZapResetAndLeavingSightDuringTheDelay)
 {
-    FakeCharacter* player = Player("300 34 160");
+    Char* player = Player("300 34 160");
     Zapper* trap = Trap({"fov=90"});
     trap->mLastTime = GameApp::mGameTime;
     Tick();
@@ -160,7 +160,7 @@ TEST_F(ZapperTest, WatchAimZapResetAndLeavingSightDuringTheDelay)
 
 TEST_F(ZapperTest, AZapTakesHealthOnAnEvenRandButNeverRaisesIt)
 {
-    FakeCharacter* player = Player();
+    Char* player = Player();
     Zapper* trap = Trap({"fov=90", "healthloss=40"});
     const struct {
         int health;
@@ -171,13 +171,15 @@ TEST_F(ZapperTest, AZapTakesHealthOnAnEvenRandButNeverRaisesIt)
         {50, true, 15, true}, {100, true, 60, false}, {10, true, 10, true},
         {0, true, 0, false},  {50, false, 50, false},
     };
+    RecordEvents(player);
     for (const auto& c : cases) {
         player->mHealth = static_cast<uint8_t>(c.health);
-        player->mCommands.clear();
+        PostedEvents();
         std::srand(SeedFor(c.even));
         trap->Zap();
         EXPECT_EQ(player->mHealth.Get(), c.after) << c.health << " " << c.even;
-        EXPECT_EQ(!player->mCommands.empty() && player->mCommands[0] == "downed", c.downed) << c.health;
+        const std::vector<std::string> events = PostedEvents();
+        EXPECT_EQ(!events.empty() && events[0] == "downed", c.downed) << c.health;
         EXPECT_TRUE(ZapSent());
         Tick();
     }

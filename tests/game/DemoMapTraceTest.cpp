@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "characters/Char.h"
 #include "engine/DirFileManager.h"
 #include "engine/FileManager.h"
 #include "entities/TestActorClasses.h"
@@ -20,33 +21,8 @@
 #include "objects/Server.h"
 #include "objects/ServerTestEntities.h"
 #include "world/WorldSolid.h"
-#include "support/TestClasses.h"
 
 namespace {
-
-// A character as the loud act reads it.
-class LoudActChar : public GameEntity {
-public:
-    static constexpr uint32_t kClassId = 9976;
-    ENTITY_CLASS(LoudActChar, GameEntity);
-    LoudActChar()
-    {
-        mHealth = 100;
-    }
-    void Spawn(int, int, ParamList& params) override
-    {
-        mCharID = uint8_t(params.GetInt("charid"));
-        mCharType = uint8_t(params.GetInt("chartype"));
-    }
-    ByteProperty mCharID;
-    ByteProperty mCharType;
-    ByteProperty mHealth;
-};
-EntityClass LoudActChar::kClass = EntityClass::Of<LoudActChar>("char", LoudActChar::kClassId, {
-    ENTITY_MEMBER(mCharID, kPropertyMode_ServerToClient),
-    ENTITY_MEMBER(mCharType, kPropertyMode_ServerToClient),
-    ENTITY_MEMBER(mHealth, kPropertyMode_ServerToClient),
-}, gTestClasses);
 
 struct Room {
     const char* name;
@@ -68,11 +44,6 @@ protected:
         GameAppFixture::SetUp();
         RegisterServerTestClasses();
         RegisterTestActors();
-        static bool registered = false;
-        if (!registered) {
-            LoudActChar::kClass.Register(PluginRegistry::Global());
-            registered = true;
-        }
         UseDemoSources();
         app->OnAppEvent(GameApp::kAppEvent_StartMap, const_cast<char*>("office"), 0);
         ASSERT_NE(app->mServer, nullptr);
@@ -225,16 +196,15 @@ TEST_F(DemoMapTraces, ALoudActSetsOffEveryoneOnlyInAnExplosiveRoom)
 {
     Cell(kLobby, 0);
     Cell(kDock, 1);
-    std::vector<LoudActChar*> officers, suspects;
+    std::vector<Char*> officers, suspects;
     for (int id : {8, 9})
-        officers.push_back(static_cast<LoudActChar*>(
-            CreateEntityArgs("char", ("charid=" + std::to_string(id)).c_str(), "chartype=1", nullptr)));
+        officers.push_back(AsChar(
+            CreateEntityArgs(Char::kOfficerClassName, ("Position=" + std::to_string(id)).c_str(), "Type=1", nullptr)));
     for (int id : {20, 21, 22})
-        suspects.push_back(static_cast<LoudActChar*>(
-            CreateEntityArgs("char", ("charid=" + std::to_string(id)).c_str(), "chartype=3", nullptr)));
+        suspects.push_back(AsChar(CreateEntityArgs("BG1", ("Position=" + std::to_string(id)).c_str(), "Type=3", nullptr)));
 
     ExplosiveAtmosphereCheck(kLobby.centre);
-    for (LoudActChar* c : officers)
+    for (Char* c : officers)
         EXPECT_EQ(c->mHealth.Get(), 100);
 
     // Debug flag bit 0 keeps every atmosphere calm.
@@ -244,9 +214,9 @@ TEST_F(DemoMapTraces, ALoudActSetsOffEveryoneOnlyInAnExplosiveRoom)
     SetDebugFlagWord(0);
 
     ExplosiveAtmosphereCheck(kDock.centre);
-    for (LoudActChar* c : officers)
+    for (Char* c : officers)
         EXPECT_EQ(c->mHealth.Get(), 15);
-    for (LoudActChar* c : suspects)
+    for (Char* c : suspects)
         EXPECT_EQ(c->mHealth.Get(), 0);
 }
 

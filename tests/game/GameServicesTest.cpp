@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "characters/Char.h"
 #include "engine/EngineGlobals.h"
 #include "engine/FileManager.h"
 #include "engine/ObjectRegistry.h"
@@ -24,55 +25,25 @@
 #include "platform/FakePlatform.h"
 #include "support/DirectorySource.h"
 #include "support/TempDir.h"
-#include "support/TestClasses.h"
 
 namespace {
-
-// A character as far as the services read it: CharID, CharType and Health.
-class ServicesChar : public GameEntity {
-public:
-    static constexpr uint32_t kClassId = 9970;
-    ENTITY_CLASS(ServicesChar, GameEntity);
-    ServicesChar()
-    {
-        mHealth = 100;
-    }
-    void Spawn(int, int, ParamList& params) override
-    {
-        mCharID = uint8_t(params.GetInt("charid"));
-        mCharType = uint8_t(params.GetInt("chartype"));
-    }
-    ByteProperty mCharID;
-    ByteProperty mCharType;
-    ByteProperty mHealth;
-};
-// The row is named "char", as the character class's is.
-EntityClass ServicesChar::kClass = EntityClass::Of<ServicesChar>("char", ServicesChar::kClassId, {
-    ENTITY_MEMBER(mCharID, kPropertyMode_ServerToClient),
-    ENTITY_MEMBER(mCharType, kPropertyMode_ServerToClient),
-    ENTITY_MEMBER(mHealth, kPropertyMode_ServerToClient),
-}, gTestClasses);
 
 class GameServicesTest : public ServerFixture {
 protected:
     void SetUp() override
     {
         ServerFixture::SetUp();
-        static bool registered = false;
-        if (!registered) {
-            ServicesChar::kClass.Register(PluginRegistry::Global());
-            registered = true;
-        }
         GameEntity* sender = CreateEntityArgs("GameEventSender", "TargetName=GameEventSender", nullptr);
         ASSERT_NE(sender, nullptr);
         server->mGameEventSender.SetFromRecord(sender);
         events = static_cast<GameEventSender*>(sender);
     }
 
-    ServicesChar* MakeChar(int id, int type)
+    // An officer (type 1) of the kind "TRV", anybody else of "BG1".
+    Char* MakeChar(int id, int type)
     {
-        const std::string a = "charid=" + std::to_string(id), b = "chartype=" + std::to_string(type);
-        return static_cast<ServicesChar*>(CreateEntityArgs("char", a.c_str(), b.c_str(), nullptr));
+        const std::string a = "Position=" + std::to_string(id), b = "Type=" + std::to_string(type);
+        return AsChar(CreateEntityArgs(type == 1 ? Char::kOfficerClassName : "BG1", a.c_str(), b.c_str(), nullptr));
     }
 
     std::vector<uint32_t> Queued() const
@@ -93,8 +64,8 @@ protected:
 
 TEST_F(GameServicesTest, GameEventCodesCarryTheEventAndBothCharacters)
 {
-    ServicesChar* a = MakeChar(3, 1);
-    ServicesChar* b = MakeChar(9, 3);
+    Char* a = MakeChar(3, 1);
+    Char* b = MakeChar(9, 3);
     ASSERT_TRUE(a && b);
     EXPECT_EQ(MakeGameEventCode(GetGameEventId("ShotThreat"), a, b), 0x030901u);
     EXPECT_EQ(MakeGameEventCode(GetGameEventId("FiredShot"), a, nullptr), 0x03FF0Au);
@@ -105,12 +76,12 @@ TEST_F(GameServicesTest, GameEventCodesCarryTheEventAndBothCharacters)
 
 TEST_F(GameServicesTest, SettingOffDownsOfficersAndKillsEveryoneElse)
 {
-    std::vector<ServicesChar*> officers = {MakeChar(8, 1), MakeChar(9, 1)};
-    std::vector<ServicesChar*> others = {MakeChar(20, 3), MakeChar(21, 3), MakeChar(22, 4)};
+    std::vector<Char*> officers = {MakeChar(8, 1), MakeChar(9, 1)};
+    std::vector<Char*> others = {MakeChar(20, 3), MakeChar(21, 3), MakeChar(22, 4)};
     SetOffAllCharacters();
-    for (ServicesChar* c : officers)
+    for (Char* c : officers)
         EXPECT_EQ(c->mHealth.Get(), 15);
-    for (ServicesChar* c : others)
+    for (Char* c : others)
         EXPECT_EQ(c->mHealth.Get(), 0);
     EXPECT_EQ(Queued(), (std::vector<uint32_t>{Code("DownedNonThreat", 8), Code("DownedNonThreat", 9),
                                                Code("KilledNonThreat", 20), Code("KilledNonThreat", 21),
@@ -121,7 +92,7 @@ TEST_F(GameServicesTest, SettingOffDownsOfficersAndKillsEveryoneElse)
 
 TEST_F(GameServicesTest, TheBombCodeSetsOffEveryoneBeforeItIsQueued)
 {
-    ServicesChar* officer = MakeChar(8, 1);
+    Char* officer = MakeChar(8, 1);
     ASSERT_NE(officer, nullptr);
     events->Send(GameEventSender::kBombExplodedCode);
     EXPECT_EQ(officer->mHealth.Get(), 15);
@@ -134,7 +105,7 @@ TEST_F(GameServicesTest, TheBombCodeSetsOffEveryoneBeforeItIsQueued)
 
 TEST_F(GameServicesTest, ALoudActOutsideAnyCellChangesNothing)
 {
-    ServicesChar* officer = MakeChar(0, 1);
+    Char* officer = MakeChar(0, 1);
     ASSERT_NE(officer, nullptr);
     ExplosiveAtmosphereCheck({0, 0, 0});
     EXPECT_EQ(officer->mHealth.Get(), 100);

@@ -10,7 +10,7 @@
 #include "objects/Client.h"
 #include "objects/EntityRecord.h"
 #include "objects/Server.h"
-#include "support/FakeCharacters.h"
+#include "characters/Char.h"
 
 // The real game on the demo's "office", its console lines run between ticks of 100 ms as the
 // HUD's key bindings run them.
@@ -53,22 +53,23 @@ protected:
         EntityRecord* r = h.ResolveIn(app->mClient->mAllEntities);
         return r ? r->mEntity : nullptr;
     }
-    // A stand-in character standing at the point as the local player's: the local client's slot
-    // names it, as the characters' spawning does, and the client makes its HUD for the copy.
-    // Answers the client's copy, null when the client took none.
-    actor* MakeLocalPlayer(const Vector3& at)
+    // An officer standing at the point as the local player's: the local client's slot names it,
+    // as the server's start does, and the client makes its HUD for the copy. Answers the
+    // client's copy, null when the client took none.
+    Char* MakeLocalPlayer(const Vector3& at)
     {
-        FakeCharacter::Register();
         char origin[64];
         std::snprintf(origin, sizeof origin, "Origin=%g %g %g", at.x, at.y, at.z);
-        const char* keys[] = {"TargetName=player", "CharID=0", "IsClientControlled=1", "CollideWorld=0",
+        const char* keys[] = {"TargetName=player", "Position=0", "Type=1", "CollideWorld=0",
                               "CollideActors=0", "MoveAxes=0 0 0", origin};
-        GameEntity* player = CreateEntity("Char", keys, 7);
+        Char* player = AsChar(CreateEntity(Char::kOfficerClassName, keys, 7));
         if (!player)
             return nullptr;
+        player->mIsClientControlled = 1;
         app->mClientSlots[0].mEntityIndex = player->GetRecord()->mIndex;
         TickAfter(20);
         TickAfter(20);
-        return app->mClient->GetLocalObject() == ClientCopyOf(player) ? AsActor(ClientCopyOf(player)) : nullptr;
+        Char* copy = AsChar(ClientCopyOf(player));
+        return copy && app->mClient->GetLocalObject() == copy ? copy : nullptr;
     }
 };

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "characters/Char.h"
 #include "entities/DialogPlayer.h"
 #include "entities/EffectSender.h"
 #include "entities/GameEventSender.h"
@@ -59,10 +60,10 @@ TEST_F(ServerTest, StartCreatesTheFourSendersNamedByClass)
 TEST_F(ServerTest, StartMakesCharactersBelowEightThePlayersAndPostSpawnsEveryEntity)
 {
     ServerProbe* probe = Make("probe", "p");
-    const char* params0[] = {"TargetName=officer", "charid=0"};
-    auto* player = static_cast<ServerTestChar*>(CreateEntity("testchar", params0, 2));
-    const char* params9[] = {"TargetName=suspect", "charid=9"};
-    auto* other = static_cast<ServerTestChar*>(CreateEntity("testchar", params9, 2));
+    const char* params0[] = {"TargetName=officer", "Position=0"};
+    Char* player = AsChar(CreateEntity(Char::kOfficerClassName, params0, 2));
+    const char* params9[] = {"TargetName=suspect", "Position=9"};
+    Char* other = AsChar(CreateEntity("BG1", params9, 2));
     ASSERT_TRUE(probe && player && other);
     EXPECT_EQ(probe->mPostSpawns, 1);  // CreateEntity's own PostSpawn
 
@@ -70,7 +71,7 @@ TEST_F(ServerTest, StartMakesCharactersBelowEightThePlayersAndPostSpawnsEveryEnt
     EXPECT_EQ(probe->mPostSpawns, 2);
     EXPECT_EQ(slots[0].mEntityIndex, player->GetRecord()->mIndex);
     EXPECT_EQ(server->GetClientEntity(0), player);
-    EXPECT_NE(slots[0].mCharacter, nullptr);
+    EXPECT_EQ(slots[0].mCharacter, player);
     EXPECT_EQ(player->mIsClientControlled.Get(), 1);
     EXPECT_EQ(player->mCollideWorld.Get(), 0);
     EXPECT_EQ(player->mCollideActors.Get(), 0);

@@ -119,45 +119,6 @@ public:
     static inline ClassInfo* sSubRow = nullptr;
 };
 
-// A stand-in for the character class: a class row named "char" with the members the server start
-// and the client start write.
-class ServerTestChar : public GameEntity {
-public:
-    static constexpr uint32_t kClassId = 9952;
-
-    ServerTestChar()
-    {
-        static PropertyRecord records[5];
-        static bool filled = false;
-        if (!filled) {
-            records[0].InitFrom(this, mCharID, "mCharID", kPropertyMode_ServerToClient, 1);
-            records[1].InitFrom(this, mIsClientControlled, "mIsClientControlled", kPropertyMode_ServerToClient, 1);
-            records[2].InitFrom(this, mCollideWorld, "mCollideWorld", kPropertyMode_ServerToClient, 1);
-            records[3].InitFrom(this, mCollideActors, "mCollideActors", kPropertyMode_ServerToClient, 1);
-            records[4].InitFrom(this, mVisible, "mVisible", kPropertyMode_ServerToClient, 1);
-            filled = true;
-        }
-        if (!sRow)
-            sRow = ClassInfo::AddClass("char", kClassId, "GameEntity", records, 5);
-        ClassInfo::InitProperties(sRow, this);
-        mCollideWorld = 1;
-        mCollideActors = 1;
-        mVisible = 1;
-    }
-    ClassInfo* GetClassInfo() override { return sRow; }
-    const char* GetClassName() override { return "testchar"; }
-    uint32_t GetTypeId() override { return kClassId; }
-    void Spawn(int, int, ParamList& params) override { mCharID = uint8_t(params.GetInt("charid")); }
-
-    ByteProperty mCharID;
-    ByteProperty mIsClientControlled;
-    ByteProperty mCollideWorld;
-    ByteProperty mCollideActors;
-    ByteProperty mVisible;
-
-    static inline ClassInfo* sRow = nullptr;
-};
-
 // A stand-in for the map's cell entities: a class row named "cell" with the member "Handle".
 class ServerTestCell : public GameEntity {
 public:
@@ -189,8 +150,6 @@ inline PluginRecord gServerProbeRecord(kPluginType_Entity, "probe", ServerProbe:
                                        NewPlugin<GameEntity, ServerProbe>);
 inline PluginRecord gServerSubProbeRecord(kPluginType_Entity, "subprobe", ServerSubProbe::kClassId,
                                           NewPlugin<GameEntity, ServerSubProbe>);
-inline PluginRecord gServerCharRecord(kPluginType_Entity, "testchar", ServerTestChar::kClassId,
-                                      NewPlugin<GameEntity, ServerTestChar>);
 inline PluginRecord gServerCellRecord(kPluginType_Entity, "testcell", ServerTestCell::kClassId,
                                       NewPlugin<GameEntity, ServerTestCell>);
 
@@ -204,7 +163,6 @@ inline void RegisterServerTestClasses()
     PluginRegistry& registry = PluginRegistry::Global();
     registry.Register(&gServerProbeRecord);
     registry.Register(&gServerSubProbeRecord);
-    registry.Register(&gServerCharRecord);
     registry.Register(&gServerCellRecord);
     done = true;
 }

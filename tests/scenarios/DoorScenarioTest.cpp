@@ -27,7 +27,7 @@
 #include "objects/EntityRecord.h"
 #include "objects/Server.h"
 #include "platform/AudioDevice.h"
-#include "support/FakeCharacters.h"
+#include "characters/Char.h"
 
 namespace {
 
@@ -36,7 +36,6 @@ protected:
     // A sound manager on a mixer without output: the sound table takes its data from it.
     void BeforeStart() override
     {
-        FakeCharacter::Register();
         app->mSoundManager = new SoundManager;
         app->mSoundManager->SetDevice(&mMixer);
         app->mSoundManager->SetEnabled(1);
@@ -66,21 +65,21 @@ protected:
     }
     AudioDevice mMixer;
 
-    // A stand-in character of the id standing at the point.
-    FakeCharacter* MakeChar(const char* name, int id, const Vector3& at)
+    // A character of the number standing at the point.
+    Char* MakeChar(const char* name, int id, const Vector3& at)
     {
-        const std::string keys[] = {std::string("TargetName=") + name, "CharID=" + std::to_string(id),
+        const std::string keys[] = {std::string("TargetName=") + name, "Position=" + std::to_string(id),
                                     "CollideWorld=0", "CollideActors=0", "MoveAxes=0 0 0",
                                     "Origin=" + std::to_string(at.x) + " " + std::to_string(at.y) + " " +
                                         std::to_string(at.z)};
         const char* texts[] = {keys[0].c_str(), keys[1].c_str(), keys[2].c_str(),
                                keys[3].c_str(), keys[4].c_str(), keys[5].c_str()};
-        return static_cast<FakeCharacter*>(CreateEntity("Char", texts, 6));
+        return static_cast<Char*>(CreateEntity("BG1", texts, 6));
     }
     // One pellet as a gun fires it: its shot record, the world trace of its first flight
     // (the bullet's mask and purpose, the shooter ignored), and the entity hit gets the record
     // through its OnShot. Answers the entity hit, null for none.
-    GameEntity* Fire(FakeCharacter* shooter, const Vector3& from, const Vector3& direction, int ammo)
+    GameEntity* Fire(Char* shooter, const Vector3& from, const Vector3& direction, int ammo)
     {
         BulletRay ray(from, direction, 100.0f, ammo, nullptr, 0, shooter, 1);
         const Vector3 end{from.x + direction.x * BulletRay::kRange, from.y + direction.y * BulletRay::kRange,
@@ -333,7 +332,7 @@ TEST_F(DoorScenario, ABreachingShotFromNearTheLatchOpensDoor1)
         ASSERT_EQ(d->mState.Get(), door::kDoorState_Closed);
         const Vector3 muzzle{596, 48, 228 - c.distance};
         const std::string name = "shooter" + std::to_string(++n);
-        FakeCharacter* shooter = MakeChar(name.c_str(), c.shooterId, muzzle);
+        Char* shooter = MakeChar(name.c_str(), c.shooterId, muzzle);
         ASSERT_NE(shooter, nullptr);
         EXPECT_EQ(Fire(shooter, muzzle, Vector3{0, 0, 1}, c.ammo), d) << "the round strikes the leaf";
         Command(("ent " + name + " delete").c_str());  // out of the next shot's way

@@ -20,7 +20,7 @@
 #include "game/GameServices.h"
 #include "game/HeardOfficeGame.h"
 #include "game/OfficeGameFixture.h"
-#include "support/FakeCharacters.h"
+#include "characters/Char.h"
 #include "support/SoundCapture.h"
 #include "support/TempDir.h"
 
@@ -28,11 +28,6 @@ namespace {
 
 class MapLogicScenario : public OfficeGameFixture {
 protected:
-    void SetUp() override
-    {
-        FakeCharacter::Register();
-        OfficeGameFixture::SetUp();
-    }
     // The mixer runs (on the dummy driver) so that "sound" lists what plays.
     void BeforeStart() override
     {
@@ -65,9 +60,10 @@ TEST_F(MapLogicScenario, APlayerWalkingIntoTheHallTriggerOpensDoor1AfterItsDelay
     door* d = Door("door1");
     trigger* t = AsTrigger(FindEntity("trigger", "hall_door1"));
     ASSERT_TRUE(d && t);
-    ASSERT_NE(CreateEntityArgs("Char", "TargetName=player", "CharID=0", "IsClientControlled=1", "Origin=760 40 185",
-                               "BoundRadius=12", "BoundHeight=30", "CollideWorld=0", nullptr),
-              nullptr);
+    Char* player = AsChar(CreateEntityArgs(Char::kOfficerClassName, "TargetName=player", "Position=0", "Origin=760 40 185",
+                                           "BoundRadius=12", "BoundHeight=30", "CollideWorld=0", nullptr));
+    ASSERT_NE(player, nullptr);
+    player->mIsClientControlled = 1;
     EXPECT_EQ(ClientOpenCount(d), 0);
     int x = 760;
     while (t->mState.Get() == trigger::kTriggerState_Ready && x > 560) {

@@ -18,24 +18,19 @@
 
 std::vector<TestEffect::Seen> TestEffect::sSeen;
 
-EntityClass FakeChar::kClass = EntityClass::Of<FakeChar>("char", kClassId, {
-    ENTITY_MEMBER(mCharID, kPropertyMode_ServerToClient),
-    ENTITY_MEMBER(mCharName, kPropertyMode_ServerToClient),
-    ENTITY_MEMBER(mCharType, kPropertyMode_ServerToClient),
-    ENTITY_MEMBER(mHealth, kPropertyMode_ServerToClient),
-}, gTestClasses);
+namespace {
+constexpr const char* kKindText = "StateTable\n{\nstanding stop DoNothing\n}\n";
+}
 
-FakeChar::FakeChar() = default;
-
-FakeChar* CarrierTest::SpawnChar(const char* name, int id, const char* charName, int type)
+Char* CarrierTest::SpawnChar(const char* name, int id, const char* charName, int type)
 {
-    const std::string key = std::string("TargetName=") + name;
-    const char* params[] = {key.c_str()};
-    auto* character = static_cast<FakeChar*>(CreateEntityOn(worlds->mServer, "char", params, 1));
-    character->mCharID = static_cast<uint8_t>(id);
-    character->mCharName.Set(charName);
-    character->mCharType = static_cast<uint8_t>(type);
-    character->mHealth = 100;
+    const std::string keys[] = {std::string("TargetName=") + name, "Position=" + std::to_string(id),
+                                "Type=" + std::to_string(type)};
+    const char* params[] = {keys[0].c_str(), keys[1].c_str(), keys[2].c_str()};
+    const char* kind = type == 1 ? Char::kOfficerClassName : "BG1";
+    Char* character = AsChar(CreateEntityOn(worlds->mServer, kind, params, 3));
+    if (character)
+        character->mCharName.Set(charName);
     return character;
 }
 
@@ -140,9 +135,10 @@ void CarrierTest::SetUp()
 
     RegisterAllClasses();
     TestEffect::Register();
-    FakeChar::kClass.Register(PluginRegistry::Global());
     TestEffect::Reset();
     Write("fx.dat", EffectsText());
+    Write("TRV_data.dat", kKindText);
+    Write("BG1_data.dat", kKindText);
     ASSERT_EQ(CaptureFatal([&] { mEffects.Load("fx.dat", 1); }), "");
     SetEffectTable(&mEffects);
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "characters/Char.h"
 #include "effects/Effect.h"
 #include "engine/FileManager.h"
 #include "engine/Vector3.h"
@@ -53,20 +54,6 @@ private:
     std::string mSpawn;  // the parameter "spawn": an effect spawned at the first update
 };
 
-// A stand-in character: class "char" with the character's class id and the members the carriers
-// read and write by name.
-class FakeChar : public GameEntity {
-public:
-    static constexpr uint32_t kClassId = 5000;
-    ENTITY_CLASS(FakeChar, GameEntity);
-    FakeChar();
-
-    ByteProperty mCharID;
-    StringPairProperty mCharName;
-    ByteProperty mCharType;
-    ByteProperty mHealth;
-};
-
 // A table provider with a settable detail level and sound lengths by sound name: the digits of
 // the name are milliseconds ("A1500" lasts 1.5 s). With engineSounds the engine loads the sounds.
 class CarrierResources : public TableResources {
@@ -95,8 +82,9 @@ protected:
     // "fx_none" (a class that makes no objects).
     static std::string EffectsText();
 
-    // A server character with that entity name, id, "CharName" and type.
-    FakeChar* SpawnChar(const char* name, int id, const char* charName, int type);
+    // A server character with that entity name, number, character name and type: an officer
+    // (type 1) of the kind "TRV", anybody else of "BG1", whose data files the test writes.
+    Char* SpawnChar(const char* name, int id, const char* charName, int type);
 
     // The server's carrier of that class (made by the server's start).
     template <class T>
