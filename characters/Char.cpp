@@ -1,5 +1,8 @@
 #include "characters/Char.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "characters/CharHandlerTable.h"
 #include "game/GameApp.h"
 #include "game/GameServices.h"
@@ -157,6 +160,17 @@ int Char::HandleMessage(int msg, void* data, int size) { return actor::HandleMes
 
 int Char::HandleCommand(char** argv, int argc, NotifyProperty* notice)
 {
+    if (notice)
+        mCmdNotify.Assign(notice);
+    // A word the state machine knows is an event: one-word commands such as "crouch" or "downed"
+    // reach it so, and the notice waits in mCmdNotify for whatever the event starts.
+    if (argc > 0 && mStateMachine) {
+        const int event = mStateMachine->FindEvent(argv[0], 0);
+        if (event >= 0)
+            return mStateMachine->PostEvent(event, nullptr);
+    }
+    if (notice)
+        mCmdNotify.Assign(nullptr);
     return actor::HandleCommand(argv, argc, notice);
 }
 
@@ -175,6 +189,11 @@ float Char::GetRadiusFor(actor* other)
     if (other && other->IsKindOfId(kClassId))
         return mCharBoundRadius.Get();
     return actor::GetRadiusFor(other);
+}
+
+float Char::GetCollisionReach()
+{
+    return std::max(actor::GetCollisionReach(), std::fabs(mCharBoundRadius.Get()));
 }
 
 void Char::GetBoundBox(BBox* box) { actor::GetBoundBox(box); }

@@ -90,6 +90,8 @@ public:
     void OnShot(TraceResult* hit, BulletRay* bullet) override;
     // mCharBoundRadius against a character (class id 5000 along its chain), else the actor's.
     float GetRadiusFor(actor* other) override;
+    // The larger of the two radii.
+    float GetCollisionReach() override;
     void GetBoundBox(BBox* box) override;
     // Links the held models to the body's grips.
     void UpdateSkins() override;

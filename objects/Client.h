@@ -117,11 +117,14 @@ public:
     // unknown entry or effect id, nor for one past the spawn-chain limits.
     void SpawnEffect(int effectIndex, const Vector3* position, const Vector3* direction,
                      const char* parameterText);
-    // While a started game has no HUD: the world view from the engine camera, which the game's
-    // first draw places at the map's view start (PlaceViewCamera).
+    // While a game runs: the world view from the engine camera and nothing else. With a local
+    // character the camera follows it every frame; without one the first draw places it
+    // (PlaceViewCamera).
     void Draw() override;
-    // Stands the engine camera 60 units above the map's first officer start facing its heading;
-    // without one at the centre of the world's first cell.
+    // Stands the engine camera at the local character's aim position, turned by its aim heading
+    // and pitch, that character's skins hidden from its own view; without a local character 60
+    // units above the map's first officer start facing its heading, or without one at the
+    // centre of the world's first cell.
     void PlaceViewCamera();
     // Puts the sound listener where the engine camera stands, facing its way.
     void PlaceListener();

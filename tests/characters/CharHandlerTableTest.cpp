@@ -21,8 +21,6 @@ namespace {
 // A character of no kind, enough to own a machine; it writes down each recording handler's call.
 class RecordingChar : public Char {
 public:
-    Vector3 GetEyePosition() const override { return Vector3{}; }
-
     struct Call {
         std::string handler;
         std::string param;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "characters/Char.h"
+#include "characters/CharHandlerTable.h"
 #include "entities/Door.h"
 #include "entities/MapLogicFixture.h"
 #include "objects/ClassInfo.h"
@@ -29,6 +30,24 @@ protected:
     {
         sLog.clear();
         mPreviousLogHook = SetEntityLogHook([](const GameEntity*, const char* text) { sLog.emplace_back(text); });
+    }
+
+    // A character whose state machine is built from a kind file of the test: standing and
+    // complying, "comply" and "uncomply" between them, "crouch" blocked while standing.
+    Char* WithStates(const char* name)
+    {
+        WriteSource("BG2_data.dat", "StateTable\n{\n"
+                                    "standing comply PlayDialog complying\n"
+                                    "complying uncomply PlayDialog standing\n"
+                                    "standing crouch DoNothing\n"
+                                    "}\n");
+        Char* c = MakeChar(name, 20, 2, 0, "BG2");
+        if (!c)
+            return nullptr;
+        delete c->mStateMachine;
+        c->mStateMachine = new CharHandlerTable(c);
+        c->mStateMachine->Build("BG2_data.dat");
+        return c;
     }
 
     static inline std::vector<std::string> sLog;
@@ -182,6 +201,10 @@ TEST_F(CharTest, TheRadiusAgainstACharacterIsItsCharacterRadiusElseTheActors)
     EXPECT_FLOAT_EQ(a->GetRadiusFor(d), 30.0f);
     EXPECT_FLOAT_EQ(a->GetRadiusFor(nullptr), 30.0f);
     EXPECT_FLOAT_EQ(d->GetRadiusFor(a), d->mBoundRadius.Get());
+    // The collision pass trusts no answer to reach beyond this.
+    b->mBoundRadius = 5.0f;
+    EXPECT_FLOAT_EQ(a->GetCollisionReach(), 30.0f);
+    EXPECT_FLOAT_EQ(b->GetCollisionReach(), 14.0f);
 }
 
 TEST_F(CharTest, EachConstructionSetsTheSuspectFireDelayOfTheDifficulty)
@@ -199,6 +222,49 @@ TEST_F(CharTest, EachConstructionSetsTheSuspectFireDelayOfTheDifficulty)
         EXPECT_FLOAT_EQ(Char::SuspectFireDelay, c.after) << c.difficulty;
     }
     app->mPreferences.mDifficulty = 1;
+}
+
+TEST_F(CharTest, AWordTheStateMachineKnowsIsPostedAsAnEventElseTheBaseCommandsRun)
+{
+    Char* c = WithStates("worded");
+    ASSERT_NE(c, nullptr);
+    const struct {
+        const char* line;
+        int result;
+        int posture;
+    } cases[] = {
+        {"crouch", 0, 0},       // its row blocks it, and the base commands are not asked
+        {"COMPLY now", 1, 1},   // the first word only, without regard to case
+        {"comply", 0, 1},       // no row in complying, no default row
+        {"uncomply", 1, 0},
+        {"frob", 0, 0},         // neither an event nor a base command
+        {"set Health 40", 1, 0},
+    };
+    for (const auto& k : cases) {
+        EXPECT_EQ(c->ExecuteCommandString(k.line, nullptr), k.result) << k.line;
+        EXPECT_EQ(c->mState.Get(), k.posture) << k.line;
+    }
+    EXPECT_EQ(c->mHealth.Get(), 40);
+
+    // The notice of an event waits in mCmdNotify; one for the base commands does not.
+    NotifyProperty notice(c, c);
+    c->ExecuteCommandString("comply", &notice);
+    EXPECT_EQ(c->mCmdNotify.mSerial, notice.mSerial);
+    c->ExecuteCommandString("set Health 41", &notice);
+    EXPECT_EQ(c->mCmdNotify.mSerial, 0u);
+    EXPECT_EQ(c->mHealth.Get(), 41);
+}
+
+TEST_F(CharTest, WithoutAStateMachineEveryWordGoesToTheBaseCommands)
+{
+    Char* c = MakeChar("plain", 20, 2);
+    ASSERT_NE(c, nullptr);
+    delete c->mStateMachine;
+    c->mStateMachine = nullptr;
+    EXPECT_EQ(c->ExecuteCommandString("downed", nullptr), 0);
+    EXPECT_EQ(c->ExecuteCommandString("set Health 12", nullptr), 1);
+    EXPECT_EQ(c->mHealth.Get(), 12);
+    EXPECT_EQ(c->mState.Get(), 0);
 }
 
 TEST_F(CharTest, TheEyeStandsAtTheEyeHeightOverThePosition)
