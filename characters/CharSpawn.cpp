@@ -1,4 +1,8 @@
 #include "characters/Char.h"
+
+#include <string>
+
+#include "characters/CharHandlerTable.h"
 #include "game/tables/ParamList.h"
 
 void Char::Spawn(int solidId, int lightId, ParamList& params)
@@ -12,4 +16,7 @@ void Char::Spawn(int solidId, int lightId, ParamList& params)
     const float eyeHeight = params.GetFloat("EyeHeight", &found);
     mEyeHeight = found ? eyeHeight : 21.0f;
     mCharName.Set(GetName());
+    delete mStateMachine;
+    mStateMachine = new CharHandlerTable(this);
+    mStateMachine->Build((std::string(GetClassName()) + "_data.dat").c_str());
 }

@@ -109,6 +109,7 @@ TEST_F(CharTest, EveryKindIsItsOwnClassUnderCharAndTheBarePluginHasNoDefaults)
     EXPECT_EQ(c->mComplianceLevel.Get(), 0);
     EXPECT_EQ(c->mCrouchOffset.Get(), 0.0f);
     EXPECT_STREQ(c->mInventory.GetKindName(), "");
+    EXPECT_EQ(c->mHealth.GetMode(), kPropertyMode_Unregistered) << "the bare class numbers no member of its own";
 }
 
 TEST_F(CharTest, ANewCharacterBeforeSpawningHasItsDefaultsAndNoStateMachine)
@@ -147,8 +148,8 @@ TEST_F(CharTest, TwoCharactersShareTheRecordsBuiltOnceAndNumberTheirMembersAlike
         EXPECT_EQ(member->GetMode(), kPublished[i].mode) << r.mName;
         EXPECT_EQ(member->IsReliable(), kPublished[i].reliable) << r.mName;
         EXPECT_EQ(member->GetIndex(), r.GetMember(b)->GetIndex()) << r.mName;
-        // The members come last, in publication order.
-        EXPECT_EQ(member->GetIndex(), a->GetRecord()->mPropertyList.Count() - 67 + i) << r.mName;
+        // After the actor's 48, in publication order.
+        EXPECT_EQ(member->GetIndex(), 48 + i) << r.mName;
     }
 
     // The client's copy, made by class id, numbers them the same.

@@ -49,7 +49,7 @@ protected:
     int Jobs() const { return worlds->mClient.mJobs.GetCount(); }
 
     // A client-side actor standing in for the local player's character at the point (once the
-    // HUD was made for the player's stand-in character, the client keeps whom it follows).
+    // HUD was made for the player's character, the client keeps whom it follows).
     void PlacePlayer(const Vector3& at)
     {
         Char* character = SpawnChar("player", 0, "Player", 1);

@@ -216,7 +216,7 @@ TEST_F(EffectPictures, ALaserIsALineOfItsColourBetweenItsEndsForItsDuration)
     EXPECT_EQ(Picture(), mBase);
 }
 
-// Rain needs the local player's character and the viewer's cell; the stand-in character stands
+// Rain needs the local player's character and the viewer's cell; an officer stands
 // in for the player.
 class RainPictures : public EffectPictures {
 protected:

@@ -13,6 +13,7 @@
 #include "game/tables/SoundDataTables.h"
 #include "objects/SoundProperty.h"
 #include "characters/Char.h"
+#include "support/KindFiles.h"
 #include "support/MemorySource.h"
 
 namespace {
@@ -42,6 +43,8 @@ protected:
         const std::string charId = std::to_string(id);
         return Spawn<Char>(className, {{"Origin", at}, {"Position", charId.c_str()}});
     }
+
+    KindFiles mKinds;
 };
 
 TEST_F(DoorTest, OpenAndCloseTables)

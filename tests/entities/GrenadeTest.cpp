@@ -226,7 +226,7 @@ TEST_F(GrenadeTest, GasReachesCharactersInTheRoomAndThroughClearLinesOnly)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Char* ch = MakeChar("gassed", 3, 3, 0, "Char",
+        Char* ch = MakeChar("gassed", 3, 3, 0, "BG1",
                                      std::to_string(c.at.x) + " " + std::to_string(c.at.y) + " " + std::to_string(c.at.z));
         ch->mImmuneToCSGas = static_cast<uint8_t>(c.immune);
         auto* gas = MakeAt<csgrenade>("csgrenade", g);

@@ -37,7 +37,7 @@ protected:
     }
     Char* Holder(const char* name, const Vector3& at, int id = 3)
     {
-        return MakeChar(name, id, 3, 0, "Char",
+        return MakeChar(name, id, 3, 0, "BG1",
                         std::to_string(at.x) + " " + std::to_string(at.y) + " " + std::to_string(at.z));
     }
     static void LandIt(throwable* t)

@@ -1,4 +1,4 @@
-// The rat on the running demo game with stand-in characters: spawning on the floor, the senses
+// The rat on the running demo game with its characters: spawning on the floor, the senses
 // and alertness, the flee rays, a shot (blood and death), the mad rat's leaps and bites, and
 // malformed keys.
 

@@ -47,7 +47,7 @@ public:
 inline EntityClass CountingThrowable::kClass = EntityClass::WithoutMembers<CountingThrowable>(
     "testcountingthrowable", CountingThrowable::kClassId, {}, gTestClasses);
 
-// The demo map "office" running with the stand-in characters and rooms, the effects
+// The demo map "office" running with its characters, the stand-in rooms, the effects
 // "flashbang_exp" and "csg_exp" recorded by the test effect, and a clock the test steps itself:
 // entities made here are updated by Step, not by server ticks.
 class ThrowableTest : public MapLogicTest {

@@ -24,6 +24,7 @@
 #include "platform/Display.h"
 #include "platform/FakePlatform.h"
 #include "support/DirectorySource.h"
+#include "support/KindFiles.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -60,6 +61,7 @@ protected:
     }
 
     GameEventSender* events = nullptr;
+    KindFiles mKinds;
 };
 
 TEST_F(GameServicesTest, GameEventCodesCarryTheEventAndBothCharacters)

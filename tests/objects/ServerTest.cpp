@@ -11,6 +11,7 @@
 #include "entities/Physics.h"
 #include "entities/SoundSender.h"
 #include "objects/ServerTestEntities.h"
+#include "support/KindFiles.h"
 
 namespace {
 
@@ -22,7 +23,10 @@ int IndexOf(const Log& log, const std::string& entry)
     return it == log.end() ? -1 : int(it - log.begin());
 }
 
-class ServerTest : public ServerFixture {};
+class ServerTest : public ServerFixture {
+protected:
+    KindFiles mKinds;
+};
 
 // ------------------------------------------------------------------------------------------------
 // Construction and start
