@@ -148,11 +148,16 @@ public:
     }
     void Set(size_t i, const BBox& box)
     {
-        Mark(i, false);
         mBoxes[i] = Checked(box);
-        mReach[i] = CellsOf(mBoxes[i]);
+        const Cells cells = CellsOf(mBoxes[i]);
+        if (cells.x0 == mReach[i].x0 && cells.x1 == mReach[i].x1 && cells.z0 == mReach[i].z0 &&
+            cells.z1 == mReach[i].z1)
+            return;
+        Mark(i, false);
+        mReach[i] = cells;
         Mark(i, true);
     }
+    const BBox& At(size_t i) const { return mBoxes[i]; }
     // Calls fn(i) for each listed box that meets `box`, in list order.
     template <class Fn>
     void ForEachMeeting(const BBox& query, Fn fn)
@@ -326,8 +331,12 @@ struct ActorHit {
 ActorHit NearestActorHit(actor* mover, int moverIndex, float minMass, actor* const* skipped, int skippedCount)
 {
     ActorHit best;
+    // A listed mover's box was taken again after each operation that could have moved it.
     BBox moverBounds;
-    mover->GetCollisionBounds(&moverBounds);
+    if (moverIndex != kUnlisted)
+        moverBounds = gBoxesNow.At(size_t(moverIndex));
+    else
+        mover->GetCollisionBounds(&moverBounds);
     gBoxesNow.ForEachMeeting(moverBounds, [&](size_t i) {
         actor* other = gActorsNow[i];
         if (other == mover || !other->mCollideActors.Get() || other->mMass.Get() < minMass)
@@ -532,8 +541,13 @@ void ResolveCollisions(actor* mover, int depth, float minMass)
     Server* server = GetServer();
     if (!server || !mover)
         return;
-    if (gNesting == 0)
+    if (gNesting == 0) {
         TakeActors(server->mActors);
+    } else {
+        // Called from within a collision operation, which may have moved the actors it was handed.
+        for (size_t i = 0; i < gActorsNow.size(); ++i)
+            TakeBoundsAgain(int(i));
+    }
     Resolve(mover, ListIndexOf(mover), depth, minMass);
 }
 

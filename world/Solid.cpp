@@ -467,17 +467,18 @@ bool Solid::TestPolygonCylinder(uint16_t index, const Vector3& centre, float rad
                 values[i] = uint16_t(i);
         }
     } sequence;
+    // A touch lies within the radius across and between the cylinder's ends; the compact boxes
+    // are read before the polygons themselves.
+    const float across = std::fabs(radius);
+    const BBox reach{{centre.x - across, std::min(centre.y - down, centre.y + up), centre.z - across},
+                     {centre.x + across, std::max(centre.y - down, centre.y + up), centre.z + across}};
+    if (index < mPolygonBounds.size() && IsFinite(reach) && !BoxesOverlap(mPolygonBounds[index], reach))
+        return false;
     const SolidPolygon& polygon = mPolygons[index];
     if (polygon.flags & kPolygon_NoCollision)
         return false;
     const Plane& plane = GetPolygonPlane(polygon);
     if (std::fabs(plane.normal.y) > kSteepNormalY)
-        return false;
-    // A touch lies within the radius across and between the cylinder's ends.
-    const float across = std::fabs(radius);
-    const BBox reach{{centre.x - across, std::min(centre.y - down, centre.y + up), centre.z - across},
-                     {centre.x + across, std::max(centre.y - down, centre.y + up), centre.z + across}};
-    if (index < mPolygonBounds.size() && IsFinite(reach) && !BoxesOverlap(mPolygonBounds[index], reach))
         return false;
     Vector3 corners[kMaxCorners];
     const int count = GetCorners(polygon, corners);

@@ -10,6 +10,25 @@
 
 namespace {
 
+// Carries the mover elsewhere when pushed and resolves it there at once, as an operation that
+// calls the pass back may.
+class CarryingActor : public TestActor {
+public:
+    static constexpr uint32_t kClassId = 9970;
+    ENTITY_CLASS(CarryingActor, TestActor);
+
+    void PushOutOf(actor* mover, float, const Vector3&) override
+    {
+        gActorLog.push_back("carry:" + Name());
+        mover->SetPosition(carryTo);
+        ResolveCollisions(mover, kMaxCollisionDepth, 0.0f);
+    }
+
+    Vector3 carryTo;
+};
+EntityClass CarryingActor::kClass =
+    EntityClass::WithoutMembers<CarryingActor>("testcarryingactor", CarryingActor::kClassId, {}, gTestClasses);
+
 class CollisionPassTest : public ActorFixture {
 protected:
     // Marks the actor as moved this tick, as its update would.
@@ -165,6 +184,21 @@ TEST_F(CollisionPassTest, AResolutionOnItsOwnSkipsThePairsOfTheOnesBefore)
     other->mPos = Vector3{-6, 0, 0};
     ResolveCollisions(mover, kMaxCollisionDepth, 0.0f);
     EXPECT_EQ(Count("pushout:other<mover"), 1);
+    CollisionPass();
+}
+
+TEST_F(CollisionPassTest, AResolutionCalledFromAnOperationSeesWhereItMovedTheActors)
+{
+    CarryingActor::kClass.Register(PluginRegistry::Global());
+    TestActor* mover = Spawn("mover", {0, 0, 0});
+    auto* carrier = Spawn<CarryingActor>("carrier", {-6, 0, 0}, 10.0f, 1.0f, "testcarryingactor");
+    ASSERT_TRUE(mover && carrier && Spawn("far", {500, 0, 0}));
+    carrier->carryTo = Vector3{494, 0, 0};
+    ResolveCollisions(mover, kMaxCollisionDepth - 1, 0.0f);
+    // Met within the carry, before the mover's own reaction to the carrier.
+    const std::vector<std::string> start = {"carry:carrier", "pushout:far<mover"};
+    ASSERT_GE(gActorLog.size(), start.size());
+    EXPECT_EQ(std::vector<std::string>(gActorLog.begin(), gActorLog.begin() + 2), start);
     CollisionPass();
 }
 
