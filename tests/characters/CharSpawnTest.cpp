@@ -178,5 +178,36 @@ TEST_F(CharSpawnTest, EveryCharacterGetsStopThenFallsAtLowHealth)
     }
 }
 
+// The demo map as it starts, its own people in it.
+class DemoMapPeopleTest : public OfficeGameFixture {};
+
+// The demo map's three characters, spawned by the map with the keys the mission start gives.
+TEST_F(DemoMapPeopleTest, TheDemoMapsCharacters)
+{
+    const struct {
+        const char* name;
+        const char* kind;
+        int id;
+        int type;
+        float x, z;
+        float heading;
+    } cases[] = {{"host0", "FH1", 20, 4, 120, 250, -2.0f * kHalfPi},
+                 {"guard0", "BG1", 21, 3, 700, 160, -kHalfPi}};
+    for (const auto& c : cases) {
+        Char* ch = AsChar(FindEntity(c.kind, c.name));
+        ASSERT_NE(ch, nullptr) << c.name;
+        EXPECT_EQ(ch->mCharID.Get(), c.id) << c.name;
+        EXPECT_EQ(ch->mCharType.Get(), c.type) << c.name;
+        EXPECT_FLOAT_EQ(ch->mStartPos.Get().x, c.x) << c.name;
+        EXPECT_FLOAT_EQ(ch->mStartPos.Get().z, c.z) << c.name;
+        EXPECT_FLOAT_EQ(ch->mStartPos.Get().y, 36.0f) << c.name;
+        EXPECT_NEAR(ch->mCharHeading.Get(), c.heading, 1e-5f) << c.name;
+        EXPECT_FLOAT_EQ(ch->mCharBoundRadius.Get(), 10.0f) << c.name;
+        EXPECT_FLOAT_EQ(ch->mEyeHeight.Get(), 21.0f) << c.name;
+        EXPECT_EQ(ch->mHealth.Get(), 100) << c.name;
+        ASSERT_NE(ch->mStateMachine, nullptr) << c.name;
+        EXPECT_STREQ(ch->mStateMachine->GetStateName(), "standing") << c.name;
+    }
+}
 
 } // namespace

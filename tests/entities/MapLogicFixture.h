@@ -13,6 +13,7 @@
 #include "game/OfficeGameFixture.h"
 #include "characters/Char.h"
 #include "support/CommandRecorder.h"
+#include "support/DemoMapPeople.h"
 #include "support/TempDir.h"
 
 // The real game on the demo map with its characters, a clock stepped by 100 ms ticks,
@@ -31,6 +32,8 @@ protected:
         OfficeGameFixture::TearDown();
         SetDebugTraceHook(mPreviousHook);
     }
+    // The characters of each test are the only ones.
+    void AfterStart() override { RemoveDemoMapPeople(); }
 
     // A server entity made from "key=value" texts and post-spawned.
     template <class T = GameEntity>

@@ -23,6 +23,7 @@ protected:
         Physics::ResetSettings();
         BeforeStart();
         Run("single office");
+        AfterStart();
         for (int i = 0; i < 3; ++i)
             TickAfter(20);
         ASSERT_NE(app->mServer, nullptr);
@@ -35,6 +36,8 @@ protected:
     }
     // Runs before the map starts.
     virtual void BeforeStart() {}
+    // Runs once the map has started, before its first ticks.
+    virtual void AfterStart() {}
     void Run(const char* line)
     {
         app->mConsole->Execute(line);

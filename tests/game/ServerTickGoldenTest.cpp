@@ -32,6 +32,7 @@
 #include "objects/EntityRecord.h"
 #include "objects/PluginRegistry.h"
 #include "objects/Server.h"
+#include "support/DemoMapPeople.h"
 #include "support/TestClasses.h"
 
 namespace {
@@ -171,6 +172,8 @@ protected:
         SeedRandom(7);
         app->OnAppEvent(GameApp::kAppEvent_StartMap, const_cast<char*>("office"), 0);
         ASSERT_NE(app->mServer, nullptr);
+        // The recording is of the crowds alone.
+        RemoveDemoMapPeople();
         TouchLogActor::sLog = &mTouches;
     }
     void TearDown() override

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/HeardOfficeGame.h"
+#include "support/DemoMapPeople.h"
 #include "support/SoundCapture.h"
 
 namespace {
@@ -13,6 +14,8 @@ namespace {
 class HeardCamera : public HeardOfficeGame {
 protected:
     HeardCamera() : HeardOfficeGame(Vector3{760.0f, 96.0f, 124.0f}) {}
+    // The hall's suspect would draw the camera off its patrol.
+    void AfterStart() override { RemoveDemoMapPeople(); }
 };
 
 TEST_F(HeardCamera, TheServoWhinesWhileTheCameraTurnsAndNotWhileItIsOff)
