@@ -72,19 +72,7 @@ void BM_WorldTraceRandomRays50Actors(benchmark::State& state)
         benchmark::DoNotOptimize(r.mDistance);
         i = (i + 1) % kRays;
     };
-    const long blocksBefore = HeapBlocks();
-    for (auto _ : state)
-        trace();
-    const long blocks = HeapBlocks() - blocksBefore;
-    state.SetItemsProcessed(state.iterations());
-    // Timed one by one after the measured loop, so the clock stays out of the rate.
-    StepTimes times;
-    for (int k = 0; k < 1000; ++k) {
-        const auto start = StepTimes::Clock::now();
-        trace();
-        times.Add(start);
-    }
-    times.Report(state, blocks, "heap blocks per trace");
+    MeasureTraces(state, trace, HeapBlocks);
 }
 BENCHMARK(BM_WorldTraceRandomRays50Actors);
 

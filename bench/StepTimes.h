@@ -41,3 +41,22 @@ private:
     std::array<double, kKept> mMicroseconds{};
     size_t mCount = 0;
 };
+
+// Runs `trace` as the measured loop, then 1,000 more one by one, timed after the loop so the clock
+// stays out of the rate; reports them with the loop's heap blocks (read by `heapBlocks`) per trace.
+template <class Trace, class Blocks>
+void MeasureTraces(benchmark::State& state, Trace&& trace, Blocks&& heapBlocks)
+{
+    const long blocksBefore = heapBlocks();
+    for (auto _ : state)
+        trace();
+    const long blocks = heapBlocks() - blocksBefore;
+    state.SetItemsProcessed(state.iterations());
+    StepTimes times;
+    for (int k = 0; k < 1000; ++k) {
+        const auto start = StepTimes::Clock::now();
+        trace();
+        times.Add(start);
+    }
+    times.Report(state, blocks, "heap blocks per trace");
+}

@@ -63,19 +63,7 @@ void BM_DemoMapWorldTrace(benchmark::State& state)
         benchmark::DoNotOptimize(r.mDistance);
         i = (i + 1) % kRays;
     };
-    const long blocksBefore = HeapBlocks();
-    for (auto _ : state)
-        trace();
-    const long blocks = HeapBlocks() - blocksBefore;
-    state.SetItemsProcessed(state.iterations());
-    // Timed one by one after the measured loop, so the clock stays out of the rate.
-    StepTimes times;
-    for (int k = 0; k < 1000; ++k) {
-        const auto start = StepTimes::Clock::now();
-        trace();
-        times.Add(start);
-    }
-    times.Report(state, blocks, "heap blocks per trace");
+    MeasureTraces(state, trace, HeapBlocks);
 }
 // The world only, and the world with the actors.
 BENCHMARK(BM_DemoMapWorldTrace)->Arg(0x1008C)->Arg(0x31008C);
