@@ -210,12 +210,24 @@ void Preferences::ReadControlLine(const char* key, const char* value)
     mControlKeys[button] = code;
 }
 
+// The file is written aside and renamed over the old one, so that a write cut short (a full
+// disk, a killed game) leaves the previous settings whole.
 void Preferences::Write()
 {
     Apply();
-    std::FILE* file = PlatformOpenFile(mFileName.Text(), "w");
+    const std::string target = PlatformResolvePath(mFileName.Text());
+    const std::string temp = target + ".new";
+    std::FILE* file = PlatformOpenFile(temp.c_str(), "w");
     if (!file)
         return;
+    WriteLines(file);
+    const bool written = !std::ferror(file);
+    if (std::fclose(file) != 0 || !written || std::rename(temp.c_str(), target.c_str()) != 0)
+        std::remove(temp.c_str());
+}
+
+void Preferences::WriteLines(std::FILE* file) const
+{
     std::fprintf(file, "res=%d %d\n", mWidth, mHeight);
     std::fprintf(file, "blood=%d\n", mBlood);
     std::fprintf(file, "lightmaps=%d\n", mLightmaps);
@@ -245,7 +257,6 @@ void Preferences::Write()
     for (int control = 0; control < kControlCount; ++control)
         if (mControlKeys[control] && mButtons)
             std::fprintf(file, "%d=%s\n", mControlKeys[control], mButtons->GetName(control));
-    std::fclose(file);
 }
 
 void Preferences::Apply()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "game/NameTable.h"
 #include "engine/String.h"
@@ -101,6 +102,7 @@ public:
     uint32_t mDebugWord = 0;
 
 private:
+    void WriteLines(std::FILE* file) const;
     void ReadLine(char* line, int adapterOnly, bool* sawDetail);
     void ReadAdapterLine(const char* key, const char* value);
     void ReadSettingLine(const char* key, const char* value, bool* sawDetail);

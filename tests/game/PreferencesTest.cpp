@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/EngineGlobals.h"
 #include "engine/FileManager.h"
@@ -215,6 +218,26 @@ TEST_F(PreferencesTest, WrittenFileReadsBackTheSame)
     EXPECT_EQ(again.mControlKeys[Button("reload")], 'K');
     EXPECT_STREQ(console->GetVariable("UIAimPitchScale", ""), "-0.0050");
     again.Attach(nullptr, nullptr);
+}
+
+// The settings go to a file beside the old one first: a write that cannot be finished leaves
+// the old file whole, and a finished one leaves nothing beside it.
+TEST_F(PreferencesTest, WritingReplacesTheFileWholeOrNotAtAll)
+{
+    const std::string path = dir.Write("kept.cfg", "detail=1\nsound=40\n");
+    prefs.mFileName = path.c_str();
+    std::filesystem::create_directory(path + ".new");
+    prefs.mSoundVolume = 90;
+    prefs.Write();
+    const std::vector<uint8_t> kept = ReadWholeFile(path);
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), "detail=1\nsound=40\n");
+
+    std::filesystem::remove(path + ".new");
+    prefs.Write();
+    EXPECT_FALSE(std::filesystem::exists(path + ".new"));
+    Preferences again;
+    ASSERT_EQ(again.Read(path.c_str(), 0), 1);
+    EXPECT_EQ(again.mSoundVolume, 90);
 }
 
 struct LineEndCase {
