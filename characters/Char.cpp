@@ -156,24 +156,6 @@ Char::~Char()
 
 void Char::Update(float dt) { actor::Update(dt); }
 
-int Char::HandleMessage(int msg, void* data, int size) { return actor::HandleMessage(msg, data, size); }
-
-int Char::HandleCommand(char** argv, int argc, NotifyProperty* notice)
-{
-    if (notice)
-        mCmdNotify.Assign(notice);
-    // A word the state machine knows is an event: one-word commands such as "crouch" or "downed"
-    // reach it so, and the notice waits in mCmdNotify for whatever the event starts.
-    if (argc > 0 && mStateMachine) {
-        const int event = mStateMachine->FindEvent(argv[0], 0);
-        if (event >= 0)
-            return mStateMachine->PostEvent(event, nullptr);
-    }
-    if (notice)
-        mCmdNotify.Assign(nullptr);
-    return actor::HandleCommand(argv, argc, notice);
-}
-
 void Char::CreateSceneObjects() { actor::CreateSceneObjects(); }
 
 void Char::UpdateSceneObjects(float dt) { actor::UpdateSceneObjects(dt); }

@@ -110,6 +110,23 @@ public:
     // (one bit each) that draw the character.
     void SetSkinsParam(uint32_t mask);
 
+    // Commands, messages and hiding. Bodies: characters/CharCommands.cpp.
+    // The command "evacuate": the notice is answered with 0 at once; a visible character says its
+    // kind's evacuation line and becomes invisible; the move goal is dropped.
+    void Evacuate(NotifyProperty* notice);
+    // mPlayersVisible := bit i for each player slot 0 to 6 whose character and this one know of
+    // each other.
+    void UpdatePlayersVisible();
+    // Starts hiding at the place: its "<kind>_hide_<place>" and "<kind>_unhide_<place>" records
+    // must both exist. The notice (null for none) is stored; a refusal answers it with -1.
+    void Hide(const char* location, NotifyProperty* notice);
+    // Answers the notice with the result (nothing for null or for one without a target); when it
+    // is mCmdNotify, that is cleared, so a notice is answered once.
+    void AnswerNotice(NotifyProperty* notice, int result);
+    // Stores the notice in mCmdNotify (null clears it; mCmdNotify itself stays), posts the named
+    // event and, when no row takes it, answers mCmdNotify with -1. Answers 1 when a row took it.
+    int PostNoticeEvent(const char* eventName, NotifyProperty* notice);
+
     // The state machine's handlers, in its registration order; each takes its row's parameter
     // text ("" when none). Bodies: characters/CharHandlers.cpp.
     void HandleDoNothing(const char* param);
