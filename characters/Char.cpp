@@ -192,26 +192,3 @@ int Char::TraceBoundingSphere(const Vector3& start, const Vector3& end, uint32_t
 {
     return actor::TraceBoundingSphere(start, end, mask, purpose, entry, exit);
 }
-
-Vector3 Char::GetEyePosition() const
-{
-    const Vector3& p = mPos.Get();
-    return Vector3{p.x, p.y + mEyeHeight.Get(), p.z};
-}
-
-Vector3 Char::GetAimPosition() const { return GetEyePosition(); }
-
-void Char::GetAimAngles(float* heading, float* pitch) const
-{
-    if (heading)
-        *heading = mAimHeading.Get();
-    if (pitch)
-        *pitch = mAimPitch.Get();
-}
-
-void Char::SetSkinsParam(uint32_t mask)
-{
-    for (SkinProperty& skin : mSkins)
-        skin.SetColor(mask);
-    mShadow.SetColor(mask);
-}

@@ -100,12 +100,88 @@ public:
     int TraceBoundingSphere(const Vector3& start, const Vector3& end, uint32_t mask, uint32_t purpose,
                             float* entry, float* exit) override;
 
-    // The eye point in the world (the server's view offset) and the aim point (the client copy's
-    // view offset), from the position and mEyeHeight.
+    // --- Events and queries: what the AI, the move goal, the items and the HUD call directly.
+    // Bodies: characters/CharEvents.cpp. Server's copy unless said. A poster given a notice
+    // stores it in mCmdNotify (none clears it), posts its event and answers -1 at once when no
+    // row takes the event; when one does, whatever finishes the action answers. Each answers 1
+    // when a row took its event, else 0.
+    int PostComply(NotifyProperty* notice);
+    int PostUncomply(NotifyProperty* notice);
+    int PostSecure(NotifyProperty* notice);
+    int PostFlashbanged(NotifyProperty* notice);
+    int PostGassed(NotifyProperty* notice);
+    int PostUnhide(NotifyProperty* notice);
+    // Leaves mCmdNotify alone and answers the notice with 0 after the dispatch in every case.
+    int PostItemDrop(NotifyProperty* notice);
+    // mNextItem := the item of that class name (FindItem's rules); 255 when no row takes it.
+    int PostItemTrans(const char* itemName, NotifyProperty* notice);
+    // The use's strength, its target (null none) and the aim line (from, to; either may be
+    // null) for the handler; the aim line is empty again when the call returns.
+    int PostItemUse(int strength, const EntityHandleProperty* target, NotifyProperty* notice,
+                    const Vector3* from = nullptr, const Vector3* to = nullptr);
+    int PostGenericUse(int strength, const EntityHandleProperty* target, NotifyProperty* notice);
+    // "itemreload" whatever the item.
+    int PostItemReloadArg(NotifyProperty* notice);
+    // Only when the item concerned (GetSelectedItemIndex) is a gun, which is first set to load
+    // the other kind of ammunition; otherwise nothing at all happens and the notice waits.
+    int PostItemReload(NotifyProperty* notice);
+    // Stops the body's current line when a row takes "dialog".
+    int PostDialog();
+    // The character says a dialogue line itself: mPlayersVisible from the player slots, then
+    // "dialog", and when a row takes it the body plays the line with the notice. The notice is
+    // not stored; null (the triggers' flag 0) means none.
+    int PostDialogFromTrigger(int line, int dialogIndex, int lineIndex, NotifyProperty* notice);
+    // The command "evacuate": the notice answered with 0 at once, the evacuation line and
+    // invisibility when visible, the move goal cleared.
+    void SendEvacDone(NotifyProperty* notice);
+    // Leaves the mission (what the AI's fleeing suspect calls at an escape node): the notice
+    // answered with 0 at once, hidden, no collisions, game event "Escaped", move goal cleared.
+    void Escape(NotifyProperty* notice);
+
+    // Turns mActions into events: "move" for any of bits 0 to 5, then each single bit's event
+    // in the action table's order; the word ends at 0.
+    void PostMove();
+    // Radians. The pitch clamped to +-89 degrees, the heading wrapped (WrapAngle), both stored,
+    // then "aim" posted without a notice. A heading or pitch that is not finite drops the call.
+    void SetAimAngles(float heading, float pitch);
+    // Aims from the eye (the lean and mEyeHeight) at the point, as SetAimAngles stores and posts;
+    // a point that is not finite drops the call.
+    void AimAtPoint(const Vector3& point);
+
+    // The eye point in the world from the server's view offset (sideways, vertical, lean roll)
+    // turned by the roll and the aim heading; the aim point the same with mClientViewOffset.
     Vector3 GetEyePosition() const;
     Vector3 GetAimPosition() const;
-    // mAimHeading and mAimPitch.
+    // mAimHeading and mAimPitch; either pointer may be null.
     void GetAimAngles(float* heading, float* pitch) const;
+    // Client's copy (the HUD). mAimCmd := the angles in degrees as "%.2f %.2f", sent again even
+    // when unchanged; then the flashlight follows.
+    void SetAimCmd(float heading, float pitch);
+    // mActions := word, sent again even when unchanged.
+    void SetActions(uint32_t word);
+    void SetUseStrength(int value);
+    void SetNextItem(int index);
+    // The inventory's next item while it puts an item away, else its current item.
+    int GetSelectedItemIndex() const;
+    // Null for none.
+    CharItem* GetInventoryItem(int index) const;
+    // 255 for none.
+    int GetNextItemIndex() const;
+    // 0 to 100.
+    int GetUseProgress();
+    // The held item's use test toward the angles (the inventory's FindUseTarget).
+    int FindUseTarget(float heading, float pitch, int* inReach, int* exit);
+    int GetItemCount(int index) const;
+    // An order to the AI: mAICmd := order + 1, the target and door handles (null none), the
+    // point, mAICmdTeam := team x 16 + option in one byte; mAICmd is sent again even when
+    // unchanged. (The team nibble is the AI's red selection, the option its blue one.)
+    void SetAICommand(int order, const EntityHandleProperty* entity, const EntityHandleProperty* door,
+                      const Vector3& point, int team, int option);
+    // Below level 3: one level up, mComplianceTime := game time + 0.3; else nothing.
+    void RaiseCompliance();
+    // A waiting tutorial text is copied into the buffer (at most size characters with its end)
+    // and taken; with none the buffer is not touched. 1 when a text was taken.
+    int PopTutorialMsg(char* buffer, int size);
     // The low 24 bits of the colour word of every skin instance and of the shadow: the views
     // (one bit each) that draw the character.
     void SetSkinsParam(uint32_t mask);
@@ -285,6 +361,15 @@ TROV_CHAR_KIND(TAC);
 TROV_CHAR_KIND(FH1);
 TROV_CHAR_KIND(FH2);
 #undef TROV_CHAR_KIND
+
+// The name of a player slot or element officer number: "player0" to "player7", "red1", "red2",
+// "blue1", "blue2"; any other number "id=%d" in one static buffer that the next call overwrites.
+const char* GetPlayerColourName(int number);
+
+// An angle in radians brought into [-2 pi, 2 pi] as adding or subtracting 2 pi until it lies there
+// would, in bounded time whatever its size; a value that is not finite gives 0 (callers that must
+// drop such a value test it first).
+float WrapAngle(float angle);
 
 // The character behind an entity of the character class chain (class id 5000); null otherwise.
 inline Char* AsChar(GameEntity* entity)

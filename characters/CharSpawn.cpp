@@ -84,8 +84,7 @@ void Char::Spawn(int solidId, int lightId, ParamList& params)
 
     // The stop bit alone: every character gets "stop" while it spawns.
     mActions = static_cast<int32_t>(kAction_Stop);
-    mStateMachine->PostEvent(mStateMachine->FindEvent("stop", 1), nullptr);
-    mActions = 0;
+    PostMove();
     if (mHealth <= kDownedHealth)
         mStateMachine->PostEvent(mStateMachine->FindEvent(mHealth == 0 ? "killed" : "downed", 1), nullptr);
 
