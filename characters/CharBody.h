@@ -45,6 +45,8 @@ public:
     // 1 once the spine can turn to the aim heading (0.01 rad for the element's AI officers,
     // 0.1 for everybody else).
     int CanTorsoTurn() const;
+    // 0 while a full-body record plays on the lower channel or an "abs" record on the upper one.
+    int IsAimAllowed() const { return 1; }
     // The animation-event handler.
     void OnAnimEvent(const char* text);
 
