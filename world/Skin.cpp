@@ -1,7 +1,6 @@
 #include "world/Skin.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -40,9 +39,9 @@ bool SegmentClearOfPlane(const Vector3& start, const Vector3& end, double reach,
     return ((fromStart < 0.0) & (fromStart * fromStart > limit)) | ((fromEnd > 0.0) & (fromEnd * fromEnd > limit));
 }
 
-// The triangle p seen from its front, hit nearer than `limit`: its squared distance, point and
+// The triangle p seen from its front and crossed by the segment: the squared distance, point and
 // normal go into `hit`; false, and `hit` untouched, otherwise.
-bool NearerFrontFaceHit(const Vector3& start, const Vector3& end, const Vector3* p, float limit, SkinHit& hit)
+bool FrontFaceHit(const Vector3& start, const Vector3& end, const Vector3* p, SkinHit& hit)
 {
     Plane plane;
     plane.normal = FaceNormal(p[0], p[1], p[2]);
@@ -52,10 +51,7 @@ bool NearerFrontFaceHit(const Vector3& start, const Vector3& end, const Vector3*
     Vector3 point;
     if (!SegmentPolygonHit(start, end, p, 3, plane, point))
         return false;
-    const float s = Minus(start, point).LengthSquared();
-    if (!(s < limit))
-        return false;
-    hit.mDistanceSquared = s;
+    hit.mDistanceSquared = Minus(start, point).LengthSquared();
     hit.mPoint = point;
     hit.mNormal = plane.normal;
     return true;
@@ -103,6 +99,9 @@ void Skin::Load()
     mMaterials = mDefinition->mMaterials;
     Resource::Load();
     TransformVertices(0);
+    // Made here, so that no trace allocates.
+    mRayTree.Fit(mVertexBuffer, *mDefinition);
+    mRayTreeStale = false;
 }
 
 void Skin::Free()
@@ -118,6 +117,7 @@ void Skin::Free()
     mNormals.clear();
     mMaterials.clear();
     mDecals.clear();
+    mRayTree.Clear();
     mPoseStamp = 0;
     mLastLightingFrame = 0;
     mFrozen = 0;
@@ -203,6 +203,7 @@ void Skin::TransformVertices(int force)
     }
     SkinSpans();
     BlendVertices();
+    mRayTreeStale = true;
     PlaceInCells(mScene);
     if (SkinGameTime() - mLastDrawnTime >= kFreezeSeconds)
         mFrozen = 1;
@@ -238,41 +239,43 @@ SkinHit Skin::TraceRay(const Vector3& start, const Vector3& end, float maxDistan
         return result;
     if (mFrozen)
         TransformVertices(1);
+    if (mRayTreeStale) {
+        mRayTree.Fit(mVertexBuffer, *mDefinition);
+        mRayTreeStale = false;
+    }
+    // The nearest hit wins, and of equally near ones the first in the definition's order; the tree
+    // hands over leaves nearest first, so each triangle is weighed on both.
     float limit = maxDistanceSquared;
+    uint32_t winner = 0;
+    bool found = false;
     const double reach = L1(start) + L1(end);
     const std::vector<SkinCorner>& corners = mDefinition->mCorners;
-    const std::vector<SkinTriangle>& triangles = mDefinition->mTriangles;
-    const auto pointsOf = [&](const SkinTriangle& t, Vector3* p) {
-        for (int k = 0; k < 3; ++k)
-            p[k] = mVertexBuffer[corners[t.mCorners[k]].mVertex];
-    };
-    // Most triangles face away or lie beyond the end: a first pass without branches over a block
-    // marks the others, so the loads of many triangles overlap; the second takes them in order.
-    constexpr size_t kBlock = 64;
-    for (size_t first = 0; first < triangles.size(); first += kBlock) {
-        const size_t count = std::min(kBlock, triangles.size() - first);
-        uint64_t open = 0;
-        for (size_t i = 0; i < count; ++i) {
-            Vector3 p[3];
-            pointsOf(triangles[first + i], p);
-            const Vector3 facing = Cross(Minus(p[1], p[0]), Minus(p[2], p[0]));
-            open |= uint64_t(!SegmentClearOfPlane(start, end, reach, p[0], facing)) << i;
-        }
-        for (; open; open &= open - 1) {
-            const SkinTriangle& t = triangles[first + size_t(std::countr_zero(open))];
-            Vector3 p[3];
-            pointsOf(t, p);
-            if (!NearerFrontFaceHit(start, end, p, limit, result))
+    mRayTree.Walk(start, end, limit, [&](const SkinRayTree::Slot* slots, int count) {
+        for (int i = 0; i < count; ++i) {
+            const SkinRayTree::Slot& slot = slots[i];
+            const Vector3 p[3] = {mVertexBuffer[slot.mVertices[0]], mVertexBuffer[slot.mVertices[1]],
+                                  mVertexBuffer[slot.mVertices[2]]};
+            if (SegmentClearOfPlane(start, end, reach, p[0], Cross(Minus(p[1], p[0]), Minus(p[2], p[0]))))
                 continue;
-            limit = result.mDistanceSquared;
-            const Vector3& hit = result.mPoint;
+            SkinHit candidate;
+            if (!FrontFaceHit(start, end, p, candidate))
+                continue;
+            const float s = candidate.mDistanceSquared;
+            if (!(s < limit || (found && s == limit && slot.mTriangle < winner)))
+                continue;
+            found = true;
+            winner = slot.mTriangle;
+            limit = s;
+            const Vector3& hit = candidate.mPoint;
             float d0 = Minus(p[0], hit).LengthSquared();
             float d1 = Minus(p[1], hit).LengthSquared();
             float d2 = Minus(p[2], hit).LengthSquared();
             int nearest = (d0 < d1 && d0 < d2) ? 0 : (d1 < d2 ? 1 : 2);
-            result.mColour = ExpandColour(corners[t.mCorners[nearest]].mColour);
+            const SkinTriangle& t = mDefinition->mTriangles[slot.mTriangle];
+            candidate.mColour = ExpandColour(corners[t.mCorners[nearest]].mColour);
+            result = candidate;
         }
-    }
+    });
     return result;
 }
 

@@ -5,6 +5,7 @@
 
 #include "engine/Vector3.h"
 #include "world/RenderObject.h"
+#include "world/SkinRayTree.h"
 #include "world/SkinRes.h"
 
 class Decal;
@@ -103,6 +104,9 @@ public:
 private:
     // Skeleton given at construction (null: the definition's template at each load).
     Skeleton* mGivenSkeleton;
+    // Boxes over the vertex buffer's triangles, refitted by the first trace after the buffer moves.
+    SkinRayTree mRayTree;
+    bool mRayTreeStale = true;
     void Free();
     void ClassifyTriangles(const Frustum& root);
     void DrawGroup(Frustum& root, const SkinMaterialGroup& group);

@@ -34,22 +34,34 @@ protected:
         mEngine->LockSkin(skin);
         return mEngine->GetSkin(skin);
     }
-    // One triangle on one root bone, corners at the given points, colours 5-5-5.
-    static GsmModel Triangle(std::array<V3f, 3> p, std::array<uint16_t, 3> colours)
+    struct Face {
+        std::array<V3f, 3> p;
+        std::array<uint16_t, 3> colours;
+    };
+    // Triangles on one root bone, corners at the given points, colours 5-5-5.
+    static GsmModel Faces(const std::vector<Face>& faces)
     {
         GsmModel model;
         model.skeleton = Chain(1);
-        for (const V3f& v : p)
-            model.vertices.push_back({-v[0], v[1], v[2]});
-        model.spans = {{0, 0, 3, 0}};
         model.texCoords = {{0, 0}};
-        for (uint16_t k = 0; k < 3; ++k)
-            model.corners.push_back({0, k, k, colours[k]});
-        model.triangles = {{0, 1, 2}};
-        model.groups = {{0, 0, 1, 0}};
-        model.normalGroups = {{0}, {0}, {0}};
+        for (const Face& face : faces) {
+            for (size_t k = 0; k < 3; ++k) {
+                const auto index = static_cast<uint16_t>(model.vertices.size());
+                model.vertices.push_back({-face.p[k][0], face.p[k][1], face.p[k][2]});
+                model.corners.push_back({0, index, index, face.colours[k]});
+                model.normalGroups.push_back({0});
+            }
+            const auto first = static_cast<uint16_t>(model.corners.size() - 3);
+            model.triangles.push_back({first, static_cast<uint16_t>(first + 1), static_cast<uint16_t>(first + 2)});
+        }
+        model.spans = {{0, 0, static_cast<uint16_t>(model.vertices.size()), 0}};
+        model.groups = {{0, 0, static_cast<uint16_t>(model.triangles.size()), 0}};
         model.materials = {{"tri", {}, 1, {1, 1, 1}, 0}};
         return model;
+    }
+    static GsmModel Triangle(std::array<V3f, 3> p, std::array<uint16_t, 3> colours)
+    {
+        return Faces({{p, colours}});
     }
     static Vector3 V(float x, float y, float z)
     {
@@ -245,6 +257,106 @@ TEST_F(SkinTest, RaysThatBarelyReachAFaceStillHitIt)
         }
         bones->mPlacement.Translate(-offset, 0, 0);
     }
+}
+
+TEST_F(SkinTest, RaysJustOutsideAFaceWithinThePointTestsToleranceHitIt)
+{
+    // The triangle p0 (0,0), p1 (4,0), p2 (0,4) in z = 0 facing +z, with two rows of faces behind it
+    // (z = -20, beyond the rays' ends) that widen the skin's box and take their own parts of it.
+    const auto at = [](float x, float y, float z) {
+        return std::array<V3f, 3>{V3f{x, y, z}, V3f{x + 4, y, z}, V3f{x, y + 4, z}};
+    };
+    std::vector<Face> faces = {{at(0, 0, 0), {0x7C00, 0x7C00, 0x7C00}}};
+    for (float x : {-30.0f, 30.0f})
+        for (int k = 0; k < 4; ++k)
+            faces.push_back({at(x, x / 3.0f + float(k), -20.0f), {0, 0, 0}});
+    Skin* skin = Instance("edges", Faces(faces));
+    const struct {
+        const char* name;
+        float x, y;
+        bool hit;
+    } cases[] = {
+        {"inside", 1.0f, 1.0f, true},
+        {"just outside the edge p0 p2", -0.002f, 1.0f, true},
+        {"outside it beyond the tolerance", -0.01f, 1.0f, false},
+        {"just past the corner p1", 4.003f, -0.001f, true},
+        {"just below the edge p0 p1", 1.0f, -0.003f, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SkinHit hit = skin->TraceRay(V(c.x, c.y, 5), V(c.x, c.y, -5), 1e8f);
+        ASSERT_EQ(hit.mDistanceSquared != kAbsentValue, c.hit);
+        if (c.hit) {
+            EXPECT_EQ(hit.mColour, 0xF8u);
+        }
+    }
+}
+
+TEST_F(SkinTest, OfEquallyNearFacesTheFirstInTheDefinitionWins)
+{
+    // Faces 0 and 1 lie on each other in z = 0; four faces far to -x below z = 0 and four far to +x
+    // above it, out of the rays' way, put the two in different parts of the skin.
+    const std::array<V3f, 3> shape = {V3f{0, 0, 0}, V3f{4, 0, 0}, V3f{0, 4, 0}};
+    const auto moved = [&](float x, float y, float z) {
+        std::array<V3f, 3> p = shape;
+        for (V3f& v : p)
+            v = {v[0] + x, v[1] + y, v[2] + z};
+        return p;
+    };
+    std::vector<Face> faces = {{shape, {0x7C00, 0x7C00, 0x7C00}}, {shape, {0x001F, 0x001F, 0x001F}}};
+    for (float side : {-100.0f, 100.0f})
+        for (int k = 0; k < 4; ++k)
+            faces.push_back({moved(side, 50.0f + float(k), side / 5.0f), {0, 0, 0}});
+    Skin* skin = Instance("twins", Faces(faces));
+    const struct {
+        const char* name;
+        Vector3 start;
+        Vector3 end;
+    } cases[] = {
+        {"from +x", V(61, 1, 6), V(-59, 1, -6)},
+        {"from -x", V(-59, 1, 6), V(61, 1, -6)},
+        {"straight down z", V(1, 1, 6), V(1, 1, -6)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SkinHit hit = skin->TraceRay(c.start, c.end, 1e8f);
+        ASSERT_NE(hit.mDistanceSquared, kAbsentValue);
+        EXPECT_EQ(hit.mColour, 0xF8u);
+        EXPECT_NEAR(hit.mPoint.z, 0.0f, 1e-4);
+    }
+}
+
+TEST_F(SkinTest, RaysFollowTheBonesToANewPose)
+{
+    std::vector<uint16_t> colours;
+    for (int k = 0; k < 8; ++k)
+        colours.push_back(SurfaceColourOf(uint32_t(8 * (k + 1))));
+    Skin* skin = Instance("bent", Boxes(Chain(8), colours));
+    const auto down = [&](float x) { return skin->TraceRay(V(x, 20, 0.1f), V(x, -20, 0.1f), 1e8f); };
+    SkinHit hit = down(0.2f);
+    EXPECT_EQ(hit.mColour, 8u * 8u);
+    EXPECT_FLOAT_EQ(hit.mPoint.y, 7.5f);
+    // A quarter turn about z at bone 4 lays boxes 5 to 7 along x at the height of box 4.
+    Skeleton* bones = skin->GetSkeleton();
+    const float quarter[4] = {0, 0, 0.70710678f, 0.70710678f};
+    bones->SetBoneRotation(4, quarter);
+    bones->mDirty = 1;
+    ++EngineGlobals::mFrameCounter;
+    const float side = skin->TraceRay(V(3.2f, 20, 0.1f), V(3.2f, -20, 0.1f), 1e8f).mDistanceSquared != kAbsentValue
+                           ? 1.0f
+                           : -1.0f;
+    const struct {
+        float x;
+        uint32_t box;
+    } cases[] = {{0.2f, 4}, {1.2f, 5}, {2.2f, 6}, {3.2f, 7}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.box);
+        hit = down(side * c.x);
+        ASSERT_NE(hit.mDistanceSquared, kAbsentValue);
+        EXPECT_EQ(hit.mColour, 8u * (c.box + 1));
+        EXPECT_NEAR(hit.mPoint.y, 4.5f, 1e-5);
+    }
+    EXPECT_EQ(down(-side * 3.2f).mDistanceSquared, kAbsentValue) << "the other side stays empty";
 }
 
 TEST_F(SkinTest, PolygonsAndParts)
