@@ -550,8 +550,12 @@ void actor::TraceRay(const Vector3& start, const Vector3& end, uint32_t mask, Tr
 int actor::TraceBoundingSphere(const Vector3& start, const Vector3& end, uint32_t mask, uint32_t,
                                float* entry, float* exit)
 {
-    if (!mCollideActors.Get())
-        return 0;
+    return mCollideActors.Get() ? RenderBoundingSphere(start, end, mask, entry, exit) : 0;
+}
+
+int actor::RenderBoundingSphere(const Vector3& start, const Vector3& end, uint32_t mask, float* entry,
+                                float* exit)
+{
     BBox box;
     if (mRender == kRender_Solid && (mask & kTraceMask_SolidActors)) {
         if (!mSolid.GetBounds(&box.min, &box.max))
@@ -562,6 +566,64 @@ int actor::TraceBoundingSphere(const Vector3& start, const Vector3& end, uint32_
     Vector3 toCorner;
     box.max.Sub(toCorner, centre);
     return SegmentSphereHit(start, end, centre, toCorner.LengthSquared(), entry, exit) ? 1 : 0;
+}
+
+uint32_t actor::GetTraceBounds(BBox* box)
+{
+    BBox skin;
+    const bool hasSkin = SkinTraceBounds(&skin);
+    if (!SolidTraceBounds(box)) {
+        *box = skin;
+        return hasSkin ? kTraceMask_SkinActors : 0;
+    }
+    if (!hasSkin)
+        return kTraceMask_SolidActors;
+    box->Extend(skin.min);
+    box->Extend(skin.max);
+    return kTraceMask_SolidActors | kTraceMask_SkinActors;
+}
+
+bool actor::SolidTraceBounds(BBox* box)
+{
+    if (!mSolid.GetSolid())
+        return false;
+    BBox bounds;
+    if (!mSolid.IsLoaded() || !mSolid.GetBounds(&bounds.min, &bounds.max))
+        bounds = WholeSpace();
+    SphereTraceBounds(bounds, box);
+    return true;
+}
+
+bool actor::SkinTraceBounds(BBox* box)
+{
+    if (!mSkins[0].GetSkin())
+        return false;
+    BBox bounds;
+    if (!mSkins[0].IsLoaded() || !mSkins[0].GetBounds(&bounds))
+        bounds = WholeSpace();
+    SphereTraceBounds(bounds, box);
+    return true;
+}
+
+void actor::SphereTraceBounds(const BBox& bounds, BBox* box)
+{
+    const Vector3 centre = Scaled(Plus(bounds.min, bounds.max), 0.5f);
+    Vector3 toCorner;
+    bounds.max.Sub(toCorner, centre);
+    SphereTraceBounds(centre, std::sqrt(toCorner.LengthSquared()), box);
+}
+
+void actor::SphereTraceBounds(const Vector3& centre, float radius, BBox* box)
+{
+    const float r = std::fabs(radius);
+    const float extent = std::max({std::fabs(centre.x), std::fabs(centre.y), std::fabs(centre.z)});
+    const float grow = r + kBoundsMargin + (extent + r) * kBoundsMarginPerUnit;
+    if (!IsFinite(centre) || !std::isfinite(grow)) {
+        *box = WholeSpace();
+        return;
+    }
+    box->min.Set(centre.x - grow, centre.y - grow, centre.z - grow);
+    box->max.Set(centre.x + grow, centre.y + grow, centre.z + grow);
 }
 
 void actor::SetSkin(int slot, const char* name)

@@ -120,6 +120,18 @@ public:
     // parameters along the segment, 0 at start and 1 at end.
     virtual int TraceBoundingSphere(const Vector3& start, const Vector3& end, uint32_t mask,
                                     uint32_t purpose, float* entry, float* exit);
+    // Where TraceBoundingSphere can answer 1, for the entity pass's broad phase: it answers 0 for
+    // every segment that misses `box` and for every mask sharing no bit with the bits returned (0:
+    // it answers 0 to everything). The bound reads nothing but mPos, the bounds of skin 0 and of
+    // the solid, and constants of the class; the entity pass takes it again after any store to
+    // mPos (PositionProperty's stamps), when its actor list changed and when any render object
+    // was made, placed or destroyed or a skin or solid property was tied to another
+    // (RenderObject::BoundsGeneration), so it holds while actors move within a tick. Here,
+    // whatever mRender and mCollideActors say: the box of the sphere about the solid's bounds with
+    // the solid actors' bit and about skin 0's bounds with the skin actors' bit, the whole space
+    // for one not loaded (the bound loads nothing). A class whose TraceBoundingSphere answers more
+    // overrides this too.
+    virtual uint32_t GetTraceBounds(BBox* box);
 
     // Puts the named skin into slot 0 to 3 (a higher slot is fatal); a name the skin table lacks
     // is traced and the slot keeps what it had.
@@ -131,7 +143,7 @@ public:
     bool IsMassless() const;
     uint16_t GetSkinIndex(int slot) const { return static_cast<uint16_t>(mSkinIndex[slot].Get()); }
 
-    VectorProperty mPos;
+    PositionProperty mPos;
     VectorProperty mLastPos;
     VectorProperty mPosVel;
     VectorProperty mPosAccel;
@@ -170,6 +182,20 @@ public:
     Lines3DProperty mBoundCircle2;
     Lines3DProperty mBoundBoxLines;
     ByteProperty mShowBounds;
+
+protected:
+    // The base sphere test without the mCollideActors rule.
+    int RenderBoundingSphere(const Vector3& start, const Vector3& end, uint32_t mask, float* entry,
+                             float* exit);
+    // The sphere's box about the solid's or skin 0's bounds (the whole space while not loaded);
+    // false when there is no solid or skin.
+    bool SolidTraceBounds(BBox* box);
+    bool SkinTraceBounds(BBox* box);
+    // The box of TraceBoundingSphere's sphere about `bounds` (the centre, through the corners),
+    // grown past rounding; the whole space when it is not finite.
+    static void SphereTraceBounds(const BBox& bounds, BBox* box);
+    // The same for the sphere of `radius` about `centre`.
+    static void SphereTraceBounds(const Vector3& centre, float radius, BBox* box);
 
 private:
     void FollowGround();

@@ -87,6 +87,7 @@ public:
     int GetRenderObjects(RenderObject** out, int capacity) override;
     void TraceRay(const Vector3&, const Vector3&, uint32_t, TraceResult&, uint32_t) override {}
     int TraceBoundingSphere(const Vector3&, const Vector3&, uint32_t, uint32_t, float*, float*) override { return 0; }
+    uint32_t GetTraceBounds(BBox*) override { return 0; }
 
     // The share of a reflected light for a facet facing it by c (the cosine): 1 head-on, 0 at 45°.
     static float FacetShare(float c);

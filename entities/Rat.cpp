@@ -434,11 +434,5 @@ void rat::TraceRay(const Vector3& start, const Vector3& end, uint32_t mask, Trac
 int rat::TraceBoundingSphere(const Vector3& start, const Vector3& end, uint32_t mask, uint32_t purpose,
                              float* entry, float* exit)
 {
-    if (!Answers(purpose))
-        return 0;
-    const uint8_t collide = mCollideActors.Get();
-    mCollideActors = 1;
-    const int met = actor::TraceBoundingSphere(start, end, mask, purpose, entry, exit);
-    mCollideActors = collide;
-    return met;
+    return Answers(purpose) ? RenderBoundingSphere(start, end, mask, entry, exit) : 0;
 }

@@ -211,6 +211,11 @@ int Evidence::TraceBoundingSphere(const Vector3& start, const Vector3& end, uint
     return SegmentSphereHit(start, end, centre, toCorner.LengthSquared(), entry, exit) ? 1 : 0;
 }
 
+uint32_t Evidence::GetTraceBounds(BBox* box)
+{
+    return SkinTraceBounds(box) ? ~0u : 0;
+}
+
 throwable* AsThrowable(GameEntity* entity)
 {
     if (!entity || !(entity->IsKindOfId(throwable::kClassId) || entity->IsKindOfId(Evidence::kClassId)))

@@ -73,6 +73,8 @@ public:
     // Use traces only, against the sphere through the corners of skin 0's box, while visible.
     int TraceBoundingSphere(const Vector3& start, const Vector3& end, uint32_t mask, uint32_t purpose,
                             float* entry, float* exit) override;
+    // Skin 0's sphere for every mask.
+    uint32_t GetTraceBounds(BBox* box) override;
 
     StringPairProperty mItemName;
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "entities/Actor.h"
+#include "game/ActorTraceBounds.h"
 #include "game/GameApp.h"
 #include "game/GameServices.h"
 #include "objects/Client.h"
@@ -113,17 +114,15 @@ void TraceEntities(const EntityList& actors, const Vector3& start, const Vector3
 {
     TraceCandidate candidates[kMaxTraceCandidates];
     int count = 0;
-    for (int i = 0; i < actors.GetCount() && count < kMaxTraceCandidates; ++i) {
-        EntityRecord* record = actors.GetAt(i);
-        if (!record || !record->mEntity || IsIgnored(record->mEntity, ignore, ignoreCount))
-            continue;
-        auto* entity = static_cast<actor*>(record->mEntity);
+    ActorTraceBounds::Of(actors).ForEachCandidate(start, end, mask, [&](actor* entity) {
+        if (count >= kMaxTraceCandidates || IsIgnored(entity, ignore, ignoreCount))
+            return;
         TraceCandidate& c = candidates[count];
         if (entity->TraceBoundingSphere(start, end, mask, extra, &c.entry, &c.exit)) {
             c.entity = entity;
             ++count;
         }
-    }
+    });
     if (count == 0)
         return;
     std::sort(candidates, candidates + count,

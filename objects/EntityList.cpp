@@ -4,7 +4,13 @@
 #include "objects/CollisionPass.h"
 #include "objects/EntityRecord.h"
 
-EntityList::EntityList(int owns) : mRecords{}, mCount(0), mOwns(owns)
+namespace {
+
+uint32_t gLastListStamp = 0;
+
+}  // namespace
+
+EntityList::EntityList(int owns) : mRecords{}, mCount(0), mOwns(owns), mStamp(++gLastListStamp)
 {
 }
 
@@ -18,12 +24,14 @@ int EntityList::Add(EntityRecord* record)
     for (int i = 0; i < mCount; ++i) {
         if (!mRecords[i]) {
             mRecords[i] = record;
+            mStamp = ++gLastListStamp;
             return i;
         }
     }
     if (mCount >= kMaxEntities)
         FatalErrorf("Entity list is full");
     mRecords[mCount] = record;
+    mStamp = ++gLastListStamp;
     return mCount++;
 }
 
@@ -34,6 +42,7 @@ void EntityList::SetAt(int index, EntityRecord* record)
     if (mOwns && mRecords[index] && mRecords[index] != record)
         mRecords[index]->Release();
     mRecords[index] = record;
+    mStamp = ++gLastListStamp;
     if (index >= mCount)
         mCount = index + 1;
 }
@@ -44,6 +53,7 @@ void EntityList::RemoveAt(int index)
         return;
     EntityRecord* record = mRecords[index];
     mRecords[index] = nullptr;
+    mStamp = ++gLastListStamp;
     if (mOwns)
         record->Release();
 }
@@ -51,8 +61,10 @@ void EntityList::RemoveAt(int index)
 void EntityList::Remove(const EntityRecord* record)
 {
     const int index = Find(record);
-    if (index >= 0)
+    if (index >= 0) {
         mRecords[index] = nullptr;
+        mStamp = ++gLastListStamp;
+    }
 }
 
 int EntityList::Find(const EntityRecord* record) const
@@ -70,6 +82,7 @@ void EntityList::Empty()
     for (int i = 0; i < mCount; ++i)
         RemoveAt(i);
     mCount = 0;
+    mStamp = ++gLastListStamp;
 }
 
 template <class Fn>

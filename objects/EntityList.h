@@ -36,6 +36,8 @@ public:
     }
     int GetCount() const { return mCount; }
     int OwnsRecords() const { return mOwns; }
+    // Changes whenever a slot changes; no two lists share one. Caches of the slots compare it.
+    uint32_t GetStamp() const { return mStamp; }
     // Empties every slot (releasing when owning) and sets the count to 0.
     void Empty();
 
@@ -66,4 +68,5 @@ private:
     EntityRecord* mRecords[kMaxEntities];
     int32_t mCount;
     int32_t mOwns;
+    uint32_t mStamp;
 };

@@ -12,6 +12,7 @@
 #include "game/WorldTrace.h"
 #include "game/tables/CharacterDataTables.h"
 #include "objects/Server.h"
+#include "world/RenderObject.h"
 #include "world/Skeleton.h"
 #include "world/SkinRes.h"
 
@@ -84,6 +85,7 @@ int SkinProperty::CreateInstances(int skinIndex, uint32_t number)
     ResourceHandle scene = gGameApp ? gGameApp->mScene : 0;
     mInstances[mVariant] = engine->LoadSkin(scene, mSkinRes[mVariant], mSkeleton, derived);
     engine->LockSkin(mInstances[mVariant]);
+    RenderObject::NoteBoundsChanged();
     return 1;
 }
 
@@ -101,6 +103,7 @@ void SkinProperty::UnlockAll()
     if (engine && mSkeleton)
         engine->UnlockSkeleton(mSkeleton);
     mSkeleton = 0;
+    RenderObject::NoteBoundsChanged();
 }
 
 void SkinProperty::Release()
@@ -401,6 +404,12 @@ void SkinProperty::Refresh()
     for (ResourceHandle handle : mInstances)
         if (engine && handle)
             engine->GetSkin(handle)->TransformVertices(1);
+}
+
+bool SkinProperty::IsLoaded() const
+{
+    const Skin* skin = GetSkin();
+    return skin && skin->IsLoaded();
 }
 
 bool SkinProperty::GetBounds(BBox* out) const

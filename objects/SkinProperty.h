@@ -78,6 +78,8 @@ public:
     void Refresh();
     // The current instance's box, loading it when needed; false (and the empty box) without one.
     bool GetBounds(BBox* out) const;
+    // True when the current instance is there and loaded.
+    bool IsLoaded() const;
     float GetLastDrawTime();
     // The server's cell entity of the first world cell the current instance lies in; null without
     // a skin, a cell or a matching cell entity.

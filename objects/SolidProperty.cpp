@@ -24,6 +24,13 @@ Scene* RunningSceneObject()
 
 SolidProperty::SolidProperty(int mode, int reliable) { Register(mode, reliable); }
 
+void SolidProperty::SetHandle(uint32_t number)
+{
+    if (number != mNumber)
+        RenderObject::NoteBoundsChanged();
+    mNumber = number;
+}
+
 DynamicSolid* SolidProperty::GetSolid() const
 {
     if (mNumber == 0 || !gGameApp || !RunningScene())
@@ -93,6 +100,12 @@ const BBox* SolidProperty::GetPlacedBounds() const
 {
     const DynamicSolid* solid = GetSolid();
     return solid && solid->IsLoaded() && solid->GetTree() ? &solid->GetBounds() : nullptr;
+}
+
+bool SolidProperty::IsLoaded() const
+{
+    const DynamicSolid* solid = GetSolid();
+    return solid && solid->IsLoaded();
 }
 
 bool SolidProperty::GetBounds(Vector3* min, Vector3* max) const
@@ -170,7 +183,7 @@ int SolidProperty::Load(Stream* stream)
     uint32_t number = 0;
     if (LoadWord(stream, number, 4) != 4)
         number = 0;
-    mNumber = number;
+    SetHandle(number);
     if (mNumber == 0)
         return 1;
     float m[12];

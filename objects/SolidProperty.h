@@ -18,7 +18,8 @@ public:
 
     explicit SolidProperty(int mode = 0, int reliable = 0);
 
-    void SetHandle(uint32_t number) { mNumber = number; }
+    // Ties the property to another solid (RenderObject::NoteBoundsChanged).
+    void SetHandle(uint32_t number);
     uint32_t GetHandle() const { return mNumber; }
     // The solid of the number in the running game's scene; null for 0 or without a scene.
     DynamicSolid* GetSolid() const;
@@ -33,6 +34,8 @@ public:
     int GetSceneObject(RenderObject** out, int capacity) const;
     // The solid's world bounds (loading and stamping it first); false without a solid.
     bool GetBounds(Vector3* min, Vector3* max) const;
+    // True when there is a solid and it is loaded.
+    bool IsLoaded() const;
     const BBox* GetEntry() const;
     // The placed solid's world bounds as they stand, neither loading nor touching it; null
     // without a solid or while it is not loaded.

@@ -6,6 +6,8 @@
 
 #include "engine/ByteOrder.h"
 #include "engine/Stream.h"
+#include "objects/EntityList.h"
+#include "objects/EntityRecord.h"
 
 namespace {
 
@@ -201,4 +203,74 @@ int BBoxProperty::CheckChanged()
     if (!moved) return 0;
     mShadow = mValue;
     return 1;
+}
+
+namespace {
+
+struct StorePlace {
+    int16_t side;
+    int16_t index;
+};
+
+uint32_t gPositionStores = 0;
+StorePlace gStorePlaces[PositionProperty::kStoreRing];
+
+}  // namespace
+
+bool PositionProperty::GetPlace(int* side, int* index) const
+{
+    const EntityRecord* owner = GetOwner();
+    if (!owner || (owner->mSide != 0 && owner->mSide != 1) || owner->mIndex < 0 ||
+        owner->mIndex >= EntityList::kMaxEntities)
+        return false;
+    *side = owner->mSide;
+    *index = owner->mIndex;
+    return true;
+}
+
+void PositionProperty::NoteStore()
+{
+    int side = 0;
+    int index = -1;
+    if (!GetPlace(&side, &index))
+        index = -1;
+    gStorePlaces[gPositionStores % kStoreRing] = {int16_t(side), int16_t(index)};
+    ++gPositionStores;
+}
+
+uint32_t PositionProperty::GetStoreCount() { return gPositionStores; }
+
+bool PositionProperty::GetStorePlace(uint32_t n, int* side, int* index)
+{
+    const StorePlace& place = gStorePlaces[n % kStoreRing];
+    *side = place.side;
+    *index = place.index;
+    return place.index >= 0;
+}
+
+void PositionProperty::AddToward(const Vector3& step, const Vector3& target)
+{
+    VectorProperty::AddToward(step, target);
+    NoteStore();
+}
+
+int PositionProperty::Load(Stream* stream)
+{
+    const int n = VectorProperty::Load(stream);
+    NoteStore();
+    return n;
+}
+
+int PositionProperty::NetRead(const uint8_t* data, int length)
+{
+    const int n = VectorProperty::NetRead(data, length);
+    NoteStore();
+    return n;
+}
+
+int PositionProperty::FromString(const char* text)
+{
+    const int n = VectorProperty::FromString(text);
+    NoteStore();
+    return n;
 }

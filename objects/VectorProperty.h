@@ -49,6 +49,45 @@ protected:
     Vector3 mShadow;
 };
 
+// The actors' position: a vector member that counts every store (Set, AddToward, Load, NetRead,
+// FromString) and keeps, for the last kStoreRing stores, whose position it was, so that a cache of
+// what was derived from positions finds, without reading the actors, the ones stored since.
+class PositionProperty : public VectorProperty {
+public:
+    static constexpr uint32_t kStoreRing = 4096;
+
+    using VectorProperty::VectorProperty;
+
+    void Set(const Vector3& value)
+    {
+        VectorProperty::Set(value);
+        NoteStore();
+    }
+    void Set(float x, float y, float z)
+    {
+        VectorProperty::Set(x, y, z);
+        NoteStore();
+    }
+    PositionProperty& operator=(const Vector3& value) { Set(value); return *this; }
+    void AddToward(const Vector3& step, const Vector3& target);
+
+    int Load(Stream* stream) override;
+    int NetRead(const uint8_t* data, int length) override;
+    int FromString(const char* text) override;
+
+    // Where a store is told apart: the owner's side (1 server, 0 client) and its slot in the
+    // all-entities list; false for a position of no record or of a record not placed yet.
+    bool GetPlace(int* side, int* index) const;
+    // Stores so far (wrapping).
+    static uint32_t GetStoreCount();
+    // The place of store number n, for n within kStoreRing below GetStoreCount(); false for a
+    // store to an unplaced position.
+    static bool GetStorePlace(uint32_t n, int* side, int* index);
+
+private:
+    void NoteStore();
+};
+
 // An axis-aligned box; starts as the empty box (minimum 1e8, maximum -1e8).
 class BBoxProperty : public PropertyValue {
 public:

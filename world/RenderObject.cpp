@@ -14,9 +14,13 @@ bool BoxesOverlap(const BBox& a, const BBox& b)
 
 } // namespace
 
-RenderObject::RenderObject(const char* name) : Resource(name) { mBounds.Reset(); }
+RenderObject::RenderObject(const char* name) : Resource(name)
+{
+    mBounds.Reset();
+    NoteBoundsChanged();
+}
 
-RenderObject::~RenderObject() = default;
+RenderObject::~RenderObject() { NoteBoundsChanged(); }
 
 int RenderObject::TraceBounds(const Vector3& start, const Vector3& end, Vector3* hit, float* bestSqDist)
 {
@@ -43,6 +47,7 @@ void RenderObject::PlaceInCells(Scene* scene)
         Load();
     Touch();
     UpdateBounds();
+    NoteBoundsChanged();
     WorldSolid* world = scene ? scene->GetWorldSolid() : nullptr;
     Vector3 centre;
     mBounds.min.Add(centre, mBounds.max).Scale(centre, 0.5f);

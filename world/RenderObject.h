@@ -44,6 +44,11 @@ public:
     void SetCells(WorldCell* const* cells, int count);
 
     const BBox& GetBounds() const { return mBounds; }
+    // A count that changes whenever any render object's bounds may have changed: an object was
+    // made, placed or destroyed, or an owner pointed at another object (NoteBoundsChanged).
+    // Caches of bounds compare it.
+    static uint32_t BoundsGeneration() { return sBoundsGeneration; }
+    static void NoteBoundsChanged() { ++sBoundsGeneration; }
     int GetCellCount() const { return mCells.GetCount(); }
     WorldCell* GetCellAt(int i) const { return static_cast<WorldCell*>(mCells.GetAt(i)); }
     bool IsInCell(const WorldCell* cell) const { return mCells.Find(cell) >= 0; }
@@ -55,6 +60,8 @@ public:
     uint32_t mMirrorStamp = 0;
 
 private:
+    static inline uint32_t sBoundsGeneration = 0;
+
     // A list that never owns: the cells belong to the world solid.
     class CellList : public PtrArray {
     public:

@@ -5,6 +5,7 @@
 // straight wall at a fixed x as their world, and a log of what the pass asked of them.
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,14 @@ public:
         }
         const float r = mBoundRadius.Get();
         return SegmentSphereHit(start, end, mPos.Get(), r * r, entry, exit) ? 1 : 0;
+    }
+    // Everywhere for every mask while scripted, else the sphere at mPos (whether it collides or
+    // not). Scripts and radii are set before the first trace.
+    uint32_t GetTraceBounds(BBox* box) override
+    {
+        const float reach = scriptedEntry >= 0.0f ? std::numeric_limits<float>::infinity() : mBoundRadius.Get();
+        SphereTraceBounds(mPos.Get(), reach, box);
+        return ~0u;
     }
     // The precise test: the scripted hit parameter (below 0: a miss), else the sphere's entry.
     void TraceRay(const Vector3& start, const Vector3& end, uint32_t, TraceResult& result,

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/MathUtils.h"
 #include "entities/TestActors.h"
 #include "game/DebugTrace.h"
 #include "game/WorldTrace.h"
@@ -136,6 +140,112 @@ TEST_F(WorldTraceTest, OnlyTheFirstFiftyBoundingHitsInSlotOrderAreCandidates)
     EXPECT_EQ(r.mHitEntity, actors[kMaxTraceCandidates - 1]);
     for (int i = kMaxTraceCandidates; i < int(actors.size()); ++i)
         EXPECT_EQ(actors[i]->preciseTests, 0);
+}
+
+// Between two traces an actor moves onto the segment and off it again by one way of storing its
+// position: each trace meets it only where it stands.
+TEST_F(WorldTraceTest, ATraceMeetsAnActorWhereItsPositionWasLastStored)
+{
+    struct MoveCase {
+        const char* what;
+        void (*move)(TestActor* a, const Vector3& to);
+    };
+    const MoveCase cases[] = {
+        {"SetPosition", [](TestActor* a, const Vector3& to) { a->SetPosition(to); }},
+        {"assignment", [](TestActor* a, const Vector3& to) { a->mPos = to; }},
+        {"three components", [](TestActor* a, const Vector3& to) { a->mPos.Set(to.x, to.y, to.z); }},
+        {"stepping toward", [](TestActor* a, const Vector3& to) {
+             a->mPos.AddToward(Vector3{1000.0f, 1000.0f, 1000.0f}, to);
+         }},
+        {"from text", [](TestActor* a, const Vector3& to) {
+             char text[64];
+             std::snprintf(text, sizeof text, "%g %g %g", to.x, to.y, to.z);
+             a->mPos.FromString(text);
+         }},
+    };
+    const Vector3 onSegment{5.0f, 0.0f, 0.0f};
+    const Vector3 away{5.0f, 0.0f, 400.0f};
+    for (const MoveCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        server = std::make_unique<Server>();
+        // Others spread the grid wide, so that the mover's old and new places lie in other cells.
+        for (int i = 0; i < 8; ++i)
+            Spawn(("far" + std::to_string(i)).c_str(), {-300.0f + 80.0f * float(i), 0.0f, -300.0f}, 1.0f);
+        TestActor* mover = Spawn("mover", away, 1.0f);
+        ASSERT_NE(mover, nullptr);
+        EXPECT_EQ(WorldTrace(kStart, kEnd, nullptr, kEntityMask, 0).mHitEntity, nullptr);
+        c.move(mover, onSegment);
+        const TraceResult hit = WorldTrace(kStart, kEnd, nullptr, kEntityMask, 0);
+        EXPECT_EQ(hit.mHitEntity, mover);
+        EXPECT_FLOAT_EQ(hit.mDistance, 4.0f * 4.0f);
+        c.move(mover, away);
+        EXPECT_EQ(WorldTrace(kStart, kEnd, nullptr, kEntityMask, 0).mHitEntity, nullptr);
+        Spawn("late", onSegment, 2.0f);
+        EXPECT_STREQ(WorldTrace(kStart, kEnd, nullptr, kEntityMask, 0).mHitEntity->GetName(), "late");
+    }
+}
+
+// Seeded crowds spread over a wide floor, random segments of every kind (long, short, upright,
+// along an axis, of no length), and actors moving between the traces: each trace reports what the
+// nearest precise test of all the actors reports.
+TEST_F(WorldTraceTest, RandomTracesReportTheNearestOfAllActorsWhileActorsMove)
+{
+    struct CrowdCase {
+        uint32_t seed;
+        int actors;
+        float spread;
+        float radius;
+    };
+    const CrowdCase cases[] = {
+        {1, 30, 500.0f, 16.0f}, {2, 120, 2000.0f, 8.0f}, {3, 70, 60.0f, 4.0f}, {4, 40, 20000.0f, 300.0f},
+    };
+    for (const CrowdCase& c : cases) {
+        SCOPED_TRACE(c.seed);
+        server = std::make_unique<Server>();
+        SeedRandom(c.seed);
+        std::vector<TestActor*> actors;
+        const auto place = [&] {
+            return Vector3{RandomFloat(-c.spread, c.spread), RandomFloat(-40.0f, 40.0f), RandomFloat(-c.spread, c.spread)};
+        };
+        for (int i = 0; i < c.actors; ++i)
+            actors.push_back(Spawn(("a" + std::to_string(i)).c_str(), place(), c.radius));
+        for (int round = 0; round < 400; ++round) {
+            Vector3 start = place();
+            Vector3 end = place();
+            switch (round % 5) {
+            case 1: end = Vector3{start.x, start.y - 200.0f, start.z}; break;
+            case 2: end = Vector3{start.x + RandomFloat(-3.0f, 3.0f), start.y, start.z}; break;
+            case 3: end = start; break;
+            case 4: end = Vector3{start.x, start.y, end.z}; break;
+            default: break;
+            }
+            // Each actor's own answer; among equally near ones any may be reported.
+            float nearest = kTraceNoHit;
+            std::vector<GameEntity*> nearestOnes;
+            for (TestActor* a : actors) {
+                TraceResult own;
+                a->TraceRay(start, end, kEntityMask, own, 0);
+                if (own.mDistance < nearest)
+                    nearestOnes.clear();
+                if (own.mDistance <= nearest && own.mHitEntity) {
+                    nearest = own.mDistance;
+                    nearestOnes.push_back(a);
+                }
+            }
+            const TraceResult r = WorldTrace(start, end, nullptr, kEntityMask, 0);
+            ASSERT_EQ(r.mDistance, nearest) << "round " << round;
+            if (nearestOnes.empty())
+                ASSERT_EQ(r.mHitEntity, nullptr) << "round " << round;
+            else
+                ASSERT_NE(std::find(nearestOnes.begin(), nearestOnes.end(), r.mHitEntity), nearestOnes.end())
+                    << "round " << round;
+            TestActor* moved = actors[size_t(RandomInt(0, c.actors - 1))];
+            if (round % 3 == 0)
+                moved->SetPosition(place());
+            else
+                moved->mPos = place();
+        }
+    }
 }
 
 TEST_F(WorldTraceTest, WithoutAServerOnlyTheWorldIsAsked)

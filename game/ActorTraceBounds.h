@@ -1,0 +1,88 @@
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <vector>
+
+#include "engine/BoxGrid.h"
+#include "engine/Geometry.h"
+#include "engine/Vector3.h"
+#include "objects/EntityList.h"
+
+class actor;
+
+// The broad phase of the entity pass over one actor list: each listed actor's trace bound
+// (actor::GetTraceBounds) on a grid over x and z, grouped by the mask bits it answers, kept from
+// trace to trace. All bounds are taken again when the list changed or any render object's bounds
+// may have changed (RenderObject::BoundsGeneration); one actor's when its position was stored
+// (PositionProperty's store ring; more stores than the ring holds take all again); an actor whose
+// position has no place, at every trace.
+class ActorTraceBounds {
+public:
+    static constexpr int kSlotWords = EntityList::kMaxEntities / 64;
+    // Lists whose bounds are kept at once: the server's, the client's, and those of tests.
+    static constexpr int kKeptLists = 4;
+
+    // The kept bounds of `list`, brought up to date.
+    static ActorTraceBounds& Of(const EntityList& list);
+
+    // Calls fn(actor) in slot order for each listed actor whose bound the segment may meet and
+    // answers `mask`: every actor whose TraceBoundingSphere can answer 1, and some others.
+    template <class Fn>
+    void ForEachCandidate(const Vector3& start, const Vector3& end, uint32_t mask, Fn fn)
+    {
+        uint64_t words[kSlotWords];
+        const Query query = Begin(start, end, mask, words);
+        for (int w = 0; w < query.words; ++w)
+            for (uint64_t bits = words[w]; bits; bits &= bits - 1)
+                if (actor* entity = Candidate(w * 64 + std::countr_zero(bits), query))
+                    fn(entity);
+    }
+
+private:
+    // One trace as the slab test reads it.
+    struct Query {
+        float start[3];
+        float inverse[3];
+        bool flat[3];
+        // False for a segment too far out or not finite: no box rejects it.
+        bool filtered;
+        uint32_t mask;
+        int words;
+    };
+    // What is kept of one slot's actor.
+    struct Slot {
+        actor* entity = nullptr;
+        int32_t side = 0;
+        // The position's place; -1 while it has none.
+        int32_t index = -1;
+        uint32_t masks = 0;
+        // A bound too far out or not finite: no segment misses it.
+        bool everywhere = false;
+        BBox box;
+    };
+
+    void Refresh();
+    void Rebuild();
+    void Take(int i);
+    void Retake(int i);
+    // The query, with the slots near the segment whose groups answer the mask set in `words`.
+    Query Begin(const Vector3& start, const Vector3& end, uint32_t mask, uint64_t* words);
+    // The slot's actor when its bound may meet the segment; null otherwise.
+    actor* Candidate(int i, const Query& query);
+    static bool Meets(const Query& query, const BBox& box);
+
+    const EntityList* mList = nullptr;
+    uint32_t mListStamp = 0;
+    uint32_t mBoundsGeneration = 0;
+    uint32_t mStoresSeen = 0;
+    int mCount = 0;
+    std::vector<Slot> mSlots;
+    std::vector<BBox> mGridBoxes;
+    BoxGrid mGrid;
+    // One group per entity mask bit, then one for any other bit.
+    static constexpr int kMaskGroups = 5;
+    uint64_t mGroups[kMaskGroups][kSlotWords] = {};
+    // The slot of each place of a side, -1 for none.
+    int16_t mSlotOf[2][EntityList::kMaxEntities];
+};
