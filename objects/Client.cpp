@@ -328,6 +328,8 @@ void Client::Unlist(EntityRecord* record)
     if (entity == mLocalCharacter) {
         DeleteHud();
         mLocalCharacter = nullptr;
+        // Without a character of its own the view goes back to the first officer start.
+        mViewPlaced = 0;
     }
     if (entity == mGameEventSender)
         mGameEventSender = nullptr;

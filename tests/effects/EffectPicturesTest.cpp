@@ -7,6 +7,7 @@
 #include "effects/RainEffect.h"
 #include "game/OfficeGamePicture.h"
 #include "game/tables/PresentationDataTables.h"
+#include "support/DemoMapPeople.h"
 
 // Pictures of the running office game through OpenGL: what the demo's effects draw into the
 // client's view, where they draw it, and that it goes again when they end; rain around the local
@@ -217,9 +218,10 @@ TEST_F(EffectPictures, ALaserIsALineOfItsColourBetweenItsEndsForItsDuration)
 }
 
 // Rain needs the local player's character and the viewer's cell; an officer stands
-// in for the player.
+// in for the player, in place of the map's own.
 class RainPictures : public EffectPictures {
 protected:
+    void AfterStart() override { RemoveDemoMapOfficer(); }
     RainDrops& MapRain() { return static_cast<RainEffect*>(app->mClient->mJobs.Get(0))->GetDrops(); }
     void ViewerIn(const char* cellName) { app->mClient->mCurrentCell = ClientCopyOf(FindEntity("cell", cellName)); }
 };

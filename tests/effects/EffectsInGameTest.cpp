@@ -17,6 +17,7 @@
 #include "game/OfficeGameFixture.h"
 #include "game/tables/ParamList.h"
 #include "platform/AudioDevice.h"
+#include "support/DemoMapPeople.h"
 #include "world/Scene.h"
 #include "world/SkinRes.h"
 #include "world/Solid.h"
@@ -28,6 +29,8 @@ namespace {
 
 class EffectsInGame : public OfficeGameFixture {
 protected:
+    // The effects that need a local player get one of the tests' own.
+    void AfterStart() override { RemoveDemoMapOfficer(); }
     Client& TheClient() { return *app->mClient; }
 
     // Spawns the demo entry (with the extra text) and answers the effect the client made.

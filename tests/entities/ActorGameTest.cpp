@@ -14,6 +14,7 @@
 #include "objects/Client.h"
 #include "objects/EntityRecord.h"
 #include "objects/Server.h"
+#include "support/DemoMapPeople.h"
 
 namespace {
 
@@ -27,6 +28,8 @@ protected:
         Physics::ResetSettings();
         app->mConsole->Execute("single office");
         EngineGlobals::mObjectRegistry->DispatchMessages();  // the posted start
+        // The console spawns at the local player's character; these tests have none.
+        RemoveDemoMapOfficer();
         for (int i = 0; i < 3; ++i)
             TickAfter(20);
     }

@@ -33,14 +33,15 @@ TEST(EffectScenario, ARainThatNamesItselfIsHeardAndTheGameClosesNormally)
     game.CaptureSound("heard.raw");
     const int code = game.RunScript("", "-map office", 4);
     EXPECT_TRUE(EndedCleanly(code)) << code << " " << game.LastErrors();
-    const std::vector<int16_t> left = SoundCapture::Read(game.Path("heard.raw")).left;
-    ASSERT_GT(left.size(), std::size_t(2 * SoundCapture::kRate)) << game.LastErrors();
-    // The voice is far louder than the lobby's vent and at its own pitch.
-    const SampleSpan voice = LoudSpan(left, 4000);
+    // The listener is the map's officer, who looks along +z with the lobby's vent behind his left
+    // shoulder: on the right the voice is far louder than the vent and at its own pitch.
+    const std::vector<int16_t> right = SoundCapture::Read(game.Path("heard.raw")).right;
+    ASSERT_GT(right.size(), std::size_t(2 * SoundCapture::kRate)) << game.LastErrors();
+    const SampleSpan voice = LoudSpan(right, 4000);
     ASSERT_GT(voice.last, voice.first) << game.LastErrors();
     EXPECT_GT(voice.Seconds(), 0.2);
     EXPECT_LT(voice.Seconds(), 1.6);
-    EXPECT_NEAR(CrossingFrequency(left, voice), 660.0, 80.0);
+    EXPECT_NEAR(CrossingFrequency(right, voice), 660.0, 80.0);
 }
 
 TEST(EffectScenario, AChargesExplosionHoldsItsMeshWhileItLivesAndLetsItGoAfter)

@@ -39,15 +39,17 @@ TEST(RatViewScenario, ARatOnTheLobbyFloorIsDrawnAndGoneOnceDead)
         GTEST_SKIP() << unavailable;
 
     ScenarioHarness game;
-    // The start looks along +x from 120 0 120; the rat is held still 140 ahead of it.
-    KeyRun run = game.RunScriptWithKeys("mapkey +F2 \"screenshot empty.bmp\"\n"
+    // The start looks along +x from 120 0 120 once the map's officer is gone; the rat is held
+    // still 140 ahead of it.
+    KeyRun run = game.RunScriptWithKeys("mapkey +F1 \"ent Petrov delete\"\n"
+                                        "mapkey +F2 \"screenshot empty.bmp\"\n"
                                         "mapkey +F3 \"ent rat1 set MoveAxes 0 0 0\"\n"
                                         "mapkey +F4 \"ent rat1 set Pos 260 7 120\"\n"
                                         "mapkey +F5 \"screenshot seen.bmp\"\n"
                                         "mapkey +F6 \"ent rat1 set State 3\"\n"
                                         "mapkey +F7 \"screenshot gone.bmp\"\n",
-                                        {{3000, "F2"}, {3300, "F3"}, {3500, "F4"}, {4500, "F5"}, {5000, "F6"},
-                                         {6000, "F7"}},
+                                        {{2000, "F1"}, {3000, "F2"}, {3300, "F3"}, {3500, "F4"}, {4500, "F5"},
+                                         {5000, "F6"}, {6000, "F7"}},
                                         ScenarioHarness::kKeySettleMs, "-software -map office");
     ASSERT_TRUE(run.windowAppeared) << game.LastErrors();
 

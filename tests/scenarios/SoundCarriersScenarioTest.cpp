@@ -15,6 +15,7 @@
 #include "engine/SoundManager.h"
 #include "game/HeardOfficeGame.h"
 #include "platform/AudioDevice.h"
+#include "support/DemoMapPeople.h"
 #include "support/ScenarioHarness.h"
 #include "support/SoundCapture.h"
 #include "support/TempDir.h"
@@ -38,6 +39,8 @@ double ComponentAt(const std::vector<int16_t>& samples, double frequency)
 class HeardHum : public HeardOfficeGame {
 protected:
     HeardHum() : HeardOfficeGame(Vector3{584.0f, 64.0f, 340.0f}) {}
+    // The view stands where the tests put it, not at the map's officer's eyes.
+    void AfterStart() override { RemoveDemoMapOfficer(); }
 
     // The lines the console command "sound" prints that name the resource.
     std::vector<std::string> Listed(const std::string& resource)

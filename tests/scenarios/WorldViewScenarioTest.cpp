@@ -50,8 +50,9 @@ TEST(WorldViewScenario, ScreenshotAndPanoramaDrawTheViewFromTheOfficerStart)
         GTEST_SKIP() << unavailable;
 
     ScenarioHarness game;
-    // The lobby's door to the hall is locked: the toolkit opens it.
-    KeyRun run = game.RunScriptWithKeys("mapkey +F5 \"ent front_door UseToolkit\"\n"
+    // The lobby's door to the hall is locked: the toolkit opens it. The map's officer goes, so the
+    // view stands at the officer start.
+    KeyRun run = game.RunScriptWithKeys("mapkey +F5 \"ent Petrov delete; ent front_door UseToolkit\"\n"
                                         "mapkey +F6 \"screenshot view.bmp\"\n"
                                         "mapkey +F7 \"pan p 60 90\"\n"
                                         "mapkey +F8 \"pan q 20\"\n",
