@@ -15,6 +15,8 @@ namespace {
 constexpr float kDegreesPerRadian = 57.295776f;
 constexpr uint8_t kMaxComplianceLevel = 3;
 constexpr float kComplianceDelay = 0.3f;
+constexpr int kGameEvent_Secured = 7;
+constexpr int kGameEvent_Escaped = 8;
 
 // The single-bit rows of the action word, in the order their events are posted.
 struct ActionEvent {
@@ -35,11 +37,11 @@ bool IsFinite(const Vector3& v)
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
-// Posts the named event without a notice; the client's copy has no machine.
-void PostPlain(CharHandlerTable* machine, const char* event)
+// Posts the named event without touching the stored notice; 1 when a row took it. The client's
+// copy has no machine.
+int PostPlain(CharHandlerTable* machine, const char* event)
 {
-    if (machine)
-        machine->PostEvent(machine->FindEvent(event, 1), nullptr);
+    return machine ? machine->PostEvent(machine->FindEvent(event, 1), nullptr) : 0;
 }
 
 // The point along the heading's sideways axis and up, from the offset (sideways, vertical, lean
@@ -67,37 +69,114 @@ const char* GetPlayerColourName(int number)
     return other;
 }
 
-int Char::PostComply(NotifyProperty*) { return 0; }
+int Char::PostComply(NotifyProperty* notice)
+{
+    const int taken = PostNoticeEvent("comply", notice);
+    if (taken) {
+        mMoveGoal.Clear();
+        mComplianceTime = GameApp::mGameTime;
+    }
+    return taken;
+}
 
-int Char::PostUncomply(NotifyProperty*) { return 0; }
+int Char::PostUncomply(NotifyProperty* notice) { return PostNoticeEvent("uncomply", notice); }
 
-int Char::PostSecure(NotifyProperty*) { return 0; }
+int Char::PostSecure(NotifyProperty* notice)
+{
+    const int taken = PostNoticeEvent("secure", notice);
+    if (taken) {
+        mCollideActors = 0;
+        mCollideWorld = 0;
+        SendGameEvent(kGameEvent_Secured, this, nullptr);
+        mInventory.SpawnEvidence();
+        mMoveGoal.Clear();
+        mSecured = 1;
+    }
+    return taken;
+}
 
-int Char::PostFlashbanged(NotifyProperty*) { return 0; }
+int Char::PostFlashbanged(NotifyProperty* notice) { return PostNoticeEvent("flashbanged", notice); }
 
-int Char::PostGassed(NotifyProperty*) { return 0; }
+int Char::PostGassed(NotifyProperty* notice) { return PostNoticeEvent("gassed", notice); }
 
-int Char::PostUnhide(NotifyProperty*) { return 0; }
+int Char::PostUnhide(NotifyProperty* notice) { return PostNoticeEvent("unhide", notice); }
 
-int Char::PostItemDrop(NotifyProperty*) { return 0; }
+int Char::PostItemDrop(NotifyProperty* notice)
+{
+    const int taken = PostPlain(mStateMachine, "itemdrop");
+    AnswerNotice(notice, 0);
+    return taken;
+}
 
-int Char::PostItemTrans(const char*, NotifyProperty*) { return 0; }
+int Char::PostItemTrans(const char* itemName, NotifyProperty* notice)
+{
+    mNextItem = static_cast<uint8_t>(mInventory.FindItem(itemName));
+    const int taken = PostNoticeEvent("itemtrans", notice);
+    if (!taken)
+        mNextItem = CharInv::kNoItem;
+    return taken;
+}
 
-int Char::PostItemUse(int, const EntityHandleProperty*, NotifyProperty*, const Vector3*, const Vector3*) { return 0; }
+int Char::PostItemUse(int strength, const EntityHandleProperty* target, NotifyProperty* notice, const Vector3* from,
+                      const Vector3* to)
+{
+    mUseStrength = static_cast<uint8_t>(strength);
+    mUseTarget = target ? target->Get() : EntityHandle{};
+    mAimLineFrom = from;
+    mAimLineTo = to;
+    const int taken = PostNoticeEvent("itemuse", notice);
+    // The points are the caller's: none may outlive the call.
+    mAimLineFrom = nullptr;
+    mAimLineTo = nullptr;
+    return taken;
+}
 
-int Char::PostGenericUse(int, const EntityHandleProperty*, NotifyProperty*) { return 0; }
+int Char::PostGenericUse(int strength, const EntityHandleProperty* target, NotifyProperty* notice)
+{
+    mUseStrength = static_cast<uint8_t>(strength);
+    mUseTarget = target ? target->Get() : EntityHandle{};
+    return PostNoticeEvent("genericuse", notice);
+}
 
-int Char::PostItemReloadArg(NotifyProperty*) { return 0; }
+int Char::PostItemReloadArg(NotifyProperty* notice) { return PostNoticeEvent("itemreload", notice); }
 
-int Char::PostItemReload(NotifyProperty*) { return 0; }
+int Char::PostItemReload(NotifyProperty* notice)
+{
+    if (!mInventory.ChooseReloadAmmo(GetSelectedItemIndex()))
+        return 0;
+    return PostNoticeEvent("itemreload", notice);
+}
 
-int Char::PostDialog() { return 0; }
+int Char::PostDialog()
+{
+    const int taken = PostPlain(mStateMachine, "dialog");
+    if (taken)
+        mBody.StopDialog();
+    return taken;
+}
 
-int Char::PostDialogFromTrigger(int, int, int, NotifyProperty*) { return 0; }
+int Char::PostDialogFromTrigger(int line, int dialogIndex, int lineIndex, NotifyProperty* notice)
+{
+    UpdatePlayersVisible();
+    const int taken = PostPlain(mStateMachine, "dialog");
+    if (taken)
+        mBody.PlayDialog(line, dialogIndex, lineIndex, notice);
+    else
+        AnswerNotice(notice, -1);
+    return taken;
+}
 
-void Char::SendEvacDone(NotifyProperty*) {}
+void Char::SendEvacDone(NotifyProperty* notice) { Evacuate(notice); }
 
-void Char::Escape(NotifyProperty*) {}
+void Char::Escape(NotifyProperty* notice)
+{
+    AnswerNotice(notice, 0);
+    mVisible = 0;
+    mCollideActors = 0;
+    mCollideWorld = 0;
+    SendGameEvent(kGameEvent_Escaped, this, nullptr);
+    mMoveGoal.Clear();
+}
 
 void Char::PostMove()
 {

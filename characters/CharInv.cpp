@@ -27,6 +27,7 @@ CharItem* CharInv::GetCurrentGun() const { return nullptr; }
 int CharInv::FindItem(const char*) { return 0; }
 int CharInv::FindItemIndex(const char*) const { return -1; }
 void CharInv::ToggleFlashlight() {}
+int CharInv::ChooseReloadAmmo(int) { return 0; }
 
 void CharInv::SelectItem(int) {}
 void CharInv::UseItem(int, const EntityHandleProperty&) {}

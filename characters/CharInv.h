@@ -60,6 +60,9 @@ public:
     int FindItem(const char* name);
     int FindItemIndex(const char* name) const;
     void ToggleFlashlight();
+    // When item i is a gun: sets it to reload the kind of ammunition it does not have loaded
+    // (the primary again when it has no second kind) and answers 1; 0 for any other item.
+    int ChooseReloadAmmo(int index);
 
     // The state machine's item and generic operations, one per handler of the same name.
     void SelectItem(int index);

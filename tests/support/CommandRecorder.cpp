@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "engine/TextUtils.h"
+#include "objects/NotifyProperty.h"
 #include "objects/PluginRegistry.h"
 #include "support/TestClasses.h"
 
@@ -23,3 +24,5 @@ int CommandRecorder::HandleCommand(char** argv, int argc, NotifyProperty* notice
     mCommands.push_back(line);
     return 1;
 }
+
+void CommandRecorder::Notify(NotifyProperty* notice) { mNotices.push_back(static_cast<int>(notice->mCode)); }
