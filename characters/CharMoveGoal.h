@@ -50,6 +50,12 @@ public:
     Char* GetOwner() const { return mOwner; }
 
 private:
+    // One frame of moving: the action word toward the target, or the arrival.
+    void Steer();
+    void Arrive();
+    // Answers the held notice, if any, and lets it go.
+    void Answer(int code);
+
     Char* mOwner;
     int16_t mState = kState_Idle;
     Vector3 mStartPoint;
