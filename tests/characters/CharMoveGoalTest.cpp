@@ -136,6 +136,8 @@ TEST_F(CharMoveGoalTest, WalksArrivesAnswersOnceAndStopsAfterItsWait)
          kStand | Char::kAction_LeanLeft, 90, {0}, 0.5f},
         {"already there: the body turns past the twist limit and waits 0.25 s once it faces", 0, 2, 0, 0, true,
          180, 1, 0, 0, 1, 0, kStand | kNoLean, 180, {0}, 0.25f},
+        {"already there with empty hands: the body turns to the aim at once", 0, 2, 0, 0, true, 180, 1, 0, 0, 0,
+         0, kStand | kNoLean, 180, {0}, 0.125f},
         {"a downed character refuses", 0, 200, 1, 0, false, 0, 0, 0, 3, 0, -1, 0, 90, {-1}, -1},
         {"a secured character refuses", 0, 4, 1, 0, false, 0, 0, 0, 2, 0, -1, 0, 90, {-1}, -1},
         {"a hiding character refuses", 0, 4, 1, 0, false, 0, 0, 0, 5, 0, -1, 0, 90, {-1}, -1},
