@@ -342,8 +342,8 @@ float actor::CeilingHeight(const Vector3& position, float reach)
 
 int actor::TestWorldCollision(float* sqDist, Vector3* contact)
 {
-    return WorldCollideSweep(mPos.Get(), mBoundRadius.Get(), mBoundHeightA.Get(),
-                             mBoundHeightB.Get(), sqDist, contact);
+    return CollisionWorldSweep(mPos.Get(), mBoundRadius.Get(), mBoundHeightA.Get(), mBoundHeightB.Get(), sqDist,
+                               contact);
 }
 
 int actor::TestCollision(actor* mover, float* sqDist, Vector3* contact)

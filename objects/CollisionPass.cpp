@@ -1,9 +1,11 @@
 #include "objects/CollisionPass.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -139,6 +141,71 @@ struct Nested {
     ~Nested() { --gNesting; }
 };
 
+// The world's answers to the cylinder tests of one resolution, by the bits of their queries: the
+// world does not change while actors are resolved, and a jammed actor asks again and again from
+// where it stands. An answer keeps which outputs the world's test wrote.
+class WorldSweepMemo {
+public:
+    void Forget()
+    {
+        if (++mSerial == 0) {
+            mEntries.fill(Entry{});
+            mSerial = 1;
+        }
+    }
+    int Sweep(const Vector3& centre, float radius, float up, float down, float* sqDist, Vector3* point)
+    {
+        const float values[kKeyWords] = {centre.x, centre.y, centre.z, radius, up, down};
+        uint32_t key[kKeyWords];
+        std::memcpy(key, values, sizeof key);
+        Entry& entry = mEntries[Slot(key)];
+        if (entry.serial != mSerial || std::memcmp(entry.key, key, sizeof key) != 0) {
+            entry.serial = mSerial;
+            std::memcpy(entry.key, key, sizeof key);
+            float d = kUnwritten;
+            Vector3 p{kUnwritten, kUnwritten, kUnwritten};
+            entry.hit = WorldCollideSweep(centre, radius, up, down, &d, &p);
+            entry.sqDistWritten = !SameBits(d, kUnwritten);
+            entry.pointWritten = !SameBits(p.x, kUnwritten) || !SameBits(p.y, kUnwritten) || !SameBits(p.z, kUnwritten);
+            entry.sqDist = d;
+            entry.point = p;
+        }
+        if (entry.sqDistWritten)
+            *sqDist = entry.sqDist;
+        if (entry.pointWritten)
+            *point = entry.point;
+        return entry.hit;
+    }
+
+private:
+    static constexpr int kKeyWords = 6;
+    static constexpr size_t kEntries = 1024;
+    // A NaN that no test writes: an output still holding it was left alone.
+    static constexpr float kUnwritten = std::bit_cast<float>(0x7FC0DEADu);
+    struct Entry {
+        uint32_t key[kKeyWords] = {};
+        uint32_t serial = 0;
+        int hit = 0;
+        bool sqDistWritten = false;
+        bool pointWritten = false;
+        float sqDist = 0.0f;
+        Vector3 point;
+    };
+
+    static bool SameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+    static size_t Slot(const uint32_t* key)
+    {
+        uint32_t h = 2166136261u;
+        for (int i = 0; i < kKeyWords; ++i)
+            h = (h ^ key[i]) * 16777619u;
+        return (h ^ (h >> 15)) % kEntries;
+    }
+
+    std::array<Entry, kEntries> mEntries{};
+    uint32_t mSerial = 1;
+};
+WorldSweepMemo gWorldSweeps;
+
 int ListIndexOf(const actor* a)
 {
     for (size_t i = 0; i < gActorsNow.size(); ++i)
@@ -166,6 +233,7 @@ void TakeActors(const EntityList& list)
             a->GetCollisionBounds(&gBoxesTaken.back());
         }
     gBoxesNow.Take(gBoxesTaken);
+    gWorldSweeps.Forget();
     // A resolution called on its own finds the contacts of those before it.
     gPairsNow.Take(gActorsNow.size());
     for (int i = 0; i < gContactCount; ++i) {
@@ -424,6 +492,13 @@ void ResolveCollisions(actor* mover, int depth, float minMass)
             TakeBoundsAgain(int(i));
     }
     Resolve(mover, ListIndexOf(mover), depth, minMass);
+}
+
+int CollisionWorldSweep(const Vector3& centre, float radius, float up, float down, float* sqDist, Vector3* point)
+{
+    if (gNesting == 0)
+        return WorldCollideSweep(centre, radius, up, down, sqDist, point);
+    return gWorldSweeps.Sweep(centre, radius, up, down, sqDist, point);
 }
 
 int CollisionContactKnown(const actor* first, const actor* second)

@@ -22,6 +22,9 @@ void CollisionPass();
 // least `minMass` (pushing the other actor too while `minMass` is below the immovable mass),
 // recursing for the pushed actors; deeper than kMaxCollisionDepth it traces and stops.
 void ResolveCollisions(actor* mover, int depth, float minMass);
+// WorldCollideSweep; within a resolution a query asked before in it is answered from memory, the
+// world staying as it is while actors are resolved.
+int CollisionWorldSweep(const Vector3& centre, float radius, float up, float down, float* sqDist, Vector3* point);
 // 1 when this pass's contact list holds the pair in either order (a null `first` is the world).
 int CollisionContactKnown(const actor* first, const actor* second);
 // The parts of a separating push that `a` and `b` take by their masses: both 0 when both are
