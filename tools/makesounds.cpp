@@ -87,6 +87,28 @@ double Music(double t, Noise&)
     return 0.3 * std::sin(2 * kPi * note * t) + 0.15 * std::sin(2 * kPi * note * 0.5 * t);
 }
 
+// The dialog lines "A2001" on: a steady tone whose pitch tells the line (880 Hz, then 220 Hz higher
+// for each number); 0 for any other name. The earlier lines keep the plain beep.
+double DialogTonePitch(const std::string& name)
+{
+    if (name.size() != 5 || name[0] != 'A' || name.find_first_not_of("0123456789", 1) != std::string::npos)
+        return 0.0;
+    const int number = std::stoi(name.substr(1));
+    return number > 2000 ? 880.0 + 220.0 * (number - 2001) : 0.0;
+}
+
+Samples Tone(double seconds, double pitch)
+{
+    Samples out(static_cast<std::size_t>(seconds * kRate));
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const double t = i / kRate;
+        // Short ramps at both ends keep the tone free of clicks.
+        const double ramp = std::fmin(1.0, std::fmin(t, seconds - t) / 0.02);
+        out[i] = Clip(0.5 * ramp * std::sin(2 * kPi * pitch * t) * 20000.0);
+    }
+    return out;
+}
+
 Samples SoundFor(const std::string& name, uint32_t seed)
 {
     auto has = [&](const char* word) { return name.find(word) != std::string::npos; };
@@ -154,8 +176,11 @@ int main(int argc, char** argv)
     std::string dir = argv[2];
     uint32_t seed = 1;
     bool ok = true;
-    for (const std::string& name : DataNames(argv[1]))
-        ok = ok && WriteBoth(dir, name, SoundFor(name, seed++));
+    // A tone draws no noise, so it takes no seed and the other sounds stay as they were.
+    for (const std::string& name : DataNames(argv[1])) {
+        const double pitch = DialogTonePitch(name);
+        ok = ok && WriteBoth(dir, name, pitch > 0.0 ? Tone(0.6, pitch) : SoundFor(name, seed++));
+    }
     ok = ok && WriteBoth(dir, "snd_voice", Draw(1.2, seed++, &Voice));
     ok = ok && WriteBoth(dir, "medalmusic", Draw(4.0, seed++, &Music));
     ok = ok && sound_writer::WriteFile(dir + "/default.wav", sound_writer::MakeWav(Draw(0.4, seed++, &Beep)));
