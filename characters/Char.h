@@ -187,6 +187,15 @@ public:
     void SetSkinsParam(uint32_t mask);
 
     // Commands, messages and hiding. Bodies: characters/CharCommands.cpp.
+    // mCharType.
+    enum : uint8_t {
+        kCharType_Officer = 1,
+        kCharType_Civilian = 2,
+        kCharType_Suspect = 3,
+        kCharType_Hostage = 4,
+    };
+    // Hiding records are named from the kind and the place; a longer name names none.
+    static constexpr int kMaxHideAnimName = 96;
     // The command "evacuate": the notice is answered with 0 at once; a visible character says its
     // kind's evacuation line and becomes invisible; the move goal is dropped.
     void Evacuate(NotifyProperty* notice);
@@ -202,6 +211,16 @@ public:
     // Stores the notice in mCmdNotify (null clears it; mCmdNotify itself stays), posts the named
     // event and, when no row takes it, answers mCmdNotify with -1. Answers 1 when a row took it.
     int PostNoticeEvent(const char* eventName, NotifyProperty* notice);
+    // Posts the named event without a parameter, mCmdNotify untouched; 1 when a row took it.
+    int PostEventNamed(const char* eventName);
+    // Jumps to the named state without running a handler (previous state := current state, the
+    // posture from the new name); an unknown name traces "'%s' is not a valid state". 1 on a jump.
+    int SetStateNamed(const char* stateName);
+    // The format ("%s_hide_%s" and the like) filled with the class name and the place; false when
+    // the name does not fit.
+    bool FormatHideAnim(char (&out)[kMaxHideAnimName], const char* format, const char* place);
+    // Plays the hiding record of the format at mHideLocation on the body, without a notice.
+    void PlayHideAnim(const char* format);
 
     // The state machine's handlers, in its registration order; each takes its row's parameter
     // text ("" when none). Bodies: characters/CharHandlers.cpp.

@@ -3,8 +3,8 @@
 #include "characters/CharHandlerTable.h"
 #include "engine/TextUtils.h"
 
-// The handlers of the state machine. Those that drive the body, the inventory, the move goal or
-// hiding do nothing yet: the row still counts as handled and may change the state.
+// The handlers of the state machine. Those that drive the body, the inventory or the move goal do
+// nothing yet: the row still counts as handled and may change the state.
 
 void Char::HandleDoNothing(const char*) {}
 
@@ -100,10 +100,24 @@ void Char::HandlePlayBase(const char*) {}
 
 void Char::HandlePlayDialog(const char*) {}
 
-void Char::HandlePlayHide(const char*) {}
+void Char::HandlePlayHide(const char*)
+{
+    PlayHideAnim("%s_hide_%s");
+    mCollideActors = 0;
+}
 
-void Char::HandlePlayUnhide(const char*) {}
+void Char::HandlePlayUnhide(const char*) { PlayHideAnim("%s_unhide_%s"); }
 
-void Char::HandlePlayHideDie(const char*) {}
+void Char::HandlePlayHideDie(const char*)
+{
+    mInventory.DropItem();
+    PlayHideAnim("%s_hide_%s_die");
+    mHideLocation.Set("");
+}
 
-void Char::HandleUnhideDone(const char*) {}
+void Char::HandleUnhideDone(const char*)
+{
+    mCollideActors = 1;
+    SetStateNamed("standing");
+    mHideLocation.Set("");
+}

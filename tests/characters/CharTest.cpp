@@ -33,12 +33,13 @@ protected:
     }
 
     // A character whose state machine is built from a kind file of the test: standing and
-    // complying, "comply" and "uncomply" between them, "crouch" blocked while standing.
+    // complying, "yield" and "relent" between them (events that are no commands), "crouch"
+    // blocked while standing.
     Char* WithStates(const char* name)
     {
         WriteSource("BG2_data.dat", "StateTable\n{\n"
-                                    "standing comply PlayDialog complying\n"
-                                    "complying uncomply PlayDialog standing\n"
+                                    "standing yield PlayDialog complying\n"
+                                    "complying relent PlayDialog standing\n"
                                     "standing crouch DoNothing\n"
                                     "}\n");
         Char* c = MakeChar(name, 20, 2, 0, "BG2");
@@ -235,9 +236,9 @@ TEST_F(CharTest, AWordTheStateMachineKnowsIsPostedAsAnEventElseTheBaseCommandsRu
         int posture;
     } cases[] = {
         {"crouch", 0, 0},       // its row blocks it, and the base commands are not asked
-        {"COMPLY now", 1, 1},   // the first word only, without regard to case
-        {"comply", 0, 1},       // no row in complying, no default row
-        {"uncomply", 1, 0},
+        {"YIELD now", 1, 1},    // the first word only, without regard to case
+        {"yield", 0, 1},        // no row in complying, no default row
+        {"relent", 1, 0},
         {"frob", 0, 0},         // neither an event nor a base command
         {"set Health 40", 1, 0},
     };
@@ -249,7 +250,7 @@ TEST_F(CharTest, AWordTheStateMachineKnowsIsPostedAsAnEventElseTheBaseCommandsRu
 
     // The notice of an event waits in mCmdNotify; one for the base commands does not.
     NotifyProperty notice(c, c);
-    c->ExecuteCommandString("comply", &notice);
+    c->ExecuteCommandString("yield", &notice);
     EXPECT_EQ(c->mCmdNotify.mSerial, notice.mSerial);
     c->ExecuteCommandString("set Health 41", &notice);
     EXPECT_EQ(c->mCmdNotify.mSerial, 0u);
