@@ -1,6 +1,6 @@
 // The move goal on a real character of the demo game, with a stand-in body: each frame the body
 // walks the way the goal's action bits say (the animation-driven motion is the body's own work)
-// and the goal steers again.
+// and the goal steers again. A recorder keeps the codes of the notices.
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,6 @@
 #include "characters/CharMoveGoal.h"
 #include "engine/MathUtils.h"
 #include "game/GameApp.h"
-#include "objects/PluginRegistry.h"
-#include "support/TestClasses.h"
 #include "tests/entities/MapLogicFixture.h"
 
 namespace {
@@ -23,17 +21,6 @@ constexpr float kDegree = 0.017453292f;
 constexpr uint32_t kFrameMs = 40;
 constexpr float kFrame = 0.04f;
 constexpr int kMaxFrames = 100;
-
-// An entity that writes down the codes of the notices it is told.
-class NoticeRecorder : public GameEntity {
-public:
-    static constexpr uint32_t kClassId = 9971;
-    ENTITY_CLASS(NoticeRecorder, GameEntity);
-    void Notify(NotifyProperty* notice) override { mCodes.push_back(static_cast<int>(notice->mCode)); }
-    std::vector<int> mCodes;
-};
-EntityClass NoticeRecorder::kClass =
-    EntityClass::WithoutRow<NoticeRecorder>("noticerecorder", kClassId, {}, gTestClasses);
 
 // The point at `distance` from `from` along heading `degrees` (heading 0 is +z, 90 is +x).
 Vector3 Along(const Vector3& from, float degrees, float distance)
@@ -51,11 +38,10 @@ class CharMoveGoalTest : public MapLogicTest {
 protected:
     void SetUp() override
     {
-        NoticeRecorder::kClass.Register(PluginRegistry::Global());
         MapLogicTest::SetUp();
         mWalker = Make<Char>("BG1", {"TargetName=walker", "Position=20", "Type=3", "Origin=100 36 100",
                                      "CollideWorld=0", "CollideActors=0", "MoveAxes=0 0 0"});
-        mBoss = Make<NoticeRecorder>("noticerecorder", {"TargetName=boss"});
+        mBoss = MakeRecorder("boss");
         ASSERT_NE(mWalker, nullptr);
         ASSERT_NE(mBoss, nullptr);
         mStart = mWalker->mPos.Get();
@@ -98,7 +84,7 @@ protected:
     }
 
     Char* mWalker = nullptr;
-    NoticeRecorder* mBoss = nullptr;
+    CommandRecorder* mBoss = nullptr;
     Vector3 mStart;
 };
 
@@ -150,7 +136,7 @@ TEST_F(CharMoveGoalTest, WalksArrivesAnswersOnceAndStopsAfterItsWait)
         mWalker->mState = c.state;
         mWalker->mInventory.SetCurrentItem(c.item);
         mWalker->mActions = 0;
-        mBoss->mCodes.clear();
+        mBoss->mNotices.clear();
 
         const Vector3 target = Along(mStart, c.wayDegrees, c.distance);
         const Vector3 facing = Along(mStart, c.facingDegrees, 1000.0f);
@@ -171,7 +157,7 @@ TEST_F(CharMoveGoalTest, WalksArrivesAnswersOnceAndStopsAfterItsWait)
                 waitFrom = frame;
         }
         TickAfter(kFrameMs);
-        EXPECT_EQ(mBoss->mCodes, c.notices);
+        EXPECT_EQ(mBoss->mNotices, c.notices);
         EXPECT_EQ(Goal().GetState(), CharMoveGoal::kState_Idle);
         if (c.stopWait < 0) {
             EXPECT_EQ(stopAt, -1);
@@ -253,14 +239,14 @@ TEST_F(CharMoveGoalTest, ADroppedGoalNeverAnswersItsNotice)
         SCOPED_TRACE(c.name);
         mWalker->SetPosition(mStart);
         mWalker->mState = 0;
-        mBoss->mCodes.clear();
+        mBoss->mNotices.clear();
         NotifyProperty notice = Notice();
         ASSERT_EQ(Goal().Set(Along(mStart, 0, 300.0f), 1, 0, nullptr, 0, &notice, 0, 0), 0);
         Frame();
         c.drop(mWalker);
         for (int i = 0; i < 30; ++i)
             Frame();
-        EXPECT_TRUE(mBoss->mCodes.empty());
+        EXPECT_TRUE(mBoss->mNotices.empty());
         EXPECT_EQ(Goal().GetState(), c.stateAfter);
         Goal().Clear();
     }
@@ -287,12 +273,12 @@ TEST_F(CharMoveGoalTest, APointThatIsNotFiniteIsRefused)
         {good, true, {0, nan, 0}},
     };
     for (const auto& c : cases) {
-        mBoss->mCodes.clear();
+        mBoss->mNotices.clear();
         const float heading = mWalker->mCharHeading;
         NotifyProperty notice = Notice();
         EXPECT_EQ(Goal().Set(c.target, 1, 0, c.facing ? &c.facingPoint : nullptr, 1, &notice, 0, 0), -1);
         TickAfter(kFrameMs);
-        EXPECT_EQ(mBoss->mCodes, std::vector<int>{-1});
+        EXPECT_EQ(mBoss->mNotices, std::vector<int>{-1});
         EXPECT_EQ(Goal().GetState(), CharMoveGoal::kState_Idle);
         EXPECT_EQ(mWalker->mCharHeading.Get(), heading);
     }
