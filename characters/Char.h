@@ -35,8 +35,8 @@ public:
         kAction_Backward = 1u << 1,
         kAction_Left = 1u << 2,
         kAction_Right = 1u << 3,
-        kAction_Fast = 1u << 4,
-        kAction_DoubleSpeed = 1u << 5,
+        kAction_Fast = 1u << 4,         // the HUD's "dynamic mode"
+        kAction_DoubleSpeed = 1u << 5,  // the HUD's "right button held"
         kAction_Stand = 1u << 16,
         kAction_Crouch = 1u << 17,
         kAction_Stop = 1u << 18,

@@ -69,6 +69,12 @@ protected:
         codes.swap(mRecorder->mNotices);
         return codes;
     }
+    // A goal far across the map, running.
+    void Walk()
+    {
+        mChar->mMoveGoal.Set(Plus(mChar->mPos.Get(), Vector3{400, 0, 0}), 1, 0, nullptr, 0, nullptr, 0, 0);
+        ASSERT_EQ(mChar->mMoveGoal.GetState(), CharMoveGoal::kState_Moving);
+    }
     // The game events the server queued since the last call (event numbers with their words).
     std::vector<uint32_t> TakeGameEvents()
     {
@@ -181,11 +187,16 @@ TEST_F(CharEventTest, ComplyAndSecureTakenChangeTheCharacterRefusedTheyChangeNot
         mChar->mSecured = 0;
         TakeGameEvents();
         GameApp::mGameTime = 42.5f;
+        const int stillWalking = row ? CharMoveGoal::kState_Idle : CharMoveGoal::kState_Moving;
 
+        Walk();
         mChar->PostComply(nullptr);
         EXPECT_FLOAT_EQ(mChar->mComplianceTime.Get(), row ? 42.5f : 0.0f);
+        EXPECT_EQ(mChar->mMoveGoal.GetState(), stillWalking);
 
+        Walk();
         mChar->PostSecure(nullptr);
+        EXPECT_EQ(mChar->mMoveGoal.GetState(), stillWalking);
         EXPECT_EQ(mChar->mCollideActors.Get(), row ? 0 : 1);
         EXPECT_EQ(mChar->mCollideWorld.Get(), row ? 0 : 1);
         EXPECT_EQ(mChar->mSecured.Get(), row ? 1 : 0);
@@ -200,7 +211,9 @@ TEST_F(CharEventTest, EscapeHidesTheCharacterStopsItsCollisionsAndReportsIt)
     Enter("crouching");
     TakeGameEvents();
     mChar->mVisible = 1;
+    Walk();
     mChar->Escape(Notice());
+    EXPECT_EQ(mChar->mMoveGoal.GetState(), CharMoveGoal::kState_Idle);
     EXPECT_EQ(mChar->mVisible.Get(), 0);
     EXPECT_EQ(mChar->mCollideActors.Get(), 0);
     EXPECT_EQ(mChar->mCollideWorld.Get(), 0);
