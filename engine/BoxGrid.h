@@ -156,23 +156,23 @@ private:
         }
         const float margin = kSegmentMargin * (1.0f + extent + 1.0f / mPerCell[0] + 1.0f / mPerCell[1]);
         const float dx = end.x - start.x;
-        const float dz = end.z - start.z;
         const float xMin = std::min(start.x, end.x);
         const float xMax = std::max(start.x, end.x);
+        const int first = CellOf(xMin - margin, 0);
         const int last = CellOf(xMax + margin, 0);
-        for (int c = CellOf(xMin - margin, 0); c <= last; ++c) {
-            float z0 = std::min(start.z, end.z);
-            float z1 = std::max(start.z, end.z);
-            if (std::fabs(dx) > margin) {
-                const float left = c == 0 ? xMin : std::max(xMin, mOrigin[0] + float(c) / mPerCell[0] - margin);
-                const float right =
-                    c == kSide - 1 ? xMax : std::min(xMax, mOrigin[0] + float(c + 1) / mPerCell[0] + margin);
-                const float za = start.z + std::clamp((left - start.x) / dx, 0.0f, 1.0f) * dz;
-                const float zb = start.z + std::clamp((right - start.x) / dx, 0.0f, 1.0f) * dz;
-                z0 = std::min(za, zb);
-                z1 = std::max(za, zb);
-            }
-            Gather(c, c, CellOf(z0 - margin, 1), CellOf(z1 + margin, 1), words);
+        if (first == last || std::fabs(dx) <= margin) {
+            Gather(first, last, CellOf(std::min(start.z, end.z) - margin, 1),
+                   CellOf(std::max(start.z, end.z) + margin, 1), words);
+            return;
+        }
+        const float zPerX = (end.z - start.z) / dx;
+        const float size = 1.0f / mPerCell[0];
+        for (int c = first; c <= last; ++c) {
+            const float left = c == first ? xMin : std::max(xMin, mOrigin[0] + float(c) * size - margin);
+            const float right = c == last ? xMax : std::min(xMax, mOrigin[0] + float(c + 1) * size + margin);
+            const float za = start.z + (left - start.x) * zPerX;
+            const float zb = start.z + (right - start.x) * zPerX;
+            Gather(c, c, CellOf(std::min(za, zb) - margin, 1), CellOf(std::max(za, zb) + margin, 1), words);
         }
     }
     void Gather(int x0, int x1, int z0, int z1, uint64_t* words) const

@@ -147,30 +147,20 @@ ActorTraceBounds::Query ActorTraceBounds::Begin(const Vector3& start, const Vect
     query.mask = mask;
     query.words = (mCount + 63) / 64;
     mGrid.NearSegment(start, end, words);
-    uint64_t asked[kSlotWords] = {};
+    bool asked[kMaskGroups];
     for (int g = 0; g < kMaskGroups; ++g)
-        if (InGroup(g, mask))
-            for (int w = 0; w < query.words; ++w)
-                asked[w] |= mGroups[g][w];
-    for (int w = 0; w < query.words; ++w)
-        words[w] &= asked[w];
+        asked[g] = InGroup(g, mask);
+    for (int w = 0; w < query.words; ++w) {
+        uint64_t answering = 0;
+        for (int g = 0; g < kMaskGroups; ++g)
+            answering |= asked[g] ? mGroups[g][w] : 0;
+        words[w] &= answering;
+    }
     return query;
 }
 
-actor* ActorTraceBounds::Candidate(int i, const Query& query)
-{
-    Slot& slot = mSlots[size_t(i)];
-    if (!slot.entity)
-        return nullptr;
-    if (slot.index < 0)
-        Retake(i);
-    if (!(query.mask & slot.masks) || (query.filtered && !slot.everywhere && !Meets(query, slot.box)))
-        return nullptr;
-    return slot.entity;
-}
-
 // Without a branch on the data: rays meet boxes at random.
-bool ActorTraceBounds::Meets(const Query& query, const BBox& box)
+inline bool ActorTraceBounds::Meets(const Query& query, const BBox& box)
 {
     const float lo[3] = {box.min.x, box.min.y, box.min.z};
     const float hi[3] = {box.max.x, box.max.y, box.max.z};
@@ -189,3 +179,16 @@ bool ActorTraceBounds::Meets(const Query& query, const BBox& box)
     }
     return inside & (first <= last);
 }
+
+actor* ActorTraceBounds::Candidate(int i, const Query& query)
+{
+    Slot& slot = mSlots[size_t(i)];
+    if (!slot.entity)
+        return nullptr;
+    if (slot.index < 0)
+        Retake(i);
+    if (!(query.mask & slot.masks) || (query.filtered && !slot.everywhere && !Meets(query, slot.box)))
+        return nullptr;
+    return slot.entity;
+}
+
