@@ -22,19 +22,6 @@
 
 namespace {
 
-// The amplitude of the frequency's component in the samples.
-double ComponentAt(const std::vector<int16_t>& samples, double frequency)
-{
-    double s = 0.0;
-    double c = 0.0;
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-        const double phase = 2.0 * M_PI * frequency * double(i) / SoundCapture::kRate;
-        s += samples[i] * std::sin(phase);
-        c += samples[i] * std::cos(phase);
-    }
-    return samples.empty() ? 0.0 : 2.0 * std::hypot(s, c) / double(samples.size());
-}
-
 // Where the HUD's view will put the listener: in the back office, by the hum.
 class HeardHum : public HeardOfficeGame {
 protected:

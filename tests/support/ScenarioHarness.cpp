@@ -21,7 +21,6 @@ bool HaveTool(const char* name)
 // A key-driven session runs inside the virtual display from the working directory: the game in
 // the background with a real X window, then its window, the steps and the closing.
 const char* const kKeySessionStart = R"SH(unset SDL_VIDEODRIVER
-export SDL_AUDIODRIVER=dummy
 export XDG_RUNTIME_DIR="$PWD/run"
 rm -f window.txt geometry.txt
 )SH";
@@ -138,12 +137,18 @@ bool ScenarioHarness::Exists(const std::string& name) const { return fs::exists(
 
 void ScenarioHarness::Remove(const std::string& name) const { fs::remove(Path(name)); }
 
+std::string ScenarioHarness::AudioSettings() const
+{
+    return mSoundFile.empty() ? "SDL_AUDIODRIVER=dummy" : "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + Quoted(Path(mSoundFile));
+}
+
+std::string ScenarioHarness::AudioExports() const { return "export " + AudioSettings() + "\n"; }
+
 std::string ScenarioHarness::GameCommand(const std::string& arguments, int timeLimit, const std::string& output) const
 {
     // The shell stays the game's parent and waits for it, so a stopped game has closed its files
     // (and left the single-copy lock) before the next run starts; timeout(1) would not wait.
-    std::string audio = mSoundFile.empty() ? "SDL_AUDIODRIVER=dummy"
-                                           : "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + Quoted(Path(mSoundFile));
+    std::string audio = AudioSettings();
     std::string runtime = mRuntimeDir.empty() ? Path("run") : mRuntimeDir;
     return "{ SDL_VIDEODRIVER=offscreen " + audio + " XDG_RUNTIME_DIR=" + Quoted(runtime) +
            " TMPDIR=" + Quoted(Path("tmp")) + " " +
@@ -196,7 +201,7 @@ KeyRun ScenarioHarness::RunWithKeys(const std::string& arguments, const std::vec
                                     KeyRunEnd end) const
 {
     std::ostringstream session;
-    session << kKeySessionStart << kKeySessionHelpers << kKeySessionEnd << Quoted(TROV_GAME_EXE) << " " << arguments
+    session << kKeySessionStart << AudioExports() << kKeySessionHelpers << kKeySessionEnd << Quoted(TROV_GAME_EXE) << " " << arguments
             << " >/dev/null 2>stderr.txt &\n"
             << kKeySessionWindow;
     int last = 0;
@@ -232,7 +237,7 @@ SecondCopyRun ScenarioHarness::RunSecondCopyInDisplay(const std::string& firstAr
                                                       const std::string& secondArguments) const
 {
     std::ostringstream session;
-    session << kKeySessionStart << kKeySessionHelpers << kKeySessionEnd
+    session << kKeySessionStart << AudioExports() << kKeySessionHelpers << kKeySessionEnd
             << "second() { " << Quoted(TROV_GAME_EXE) << " " << secondArguments << "; }\n"
             << Quoted(TROV_GAME_EXE) << " " << firstArguments << " >/dev/null 2>first-stderr.txt &\n"
             << kKeySessionWindow << kSecondCopySession;

@@ -111,14 +111,17 @@ public:
     // What the last run wrote to standard error.
     std::string LastErrors() const { return ReadFile("stderr.txt"); }
 
-    // Script runs from here on write what would be heard into the file of the working directory
-    // (SDL's disk audio driver: 16-bit stereo frames at 22050 Hz).
+    // Script and key-driven runs from here on write what would be heard into the file of the
+    // working directory (SDL's disk audio driver: 16-bit stereo frames at 22050 Hz).
     void CaptureSound(const std::string& name) { mSoundFile = name; }
 
     // Script runs from here on get this folder as XDG_RUNTIME_DIR in place of their own.
     void UseRuntimeDirectory(const std::string& path) { mRuntimeDir = path; }
 
 private:
+    // The audio driver's variables ("NAME=value ..."), and the same as a shell's export line.
+    std::string AudioSettings() const;
+    std::string AudioExports() const;
     std::string GameCommand(const std::string& arguments, int timeLimit, const std::string& output) const;
     int RunShell(const std::string& command) const;
 

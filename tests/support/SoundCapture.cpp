@@ -54,6 +54,18 @@ double CrossingFrequency(const std::vector<int16_t>& channel, SampleSpan span)
     return crossings / 2.0 / span.Seconds();
 }
 
+double ComponentAt(const std::vector<int16_t>& samples, double frequency)
+{
+    double s = 0.0;
+    double c = 0.0;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const double phase = 2.0 * M_PI * frequency * double(i) / SoundCapture::kRate;
+        s += samples[i] * std::sin(phase);
+        c += samples[i] * std::cos(phase);
+    }
+    return samples.empty() ? 0.0 : 2.0 * std::hypot(s, c) / double(samples.size());
+}
+
 double Rms(const std::vector<int16_t>& samples)
 {
     double sum = 0.0;

@@ -29,6 +29,8 @@ SampleSpan LoudSpan(const std::vector<int16_t>& channel, int threshold);
 double CrossingFrequency(const std::vector<int16_t>& channel, SampleSpan span);
 // Stretches louder than the threshold, joined across gaps shorter than a tenth of a second.
 std::vector<SampleSpan> Bursts(const std::vector<int16_t>& channel, int threshold);
+// The amplitude of the frequency's component in the samples.
+double ComponentAt(const std::vector<int16_t>& samples, double frequency);
 // Root mean square of the samples.
 double Rms(const std::vector<int16_t>& samples);
 // The samples from first up to (not including) last, clamped to the channel.
