@@ -174,7 +174,7 @@ void AnimChannel::Update(float)
     if (!record)
         return;
     const int region = mRegion.Get();
-    if (record->priority != 0 && StrEqualNoCase(mAnim.GetAnimName(), record->name.Text())) {
+    if (record->priority != 0 && !PosesEachFrame(record) && StrEqualNoCase(mAnim.GetAnimName(), record->name.Text())) {
         if (record->loops)
             for (int tracks = mAnim.GetTrackCount(); tracks < 2; ++tracks) {
                 DebugTrace("Queuing %s", record->next.Text());
@@ -186,6 +186,8 @@ void AnimChannel::Update(float)
     const float blend = last ? TransitionTime(last->name.Text(), record->name.Text()) : 0.0f;
     QueueTransition(record, blend, region);
 }
+
+int AnimChannel::PosesEachFrame(const AnimEntry*) const { return 0; }
 
 void AnimChannel::QueueNext(const AnimEntry* record, int region)
 {
@@ -399,6 +401,8 @@ void LowerBodyAnim::LeaveWetPrint(int foot, const Vector3& footPoint)
 UpperBodyAnim::UpperBodyAnim(CharBody* body, Char* owner) : AnimChannel(body, owner) {}
 
 const char* UpperBodyAnim::GetEndEvent() const { return "timer2"; }
+
+int UpperBodyAnim::PosesEachFrame(const AnimEntry* record) const { return record->kind == kAnimKind_Aim ? 1 : 0; }
 
 float UpperBodyAnim::AimBlendOf(float aimPitch)
 {

@@ -90,6 +90,9 @@ protected:
     // Starts timer i with the event of that name ("'%s' is not a valid event" in the trace when
     // the state machine lacks it; the timer runs all the same).
     void StartTimer(int i, float seconds, const char* eventName);
+    // 1 when the client poses the record afresh each frame instead of keeping a playing loop
+    // queued; base: never.
+    virtual int PosesEachFrame(const AnimEntry* record) const;
     // Queues the record's next animation, blended when it does not loop.
     void QueueNext(const AnimEntry* record, int region);
     // The record of the replicated index on the client; null for none, an index outside the
@@ -203,6 +206,11 @@ public:
     // -1 when none was posed.
     float GetLastAimBlend() const { return mLastAimBlend; }
     void SetLastAimBlend(float blend) { mLastAimBlend = blend; }
+
+protected:
+    // Aim records: their pose follows the pitch, so a playing one is never topped up with plain
+    // tracks (those would play its poses as frames).
+    int PosesEachFrame(const AnimEntry* record) const override;
 
 private:
     void QueueAim(const AnimEntry* record, float blendTime, int region);
