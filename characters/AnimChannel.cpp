@@ -357,7 +357,10 @@ void LowerBodyAnim::OnFootEvent(int foot, int planted)
                                              Minus(footPoint, {0.0f, kFootTraceReach, 0.0f}), mChar, kFootTraceMask, 0);
     if (hit.mDistance >= kTraceNoHit)
         return;
-    PlayStep(record->kind == kAnimKind_Run ? 1 : 0, hit.mMaterial);
+    if (const int step = ChooseFootstep(record->kind == kAnimKind_Run ? 1 : 0, hit.mMaterial)) {
+        const Vector3 position = mChar->mPos.Get();
+        PlaySoundEntry(step, &position);
+    }
     if (hit.mMaterial == kMaterial_Liquid || hit.mMaterial == kMaterial_Mud) {
         mWetMaterial[foot] = hit.mMaterial;
         mWetCount[foot] = kWetSteps;
@@ -367,7 +370,7 @@ void LowerBodyAnim::OnFootEvent(int foot, int planted)
     }
 }
 
-void LowerBodyAnim::PlayStep(int gait, int material)
+int LowerBodyAnim::ChooseFootstep(int gait, int material) const
 {
     if (material < 0 || material >= kMaterials)
         material = 0;
@@ -377,10 +380,7 @@ void LowerBodyAnim::PlayStep(int gait, int material)
         for (int variant = 0; variant < kVariants; ++variant)
             if (const int sound = GetFootstep(gait, material, variant))
                 present[count++] = sound;
-    if (count == 0)
-        return;
-    const Vector3 position = mChar->mPos.Get();
-    PlaySoundEntry(present[RandomInt(0, count - 1)], &position);
+    return count ? present[RandomInt(0, count - 1)] : 0;
 }
 
 void LowerBodyAnim::LeaveWetPrint(int foot, const Vector3& footPoint)

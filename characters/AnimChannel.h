@@ -155,6 +155,9 @@ public:
     void SetLeader(const LowerBodyAnim* leader) { mLeader = leader; }
     const LowerBodyAnim* GetLeader() const { return mLeader; }
 
+    // A random one of the step sounds present for the gait and material, material 0's when it has
+    // none or lies outside 0..11; 0 when neither has one.
+    int ChooseFootstep(int gait, int material) const;
     // The footstep table's sound entry (0 none) and the state the foot events keep.
     int GetFootstep(int gait, int material, int variant) const;
     int IsFootPlanted(int foot) const { return mFootPlanted[foot]; }
@@ -171,7 +174,6 @@ private:
     // The third texture name of the character's skin entry; "" for none.
     const char* FootstepPrefix() const;
     void LoadFootsteps();
-    void PlayStep(int gait, int material);
     void LeaveWetPrint(int foot, const Vector3& footPoint);
 
     uint8_t mFootPlanted[2] = {};

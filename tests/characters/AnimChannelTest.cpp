@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,7 +18,10 @@
 #include "entities/MapLogicFixture.h"
 #include "game/GameServices.h"
 #include "game/tables/CharacterDataTables.h"
+#include "engine/DirFileManager.h"
+#include "engine/EngineGlobals.h"
 #include "objects/Server.h"
+#include "support/MemorySource.h"
 #include "support/FatalCapture.h"
 #include "world/AnimController.h"
 
@@ -636,6 +642,126 @@ TEST_F(AnimChannelClientTest, InFollowModeTheCharacterWalksAsFarAsItsLeadersAnim
     const Vector3 from = mChar->mPos.Get();
     walker.ServerUpdate(0.1f);
     EXPECT_NEAR(mChar->mPos.Get().z - from.z, 2.0f, 1e-3f);
+}
+
+// ---- client: footsteps
+
+// The demo's sounds and the step sounds of the footstep prefix "fx": walks on the default
+// material (variants 0 and 1) and on carpet, and one run on the default material.
+class FootstepTest : public AnimChannelClientTest {
+protected:
+    void BeforeStart() override
+    {
+        std::ifstream demo(TROV_SOURCE_DIR "/content/demo/sounds.dat");
+        std::stringstream text;
+        text << demo.rdbuf();
+        std::string sounds = text.str();
+        std::string steps;
+        for (const char* name : {"fx_walk_0", "fx_walk_1", "fx_walk_Carpet_0", "fx_walk_Carpet_2", "fx_run_2"})
+            steps += std::string(name) + " snd_step_tile 40 16 500 0\n";
+        // At the end of the "Sounds" section.
+        sounds.insert(sounds.find("\n}", sounds.find("Sounds\n{")) + 1, steps);
+        auto* memory = new MemorySource;
+        memory->Put("sounds.dat", std::vector<uint8_t>(sounds.begin(), sounds.end()));
+        auto* dir = new DirFileManager;
+        NameSet seen, duplicates;
+        dir->Scan(TROV_SOURCE_DIR "/content/demo;" TROV_DEMO_DIR "/data", seen, duplicates);
+        auto* files = new FileManagerList;
+        files->Add(memory);
+        files->Add(dir);
+        delete EngineGlobals::mFileManagers;
+        app->SetFileSystem(files);
+        app->mDataTables.Unload("SoundDataTable", "sounds.dat");
+    }
+    void SetUp() override
+    {
+        AnimChannelClientTest::SetUp();
+        mSkin.thirdTexture = "fx";
+        mCopy->mSkinEntry = &mSkin;
+    }
+    void TearDown() override
+    {
+        mCopy->mSkinEntry = nullptr;
+        AnimChannelClientTest::TearDown();
+    }
+    static int Sound(const char* name)
+    {
+        int index = 0;
+        GetSoundData(name, &index);
+        return index;
+    }
+
+    SkinEntry mSkin;
+};
+
+TEST_F(FootstepTest, TheTableHoldsTheStepSoundsOfThePrefixByGaitMaterialAndVariant)
+{
+    LowerBodyAnim lower(&mCopy->mBody, mCopy);
+    lower.SetClientTables(mAnims, mTrans);
+    struct Case {
+        int gait, material, variant;
+        const char* sound; // null: none
+    };
+    const Case cases[] = {
+        {0, 0, 0, "fx_walk_0"},        {0, 0, 1, "fx_walk_1"},        {0, 0, 2, nullptr},
+        {0, 5, 0, "fx_walk_Carpet_0"}, {0, 5, 1, nullptr},            {0, 5, 2, "fx_walk_Carpet_2"},
+        {0, 7, 0, nullptr},            {1, 0, 2, "fx_run_2"},         {1, 0, 0, nullptr},
+        {1, 5, 0, nullptr},            {0, 11, 2, nullptr},
+    };
+    for (const Case& c : cases) {
+        const int expected = c.sound ? Sound(c.sound) : 0;
+        if (c.sound) {
+            ASSERT_NE(expected, 0) << c.sound;
+        }
+        EXPECT_EQ(lower.GetFootstep(c.gait, c.material, c.variant), expected)
+            << c.gait << " " << c.material << " " << c.variant;
+    }
+    EXPECT_EQ(lower.IsFootPlanted(LowerBodyAnim::kLeft), 1);
+    EXPECT_EQ(lower.IsFootPlanted(LowerBodyAnim::kRight), 1);
+}
+
+TEST_F(FootstepTest, AStepTakesTheSoundsOfItsMaterialElseOfTheDefaultMaterial)
+{
+    LowerBodyAnim lower(&mCopy->mBody, mCopy);
+    lower.SetClientTables(mAnims, mTrans);
+    struct Case {
+        int gait, material;
+        std::vector<const char*> sounds; // the step is one of these; none for silence
+    };
+    const Case cases[] = {
+        {0, 5, {"fx_walk_Carpet_0", "fx_walk_Carpet_2"}},
+        // Wood has no sounds of its own.
+        {0, 7, {"fx_walk_0", "fx_walk_1"}},
+        // A material outside 0..11 is the default material.
+        {0, 200, {"fx_walk_0", "fx_walk_1"}},
+        {0, -1, {"fx_walk_0", "fx_walk_1"}},
+        {0, 12, {"fx_walk_0", "fx_walk_1"}},
+        {1, 5, {"fx_run_2"}},
+        {1, 200, {"fx_run_2"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<int> allowed;
+        for (const char* name : c.sounds)
+            allowed.push_back(Sound(name));
+        std::vector<int> heard;
+        for (int i = 0; i < 40; ++i) {
+            const int step = lower.ChooseFootstep(c.gait, c.material);
+            EXPECT_NE(std::find(allowed.begin(), allowed.end(), step), allowed.end())
+                << c.gait << " " << c.material << " " << step;
+            if (std::find(heard.begin(), heard.end(), step) == heard.end())
+                heard.push_back(step);
+        }
+        EXPECT_EQ(heard.size(), allowed.size()) << "every variant is drawn: " << c.gait << " " << c.material;
+    }
+}
+
+TEST_F(FootstepTest, WithoutAPrefixThereAreNoSteps)
+{
+    mSkin.thirdTexture = "";
+    LowerBodyAnim lower(&mCopy->mBody, mCopy);
+    lower.SetClientTables(mAnims, mTrans);
+    for (int material : {0, 5, 200})
+        EXPECT_EQ(lower.ChooseFootstep(0, material), 0) << material;
 }
 
 } // namespace
