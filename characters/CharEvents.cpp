@@ -37,13 +37,6 @@ bool IsFinite(const Vector3& v)
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
-// Posts the named event without touching the stored notice; 1 when a row took it. The client's
-// copy has no machine.
-int PostPlain(CharHandlerTable* machine, const char* event)
-{
-    return machine ? machine->PostEvent(machine->FindEvent(event, 1), nullptr) : 0;
-}
-
 // The point along the heading's sideways axis and up, from the offset (sideways, vertical, lean
 // roll) turned by the roll.
 Vector3 ViewPoint(const Vector3& position, float eyeHeight, float heading, const Vector3& offset)
@@ -103,7 +96,7 @@ int Char::PostUnhide(NotifyProperty* notice) { return PostNoticeEvent("unhide", 
 
 int Char::PostItemDrop(NotifyProperty* notice)
 {
-    const int taken = PostPlain(mStateMachine, "itemdrop");
+    const int taken = PostEventNamed("itemdrop");
     AnswerNotice(notice, 0);
     return taken;
 }
@@ -149,7 +142,7 @@ int Char::PostItemReload(NotifyProperty* notice)
 
 int Char::PostDialog()
 {
-    const int taken = PostPlain(mStateMachine, "dialog");
+    const int taken = PostEventNamed("dialog");
     if (taken)
         mBody.StopDialog();
     return taken;
@@ -158,7 +151,7 @@ int Char::PostDialog()
 int Char::PostDialogFromTrigger(int line, int dialogIndex, int lineIndex, NotifyProperty* notice)
 {
     UpdatePlayersVisible();
-    const int taken = PostPlain(mStateMachine, "dialog");
+    const int taken = PostEventNamed("dialog");
     if (taken)
         mBody.PlayDialog(line, dialogIndex, lineIndex, notice);
     else
@@ -181,7 +174,7 @@ void Char::Escape(NotifyProperty* notice)
 void Char::PostMove()
 {
     if (uint32_t(mActions.Get()) & kAction_MoveMask) {
-        PostPlain(mStateMachine, "move");
+        PostEventNamed("move");
         mActions = int32_t(uint32_t(mActions.Get()) & ~kAction_MoveMask);
     }
     for (const ActionEvent& row : kActionEvents) {
@@ -189,7 +182,7 @@ void Char::PostMove()
             break;
         if (uint32_t(mActions.Get()) & row.bit) {
             mActions = int32_t(uint32_t(mActions.Get()) & ~row.bit);
-            PostPlain(mStateMachine, row.event);
+            PostEventNamed(row.event);
         }
     }
     mActions = 0;
@@ -202,7 +195,7 @@ void Char::SetAimAngles(float heading, float pitch)
         return;
     mAimPitch = std::clamp(pitch, -kAimPitchLimit, kAimPitchLimit);
     mAimHeading = WrapAngle(heading);
-    PostPlain(mStateMachine, "aim");
+    PostEventNamed("aim");
 }
 
 void Char::AimAtPoint(const Vector3& point)
