@@ -3,6 +3,8 @@
 #include "characters/Char.h"
 #include "engine/TextUtils.h"
 #include "game/DebugTrace.h"
+#include "game/GameApp.h"
+#include "game/tables/DataTable.h"
 
 namespace {
 
@@ -124,24 +126,64 @@ const Posture kPostures[] = {
 
 constexpr int kDoNothing = 0;
 
+// Nothing is parsed through the table's own entries: the rows come built.
+struct NoEntry : DataEntry {};
+
 } // namespace
+
+// The rows of one data file, kept by the game's data tables for the time of the running game.
+// The machine that read the file loads them, since the errors name that character.
+class CharHandlerTable::KindRows : public DataTable {
+public:
+    static constexpr const char* kClassName = "StateTable";
+
+    KindRows(const char* fileName, std::shared_ptr<Rows> built) : rows(std::move(built)) { SetFileName(fileName); }
+    int Load(const char*, int) override { return 1; }
+    const char* GetClassName() const override { return kClassName; }
+
+    std::shared_ptr<Rows> rows;
+
+protected:
+    std::unique_ptr<DataEntry> NewEntry() const override { return std::make_unique<NoEntry>(); }
+    bool ParseEntry(DataEntry&, const char*, DataFileReader&, const char**) override { return false; }
+    const char* EntryKey(const DataEntry&) const override { return ""; }
+};
 
 // The current state is never sent, and it stays out of the owner's member list: the client's copy has
 // no machine, and the lists of both copies must number their members alike.
-CharHandlerTable::CharHandlerTable(Char* owner) : mCurrentState(kPropertyMode_Unregistered, 0), mOwner(owner) {}
+CharHandlerTable::CharHandlerTable(Char* owner)
+    : mRows(std::make_shared<Rows>()), mCurrentState(kPropertyMode_Unregistered, 0), mOwner(owner)
+{
+}
 
 CharHandlerTable::~CharHandlerTable() = default;
 
 void CharHandlerTable::Build(const char* dataFileName)
 {
     RegisterStandardHandlers();
+    // Rows name handlers by slot: only fresh machines of the standard handlers alone share them.
+    const bool fresh = GetHandlerCount() == kStandardHandlerCount && mRows->states.EventCount() == 0;
+    DataTableManager* tables = gGameApp && fresh ? &gGameApp->mDataTables : nullptr;
+    const char* file = dataFileName ? dataFileName : "";
+    if (auto* kept = tables ? static_cast<KindRows*>(tables->Find(KindRows::kClassName, file)) : nullptr) {
+        mRows = kept->rows;
+        return;
+    }
+    BuildRows(file);
+    // Kept only once the whole file was read: a fatal error leaves nothing half built behind.
+    if (tables)
+        tables->Keep(std::make_unique<KindRows>(file, mRows));
+}
+
+void CharHandlerTable::BuildRows(const char* dataFileName)
+{
     Load(dataFileName);
     AddStandardDefaults();
     // Every state a row can enter is known now; their postures are looked up once.
-    const int states = mStates.StateCount();
-    mPostures.assign(static_cast<size_t>(states), -1);
+    const int states = mRows->states.StateCount();
+    mRows->postures.assign(static_cast<size_t>(states), -1);
     for (int state = 0; state < states; ++state)
-        mPostures[static_cast<size_t>(state)] = static_cast<int8_t>(FindPosture(mStates.StateName(state)));
+        mRows->postures[static_cast<size_t>(state)] = static_cast<int8_t>(FindPosture(mRows->states.StateName(state)));
 }
 
 int CharHandlerTable::FindPosture(const char* stateName)
@@ -185,12 +227,12 @@ StateHandlerNames CharHandlerTable::Names() const
 
 void CharHandlerTable::AddDefault(const char* eventName, const char* handlerText, const char* nextStateName)
 {
-    mStates.BindHandler(mOwner, Names(), eventName, handlerText, nextStateName);
+    mRows->states.BindHandler(mOwner, Names(), eventName, handlerText, nextStateName);
 }
 
 void CharHandlerTable::Load(const char* fileName)
 {
-    mStates.Load(fileName, Names(), mOwner);
+    mRows->states.Load(fileName, Names(), mOwner);
 }
 
 const char* CharHandlerTable::GetHandlerName(int slot) const
@@ -200,7 +242,7 @@ const char* CharHandlerTable::GetHandlerName(int slot) const
 
 int CharHandlerTable::FindEvent(const char* name, int report) const
 {
-    int event = mStates.FindEvent(name ? name : "");
+    int event = mRows->states.FindEvent(name ? name : "");
     if (event < 0 && report)
         DebugTrace("'%s' is not a valid event", name ? name : "");
     return event;
@@ -208,15 +250,15 @@ int CharHandlerTable::FindEvent(const char* name, int report) const
 
 const char* CharHandlerTable::GetStateName() const
 {
-    const char* name = mStates.StateName(mCurrentState.Get());
+    const char* name = mRows->states.StateName(mCurrentState.Get());
     return name ? name : "(invalid)";
 }
 
 void CharHandlerTable::EnterState()
 {
     const int state = mCurrentState.Get();
-    const bool cached = state >= 0 && state < static_cast<int>(mPostures.size());
-    const int code = cached ? mPostures[static_cast<size_t>(state)] : FindPosture(GetStateName());
+    const bool cached = state >= 0 && state < static_cast<int>(mRows->postures.size());
+    const int code = cached ? mRows->postures[static_cast<size_t>(state)] : FindPosture(GetStateName());
     if (code < 0)
         mOwner->Fatal("State %s not recognized", GetStateName());
     mOwner->mState = static_cast<uint8_t>(code);
@@ -239,17 +281,17 @@ int CharHandlerTable::PostEvent(int event, const char* param)
     const int current = mCurrentState.Get();
     const char* rowParam = "";
     int next = -1;
-    int handler = mStates.FindTransition(current, event, &rowParam, &next);
+    int handler = mRows->states.FindTransition(current, event, &rowParam, &next);
     if (handler >= 0) {
         if (handler == kDoNothing)
             return 0;
         if (mDebug)
-            DebugTrace("state=%s, event=%s, calling handler=%s", GetStateName(), mStates.EventName(event),
+            DebugTrace("state=%s, event=%s, calling handler=%s", GetStateName(), mRows->states.EventName(event),
                        mNameTexts[handler]);
         if (next != current)
             ChangeState(next);
     } else {
-        handler = mStates.FindAnyStateTransition(event, &rowParam, &next);
+        handler = mRows->states.FindAnyStateTransition(event, &rowParam, &next);
         if (handler < 0) {
             TraceUnhandled(event);
             return 0;
@@ -257,7 +299,7 @@ int CharHandlerTable::PostEvent(int event, const char* param)
         if (handler == kDoNothing)
             return 0;
         if (mDebug)
-            DebugTrace("state=%s, event=%s, calling default handler=%s", GetStateName(), mStates.EventName(event),
+            DebugTrace("state=%s, event=%s, calling default handler=%s", GetStateName(), mRows->states.EventName(event),
                        mNameTexts[handler]);
         mPreviousState = current;
         if (next != -1 && next != current)
@@ -273,7 +315,7 @@ void CharHandlerTable::TraceUnhandled(int event) const
 {
     if (!mDebug)
         return;
-    if (const char* name = mStates.EventName(event))
+    if (const char* name = mRows->states.EventName(event))
         DebugTrace("state=%s, msg=%s: (no handler specified)", GetStateName(), name);
     else
         DebugTrace("state=%s: unrecognized msg (%d)", GetStateName(), event);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/String.h"
@@ -31,17 +32,19 @@ public:
     CharHandlerTable& operator=(const CharHandlerTable&) = delete;
 
     // The character's machine as spawning builds it: the 49 handlers in their fixed order, the
-    // "StateTable" section of the data file, then the 40 default rows in their fixed order.
+    // "StateTable" section of the data file, then the 40 default rows in their fixed order. The
+    // rows of a data file are read once per running game: the machines of one kind share them.
     void Build(const char* dataFileName);
 
     // Stores the operation in the next slot under a copy of the name; answers the slot. More than
     // kMaxHandlers is the owner's fatal error "Too many event handlers".
     int AddHandler(CharHandler handler, const char* name);
     // A row for the event in every state; the handler text is a handler name with an optional
-    // "(parameter)", the next-state name "" for none. Errors are the owner's fatal texts.
+    // "(parameter)", the next-state name "" for none. Errors are the owner's fatal texts. Rows are
+    // added to a machine of its own, before any Build (after it they would be its kind's).
     void AddDefault(const char* eventName, const char* handlerText, const char* nextStateName);
     // Reads the "StateTable" section of the file against the registered names; every error is
-    // fatal in the owner's name.
+    // fatal in the owner's name. As AddDefault, before any Build.
     void Load(const char* fileName);
 
     // The event's index, or -1; with `report` set a miss traces "'%s' is not a valid event".
@@ -67,7 +70,7 @@ public:
     int GetHandlerCount() const { return static_cast<int>(mHandlerNames.size()); }
     // The registered name of the slot; null beyond the count.
     const char* GetHandlerName(int slot) const;
-    const StateTable& GetStateTable() const { return mStates; }
+    const StateTable& GetStateTable() const { return mRows->states; }
 
 private:
     // The posture code of a state's name, -1 for a name outside the posture table.
@@ -79,12 +82,23 @@ private:
     void TraceUnhandled(int event) const;
     StateHandlerNames Names() const;
 
+    // The rows of a machine and the posture of each state Build found (-1 for none); after Build
+    // they are shared by the machines of the kind.
+    struct Rows {
+        StateTable states;
+        std::vector<int8_t> postures;
+    };
+
+    // A kind's rows as the game's data tables keep them.
+    class KindRows;
+
+    // Reads the data file into the machine's own rows, adds the default rows and the postures.
+    void BuildRows(const char* dataFileName);
+
     CharHandler mHandlers[kMaxHandlers] = {};
     std::vector<String> mHandlerNames;
     const char* mNameTexts[kMaxHandlers] = {};
-    StateTable mStates;
-    // The posture of each state Build found, -1 for none.
-    std::vector<int8_t> mPostures;
+    std::shared_ptr<Rows> mRows;
     IntProperty mCurrentState;
     int32_t mPreviousState = 0;
     int32_t mDebug = 0;

@@ -40,7 +40,26 @@ DataTable* DataTableManager::Get(const char* className, const char* fileName)
         FatalErrorf("Too many data tables");
     table->SetFileName(fileName);
     table->Load(fileName, 1);
+    return Add(std::move(table));
+}
 
+DataTable* DataTableManager::Find(const char* className, const char* fileName) const
+{
+    int slot = FindSlot(className, fileName);
+    return slot >= 0 ? mTables[static_cast<size_t>(slot)].get() : nullptr;
+}
+
+DataTable* DataTableManager::Keep(std::unique_ptr<DataTable> table)
+{
+    if (DataTable* kept = Find(table->GetClassName(), table->GetFileName()))
+        return kept;
+    if (static_cast<int>(mTables.size()) >= KeyIndex::kMaxItems)
+        FatalErrorf("Too many data tables");
+    return Add(std::move(table));
+}
+
+DataTable* DataTableManager::Add(std::unique_ptr<DataTable> table)
+{
     mTables.push_back(std::move(table));
     int added = static_cast<int>(mTables.size()) - 1;
     mIndex.Insert(added, [&](int a, int b) {

@@ -21,6 +21,14 @@ public:
     // name no data-table class is registered under is the fatal "Unknown data table class %s".
     DataTable* Get(const char* className, const char* fileName);
 
+    // The loaded table of the pair, null when there is none; nothing is loaded.
+    DataTable* Find(const char* className, const char* fileName) const;
+
+    // Keeps a table that its user built (one whose loading needs more than its file name) under
+    // its class and file names, as Get keeps the tables it loads; answers it. A pair already kept
+    // answers the kept table and the new one is deleted.
+    DataTable* Keep(std::unique_ptr<DataTable> table);
+
     // Deletes the table of the pair when it is loaded; its slot stays empty and is not reused.
     void Unload(const char* className, const char* fileName);
 
@@ -35,6 +43,7 @@ public:
 
 private:
     int FindSlot(const char* className, const char* fileName) const;
+    DataTable* Add(std::unique_ptr<DataTable> table);
 
     KeyIndex mIndex;
     std::vector<std::unique_ptr<DataTable>> mTables;

@@ -12,6 +12,8 @@
 #include "game/GameApp.h"
 #include "game/GameServices.h"
 #include "game/tables/CharacterDataTables.h"
+#include "game/tables/DataTableManager.h"
+#include "support/FatalCapture.h"
 #include "tests/entities/MapLogicFixture.h"
 
 namespace {
@@ -178,6 +180,35 @@ TEST_F(CharSpawnTest, EveryCharacterGetsStopThenFallsAtLowHealth)
     }
 }
 
+TEST_F(CharSpawnTest, TheCharactersOfAKindShareTheRowsOfItsDataFileReadOnce)
+{
+    Char* first = Spawn("BG1", {"TargetName=first"});
+    Char* second = Spawn("BG1", {"TargetName=second"});
+    WriteSource("BG2_data.dat", kOrderKind);
+    Char* other = Spawn("BG2", {"TargetName=other"});
+    ASSERT_TRUE(first && second && other);
+    const StateTable& rows = first->mStateMachine->GetStateTable();
+    EXPECT_EQ(&second->mStateMachine->GetStateTable(), &rows);
+    EXPECT_NE(&other->mStateMachine->GetStateTable(), &rows);
+    EXPECT_NE(app->mDataTables.Find("StateTable", "BG1_data.dat"), nullptr);
+    EXPECT_NE(app->mDataTables.Find("StateTable", "BG2_data.dat"), nullptr);
+    // Each machine keeps its own state.
+    ASSERT_EQ(first->mStateMachine->PostEvent(first->mStateMachine->FindEvent("crouch", 1), nullptr), 1);
+    EXPECT_STREQ(first->mStateMachine->GetStateName(), "crouching");
+    EXPECT_STREQ(second->mStateMachine->GetStateName(), "standing");
+
+    // A file that ends in a fatal error leaves nothing kept: the next character reads it again.
+    WriteSource("BG3_data.dat", "StateTable\n{\nstanding stop Dance\n}\n");
+    for (int i = 0; i < 2; ++i) {
+        CharHandlerTable machine(first);
+        EXPECT_EQ(CaptureFatal([&] { machine.Build("BG3_data.dat"); }),
+                  "Server entity 'first': Unknown event handler Dance, file=BG3_data.dat, line=3, state=standing, "
+                  "event=stop")
+            << i;
+        EXPECT_EQ(app->mDataTables.Find("StateTable", "BG3_data.dat"), nullptr) << i;
+    }
+}
+
 // The demo map as it starts, its own people in it.
 class DemoMapPeopleTest : public OfficeGameFixture {};
 
@@ -191,7 +222,8 @@ TEST_F(DemoMapPeopleTest, TheDemoMapsCharacters)
         int type;
         float x, z;
         float heading;
-    } cases[] = {{"host0", "FH1", 20, 4, 120, 250, -2.0f * kHalfPi},
+    } cases[] = {{"Petrov", "TRV", 0, 1, 120, 120, 0.0f},
+                 {"host0", "FH1", 20, 4, 120, 250, -2.0f * kHalfPi},
                  {"guard0", "BG1", 21, 3, 700, 160, -kHalfPi}};
     for (const auto& c : cases) {
         Char* ch = AsChar(FindEntity(c.kind, c.name));

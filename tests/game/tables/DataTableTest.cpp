@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "game/tables/DataTable.h"
@@ -208,6 +209,30 @@ TEST_F(DataTableManagerTest, LoadsEachClassAndFileOnce)
     mManager.ReleaseAll();
     EXPECT_EQ(mManager.LoadedCount(), 0);
     EXPECT_NE(mManager.Get("StringDataTable", "strings.dat"), nullptr);
+}
+
+TEST_F(DataTableManagerTest, KeepsATableItsUserBuiltAsItKeepsTheOnesItLoads)
+{
+    Write("items.dat", "Items\n{\nbolt int 3\n}\n");
+    EXPECT_EQ(mManager.Find("ItemTable", "items.dat"), nullptr);
+    auto built = std::make_unique<ItemTable>();
+    built->SetFileName("items.dat");
+    ASSERT_EQ(built->Load("items.dat", 1), 1);
+    DataTable* kept = mManager.Keep(std::move(built));
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(mManager.Find("itemtable", "ITEMS.DAT"), kept);
+    EXPECT_EQ(mManager.LoadedCount(), 1);
+
+    // A second table of the pair: the first stays.
+    auto again = std::make_unique<ItemTable>();
+    again->SetFileName("items.dat");
+    EXPECT_EQ(mManager.Keep(std::move(again)), kept);
+    EXPECT_EQ(mManager.LoadedCount(), 1);
+    // Get answers it without a class of that name in the registry.
+    EXPECT_EQ(mManager.Get("ItemTable", "items.dat"), kept);
+
+    mManager.ReleaseAll();
+    EXPECT_EQ(mManager.Find("ItemTable", "items.dat"), nullptr);
 }
 
 TEST_F(DataTableManagerTest, TablesOfOneFileAndOfOneClassAreKeptApart)
