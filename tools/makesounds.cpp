@@ -47,6 +47,22 @@ Samples Draw(double seconds, uint32_t seed, double (*shape)(double t, Noise& noi
 
 double Shot(double t, Noise& n) { return n.Next() * std::exp(-t * 18.0) + 0.5 * std::sin(2 * kPi * 90 * t) * std::exp(-t * 10.0); }
 double Step(double t, Noise& n) { return 0.6 * n.Next() * std::exp(-t * 40.0) + 0.4 * std::sin(2 * kPi * 120 * t) * std::exp(-t * 30.0); }
+// A body landing on the floor: a heavy low thud and a scuff.
+double BodyFall(double t, Noise& n)
+{
+    return 0.7 * std::sin(2 * kPi * 55 * t) * std::exp(-t * 9.0) + 0.3 * n.Next() * std::exp(-t * 20.0);
+}
+// A step on carpet: a dull low thump with little noise.
+double CarpetStep(double t, Noise& n)
+{
+    return 0.5 * std::sin(2 * kPi * 70 * t) * std::exp(-t * 35.0) + 0.1 * n.Next() * std::exp(-t * 80.0);
+}
+// A step on boards: a hollow knock.
+double WoodStep(double t, Noise& n)
+{
+    return 0.45 * std::sin(2 * kPi * 240 * t) * std::exp(-t * 25.0) +
+           0.25 * std::sin(2 * kPi * 410 * t) * std::exp(-t * 40.0) + 0.3 * n.Next() * std::exp(-t * 50.0);
+}
 double Door(double t, Noise& n)
 {
     double creak = std::sin(2 * kPi * (300 + 200 * std::sin(2 * kPi * 1.5 * t)) * t) * (std::fmod(t * 30, 1.0) < 0.5 ? 1 : 0.4);
@@ -118,8 +134,13 @@ Samples SoundFor(const std::string& name, uint32_t seed)
     }
     if (has("door"))
         return Draw(0.8, seed, &Door);
-    if (has("step"))
-        return Draw(0.25, seed, &Step);
+    if (has("body_fall"))
+        return Draw(0.6, seed, &BodyFall);
+    if (has("step")) {
+        // The characters' gaits: a run is a shorter, harder step.
+        const double seconds = has("_run_") ? 0.18 : 0.25;
+        return Draw(seconds, seed, has("_carpet_") ? &CarpetStep : has("_wood_") ? &WoodStep : &Step);
+    }
     if (has("shot") || has("bang") || has("ricochet") || has("hit") || has("glass") || has("splash"))
         return Draw(0.5, seed, &Shot);
     if (has("hum"))
@@ -133,6 +154,23 @@ Samples SoundFor(const std::string& name, uint32_t seed)
     if (has("voice") || has("dlg"))
         return Draw(1.2, seed, &Voice);
     return Draw(0.4, seed, &Beep);
+}
+
+// The characters' own sounds, a gait's step ("snd_step_<prefix>_walk_..." or "..._run_...") and
+// a body's fall, are seeded by their names, so the other sounds keep the seeds they had before.
+bool IsCharacterSound(const std::string& name)
+{
+    const bool step = name.rfind("snd_step_", 0) == 0 &&
+                      (name.find("_walk_") != std::string::npos || name.find("_run_") != std::string::npos);
+    return step || name == "snd_body_fall";
+}
+
+uint32_t NameSeed(const std::string& name)
+{
+    uint32_t hash = 2166136261u;
+    for (unsigned char c : name)
+        hash = (hash ^ c) * 16777619u;
+    return hash;
 }
 
 // The sound-data column of the "Sounds" section.
@@ -179,7 +217,10 @@ int main(int argc, char** argv)
     // A tone draws no noise, so it takes no seed and the other sounds stay as they were.
     for (const std::string& name : DataNames(argv[1])) {
         const double pitch = DialogTonePitch(name);
-        ok = ok && WriteBoth(dir, name, pitch > 0.0 ? Tone(0.6, pitch) : SoundFor(name, seed++));
+        const Samples samples = pitch > 0.0            ? Tone(0.6, pitch)
+                                : IsCharacterSound(name) ? SoundFor(name, NameSeed(name))
+                                                         : SoundFor(name, seed++);
+        ok = ok && WriteBoth(dir, name, samples);
     }
     ok = ok && WriteBoth(dir, "snd_voice", Draw(1.2, seed++, &Voice));
     ok = ok && WriteBoth(dir, "medalmusic", Draw(4.0, seed++, &Music));

@@ -132,7 +132,7 @@ TEST_F(SkinPropertyTest, RenderWordModesPartsAndNeutralAnswers)
     EXPECT_EQ(found, 0);
     EXPECT_GE(skin.FindMaterial("handgun"), 0);
     EXPECT_EQ(skin.FindBone("HEAD"), 6);
-    EXPECT_EQ(skin.SetBoneGroup("r_hand", 3), 1);
+    EXPECT_EQ(skin.SetBoneGroup("Biped R Hand", 3), 1);
     EXPECT_EQ(skin.SetBoneGroup("tail", 3), 0);
     EXPECT_EQ(skin.GetSkeleton()->GetBone(9).mGroup, 3);
     EXPECT_TRUE(skin.GetBounds(&bounds));
@@ -174,7 +174,7 @@ TEST_F(SkinPropertyTest, AGunSitsAtTheHandsGripper)
     gun.AttachToGrip(body, "grip1");
     Skeleton* hand = body.GetSkeleton();
     Vector3 at;
-    hand->GetBone(hand->FindBone("r_hand")).mWorld.GetPosition(at);
+    hand->GetBone(hand->FindBone("Biped R Hand")).mWorld.GetPosition(at);
     Skeleton* gunBones = gun.GetSkeleton();
     EXPECT_NEAR(gunBones->mPlacement.m[9], at.x, 1e-4);
     EXPECT_NEAR(gunBones->mPlacement.m[10], at.y - 2.0f, 1e-4);
@@ -202,8 +202,8 @@ TEST_F(SkinPropertyTest, AnimationTracksPlayOnTheSkinsSkeleton)
     GameApp::mGameTime = 2.25f;
     anim.FrameUpdate(0.25f, 0);
     ASSERT_EQ(anim.GetEventCount(), 1);
-    EXPECT_STREQ(anim.GetEventName(0), "footstep");
-    EXPECT_NEAR(anim.GetRootMotion().z, 48.0f * 0.25f, 1e-3);
+    EXPECT_STREQ(anim.GetEventName(0), "LPLANT");
+    EXPECT_NEAR(anim.GetRootMotion().z, 60.0f * 0.25f, 1e-3);
     EXPECT_STREQ(anim.GetEventName(5), "");
     anim.ClearTracks();
     EXPECT_EQ(anim.GetTrackCount(), 0);

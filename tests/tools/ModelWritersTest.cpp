@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "engine/GEngine.h"
 #include "engine/SkeletalAnim.h"
@@ -63,27 +66,39 @@ TEST_F(DemoModels, FiguresShareOneSkeletonAndTheirAttachments)
     EXPECT_EQ(Model("crate")->GetTriangleCount(), 12);
 }
 
-TEST_F(DemoModels, EveryAnimationOfTheCharacterFilesExistsAndFitsTheFigure)
+// The words of every record of the characters' "Animation" sections, each with its file's name.
+std::vector<std::vector<std::string>> AnimationRecords()
 {
-    // The first word of every line of the characters' "Animation" sections.
-    std::set<std::string> names;
+    std::vector<std::vector<std::string>> records;
     for (const char* file : {"TRV_data.dat", "BG1_data.dat", "FH1_data.dat"}) {
         std::istringstream lines(ReadText(std::string(TROV_SOURCE_DIR "/content/demo/") + file));
         std::string line;
         bool inside = false;
         while (std::getline(lines, line)) {
-            std::istringstream words(line);
-            std::string word;
-            if (!(words >> word) || word.rfind("//", 0) == 0)
+            std::istringstream in(line);
+            std::vector<std::string> words;
+            for (std::string word; in >> word;)
+                words.push_back(word);
+            if (words.empty() || words[0].rfind("//", 0) == 0)
                 continue;
-            if (word == "Animation")
+            if (words[0] == "Animation")
                 inside = true;
-            else if (word == "}")
+            else if (words[0] == "}")
                 inside = false;
-            else if (inside && word != "{")
-                names.insert(word);
+            else if (inside && words[0] != "{") {
+                words.push_back(file);
+                records.push_back(words);
+            }
         }
     }
+    return records;
+}
+
+TEST_F(DemoModels, EveryAnimationOfTheCharacterFilesExistsAndFitsTheFigure)
+{
+    std::set<std::string> names;
+    for (const std::vector<std::string>& record : AnimationRecords())
+        names.insert(record[0]);
     ASSERT_GE(names.size(), 10u);
     Skeleton* figure = Model("officer")->GetTemplate();
     for (const std::string& name : names) {
@@ -100,8 +115,9 @@ TEST_F(DemoModels, EveryAnimationOfTheCharacterFilesExistsAndFitsTheFigure)
         const char* anim;
         const char* event;
         bool moves;
-    } cases[] = {{"StandIdle_0", "breath", false}, {"Walk_F_Slow", "footstep", true}, {"Walk_F_Fast", "footstep", true},
-                 {"Rifle_Fire", "muzzle", false}};
+    } cases[] = {{"StandIdle_0", "breath", false},   {"Walk_F_Slow", "LPLANT", true},
+                 {"Walk_F_Fast", "LPLANT", true},    {"Rifle_Fire", "muzzle", false},
+                 {"Killed_L", "sound=body_fall", false}};
     for (const Case& c : cases) {
         SkeletalAnim* anim = mEngine->GetAnim(mEngine->LoadAnim(c.anim, 0));
         char events[10][SkeletalAnim::kEventNameSize];
@@ -112,6 +128,53 @@ TEST_F(DemoModels, EveryAnimationOfTheCharacterFilesExistsAndFitsTheFigure)
         Vector3 end;
         anim->GetFrameMotion(anim->GetFrameCount() - 1, 0, end);
         EXPECT_EQ(end.z > 0.0f, c.moves) << c.anim;
+    }
+}
+
+// The root of each record's animation moves at the target velocity of the record's motion block,
+// so the character moves as its figure's feet do: walks 60 and runs 150 units per second.
+TEST_F(DemoModels, EachRecordsRootMovesAsItsMotionBlock)
+{
+    int moving = 0;
+    for (const std::vector<std::string>& record : AnimationRecords()) {
+        const std::string& name = record[0];
+        ASSERT_GE(record.size(), 7u) << name;
+        float m[9] = {};
+        ASSERT_EQ(std::sscanf(record[5].c_str(), "(%f,%f,%f,%f,%f,%f,%f,%f,%f)", &m[0], &m[1], &m[2], &m[3], &m[4],
+                              &m[5], &m[6], &m[7], &m[8]),
+                  9)
+            << name << " " << record.back();
+        SkeletalAnim* anim = mEngine->GetAnim(mEngine->LoadAnim(name.c_str(), 0));
+        ASSERT_EQ(CaptureFatal([&] { anim->Load(); }), "") << name;
+        const uint32_t last = anim->GetFrameCount() - 1;
+        Vector3 end;
+        anim->GetFrameMotion(last, 0, end);
+        const float seconds = 0.1f * static_cast<float>(last);
+        EXPECT_NEAR(end.x / seconds, m[6], 0.01f) << name << " " << record.back();
+        EXPECT_NEAR(end.y / seconds, m[7], 0.01f) << name << " " << record.back();
+        EXPECT_NEAR(end.z / seconds, m[8], 0.01f) << name << " " << record.back();
+        moving += m[6] != 0.0f || m[8] != 0.0f;
+    }
+    EXPECT_GT(moving, 0);
+    const struct {
+        const char* anim;
+        float speed;
+    } gaits[] = {{"Walk_F_Slow", 60},  {"Walk_B_Slow", 60},  {"Walk_L_Slow", 60},  {"Walk_R_Slow", 60},
+                 {"Walk_F_Fast", 150}, {"Walk_B_Fast", 150}, {"Walk_L_Fast", 150}, {"Walk_R_Fast", 150}};
+    for (const auto& g : gaits) {
+        SkeletalAnim* anim = mEngine->GetAnim(mEngine->LoadAnim(g.anim, 0));
+        Vector3 end;
+        anim->GetFrameMotion(anim->GetFrameCount() - 1, 0, end);
+        EXPECT_NEAR(end.Length() / (0.1f * static_cast<float>(anim->GetFrameCount() - 1)), g.speed, 0.01f) << g.anim;
+        // Both feet are planted and lifted once in each cycle.
+        char events[16][SkeletalAnim::kEventNameSize];
+        int count = 0;
+        anim->GetFrameEvents(0, anim->GetFrameCount() - 1, events, &count, 16);
+        std::multiset<std::string> feet;
+        for (int i = 0; i < count; ++i)
+            feet.insert(events[i]);
+        for (const char* foot : {"LPLANT", "LLIFT", "RPLANT", "RLIFT"})
+            EXPECT_EQ(feet.count(foot), 1u) << g.anim << " " << foot;
     }
 }
 
@@ -126,6 +189,10 @@ TEST(FigureBuilder, RefusesLinesItCannotUse)
         {"skeleton s\nbone a - 0 0 0\n", "line 2: cannot use \"bone a - 0 0 0\""},
         {"model m nowhere tex\n", "line 1: cannot use \"model m nowhere tex\""},
         {"skeleton s\nbone a - 0 0 0 0 0 0 1 1 1 0\nanim x s walk 0 1\n", "line 3: cannot use \"anim x s walk 0 1\""},
+        {"skeleton s\nbone a - 0 0 0 0 0 0 1 1 1 0\nanim x s walk 2 1,2\n",
+         "line 3: cannot use \"anim x s walk 2 1,2\""},
+        {"skeleton s\nbone a - 0 0 0 0 0 0 1 1 1 0\nanim x s walk 2 fast\n",
+         "line 3: cannot use \"anim x s walk 2 fast\""},
         {"// only a comment\n\nfrobnicate\n", "line 3: cannot use \"frobnicate\""},
     };
     for (const Case& c : cases) {

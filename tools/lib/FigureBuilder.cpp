@@ -1,7 +1,10 @@
 #include "tools/lib/FigureBuilder.h"
 
+#include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <iomanip>
 #include <sstream>
 
 namespace {
@@ -79,9 +82,19 @@ std::array<float, 4> MotionRotation(const std::string& kind, const std::string& 
     const V3 x{1, 0, 0};
     const V3 z{0, 0, 1};
     const float s = std::sin(phase * 2 * kPi);
-    const bool right = bone.rfind("r_", 0) == 0;
+    std::string lower = bone;
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    // A limb's side from "r_..." or "Biped R ..."; its part from the end of the name.
+    const bool right = lower.rfind("r_", 0) == 0 || lower.rfind("biped r ", 0) == 0;
     const float side = right ? 1.0f : -1.0f;
-    auto is = [&](const char* suffix) { return bone.size() > 2 && bone.compare(2, std::string::npos, suffix) == 0; };
+    auto ends = [&](const std::string& suffix) {
+        return lower.size() > suffix.size() && lower.compare(lower.size() - suffix.size(), suffix.size(), suffix) == 0;
+    };
+    auto is = [&](const char* part) {
+        const std::string p = part;
+        return ends(p == "shin" ? " calf" : " " + p) || ends("_" + p);
+    };
     if (kind == "walk" || kind == "run") {
         float a = kind == "run" ? 0.8f : 0.5f;
         if (is("thigh"))
@@ -91,7 +104,7 @@ std::array<float, 4> MotionRotation(const std::string& kind, const std::string& 
         if (is("shoulder"))
             return AxisAngle(x, -0.6f * a * s * side);
     } else if (kind == "idle") {
-        if (bone == "chest")
+        if (lower == "biped spine2")
             return AxisAngle(x, 0.04f * s);
     } else if (kind == "fire" || kind == "aim" || kind == "reload") {
         if (is("shoulder"))
@@ -109,13 +122,28 @@ std::array<float, 4> MotionRotation(const std::string& kind, const std::string& 
         if (is("shoulder"))
             return AxisAngle(z, 2.8f * side);
     } else if (kind == "fall" || kind == "lie") {
-        if (bone == "pelvis")
+        if (lower == "biped pelvis")
             return AxisAngle(x, kind == "lie" ? -1.57f : -1.57f * phase);
     } else if (kind == "use") {
         if (bone == "r_shoulder")
             return AxisAngle(x, -1.2f * std::sin(phase * kPi));
     }
     return {0, 0, 0, 1};
+}
+
+// A forward speed ("48") or a velocity ("-36,0,0"), in units per second.
+bool ReadMotion(const std::string& text, std::array<float, 3>& velocity)
+{
+    char* end = nullptr;
+    const float first = std::strtof(text.c_str(), &end);
+    if (end == text.c_str())
+        return false;
+    if (*end == 0) {
+        velocity = {0, 0, first};
+        return true;
+    }
+    char tail = 0;
+    return std::sscanf(text.c_str(), "%f,%f,%f%c", &velocity[0], &velocity[1], &velocity[2], &tail) == 3;
 }
 
 float MotionHeight(const std::string& kind, float phase)
@@ -162,7 +190,8 @@ bool FigureBuilder::Parse(const std::string& text, std::string* error)
             Bone bone;
             std::string parent;
             std::string colour;
-            ok = (in >> bone.name >> parent) && ReadFloats(in, bone.offset, 3) && ReadFloats(in, bone.centre, 3) &&
+            ok = (in >> std::quoted(bone.name) >> std::quoted(parent)) && ReadFloats(in, bone.offset, 3) &&
+                 ReadFloats(in, bone.centre, 3) &&
                  ReadFloats(in, bone.half, 3) && (in >> colour);
             bone.parent = parent == "-" ? -1 : boneIndex(parent);
             ok = ok && (parent == "-" || bone.parent >= 0);
@@ -171,7 +200,7 @@ bool FigureBuilder::Parse(const std::string& text, std::string* error)
         } else if ((word == "grip" || word == "gripper" || word == "mark") && current) {
             Point point;
             std::string bone;
-            ok = (in >> point.name >> bone) && ReadFloats(in, point.position, 3);
+            ok = (in >> point.name >> std::quoted(bone)) && ReadFloats(in, point.position, 3);
             if (word == "mark")
                 ok = ok && ReadFloats(in, point.normal, 3);
             point.bone = boneIndex(bone);
@@ -186,8 +215,9 @@ bool FigureBuilder::Parse(const std::string& text, std::string* error)
             mModels.push_back(model);
         } else if (word == "anim") {
             AnimDesc anim;
-            ok = (in >> anim.name >> anim.skeleton >> anim.kind >> anim.frames >> anim.speed) && anim.frames > 0 &&
-                 FindSkeleton(anim.skeleton);
+            std::string motion;
+            ok = (in >> anim.name >> anim.skeleton >> anim.kind >> anim.frames >> motion) && anim.frames > 0 &&
+                 ReadMotion(motion, anim.velocity) && FindSkeleton(anim.skeleton);
             std::string event;
             while (ok && in >> event) {
                 size_t eq = event.find('=');
@@ -330,7 +360,8 @@ GsaAnimation FigureBuilder::BuildAnimation(const AnimDesc& desc) const
     for (int k = 0; k < desc.frames; ++k) {
         const float phase = desc.frames > 1 ? static_cast<float>(k) / static_cast<float>(desc.frames - 1) : 0.0f;
         GsaFrame frame;
-        frame.rootPosition = {0, 0, desc.speed * kFrameSeconds * static_cast<float>(k)};
+        const float t = kFrameSeconds * static_cast<float>(k);
+        frame.rootPosition = {desc.velocity[0] * t, desc.velocity[1] * t, desc.velocity[2] * t};
         for (size_t b = 0; b < skeleton.bones.size(); ++b) {
             const Bone& bone = skeleton.bones[b];
             std::array<float, 3> position = anim.skeleton.bones[b].position;

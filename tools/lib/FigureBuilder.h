@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <map>
 #include <string>
 #include <vector>
@@ -43,7 +44,8 @@ public:
         std::string skeleton;
         std::string kind;
         int frames = 2;
-        float speed = 0.0f;
+        // The root's velocity in units per second.
+        std::array<float, 3> velocity = {0, 0, 0};
         std::vector<std::pair<int, std::string>> events;
     };
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "engine/DirFileManager.h"
@@ -192,6 +195,38 @@ TEST_F(DemoTables, PresentationSoundAndDialogTablesLoad)
     EXPECT_STREQ(stack->lines[1]->soundName.Text(), "A1002");
     EXPECT_EQ(dialog->Lookup("ELEMENT", "BREACH", "ENTRY2")->lines[0]->marker, 1);
     EXPECT_STREQ(dialog->Lookup("nobody", "says", "this")->key.Text(), "default.default.default");
+}
+
+// Every character skin names a footstep prefix whose steps the sound table holds for both gaits,
+// the default floor, carpet and wood, three of each; makesounds draws each its own sound.
+TEST_F(DemoTables, EachCharacterSkinsFootstepPrefixHasItsStepSounds)
+{
+    SkinDataTable* skins = Get<SkinDataTable>("skins.dat");
+    SoundDataTable* sounds = Get<SoundDataTable>("sounds.dat");
+    ASSERT_TRUE(skins && sounds);
+    const char* const characterSkins[] = {"trv_elem",    "trv_red",  "trv_blue",   "bg1_jacket",
+                                          "bg1_overall", "fh1_suit", "bm1_courier"};
+    for (const char* skin : characterSkins) {
+        const char* prefix = skins->Lookup(skin)->thirdTexture.Text();
+        ASSERT_STRNE(prefix, "") << skin;
+        std::set<std::string> data;
+        for (const char* gait : {"walk", "run"})
+            for (const char* material : {"", "Carpet_", "Wood_"})
+                for (int variant = 0; variant < 3; ++variant) {
+                    const std::string name =
+                        std::string(prefix) + "_" + gait + "_" + material + std::to_string(variant);
+                    SoundEntry* entry = sounds->FindByName(name.c_str());
+                    ASSERT_NE(entry, nullptr) << name;
+                    ASSERT_STREQ(entry->name.Text(), name.c_str()) << skin;
+                    std::ifstream file(std::string(TROV_DEMO_DIR "/data/") + entry->dataName.Text() + ".wav",
+                                       std::ios::binary);
+                    std::stringstream bytes;
+                    bytes << file.rdbuf();
+                    EXPECT_GT(bytes.str().size(), 44u) << entry->dataName.Text();
+                    data.insert(bytes.str());
+                }
+        EXPECT_EQ(data.size(), 18u) << skin;
+    }
 }
 
 TEST_F(DemoTables, ObjectivesAndMissionRulesLoad)
