@@ -91,6 +91,83 @@ TEST_F(WorldQueryTest, TracesAndLeavesAtTheirEdges)
     EXPECT_EQ(hit.sqDist, kAbsentValue);
 }
 
+// A beam across room a, 40 above its floor: part of the world, drawn with its own texture.
+constexpr const char* kBeamMap = R"(
+cell a   0 0 0  100 100 100  floor=f wall=w ceiling=none
+cell b 108 0 0  200 100 100  floor=f wall=w ceiling=c
+doorway ab a b 50 20 60
+block beam a  40 40 0  60 50 100  texture=beam_wood
+entity worldspawn
+end
+)";
+
+TEST(WorldBlocks, AStaticBlockIsSolidWorldWithItsOwnFaces)
+{
+    SceneData data;
+    std::string error;
+    ASSERT_TRUE(CompileScene(kBeamMap, data, error)) << error;
+    int beamFaces = 0;
+    for (const ScenePolygonData& polygon : data.solids[0].polygons)
+        beamFaces += polygon.texture == "beam_wood";
+    // Its two sides, its top and its underside (in pieces where the tree cuts them); its ends lie
+    // on the room's walls.
+    EXPECT_GE(beamFaces, 4);
+    WorldFixture world;
+    world.WriteScene("beam", WriteScene(data));
+    Scene* scene = world.Load("beam");
+    WorldSolid* solid = scene->GetWorldSolid();
+    ASSERT_NE(solid, nullptr);
+
+    const struct {
+        Vector3 from, to;
+        float hitX;  // where the segment stops, 0 when it passes
+    } traces[] = {
+        {{10, 45, 50}, {90, 45, 50}, 40.0f},  // into its side
+        {{90, 45, 50}, {10, 45, 50}, 60.0f},  // from the other side
+        {{10, 20, 50}, {90, 20, 50}, 0.0f},   // under it
+        {{10, 70, 50}, {90, 70, 50}, 0.0f},   // over it
+    };
+    for (const auto& t : traces) {
+        SolidHit hit;
+        solid->TraceLine(hit, t.from, t.to, kAbsentValue, 0xFF);
+        if (t.hitX == 0.0f) {
+            EXPECT_EQ(hit.sqDist, kAbsentValue) << t.from.y;
+        } else {
+            EXPECT_NEAR(std::sqrt(hit.sqDist), std::fabs(t.hitX - t.from.x), 0.01f) << t.from.x;
+        }
+    }
+    // A beam over a room without a ceiling still has an underside.
+    SolidHit up;
+    solid->TraceLine(up, {50, 20, 50}, {50, 90, 50}, kAbsentValue, 0xFF);
+    EXPECT_NEAR(std::sqrt(up.sqDist), 20.0f, 0.01f);
+    EXPECT_EQ(solid->FindCellAt({50, 45, 50}), nullptr);
+    for (const Vector3& beside : {Vector3{50, 20, 50}, Vector3{50, 70, 50}, Vector3{20, 45, 50}})
+        EXPECT_STREQ(solid->FindCellAt(beside)->mName, "a") << beside.x << " " << beside.y;
+}
+
+TEST(WorldBlocks, BlocksOutsideTheirRoomOrInADoorwayAreRefused)
+{
+    const struct {
+        const char* line;
+        const char* error;
+    } cases[] = {
+        {"block beam a 40 40 0 60 50 120", "line 5: block 'beam' is not inside room 'a'"},
+        {"block beam c 40 40 0 60 50 100", "line 5: a block needs a name, a known room and a box with positive sizes"},
+        {"block beam a 40 40 0 40 50 100", "line 5: a block needs a name, a known room and a box with positive sizes"},
+        {"block beam a 40 40 0 60 50 100 hidden", "line 5: unknown block setting 'hidden'"},
+    };
+    for (const auto& c : cases) {
+        const std::string map = std::string("\ncell a 0 0 0 100 100 100 floor=f wall=w ceiling=c\n"
+                                            "cell b 108 0 0 200 100 100 floor=f wall=w ceiling=c\n"
+                                            "doorway ab a b 50 20 60\n") +
+                                c.line + "\n";
+        SceneData data;
+        std::string error;
+        EXPECT_FALSE(CompileScene(map, data, error)) << c.line;
+        EXPECT_EQ(error, c.error) << c.line;
+    }
+}
+
 TEST_F(WorldQueryTest, SpheresJustBehindAWallTouchItAndHiddenPolygonsAreNotThere)
 {
     float d = -1;

@@ -61,6 +61,14 @@ struct MirrorDesc {
     std::string texture = "default";
 };
 
+// A static block inside a room: carved out of the room's air, so it is part of the world.
+struct BlockDesc {
+    std::string name;
+    int cell = 0;
+    Box box;
+    std::string texture = "default";
+};
+
 struct SolidDesc {
     std::string name;
     Box box;
@@ -96,6 +104,29 @@ bool Contains(const Box& outer, const Box& inner)
         if (inner.lo[i] < outer.lo[i] || inner.hi[i] > outer.hi[i])
             return false;
     return true;
+}
+
+// The parts of a that b leaves: up to six boxes, none overlapping b or each other.
+std::vector<Box> Subtract(Box a, const Box& b)
+{
+    if (!Overlaps(a, b))
+        return {a};
+    std::vector<Box> out;
+    for (int axis = 0; axis < 3; ++axis) {
+        if (a.lo[axis] < b.lo[axis]) {
+            Box below = a;
+            below.hi[axis] = b.lo[axis];
+            out.push_back(below);
+            a.lo[axis] = b.lo[axis];
+        }
+        if (b.hi[axis] < a.hi[axis]) {
+            Box above = a;
+            above.lo[axis] = b.hi[axis];
+            out.push_back(above);
+            a.hi[axis] = b.hi[axis];
+        }
+    }
+    return out;
 }
 
 std::vector<Rect> Subtract(const Rect& r, const Rect& s)
@@ -257,7 +288,11 @@ private:
     bool ParseBox(std::istringstream& in, Box& box);
     bool ParseLine(const std::string& line);
     bool AddDoorway(std::istringstream& in);
+    bool AddBlock(std::istringstream& in);
     bool Validate();
+    bool CarveBlocks();
+    // The texture of the block whose face lies on that side of a room's air at coord.
+    const std::string& BlockTexture(int cell, int axis, int side, float coord) const;
     uint16_t BuildBsp(const Box& region, const std::vector<int>& boxes);
     void BuildWorld(SceneSolidData& world);
     void AddLeafPolygons(SolidBuilder& builder, const Box& region, int air, std::vector<uint16_t>& cellPolygons);
@@ -269,6 +304,7 @@ private:
     std::vector<DoorwayDesc> mDoorways;
     std::vector<MirrorDesc> mMirrors;
     std::vector<SolidDesc> mSolids;
+    std::vector<BlockDesc> mBlocks;
     std::vector<EntityDesc> mEntities;
     std::vector<AirBox> mAir;
     EntityDesc* mOpenEntity = nullptr;
@@ -378,6 +414,8 @@ bool Compiler::ParseLine(const std::string& raw)
         mMirrors.push_back(mirror);
         return true;
     }
+    if (word == "block")
+        return AddBlock(in);
     if (word == "solid") {
         SolidDesc solid;
         in >> solid.name;
@@ -445,6 +483,53 @@ bool Compiler::AddDoorway(std::istringstream& in)
     return Fail("rooms of doorway '" + door.name + "' are not side by side across a wall");
 }
 
+bool Compiler::AddBlock(std::istringstream& in)
+{
+    BlockDesc block;
+    std::string room;
+    in >> block.name >> room;
+    block.cell = FindCell(room);
+    if (block.cell < 0 || !ParseBox(in, block.box))
+        return Fail("a block needs a name, a known room and a box with positive sizes");
+    std::string word;
+    while (in >> word) {
+        if (word.rfind("texture=", 0) != 0)
+            return Fail("unknown block setting '" + word + "'");
+        block.texture = word.substr(8);
+    }
+    if (!Contains(mCells[size_t(block.cell)].box, block.box))
+        return Fail("block '" + block.name + "' is not inside room '" + room + "'");
+    mBlocks.push_back(block);
+    return true;
+}
+
+bool Compiler::CarveBlocks()
+{
+    for (const BlockDesc& block : mBlocks) {
+        std::vector<AirBox> air;
+        for (const AirBox& box : mAir) {
+            if (!box.room) {
+                if (Overlaps(box.box, block.box))
+                    return Fail("block '" + block.name + "' stands in a doorway");
+                air.push_back(box);
+                continue;
+            }
+            for (const Box& piece : Subtract(box.box, block.box))
+                air.push_back({piece, box.cell, true});
+        }
+        mAir.swap(air);
+    }
+    return true;
+}
+
+const std::string& Compiler::BlockTexture(int cell, int axis, int side, float coord) const
+{
+    for (const BlockDesc& block : mBlocks)
+        if (block.cell == cell && (side ? block.box.lo[axis] : block.box.hi[axis]) == coord)
+            return block.texture;
+    return mCells[size_t(cell)].wall;
+}
+
 bool Compiler::Validate()
 {
     if (mOpenEntity)
@@ -460,6 +545,8 @@ bool Compiler::Validate()
             if (Overlaps(mAir[i].box, mAir[k].box))
                 return Fail("rooms and doorways overlap (" + mCells[size_t(mAir[i].cell)].name + ", " +
                             mCells[size_t(mAir[k].cell)].name + ")");
+    if (!CarveBlocks())
+        return false;
     for (EntityDesc& entity : mEntities) {
         if (entity.solid.empty())
             continue;
@@ -543,8 +630,10 @@ void Compiler::AddLeafPolygons(SolidBuilder& builder, const Box& region, int air
             const float coord = side ? region.hi[axis] : region.lo[axis];
             if (coord != (side ? box.box.hi[axis] : box.box.lo[axis]))
                 continue;
+            // A room's air that ends inside the room ends at a block.
+            const bool atBlock = box.room && coord != (side ? cell.box.hi[axis] : cell.box.lo[axis]);
             const bool ceiling = axis == 1 && side == 1;
-            if (ceiling && box.room && cell.ceiling == "none")
+            if (ceiling && box.room && !atBlock && cell.ceiling == "none")
                 continue;
             int ua, va;
             FaceAxes(axis, ua, va);
@@ -561,7 +650,9 @@ void Compiler::AddLeafPolygons(SolidBuilder& builder, const Box& region, int air
                 pieces.swap(next);
             }
             const std::string& texture =
-                axis != 1 ? cell.wall : (side == 0 ? cell.floor : (cell.ceiling == "none" ? cell.wall : cell.ceiling));
+                atBlock ? BlockTexture(box.cell, axis, side, coord)
+                : axis != 1 ? cell.wall
+                            : (side == 0 ? cell.floor : (cell.ceiling == "none" ? cell.wall : cell.ceiling));
             const float sign = side ? -1.0f : 1.0f;
             for (const MirrorDesc& mirror : mMirrors) {
                 const float mirrorCoord = mirror.side ? mCells[size_t(mirror.cell)].box.hi[mirror.axis]
