@@ -46,17 +46,11 @@ TEST(CharacterViewScenario, TheOfficersEyesSeeTheHostageUntilSheIsDeleted)
     ASSERT_GT(with.width, 0) << "no screenshot";
     ASSERT_EQ(with.width, without.width);
     ASSERT_EQ(with.height, without.height);
-    int left = with.width, right = -1, top = with.height, bottom = -1;
-    for (int y = 0; y < with.height; ++y)
-        for (int x = 0; x < with.width; ++x)
-            if (with.At(x, y) != without.At(x, y)) {
-                left = std::min(left, x), right = std::max(right, x);
-                top = std::min(top, y), bottom = std::max(bottom, y);
-            }
-    ASSERT_GE(right, 0) << "the hostage is not in the officer's view";
+    const PictureChange change = ComparePictures(with, without);
+    ASSERT_GE(change.x1, 0) << "the hostage is not in the officer's view";
     // Her figure: a box well inside the picture, not a moved view.
-    EXPECT_LT(right - left, with.width / 2);
-    EXPECT_LT(bottom - top, with.height * 3 / 4);
+    EXPECT_LT(change.x1 - change.x0, with.width / 2);
+    EXPECT_LT(change.y1 - change.y0, with.height * 3 / 4);
 }
 
 }  // namespace

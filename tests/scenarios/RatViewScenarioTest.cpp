@@ -3,34 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 
 #include "support/Picture.h"
 #include "support/ScenarioHarness.h"
 
 namespace {
-
-// Where two pictures differ: the count and the box around it.
-struct Change {
-    int count = 0;
-    int x0 = 1 << 20, y0 = 1 << 20, x1 = -1, y1 = -1;
-};
-
-Change Compare(const Picture& a, const Picture& b)
-{
-    Change c;
-    for (int y = 0; y < a.height; ++y)
-        for (int x = 0; x < a.width; ++x)
-            if (a.At(x, y) != b.At(x, y)) {
-                ++c.count;
-                c.x0 = std::min(c.x0, x);
-                c.y0 = std::min(c.y0, y);
-                c.x1 = std::max(c.x1, x);
-                c.y1 = std::max(c.y1, y);
-            }
-    return c;
-}
 
 TEST(RatViewScenario, ARatOnTheLobbyFloorIsDrawnAndGoneOnceDead)
 {
@@ -59,7 +37,7 @@ TEST(RatViewScenario, ARatOnTheLobbyFloorIsDrawnAndGoneOnceDead)
     ASSERT_GT(empty.width, 0) << "no screenshot";
     ASSERT_EQ(seen.width, empty.width);
     ASSERT_EQ(gone.width, empty.width);
-    const Change rat = Compare(empty, seen);
+    const PictureChange rat = ComparePictures(empty, seen);
     // A small thing below the middle of the picture, about in its middle column.
     EXPECT_GT(rat.count, 10);
     EXPECT_LT(rat.count, empty.width * empty.height / 50);
@@ -75,7 +53,7 @@ TEST(RatViewScenario, ARatOnTheLobbyFloorIsDrawnAndGoneOnceDead)
             fur += c != empty.At(x, y) && r - b < 40 && r - g < 40 ? 1 : 0;
         }
     EXPECT_GT(fur, rat.count / 2);
-    EXPECT_EQ(Compare(empty, gone).count, 0);
+    EXPECT_EQ(ComparePictures(empty, gone).count, 0);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "support/Picture.h"
 
+#include <algorithm>
+
 #include "engine/ByteOrder.h"
 #include "support/TempDir.h"
 
@@ -23,4 +25,19 @@ Picture ReadPicture(const std::string& path)
             picture.pixels.push_back(from[3 * x + 2] << 16 | from[3 * x + 1] << 8 | from[3 * x]);
     }
     return picture;
+}
+
+PictureChange ComparePictures(const Picture& a, const Picture& b)
+{
+    PictureChange c;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x)
+            if (a.At(x, y) != b.At(x, y)) {
+                ++c.count;
+                c.x0 = std::min(c.x0, x);
+                c.y0 = std::min(c.y0, y);
+                c.x1 = std::max(c.x1, x);
+                c.y1 = std::max(c.y1, y);
+            }
+    return c;
 }

@@ -14,3 +14,12 @@ struct Picture {
 
 // Reads a 24-bit BMP file with rows bottom-up (what our writer and ImageMagick's BMP3 write).
 Picture ReadPicture(const std::string& path);
+
+// Where two pictures of one size differ: the count of pixels and the box around them (x1 < 0
+// when they are alike).
+struct PictureChange {
+    int count = 0;
+    int x0 = 1 << 20, y0 = 1 << 20, x1 = -1, y1 = -1;
+};
+
+PictureChange ComparePictures(const Picture& a, const Picture& b);
