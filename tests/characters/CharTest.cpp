@@ -37,7 +37,9 @@ protected:
     // blocked while standing.
     Char* WithStates(const char* name)
     {
-        WriteSource("BG2_data.dat", "StateTable\n{\n"
+        WriteSource("BG2_data.dat", "Animation\n{\nStandIdle_0 StandIdle_0 full 0 0 (0,0,0,0,0,0,0,0,0) 0 0 0 0 0\n}\n"
+                                    "Transition\n{\n}\n"
+                                    "StateTable\n{\n"
                                     "standing yield PlayDialog complying\n"
                                     "complying relent PlayDialog standing\n"
                                     "standing crouch DoNothing\n"
@@ -149,8 +151,9 @@ TEST_F(CharTest, TwoCharactersShareTheRecordsBuiltOnceAndNumberTheirMembersAlike
         EXPECT_EQ(member->GetMode(), kPublished[i].mode) << r.mName;
         EXPECT_EQ(member->IsReliable(), kPublished[i].reliable) << r.mName;
         EXPECT_EQ(member->GetIndex(), r.GetMember(b)->GetIndex()) << r.mName;
-        // After the actor's 48, in publication order.
-        EXPECT_EQ(member->GetIndex(), 48 + i) << r.mName;
+        // After the actor's 48 and the body's 17 (each channel's index, last index, region,
+        // animation and four timers; the spine's lean side), in publication order.
+        EXPECT_EQ(member->GetIndex(), 48 + 17 + i) << r.mName;
     }
 
     // The client's copy, made by class id, numbers them the same.

@@ -13,14 +13,11 @@
 #include "objects/SoundProperty.h"
 #include "support/DirectorySource.h"
 #include "support/FatalCapture.h"
+#include "support/KindFiles.h"
 #include "tools/lib/SoundWriter.h"
 #include "support/TestClasses.h"
 
 std::vector<TestEffect::Seen> TestEffect::sSeen;
-
-namespace {
-constexpr const char* kKindText = "StateTable\n{\nstanding stop DoNothing\n}\n";
-}
 
 Char* CarrierTest::SpawnChar(const char* name, int id, const char* charName, int type)
 {
@@ -137,8 +134,8 @@ void CarrierTest::SetUp()
     TestEffect::Register();
     TestEffect::Reset();
     Write("fx.dat", EffectsText());
-    Write("TRV_data.dat", kKindText);
-    Write("BG1_data.dat", kKindText);
+    Write("TRV_data.dat", KindFiles::kText);
+    Write("BG1_data.dat", KindFiles::kText);
     ASSERT_EQ(CaptureFatal([&] { mEffects.Load("fx.dat", 1); }), "");
     SetEffectTable(&mEffects);
 
