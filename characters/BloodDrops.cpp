@@ -42,8 +42,13 @@ void BloodDrops::ServerUpdate(float)
 void BloodDrops::Drop(int health)
 {
     const int bone = mBody ? mBody->GetSpine().mSpineBone : 0;
-    // Without a spine bone the drop falls from the character's position.
-    Vector3 from = bone ? mChar->mSkins[0].GetBoneWorldPosition(bone) : mChar->mPos.Get();
+    // Without a spine bone the drop falls from the character's position. The server's skin is
+    // placed only when asked, so it is placed where the character stands before its bone is read.
+    Vector3 from = mChar->mPos.Get();
+    if (bone) {
+        mChar->UpdateSkins();
+        from = mChar->mSkins[0].GetBoneWorldPosition(bone);
+    }
     const float heading = RandomFloat(0.0f, 360.0f) * kDegree;
     const float distance = RandomFloat(1.0f, 10.0f);
     from.x += distance * std::sin(heading);

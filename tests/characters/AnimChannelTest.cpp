@@ -21,6 +21,7 @@
 #include "engine/DirFileManager.h"
 #include "engine/EngineGlobals.h"
 #include "objects/Server.h"
+#include "support/KindFiles.h"
 #include "support/MemorySource.h"
 #include "support/FatalCapture.h"
 #include "world/AnimController.h"
@@ -179,7 +180,7 @@ TEST_F(AnimChannelTest, AFourthTimedEventIsFatal)
 
 TEST_F(AnimChannelTest, AnEventTheMachineLacksIsTracedAndItsTimerRunsAllTheSame)
 {
-    WriteSource("BG3_data.dat", "StateTable\n{\nstanding stop DoNothing\n}\n");
+    WriteSource("BG3_data.dat", KindFiles::kText);
     Char* other = Make<Char>("BG3", {"TargetName=other", "Position=21", "Type=3"});
     ASSERT_NE(other, nullptr);
     LowerBodyAnim lower(&other->mBody, other);

@@ -515,8 +515,9 @@ TEST_F(BloodDropsTest, ANewWoundStartsAgainAndTheHealthyOrTheKidDoNotBleed)
 
 TEST_F(BloodDropsTest, ADropWithNoFloorBelowLeavesNothingButWaitsItsInterval)
 {
-    // High in the open yard: nothing within 120 units below.
-    mChar->SetPosition(Vector3{1360.0f, 240.0f, 276.0f});
+    // High in the open yard, the spine (41 units above the feet) at 240: nothing within 120 units
+    // below it, and still inside the yard's air.
+    mChar->SetPosition(Vector3{1360.0f, 199.0f, 276.0f});
 
     mChar->mHealth = 50;
     EXPECT_TRUE(Run(12.0f).empty());
