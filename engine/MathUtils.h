@@ -37,11 +37,13 @@ int RandomInt(int lo, int hi);
 // are swapped. A bound whose hundredths lie outside the int range (or NaN) counts as INT_MIN.
 float RandomFloat(float lo, float hi);
 
-// One AI unit is 1.5 world units. Converts a world value to AI units, rounding half away from zero.
+// One AI unit is 1.5 world units. Converts a world value to AI units, rounding half away from zero;
+// outside the int range (and for NaN) INT_MIN, as TruncateToInt.
 constexpr int WorldToAIUnits(float world)
 {
     const double q = double(world) / 1.5;
-    return int(q >= 0.0 ? q + 0.5 : q - 0.5);
+    const double r = q >= 0.0 ? q + 0.5 : q - 0.5;
+    return r > -2147483649.0 && r < 2147483648.0 ? int(r) : int(-2147483647 - 1);
 }
 // The world's absent value 1e8 in AI units (truncated, not rounded).
 constexpr int kAIInvalidCoord = int(double(kAbsentValue) / 1.5);

@@ -1,0 +1,201 @@
+#include "ai/navigation/AIDirection.h"
+
+#include <cmath>
+
+#include "ai/navigation/AIPoint.h"
+#include "engine/MathUtils.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+constexpr int8_t kStepX[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+constexpr int8_t kStepZ[8] = {1, 1, 0, -1, -1, -1, 0, 1};
+
+// Which way to step around an obstacle met going from a toward b.
+constexpr int8_t kStepAroundTable[9][9] = {
+    {8, 2, 3, 4, 4, 4, 5, 6, 4}, {6, 8, 4, 4, 4, 5, 6, 6, 5}, {7, 0, 8, 4, 5, 6, 6, 6, 6},
+    {0, 0, 0, 8, 6, 6, 6, 7, 7}, {0, 0, 1, 2, 8, 6, 7, 0, 0}, {0, 1, 2, 2, 2, 8, 0, 0, 1},
+    {1, 2, 2, 2, 3, 4, 8, 0, 2}, {2, 2, 2, 3, 4, 4, 4, 8, 3}, {0, 1, 2, 3, 4, 5, 6, 7, 8},
+};
+
+bool IsCompass(int d) { return d >= 0 && d < 8; }
+
+int Turned(int d, int n) { return (d + (n % 8 + 8) % 8) % 8; }
+
+int HorizontalDistance(const AIPoint& a, const AIPoint& b)
+{
+    if (!b.IsValid())
+        return 0;
+    return TruncateToInt(std::sqrt(double(AIHorizontalDistanceSq(a, b))));
+}
+
+}  // namespace
+
+void AIDirection::Add(int n)
+{
+    if (mValue != kNone)
+        mValue = int8_t(Turned(mValue, n));
+}
+
+void AIDirection::Subtract(int n) { Add(-(n % 8)); }
+
+void AIDirection::Opposite() { Add(4); }
+
+AIDirection AIDirection::OppositeOf(AIDirection d)
+{
+    d.Opposite();
+    return d;
+}
+
+bool AIDirection::IsSameOrAdjacent(AIDirection b) const
+{
+    return mValue == b.mValue || mValue == Turned(b, 1) || mValue == Turned(b, -1);
+}
+
+bool AIDirection::IsRightOf(AIDirection b, int flag) const
+{
+    if (mValue == b.mValue || mValue == OppositeOf(b).mValue)
+        return flag == 1;
+    return mValue == Turned(b, 1) || mValue == Turned(b, 2) || mValue == Turned(b, 3);
+}
+
+bool AIDirection::IsLeftOf(AIDirection b, int flag) const
+{
+    if (mValue == b.mValue || mValue == OppositeOf(b).mValue)
+        return flag == 1;
+    return mValue == Turned(b, -1) || mValue == Turned(b, -2) || mValue == Turned(b, -3);
+}
+
+void AIDirection::ToStep(int16_t* dx, int16_t* dz) const
+{
+    *dx = IsCompass(mValue) ? kStepX[mValue] : 0;
+    *dz = IsCompass(mValue) ? kStepZ[mValue] : 0;
+}
+
+void AIDirection::FromStep(int dx, int dz)
+{
+    if (dx == 0 && dz == 0) {
+        mValue = kNone;
+        return;
+    }
+    for (int d = 0; d < 8; ++d)
+        if (kStepX[d] == dx && kStepZ[d] == dz)
+            mValue = int8_t(d);
+}
+
+float AIDirection::ToAngle() const { return IsCompass(mValue) ? float(mValue * kPi / 4.0) : 0.0f; }
+
+void AIDirection::FromAngle(float yaw)
+{
+    if (yaw < 0.0f)
+        yaw += kAngleTwoPi;
+    mValue = 0;
+    for (int d = 1; d < 8; ++d)
+        if (yaw > float(2 * d - 1) * kAnglePi / 8.0f && yaw <= float(2 * d + 1) * kAnglePi / 8.0f)
+            mValue = int8_t(d);
+}
+
+void AIDirection::FromPoints(const AIPoint& a, const AIPoint& b, bool* nearPrev, bool* nearNext)
+{
+    const int d = HorizontalDistance(a, b);
+    if (a.IsSame(b) || d == 0) {
+        mValue = kNone;
+        return;
+    }
+    const int64_t dx = int64_t(b.x) - a.x;
+    const int64_t dz = int64_t(b.z) - a.z;
+    const double ang = std::fabs(std::acos(double(dx) / d));
+    const double s = kPi / 16.0;  // sixteenths of pi
+    if (ang <= 2 * s || ang > 14 * s)
+        mValue = dx >= 0 ? 2 : 6;
+    else if (ang > 6 * s && ang < 10 * s)
+        mValue = dz >= 0 ? 0 : 4;
+    else if (dz >= 0)
+        mValue = dx >= 0 ? 1 : 7;
+    else
+        mValue = dx >= 0 ? 3 : 5;
+    if (nearPrev == nullptr || nearNext == nullptr)
+        return;
+    *nearPrev = (ang > 1 * s && ang <= 2 * s) || (ang > 5 * s && ang <= 6 * s) ||
+                (ang > 9 * s && ang < 10 * s) || (ang > 13 * s && ang <= 14 * s);
+    *nearNext = (ang > 2 * s && ang < 3 * s) || (ang > 6 * s && ang < 7 * s) ||
+                (ang >= 10 * s && ang < 11 * s) || (ang > 14 * s && ang < 15 * s);
+}
+
+void AIDirection::FromTable(AIDirection a, AIDirection b)
+{
+    const bool inTable = a >= 0 && a < kCount && b >= 0 && b < kCount;
+    mValue = inTable ? kStepAroundTable[a][b] : int8_t(kNone);
+}
+
+void AILevel::FromPoints(const AIPoint& a, const AIPoint& b)
+{
+    mValue = kLevel;
+    if (a.IsSame(b))
+        return;
+    const int d = HorizontalDistance(a, b);
+    if (d < 2 * kAIDist18)
+        return;
+    const double slope = double(int64_t(b.y) - a.y) / d;
+    if (slope > 0.4)
+        mValue = kUp;
+    else if (slope < -0.4)
+        mValue = kDown;
+}
+
+int16_t AILevel::ToDelta() const
+{
+    return mValue == kDown ? -1 : mValue == kUp ? 1 : 0;
+}
+
+void AILevel::FromPitch(float angle)
+{
+    const float half = float(kPi / 2.0);
+    mValue = angle > half ? kDown : angle >= -half ? kLevel : kUp;
+}
+
+bool AILevel::Add(int n)
+{
+    if (n == 1 && mValue < kUp) {
+        ++mValue;
+        return true;
+    }
+    const bool fromDownByTwo = n == 2 && mValue == kDown;
+    mValue = kUp;
+    return fromDownByTwo;
+}
+
+AIHeading AIHeading::FromPoints(const AIPoint& from, const AIPoint& to, AIHeading* second)
+{
+    AIHeading heading;
+    bool nearPrev = false;
+    bool nearNext = false;
+    heading.mDirection.FromPoints(from, to, &nearPrev, &nearNext);
+    heading.mLevel.FromPoints(from, to);
+    if (second != nullptr) {
+        *second = heading;
+        if (nearPrev)
+            second->mDirection.Subtract(1);
+        else if (nearNext)
+            second->mDirection.Add(1);
+    }
+    return heading;
+}
+
+void AIDirFlags::ClearAll()
+{
+    for (uint8_t& f : mFlags)
+        f = 0;
+}
+
+uint8_t AIDirFlags::Get(AIDirection d) const
+{
+    return d >= 0 && d < AIDirection::kCount ? mFlags[int(d)] : 0;
+}
+
+void AIDirFlags::Set(AIDirection d, uint8_t value)
+{
+    if (d >= 0 && d < AIDirection::kCount)
+        mFlags[int(d)] = value;
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <cstdint>
+
+#include "ai/navigation/AIDirection.h"
+#include "engine/MathUtils.h"
+
+struct EntityHandle;
+
+// The coordinate of no point.
+constexpr int32_t kAINoCoord = 9999999;
+
+// A position in AI units (one AI unit is 1.5 world units), with the distance slot behind it in
+// which the distance operations leave a squared distance. The point operations never read the
+// slot.
+struct AIPoint {
+    int32_t x = kAINoCoord;
+    int32_t y = kAINoCoord;
+    int32_t z = kAINoCoord;
+    int32_t mDistSq = 0;
+
+    constexpr AIPoint() = default;
+    constexpr AIPoint(int32_t px, int32_t py, int32_t pz) : x(px), y(py), z(pz) {}
+
+    // No coordinate is 9999999 and none is kAIInvalidCoord.
+    bool IsValid() const;
+    // No point, distance slot 0.
+    void Clear();
+    // Copies x, y and z only; returns this point.
+    AIPoint& Assign(const AIPoint& other);
+    // Copies x, y and z and sets the distance slot to 0.
+    AIPoint& AssignClear(const AIPoint& other);
+
+    // Same point: x and z equal and the heights less than 18 apart (the direction, level, side
+    // and position-list tests). The loose form allows 18.
+    bool IsSame(const AIPoint& other) const;
+    bool IsSameLoose(const AIPoint& other) const;
+
+    // World to AI units, each coordinate rounded half away from zero.
+    void FromWorld(float wx, float wy, float wz);
+    // AI to world: times 1.5, plus 0.2.
+    void ToWorld(float* wx, float* wy, float* wz) const;
+    // this = to - from.
+    void Difference(const AIPoint& from, const AIPoint& to);
+
+    // The distance slot takes dx² + dy² + dz² to other; an invalid other leaves it.
+    void SetDistanceSq(const AIPoint& other);
+    // The distance slot takes dx² + dz², plus 10·dy² when |dy| > 36 (a storey up or down counts as
+    // far); an invalid other leaves it.
+    void SetLevelWeightedDistanceSq(const AIPoint& other);
+
+    // out = from + (to - from) × distance / |to - from|, truncated toward zero per coordinate;
+    // from itself when the two are the same. The last pair's difference and length are kept and
+    // reused for a pair loosely the same as the kept one.
+    static void PointToward(const AIPoint& from, const AIPoint& to, int distance, AIPoint* out);
+
+    // Moves by the heading: distance along a straight direction, distance × 10 / 14 on both axes
+    // along a diagonal, distance / 2 down or up by the level. A direction outside 0..8 moves
+    // nothing.
+    void Move(AIHeading heading, int distance);
+    void MoveLevel(AIDirection direction, int distance);
+
+    // -2..2: the side of the sight line from `from` toward `toward` on which this point lies, seen
+    // from `from`; positive to the right, 2 when beyond the second choice of that line's heading.
+    int8_t SideOf(const AIPoint& from, const AIPoint& toward) const;
+
+    // The sight and door traces, the cover rating and the debug dump (AISight.cpp).
+
+    // The line of sight from b to a (`AI_Entity::LineOfSight` with the ends swapped).
+    static bool LineOfSightSwapped(const AIPoint& a, const AIPoint& b, int flag);
+    // Both in one cell and cube of the map, the direction from `from` to p the given one or a
+    // neighbour, and a clear line of sight from `from` to p with the flag.
+    static bool IsVisibleInSameCell(const AIPoint& p, const AIPoint& from, AIDirection direction,
+                                    int flag);
+    // The first thing hit from a to b (both pushed 5 further apart when extend is set) is an
+    // entity of a door class without spawn flag 64; the handle refers to it, else it is cleared.
+    static bool FindDoorBetween(const AIPoint& a, const AIPoint& b, EntityHandle* door, int extend);
+    // A door on one of the eight chords from p moved `radius` in direction d to p moved `radius`
+    // in direction d + 1, d = 0..7, the first found; the two sizes in use are kDoorChordRadius
+    // and kDoorChordRadiusSmall.
+    static constexpr int kDoorChordRadius = kAIDist18 - 4;
+    static constexpr int kDoorChordRadiusSmall = 5;
+    static bool FindDoorAround(const AIPoint& p, EntityHandle* door, int radius = kDoorChordRadius);
+    // 0..7: how well surfaces of code 128 cover p toward the heading for a body of height class
+    // c, from four traces PositionRatingCheckDistance long.
+    static int CoverRating(const AIPoint& p, AIHeading heading, uint8_t heightClass);
+    // Writes "x\ty\tz\n" to the AI debug log.
+    static void DumpToDebugLog(const AIPoint& p);
+};
+
+// Squared distances between two points in 64 bits: plain, horizontal, and height-weighted (as
+// SetLevelWeightedDistanceSq).
+int64_t AIDistanceSq(const AIPoint& a, const AIPoint& b);
+int64_t AIHorizontalDistanceSq(const AIPoint& a, const AIPoint& b);
+int64_t AILevelWeightedDistanceSq(const AIPoint& a, const AIPoint& b);
