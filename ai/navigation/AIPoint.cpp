@@ -76,6 +76,13 @@ void AIPoint::ToWorld(float* wx, float* wy, float* wz) const
     *wz = float(z * 1.5 + 0.2);
 }
 
+Vector3 AIPoint::ToWorldPoint() const
+{
+    Vector3 v;
+    ToWorld(&v.x, &v.y, &v.z);
+    return v;
+}
+
 void AIPoint::Difference(const AIPoint& from, const AIPoint& to)
 {
     x = int32_t(Delta(from.x, to.x));

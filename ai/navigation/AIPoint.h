@@ -4,6 +4,7 @@
 
 #include "ai/navigation/AIDirection.h"
 #include "engine/MathUtils.h"
+#include "engine/Vector3.h"
 
 struct EntityHandle;
 
@@ -40,6 +41,7 @@ struct AIPoint {
     void FromWorld(float wx, float wy, float wz);
     // AI to world: times 1.5, plus 0.2.
     void ToWorld(float* wx, float* wy, float* wz) const;
+    Vector3 ToWorldPoint() const;
     // this = to - from.
     void Difference(const AIPoint& from, const AIPoint& to);
 
@@ -68,10 +70,6 @@ struct AIPoint {
 
     // The line of sight from b to a (`AI_Entity::LineOfSight` with the ends swapped).
     static bool LineOfSightSwapped(const AIPoint& a, const AIPoint& b, int flag);
-    // Both in one cell and cube of the map, the direction from `from` to p the given one or a
-    // neighbour, and a clear line of sight from `from` to p with the flag.
-    static bool IsVisibleInSameCell(const AIPoint& p, const AIPoint& from, AIDirection direction,
-                                    int flag);
     // The first thing hit from a to b (both pushed 5 further apart when extend is set) is an
     // entity of a door class without spawn flag 64; the handle refers to it, else it is cleared.
     static bool FindDoorBetween(const AIPoint& a, const AIPoint& b, EntityHandle* door, int extend);

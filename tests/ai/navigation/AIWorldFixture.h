@@ -1,0 +1,58 @@
+#pragma once
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/DirFileManager.h"
+#include "engine/EngineGlobals.h"
+#include "engine/FileManager.h"
+#include "game/GameAppFixture.h"
+#include "objects/Server.h"
+#include "support/TempDir.h"
+#include "tools/lib/SceneCompiler.h"
+
+// The real game on a map compiled from a description: its world, its cells and its entities
+// spawned from the scene as a mission's are. The map's files come first, then the demo's.
+class AIWorldFixture : public GameAppFixture {
+protected:
+    void TearDown() override
+    {
+        if (app)
+            app->StopGame();
+        GameAppFixture::TearDown();
+    }
+    // Compiles and starts the map. A `solidContents` other than the compiler's gives every solid
+    // leaf of the world that contents word (a surface code in its low byte).
+    void StartMap(const std::string& description, uint16_t solidContents = kCompiledSolidContents)
+    {
+        SceneData scene;
+        std::string error;
+        ASSERT_TRUE(CompileScene(description, scene, error)) << error;
+        for (SceneSolidData& solid : scene.solids)
+            for (SceneNodeData& node : solid.nodes)
+                if (solid.world && node.contents == kCompiledSolidContents)
+                    node.contents = solidContents;
+        ASSERT_TRUE(WriteSceneFile((mMapDir.Path() / "aiworld.scn").string(), scene));
+        auto* source = new DirFileManager;
+        NameSet seen;
+        NameSet duplicates;
+        source->Scan(mMapDir.Path().string().c_str(), seen, duplicates);
+        auto* files = new FileManagerList;
+        files->Add(source);
+        auto* demo = new DirFileManager;
+        NameSet demoSeen;
+        NameSet demoDuplicates;
+        demo->Scan(TROV_SOURCE_DIR "/content/demo;" TROV_DEMO_DIR "/data", demoSeen, demoDuplicates);
+        files->Add(demo);
+        delete EngineGlobals::mFileManagers;
+        app->SetFileSystem(files);
+        app->OnAppEvent(GameApp::kAppEvent_StartMap, const_cast<char*>("aiworld"), 0);
+        ASSERT_NE(app->mServer, nullptr);
+        for (int i = 0; i < 3; ++i)
+            TickAfter(20);
+    }
+
+private:
+    TempDir mMapDir;
+};
