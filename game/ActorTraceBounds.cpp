@@ -131,7 +131,7 @@ void ActorTraceBounds::Refresh()
 }
 
 ActorTraceBounds::Query ActorTraceBounds::Begin(const Vector3& start, const Vector3& end, uint32_t mask,
-                                                uint64_t* words)
+                                                float reach, uint64_t* words)
 {
     Query query;
     const float a[3] = {start.x, start.y, start.z};
@@ -144,6 +144,8 @@ ActorTraceBounds::Query ActorTraceBounds::Begin(const Vector3& start, const Vect
         query.inverse[i] = query.flat[i] ? 0.0f : 1.0f / delta;
         query.filtered = query.filtered && std::fabs(a[i]) < kFilteredExtent && std::fabs(b[i]) < kFilteredExtent;
     }
+    // Unfiltered segments meet every bound near.
+    query.reach = query.filtered && reach < 1.0f ? reach : 1.0f;
     query.mask = mask;
     query.words = (mCount + 63) / 64;
     mGrid.NearSegment(start, end, words);
@@ -160,7 +162,7 @@ ActorTraceBounds::Query ActorTraceBounds::Begin(const Vector3& start, const Vect
 }
 
 // Without a branch on the data: rays meet boxes at random.
-inline bool ActorTraceBounds::Meets(const Query& query, const BBox& box)
+inline ActorTraceBounds::Meeting ActorTraceBounds::Meets(const Query& query, const BBox& box)
 {
     const float lo[3] = {box.min.x, box.min.y, box.min.z};
     const float hi[3] = {box.max.x, box.max.y, box.max.z};
@@ -177,18 +179,18 @@ inline bool ActorTraceBounds::Meets(const Query& query, const BBox& box)
         first = std::max(first, std::min(a, b));
         last = std::min(last, std::max(a, b));
     }
-    return inside & (first <= last);
+    const bool meets = inside & (first <= last);
+    return !meets ? Meeting::kMissed : first <= query.reach ? Meeting::kNear : Meeting::kBeyond;
 }
 
-actor* ActorTraceBounds::Candidate(int i, const Query& query)
+ActorTraceBounds::Meeting ActorTraceBounds::Candidate(int i, const Query& query)
 {
     Slot& slot = mSlots[size_t(i)];
     if (!slot.entity)
-        return nullptr;
+        return Meeting::kMissed;
     if (slot.index < 0)
         Retake(i);
-    if (!(query.mask & slot.masks) || (query.filtered && !slot.everywhere && !Meets(query, slot.box)))
-        return nullptr;
-    return slot.entity;
+    if (!(query.mask & slot.masks))
+        return Meeting::kMissed;
+    return query.filtered && !slot.everywhere ? Meets(query, slot.box) : Meeting::kNear;
 }
-

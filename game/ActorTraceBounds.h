@@ -26,17 +26,25 @@ public:
     // The kept bounds of `list`, brought up to date.
     static ActorTraceBounds& Of(const EntityList& list);
 
-    // Calls fn(actor) in slot order for each listed actor whose bound the segment may meet and
-    // answers `mask`: every actor whose TraceBoundingSphere can answer 1, and some others.
+    // Calls fn(actor) in slot order for each listed actor whose bound the segment may meet before
+    // the parameter `reach` (0 at start, 1 at end) and that answers `mask`: every actor whose
+    // TraceBoundingSphere can answer 1 with an entry up to `reach`, and some others. Answers how
+    // many other answering bounds the segment may meet beyond `reach`.
     template <class Fn>
-    void ForEachCandidate(const Vector3& start, const Vector3& end, uint32_t mask, Fn fn)
+    int ForEachCandidate(const Vector3& start, const Vector3& end, uint32_t mask, float reach, Fn fn)
     {
         uint64_t words[kSlotWords];
-        const Query query = Begin(start, end, mask, words);
+        const Query query = Begin(start, end, mask, reach, words);
+        int beyond = 0;
         for (int w = 0; w < query.words; ++w)
-            for (uint64_t bits = words[w]; bits; bits &= bits - 1)
-                if (actor* entity = Candidate(w * 64 + std::countr_zero(bits), query))
-                    fn(entity);
+            for (uint64_t bits = words[w]; bits; bits &= bits - 1) {
+                const int i = w * 64 + std::countr_zero(bits);
+                const Meeting meeting = Candidate(i, query);
+                if (meeting == Meeting::kNear)
+                    fn(mSlots[size_t(i)].entity);
+                beyond += meeting == Meeting::kBeyond;
+            }
+        return beyond;
     }
 
 private:
@@ -47,6 +55,7 @@ private:
         bool flat[3];
         // False for a segment too far out or not finite: no box rejects it.
         bool filtered;
+        float reach;
         uint32_t mask;
         int words;
     };
@@ -67,10 +76,11 @@ private:
     void Take(int i);
     void Retake(int i);
     // The query, with the slots near the segment whose groups answer the mask set in `words`.
-    Query Begin(const Vector3& start, const Vector3& end, uint32_t mask, uint64_t* words);
-    // The slot's actor when its bound may meet the segment; null otherwise.
-    actor* Candidate(int i, const Query& query);
-    static bool Meets(const Query& query, const BBox& box);
+    Query Begin(const Vector3& start, const Vector3& end, uint32_t mask, float reach, uint64_t* words);
+    enum class Meeting { kMissed, kNear, kBeyond };
+    // Whether the slot's actor answers the mask and its bound may meet the segment, and where.
+    Meeting Candidate(int i, const Query& query);
+    static Meeting Meets(const Query& query, const BBox& box);
 
     const EntityList* mList = nullptr;
     uint32_t mListStamp = 0;

@@ -3,6 +3,8 @@
 #include "world/Solid.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "entities/Actor.h"
 #include "game/ActorTraceBounds.h"
@@ -20,6 +22,18 @@ struct TraceCandidate {
     float entry;
     float exit;
 };
+
+// std::sort sorts this many by insertion, which keeps equal ones in their order.
+constexpr int kSortedInOrder = 16;
+constexpr float kWholeSegment = std::numeric_limits<float>::infinity();
+
+// The parameter along a segment of `lengthSquared` beyond which an entry, squared and times the
+// squared length, is no nearer than `distance`, with a margin past rounding.
+float Reach(float distance, float lengthSquared)
+{
+    const float reach = std::sqrt(distance / lengthSquared) * 1.001f + 1e-6f;
+    return lengthSquared > 0.0f && std::isfinite(reach) ? reach : kWholeSegment;
+}
 
 bool IsIgnored(const GameEntity* entity, GameEntity* const* ignore, int count)
 {
@@ -114,7 +128,7 @@ void TraceEntities(const EntityList& actors, const Vector3& start, const Vector3
 {
     TraceCandidate candidates[kMaxTraceCandidates];
     int count = 0;
-    ActorTraceBounds::Of(actors).ForEachCandidate(start, end, mask, [&](actor* entity) {
+    const auto take = [&](actor* entity) {
         if (count >= kMaxTraceCandidates || IsIgnored(entity, ignore, ignoreCount))
             return;
         TraceCandidate& c = candidates[count];
@@ -122,16 +136,25 @@ void TraceEntities(const EntityList& actors, const Vector3& start, const Vector3
             c.entity = entity;
             ++count;
         }
-    });
-    if (count == 0)
-        return;
-    std::sort(candidates, candidates + count,
-              [](const TraceCandidate& a, const TraceCandidate& b) { return a.entry < b.entry; });
+    };
     // Entries are parameters along the segment; squared, times the squared length, they compare
     // with the result's squared distance.
     Vector3 delta;
     end.Sub(delta, start);
     const float lengthSquared = delta.LengthSquared();
+    // Candidates entering beyond the result's distance are never tested, so their bounding tests
+    // are skipped, as long as none of them could take a place under the candidate limit or move
+    // an equal entry in the sort (up to kSortedInOrder it keeps equal entries in slot order).
+    ActorTraceBounds& bounds = ActorTraceBounds::Of(actors);
+    const int beyond = bounds.ForEachCandidate(start, end, mask, Reach(result.mDistance, lengthSquared), take);
+    if (count + beyond > kSortedInOrder) {
+        count = 0;
+        bounds.ForEachCandidate(start, end, mask, kWholeSegment, take);
+    }
+    if (count == 0)
+        return;
+    std::sort(candidates, candidates + count,
+              [](const TraceCandidate& a, const TraceCandidate& b) { return a.entry < b.entry; });
     for (int i = 0; i < count; ++i) {
         const TraceCandidate& c = candidates[i];
         if (c.entry * c.entry * lengthSquared >= result.mDistance)
