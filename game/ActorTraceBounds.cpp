@@ -146,19 +146,45 @@ ActorTraceBounds::Query ActorTraceBounds::Begin(const Vector3& start, const Vect
     }
     // Unfiltered segments meet every bound near.
     query.reach = query.filtered && reach < 1.0f ? reach : 1.0f;
+    query.reached = query.reach < 1.0f ? Plus(start, Scaled(Minus(end, start), query.reach)) : end;
+    query.end = end;
     query.mask = mask;
     query.words = (mCount + 63) / 64;
-    mGrid.NearSegment(start, end, words);
+    mGrid.NearSegment(start, query.reached, words);
     bool asked[kMaskGroups];
     for (int g = 0; g < kMaskGroups; ++g)
         asked[g] = InGroup(g, mask);
-    for (int w = 0; w < query.words; ++w) {
-        uint64_t answering = 0;
-        for (int g = 0; g < kMaskGroups; ++g)
-            answering |= asked[g] ? mGroups[g][w] : 0;
-        words[w] &= answering;
-    }
+    for (int w = 0; w < query.words; ++w)
+        words[w] &= Answering(asked, w);
     return query;
+}
+
+uint64_t ActorTraceBounds::Answering(const bool* asked, int w) const
+{
+    uint64_t answering = 0;
+    for (int g = 0; g < kMaskGroups; ++g)
+        answering |= asked[g] ? mGroups[g][w] : 0;
+    return answering;
+}
+
+int ActorTraceBounds::Elsewhere(const Query& query, const uint64_t* near, int enough) const
+{
+    if (query.reach >= 1.0f)
+        return 0;
+    bool asked[kMaskGroups];
+    for (int g = 0; g < kMaskGroups; ++g)
+        asked[g] = InGroup(g, query.mask);
+    int anywhere = 0;
+    for (int w = 0; w < query.words; ++w)
+        anywhere += std::popcount(Answering(asked, w) & ~near[w]);
+    if (anywhere <= enough)
+        return anywhere;
+    uint64_t far[kSlotWords];
+    mGrid.NearSegment(query.reached, query.end, far);
+    int farther = 0;
+    for (int w = 0; w < query.words; ++w)
+        farther += std::popcount(Answering(asked, w) & far[w] & ~near[w]);
+    return farther;
 }
 
 // Without a branch on the data: rays meet boxes at random.

@@ -28,23 +28,27 @@ public:
 
     // Calls fn(actor) in slot order for each listed actor whose bound the segment may meet before
     // the parameter `reach` (0 at start, 1 at end) and that answers `mask`: every actor whose
-    // TraceBoundingSphere can answer 1 with an entry up to `reach`, and some others. Answers how
-    // many other answering bounds the segment may meet beyond `reach`.
+    // TraceBoundingSphere can answer 1 with an entry up to `reach`, and some others. Answers at
+    // least how many other answering bounds the segment meets beyond `reach`; a bound tight
+    // enough for the actors handed over and those beyond to number at most `enough`, when it can.
     template <class Fn>
-    int ForEachCandidate(const Vector3& start, const Vector3& end, uint32_t mask, float reach, Fn fn)
+    int ForEachCandidate(const Vector3& start, const Vector3& end, uint32_t mask, float reach, int enough, Fn fn)
     {
         uint64_t words[kSlotWords];
         const Query query = Begin(start, end, mask, reach, words);
+        int handed = 0;
         int beyond = 0;
         for (int w = 0; w < query.words; ++w)
             for (uint64_t bits = words[w]; bits; bits &= bits - 1) {
                 const int i = w * 64 + std::countr_zero(bits);
                 const Meeting meeting = Candidate(i, query);
-                if (meeting == Meeting::kNear)
+                if (meeting == Meeting::kNear) {
                     fn(mSlots[size_t(i)].entity);
+                    ++handed;
+                }
                 beyond += meeting == Meeting::kBeyond;
             }
-        return beyond;
+        return beyond + Elsewhere(query, words, enough - handed - beyond);
     }
 
 private:
@@ -56,6 +60,9 @@ private:
         // False for a segment too far out or not finite: no box rejects it.
         bool filtered;
         float reach;
+        // The segment's point at `reach`.
+        Vector3 reached;
+        Vector3 end;
         uint32_t mask;
         int words;
     };
@@ -77,6 +84,11 @@ private:
     void Retake(int i);
     // The query, with the slots near the segment whose groups answer the mask set in `words`.
     Query Begin(const Vector3& start, const Vector3& end, uint32_t mask, float reach, uint64_t* words);
+    // At least how many answering bounds outside the cells of `near` the segment meets beyond
+    // the reach: those it may reach when that is at most `enough`, else those of the cells
+    // beyond.
+    int Elsewhere(const Query& query, const uint64_t* near, int enough) const;
+    uint64_t Answering(const bool* asked, int w) const;
     enum class Meeting { kMissed, kNear, kBeyond };
     // Whether the slot's actor answers the mask and its bound may meet the segment, and where.
     Meeting Candidate(int i, const Query& query);

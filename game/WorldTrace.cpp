@@ -35,6 +35,16 @@ float Reach(float distance, float lengthSquared)
     return lengthSquared > 0.0f && std::isfinite(reach) ? reach : kWholeSegment;
 }
 
+// Whether the sorted candidates are in the order they would take among any others: no entry is
+// NaN and, when the sort need not have kept equal entries in their order, none is equal.
+bool SortedAlone(const TraceCandidate* candidates, int count, bool inOrder)
+{
+    for (int i = 0; i < count; ++i)
+        if (std::isnan(candidates[i].entry) || (!inOrder && i > 0 && candidates[i].entry == candidates[i - 1].entry))
+            return false;
+    return true;
+}
+
 bool IsIgnored(const GameEntity* entity, GameEntity* const* ignore, int count)
 {
     for (int i = 0; i < count; ++i)
@@ -142,19 +152,19 @@ void TraceEntities(const EntityList& actors, const Vector3& start, const Vector3
     Vector3 delta;
     end.Sub(delta, start);
     const float lengthSquared = delta.LengthSquared();
-    // Candidates entering beyond the result's distance are never tested, so their bounding tests
-    // are skipped, as long as none of them could take a place under the candidate limit or move
-    // an equal entry in the sort (up to kSortedInOrder it keeps equal entries in slot order).
+    // Candidates entering beyond the result's distance are never tested, so they are not sought,
+    // as long as none of them could take a place under the candidate limit or move the others in
+    // the sort.
     ActorTraceBounds& bounds = ActorTraceBounds::Of(actors);
-    const int beyond = bounds.ForEachCandidate(start, end, mask, Reach(result.mDistance, lengthSquared), take);
-    if (count + beyond > kSortedInOrder) {
+    const int beyond = bounds.ForEachCandidate(start, end, mask, Reach(result.mDistance, lengthSquared),
+                                               kMaxTraceCandidates, take);
+    const auto byEntry = [](const TraceCandidate& a, const TraceCandidate& b) { return a.entry < b.entry; };
+    std::sort(candidates, candidates + count, byEntry);
+    if (count + beyond > kMaxTraceCandidates || !SortedAlone(candidates, count, count + beyond <= kSortedInOrder)) {
         count = 0;
-        bounds.ForEachCandidate(start, end, mask, kWholeSegment, take);
+        bounds.ForEachCandidate(start, end, mask, kWholeSegment, kMaxTraceCandidates, take);
+        std::sort(candidates, candidates + count, byEntry);
     }
-    if (count == 0)
-        return;
-    std::sort(candidates, candidates + count,
-              [](const TraceCandidate& a, const TraceCandidate& b) { return a.entry < b.entry; });
     for (int i = 0; i < count; ++i) {
         const TraceCandidate& c = candidates[i];
         if (c.entry * c.entry * lengthSquared >= result.mDistance)

@@ -142,6 +142,71 @@ TEST_F(WorldTraceTest, OnlyTheFirstFiftyBoundingHitsInSlotOrderAreCandidates)
         EXPECT_EQ(actors[i]->preciseTests, 0);
 }
 
+// The entity pass after a nearer hit (a wall at x = 500 along a segment to x = 1000): actors
+// behind it are never tested, yet still take places under the candidate limit and in the sort.
+TEST_F(WorldTraceTest, ActorsBehindTheBestHitStillCountTowardsTheCandidates)
+{
+    struct Row {
+        int count;
+        float x;       // the first actor's place along the segment
+        float step;    // from one to the next
+        float radius;
+    };
+    struct BehindCase {
+        const char* what;
+        std::vector<Row> rows;  // spawned in this order
+        int expectedHit;        // the slot reported, -1: the wall
+    };
+    const BehindCase cases[] = {
+        {"nearer actors than the wall: the nearest", {{30, 600.0f, 10.0f, 4.0f}, {5, 300.0f, -40.0f, 4.0f}}, 34},
+        {"fifty behind the wall fill the candidates before the nearer ones",
+         {{kMaxTraceCandidates, 600.0f, 5.0f, 4.0f}, {5, 300.0f, -40.0f, 4.0f}}, -1},
+        {"the last place goes to the first nearer one",
+         {{kMaxTraceCandidates - 1, 600.0f, 5.0f, 4.0f}, {5, 300.0f, -40.0f, 4.0f}}, 49},
+        // Equal entries: the start lies inside every sphere before the wall, each hit at the start.
+        {"equal entries among many behind the wall",
+         {{3, 700.0f, 10.0f, 4.0f}, {4, 0.0f, 0.0f, 20.0f}, {9, 600.0f, 20.0f, 4.0f}, {4, 0.0f, 0.0f, 30.0f},
+          {6, 800.0f, 10.0f, 4.0f}},
+         -2},
+    };
+    const Vector3 end{1000.0f, 0.0f, 0.0f};
+    for (const BehindCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        server = std::make_unique<Server>();
+        std::vector<TestActor*> actors;
+        for (const Row& row : c.rows)
+            for (int i = 0; i < row.count; ++i)
+                actors.push_back(Spawn(("a" + std::to_string(actors.size())).c_str(),
+                                       {row.x + row.step * float(i), 0.0f, 0.0f}, row.radius));
+        const auto trace = [&](float wall) {
+            TraceResult r;
+            r.Clear();
+            r.mDistance = wall * wall;
+            TraceEntities(server->mActors, kStart, end, nullptr, 0, kEntityMask, r, 0);
+            return r;
+        };
+        const TraceResult walled = trace(500.0f);
+        for (const TestActor* a : actors) {
+            if (a->mPos.Get().x > 500.0f + a->mBoundRadius.Get()) {
+                EXPECT_EQ(a->preciseTests, 0) << a->GetName();
+            }
+        }
+        const TraceResult open = trace(1e4f);
+        if (c.expectedHit == -2) {
+            // Whichever the sort puts first, the wall changes nothing.
+            ASSERT_NE(open.mHitEntity, nullptr);
+            EXPECT_EQ(walled.mHitEntity, open.mHitEntity);
+            EXPECT_EQ(walled.mDistance, 0.0f);
+        } else if (c.expectedHit < 0) {
+            EXPECT_EQ(walled.mHitEntity, nullptr);
+            EXPECT_EQ(walled.mDistance, 500.0f * 500.0f);
+        } else {
+            EXPECT_EQ(walled.mHitEntity, actors[size_t(c.expectedHit)]);
+            EXPECT_EQ(walled.mDistance, open.mDistance);
+        }
+    }
+}
+
 // Between two traces an actor moves onto the segment and off it again by one way of storing its
 // position: each trace meets it only where it stands.
 TEST_F(WorldTraceTest, ATraceMeetsAnActorWhereItsPositionWasLastStored)
