@@ -169,8 +169,6 @@ uint64_t ActorTraceBounds::Answering(const bool* asked, int w) const
 
 int ActorTraceBounds::Elsewhere(const Query& query, const uint64_t* near, int enough) const
 {
-    if (query.reach >= 1.0f)
-        return 0;
     bool asked[kMaskGroups];
     for (int g = 0; g < kMaskGroups; ++g)
         asked[g] = InGroup(g, query.mask);

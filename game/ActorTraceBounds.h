@@ -48,7 +48,7 @@ public:
                 }
                 beyond += meeting == Meeting::kBeyond;
             }
-        return beyond + Elsewhere(query, words, enough - handed - beyond);
+        return query.reach < 1.0f ? beyond + Elsewhere(query, words, enough - handed - beyond) : beyond;
     }
 
 private:

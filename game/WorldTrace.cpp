@@ -27,12 +27,25 @@ struct TraceCandidate {
 constexpr int kSortedInOrder = 16;
 constexpr float kWholeSegment = std::numeric_limits<float>::infinity();
 
-// The parameter along a segment of `lengthSquared` beyond which an entry, squared and times the
-// squared length, is no nearer than `distance`, with a margin past rounding.
-float Reach(float distance, float lengthSquared)
+// Entries are parameters along the segment; squared, times the squared length, they compare
+// with the result's squared distance.
+float LengthSquared(const Vector3& start, const Vector3& end)
 {
-    const float reach = std::sqrt(distance / lengthSquared) * 1.001f + 1e-6f;
-    return lengthSquared > 0.0f && std::isfinite(reach) ? reach : kWholeSegment;
+    Vector3 delta;
+    end.Sub(delta, start);
+    return delta.LengthSquared();
+}
+
+// The parameter along the segment beyond which an entry is no nearer than `distance`, with a
+// margin past rounding; the whole segment before any hit.
+float Reach(const Vector3& start, const Vector3& end, float distance)
+{
+    if (!(distance < kTraceNoHit))
+        return kWholeSegment;
+    const float lengthSquared = LengthSquared(start, end);
+    if (!(distance < lengthSquared))
+        return kWholeSegment;
+    return std::sqrt(distance / lengthSquared) * 1.001f + 1e-6f;
 }
 
 // Whether the sorted candidates are in the order they would take among any others: no entry is
@@ -147,24 +160,22 @@ void TraceEntities(const EntityList& actors, const Vector3& start, const Vector3
             ++count;
         }
     };
-    // Entries are parameters along the segment; squared, times the squared length, they compare
-    // with the result's squared distance.
-    Vector3 delta;
-    end.Sub(delta, start);
-    const float lengthSquared = delta.LengthSquared();
     // Candidates entering beyond the result's distance are never tested, so they are not sought,
     // as long as none of them could take a place under the candidate limit or move the others in
     // the sort.
     ActorTraceBounds& bounds = ActorTraceBounds::Of(actors);
-    const int beyond = bounds.ForEachCandidate(start, end, mask, Reach(result.mDistance, lengthSquared),
-                                               kMaxTraceCandidates, take);
-    const auto byEntry = [](const TraceCandidate& a, const TraceCandidate& b) { return a.entry < b.entry; };
-    std::sort(candidates, candidates + count, byEntry);
-    if (count + beyond > kMaxTraceCandidates || !SortedAlone(candidates, count, count + beyond <= kSortedInOrder)) {
+    for (float reach = Reach(start, end, result.mDistance);; reach = kWholeSegment) {
         count = 0;
-        bounds.ForEachCandidate(start, end, mask, kWholeSegment, kMaxTraceCandidates, take);
-        std::sort(candidates, candidates + count, byEntry);
+        const int beyond = bounds.ForEachCandidate(start, end, mask, reach, kMaxTraceCandidates, take);
+        if (count == 0)
+            return;
+        std::sort(candidates, candidates + count,
+                  [](const TraceCandidate& a, const TraceCandidate& b) { return a.entry < b.entry; });
+        if (reach == kWholeSegment ||
+            (count + beyond <= kMaxTraceCandidates && SortedAlone(candidates, count, count + beyond <= kSortedInOrder)))
+            break;
     }
+    const float lengthSquared = LengthSquared(start, end);
     for (int i = 0; i < count; ++i) {
         const TraceCandidate& c = candidates[i];
         if (c.entry * c.entry * lengthSquared >= result.mDistance)
