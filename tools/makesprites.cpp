@@ -2,8 +2,8 @@
 // of the sprites table that the directory does not hold yet (one texture under the base name for fewer than two frames, else base0,
 // base1, ...) and the six faces of each named sky box. Glows for the additive modes on black,
 // grey marks on white for the multiplying "blend" mode, shapes with alpha (TGA) for "normal"
-// sprites, a framed board for text sprites; each entry gets its own hue and each frame a size of
-// its own, so pictures tell them apart.
+// sprites, a framed board for text sprites; each entry gets its own hue (a shadow and a blood
+// stain their natural ones) and each frame a size of its own, so pictures tell them apart.
 
 #include <algorithm>
 #include <cmath>
@@ -26,9 +26,19 @@ struct Hue {
     int r, g, b;
 };
 
+// Entries that must look like what they are rather than merely differ.
+struct NamedHue {
+    const char* name;
+    Hue hue;
+};
+constexpr NamedHue kNamedHues[] = {{"shadow", {12, 12, 14}}, {"bleed_preplaced", {120, 6, 6}}};
+
 // A bright hue from the name, so entries differ.
 Hue HueOf(const std::string& name)
 {
+    for (const NamedHue& named : kNamedHues)
+        if (name == named.name)
+            return named.hue;
     uint32_t h = 2166136261u;
     for (char c : name)
         h = (h ^ uint8_t(c)) * 16777619u;

@@ -19,6 +19,8 @@ struct TextureRecipe {
     int side;
     bool alpha;
     Painter paint;
+    // 0: as high as wide.
+    int height = 0;
 };
 
 uint8_t Noise(int x, int y, int seed)
@@ -125,12 +127,20 @@ Painter Tinted(Painter base, int r, int g, int b)
 Painter Cloth(uint8_t r, uint8_t g, uint8_t b)
 {
     return [=](RgbaImage& img, int x, int y) {
-        const int side = img.width;
-        const bool seam = x < 2 || y < 2 || x >= side - 2 || y >= side - 2;
+        const bool seam = x < 2 || y < 2 || x >= img.width - 2 || y >= img.height - 2;
         const uint8_t n = Noise(x, y, 5) / 2;
         const int shade = seam ? 2 : 1;
         img.Set(x, y, static_cast<uint8_t>((r + n) / shade), static_cast<uint8_t>((g + n) / shade),
                 static_cast<uint8_t>((b + n) / shade));
+    };
+}
+
+// Bare skin: one tone with a faint mottle and no seam.
+Painter Skin(uint8_t r, uint8_t g, uint8_t b)
+{
+    return [=](RgbaImage& img, int x, int y) {
+        const uint8_t n = Noise(x, y, 9) / 4;
+        img.Set(x, y, static_cast<uint8_t>(r + n), static_cast<uint8_t>(g + n), static_cast<uint8_t>(b + n));
     };
 }
 
@@ -177,6 +187,8 @@ const TextureRecipe kTextures[] = {
     {"crate_wood", 32, false, Cloth(150, 110, 60)},
     {"skin_shell", 8, false, Cloth(200, 160, 60)}, {"skin_mag", 8, false, Cloth(50, 50, 55)},
     {"skin_missile", 16, false, Cloth(110, 120, 100)}, {"skin_launcher", 16, false, Cloth(70, 80, 60)},
+    // The figures' panels: the vest's name plate and the plain face the game paints features into.
+    {"vest_name", 64, false, Cloth(30, 30, 34), 16}, {"figure_face", 64, false, Skin(200, 160, 130)},
     // The rats' grey-brown fur.
     {"skin_rat", 16, false, Cloth(95, 85, 75)},
     // The effects' sprite frames: sparks cooling, smoke, splashes, an explosion burning out.
@@ -203,8 +215,9 @@ int main(int argc, char** argv)
     }
     const std::string dir = argv[1];
     for (const TextureRecipe& t : kTextures) {
-        RgbaImage image(t.side, t.side);
-        for (int y = 0; y < t.side; ++y)
+        const int height = t.height ? t.height : t.side;
+        RgbaImage image(t.side, height);
+        for (int y = 0; y < height; ++y)
             for (int x = 0; x < t.side; ++x)
                 t.paint(image, x, y);
         const std::string path = dir + "/" + t.name + (t.alpha ? ".tga" : ".bmp");

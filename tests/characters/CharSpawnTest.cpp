@@ -222,9 +222,10 @@ TEST_F(DemoMapPeopleTest, TheDemoMapsCharacters)
         int type;
         float x, z;
         float heading;
-    } cases[] = {{"Petrov", "TRV", 0, 1, 120, 120, 0.0f},
-                 {"host0", "FH1", 20, 4, 120, 250, -2.0f * kHalfPi},
-                 {"guard0", "BG1", 21, 3, 700, 160, -kHalfPi}};
+        int health;
+    } cases[] = {{"Petrov", "TRV", 0, 1, 120, 120, 0.0f, 100},
+                 {"host0", "FH1", 20, 4, 120, 250, -2.0f * kHalfPi, 100},
+                 {"guard0", "BG1", 21, 3, 700, 160, -kHalfPi, 60}};
     for (const auto& c : cases) {
         Char* ch = AsChar(FindEntity(c.kind, c.name));
         ASSERT_NE(ch, nullptr) << c.name;
@@ -236,7 +237,7 @@ TEST_F(DemoMapPeopleTest, TheDemoMapsCharacters)
         EXPECT_NEAR(ch->mCharHeading.Get(), c.heading, 1e-5f) << c.name;
         EXPECT_FLOAT_EQ(ch->mCharBoundRadius.Get(), 10.0f) << c.name;
         EXPECT_FLOAT_EQ(ch->mEyeHeight.Get(), 21.0f) << c.name;
-        EXPECT_EQ(ch->mHealth.Get(), 100) << c.name;
+        EXPECT_EQ(ch->mHealth.Get(), c.health) << c.name;
         ASSERT_NE(ch->mStateMachine, nullptr) << c.name;
         EXPECT_STREQ(ch->mStateMachine->GetStateName(), "standing") << c.name;
     }

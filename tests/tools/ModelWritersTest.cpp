@@ -34,8 +34,11 @@ protected:
         ASSERT_TRUE(mBuilder.Parse(ReadText(TROV_SOURCE_DIR "/content/demo/models.txt"), &error)) << error;
         for (const auto& [name, bytes] : mBuilder.BuildAll())
             Write(name, bytes);
-        for (const FigureBuilder::ModelDesc& model : mBuilder.Models())
+        for (const FigureBuilder::ModelDesc& model : mBuilder.Models()) {
             WriteTexture(model.texture);
+            for (const FigureBuilder::Panel& panel : mBuilder.FindSkeleton(model.skeleton)->panels)
+                WriteTexture(panel.texture);
+        }
     }
     SkinRes* Model(const char* name)
     {
@@ -55,6 +58,8 @@ TEST_F(DemoModels, FiguresShareOneSkeletonAndTheirAttachments)
         for (const char* gripper : {"grip1", "grip2", "grip3"})
             EXPECT_NE(figure->FindGripper(gripper), nullptr) << name << " " << gripper;
         EXPECT_GE(figure->FindMaterial("handgun"), 0) << name;
+        for (const char* panel : {"NAME", "FACE"})
+            EXPECT_GE(figure->FindMaterial(panel), 0) << name << " " << panel;
         EXPECT_EQ(mEngine->CompareSkinRes(mEngine->LoadSkinRes("officer", 0), mEngine->LoadSkinRes(name, 0)), 1) << name;
     }
     EXPECT_LT(Model("officer_low")->GetTriangleCount(), Model("officer")->GetTriangleCount());
@@ -178,6 +183,47 @@ TEST_F(DemoModels, EachRecordsRootMovesAsItsMotionBlock)
     }
 }
 
+// A panel is a quad of its own material and texture, the texture's top left corner at the top
+// left as seen from in front (from +z for one facing +z: the viewer's left is +x, stored as -x).
+TEST(FigureBuilder, APanelIsAQuadOfItsOwnTextureUprightAsSeenFromInFront)
+{
+    FigureBuilder builder;
+    std::string error;
+    ASSERT_TRUE(builder.Parse("skeleton s\nbone a - 0 0 0 0 0 0 1 1 1 0\n"
+                              "panel LABEL a 0 5 2 0 0 1 4 2 plate\nmodel m s cloth\n",
+                              &error))
+        << error;
+    const GsmModel model = builder.BuildModel(builder.Models()[0]);
+    ASSERT_EQ(model.textures.size(), 2u);
+    EXPECT_EQ(model.textures[1], "models\\plate");
+    ASSERT_EQ(model.materials.size(), 2u);
+    EXPECT_EQ(model.materials[1].name, "LABEL");
+    ASSERT_EQ(model.materials[1].slots.size(), 1u);
+    EXPECT_EQ(model.materials[1].slots[0].second, 1);
+    ASSERT_EQ(model.groups.size(), 2u);
+    EXPECT_EQ(model.groups[1][0], 1);
+    EXPECT_EQ(model.groups[1][2], 2) << "two triangles";
+    // Each corner of the panel's triangles: its texture coordinate and stored position.
+    struct Expected {
+        float u, v, x, y;
+    } corners[] = {{0, 0, -2, 6}, {1, 0, 2, 6}, {1, 1, 2, 4}, {0, 1, -2, 4}};
+    int seen = 0;
+    for (int t = model.groups[1][1]; t < model.groups[1][1] + 2; ++t)
+        for (uint16_t c : model.triangles[static_cast<size_t>(t)]) {
+            const auto& corner = model.corners[c];
+            const auto& uv = model.texCoords[corner[0]];
+            const auto& at = model.vertices[corner[1]];
+            for (const Expected& e : corners)
+                if (uv[0] == e.u && uv[1] == e.v) {
+                    EXPECT_FLOAT_EQ(at[0], e.x) << e.u << "," << e.v;
+                    EXPECT_FLOAT_EQ(at[1], e.y) << e.u << "," << e.v;
+                    EXPECT_FLOAT_EQ(at[2], 2.0f);
+                    ++seen;
+                }
+        }
+    EXPECT_EQ(seen, 6);
+}
+
 TEST(FigureBuilder, RefusesLinesItCannotUse)
 {
     struct Case {
@@ -194,6 +240,12 @@ TEST(FigureBuilder, RefusesLinesItCannotUse)
         {"skeleton s\nbone a - 0 0 0 0 0 0 1 1 1 0\nanim x s walk 2 fast\n",
          "line 3: cannot use \"anim x s walk 2 fast\""},
         {"// only a comment\n\nfrobnicate\n", "line 3: cannot use \"frobnicate\""},
+        {"skeleton s\nbone a - 0 0 0 0 0 0 1 1 1 0\npanel p a 0 0 0 0 0 1 4 0 tex\n",
+         "line 3: cannot use \"panel p a 0 0 0 0 0 1 4 0 tex\""},
+        {"skeleton s\nbone a - 0 0 0 0 0 0 1 1 1 0\npanel p b 0 0 0 0 0 1 4 4 tex\n",
+         "line 3: cannot use \"panel p b 0 0 0 0 0 1 4 4 tex\""},
+        {"skeleton s\nbone a - 0 0 0 0 0 0 1 1 1 0\npanel p a 0 0 0 0 0 1 4 4\n",
+         "line 3: cannot use \"panel p a 0 0 0 0 0 1 4 4\""},
     };
     for (const Case& c : cases) {
         FigureBuilder builder;

@@ -76,6 +76,27 @@ struct Mesh {
     }
 };
 
+// The panel's four corners, top left first, clockwise as seen from in front (the way it faces),
+// with the texture's corners (0, 0) to (1, 1) on them.
+std::array<uint16_t, 4> PanelCorners(Mesh& mesh, const FigureBuilder::Panel& panel)
+{
+    const float* at = panel.at.position;
+    const V3 p{at[0], at[1], at[2]};
+    const V3 n = Unit({panel.at.normal[0], panel.at.normal[1], panel.at.normal[2]});
+    // The viewer's right and up as they face the panel.
+    const V3 right = Unit(std::fabs(n.y) < 0.9f ? Cross(n, {0, 1, 0}) : Cross(n, {0, 0, 1}));
+    const V3 up = Cross(right, n);
+    const V3 r = Scale(right, 0.5f * panel.width);
+    const V3 u = Scale(up, 0.5f * panel.height);
+    const V3 points[4] = {Add(Sub(p, r), u), Add(Add(p, r), u), Sub(Add(p, r), u), Sub(Sub(p, r), u)};
+    std::array<uint16_t, 4> corners{};
+    for (int k = 0; k < 4; ++k) {
+        mesh.model.vertices.push_back(Stored(points[k]));
+        corners[k] = mesh.Corner(static_cast<uint16_t>(k), static_cast<uint16_t>(mesh.model.vertices.size() - 1));
+    }
+    return corners;
+}
+
 // Rotation of one bone in one frame of a motion kind, phase from 0 to 1 over the animation.
 std::array<float, 4> MotionRotation(const std::string& kind, const std::string& bone, float phase, int frame)
 {
@@ -206,6 +227,15 @@ bool FigureBuilder::Parse(const std::string& text, std::string* error)
             point.bone = boneIndex(bone);
             ok = ok && point.bone >= 0;
             (word == "grip" ? current->grips : word == "gripper" ? current->grippers : current->marks).push_back(point);
+        } else if (word == "panel" && current) {
+            Panel panel;
+            std::string bone;
+            ok = (in >> panel.at.name >> std::quoted(bone)) && ReadFloats(in, panel.at.position, 3) &&
+                 ReadFloats(in, panel.at.normal, 3) && (in >> panel.width >> panel.height >> panel.texture) &&
+                 panel.width > 0 && panel.height > 0;
+            panel.at.bone = boneIndex(bone);
+            ok = ok && panel.at.bone >= 0;
+            current->panels.push_back(panel);
         } else if (word == "model") {
             ModelDesc model;
             std::string flag;
@@ -271,8 +301,9 @@ GsmModel FigureBuilder::BuildModel(const ModelDesc& desc) const
         model.texCoords.push_back({uv[0], uv[1]});
 
     Mesh mesh{model};
-    // Vertices run bone by bone (box, then marks), so each bone's vertices form one span.
+    // Vertices run bone by bone (box, marks, then panels), so each bone's vertices form one span.
     std::vector<std::array<uint16_t, 3>> markCorners(skeleton.marks.size());
+    std::vector<std::array<uint16_t, 4>> panelCorners(skeleton.panels.size());
     std::vector<std::vector<uint16_t>> groups;
     for (size_t b = 0; b < skeleton.bones.size(); ++b) {
         const Bone& bone = skeleton.bones[b];
@@ -320,6 +351,9 @@ GsmModel FigureBuilder::BuildModel(const ModelDesc& desc) const
             }
             markCorners[m] = corners;
         }
+        for (size_t k = 0; k < skeleton.panels.size(); ++k)
+            if (skeleton.panels[k].at.bone == static_cast<int>(b))
+                panelCorners[k] = PanelCorners(mesh, skeleton.panels[k]);
         const auto count = static_cast<uint16_t>(model.vertices.size() - first);
         if (count > 0)
             model.spans.push_back({static_cast<uint16_t>(b), first, count, 0});
@@ -333,6 +367,18 @@ GsmModel FigureBuilder::BuildModel(const ModelDesc& desc) const
         model.groups.push_back({static_cast<uint16_t>(model.materials.size() - 1), t, 1, 0});
         for (int k = 0; k < 3; ++k)
             groups.push_back({t});
+    }
+    for (size_t k = 0; k < skeleton.panels.size(); ++k) {
+        const Panel& panel = skeleton.panels[k];
+        model.textures.push_back("models\\" + panel.texture);
+        const auto texture = static_cast<uint16_t>(model.textures.size() - 1);
+        model.materials.push_back({panel.at.name, {{1, texture}}, 1, {1, 1, 1}, 0.0f});
+        const std::array<uint16_t, 4>& c = panelCorners[k];
+        uint16_t t0 = mesh.Triangle(c[0], c[1], c[2]);
+        uint16_t t1 = mesh.Triangle(c[0], c[2], c[3]);
+        model.groups.push_back({static_cast<uint16_t>(model.materials.size() - 1), t0, 2, 0});
+        for (int i = 0; i < 4; ++i)
+            groups.push_back({t0, t1});
     }
     model.normalGroups = groups;
     auto grip = [](const Point& point) {

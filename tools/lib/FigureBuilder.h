@@ -8,7 +8,8 @@
 #include "tools/lib/ModelWriters.h"
 
 // Builds the demo's skinned models and animations from a short text description: skeletons of
-// named bones with one box each, attachment points and marked triangles, models over a skeleton,
+// named bones with one box each, attachment points, marked triangles and textured panels, models
+// over a skeleton,
 // and animations made by a few motion kinds. See content/demo/models.txt for the format.
 class FigureBuilder {
 public:
@@ -26,12 +27,21 @@ public:
         float position[3] = {};
         float normal[3] = {0, 0, 1};
     };
+    // A textured quad of its own material (a part the game paints on): its centre, facing and
+    // size in the bone's frame, the texture spread over it the right way up as seen from in front.
+    struct Panel {
+        Point at;
+        float width = 0;
+        float height = 0;
+        std::string texture;
+    };
     struct SkeletonDesc {
         std::string name;
         std::vector<Bone> bones;
         std::vector<Point> grips;
         std::vector<Point> grippers;
         std::vector<Point> marks;
+        std::vector<Panel> panels;
     };
     struct ModelDesc {
         std::string name;
