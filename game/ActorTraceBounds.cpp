@@ -167,22 +167,27 @@ uint64_t ActorTraceBounds::Answering(const bool* asked, int w) const
     return answering;
 }
 
-int ActorTraceBounds::Elsewhere(const Query& query, const uint64_t* near, int enough) const
+int ActorTraceBounds::Beyond(const Pass& pass, int enough) const
 {
+    const Query& query = pass.query;
+    if (query.reach >= 1.0f)
+        return pass.beyond;
+    enough -= pass.handed + pass.beyond;
     bool asked[kMaskGroups];
     for (int g = 0; g < kMaskGroups; ++g)
         asked[g] = InGroup(g, query.mask);
+    // Outside the near cells: anywhere, or else in the cells beyond the reach.
     int anywhere = 0;
     for (int w = 0; w < query.words; ++w)
-        anywhere += std::popcount(Answering(asked, w) & ~near[w]);
+        anywhere += std::popcount(Answering(asked, w) & ~pass.near[w]);
     if (anywhere <= enough)
-        return anywhere;
+        return pass.beyond + anywhere;
     uint64_t far[kSlotWords];
     mGrid.NearSegment(query.reached, query.end, far);
     int farther = 0;
     for (int w = 0; w < query.words; ++w)
-        farther += std::popcount(Answering(asked, w) & far[w] & ~near[w]);
-    return farther;
+        farther += std::popcount(Answering(asked, w) & far[w] & ~pass.near[w]);
+    return pass.beyond + farther;
 }
 
 // Without a branch on the data: rays meet boxes at random.

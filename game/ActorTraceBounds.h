@@ -26,31 +26,20 @@ public:
     // The kept bounds of `list`, brought up to date.
     static ActorTraceBounds& Of(const EntityList& list);
 
+    // One pass over the bounds, kept for Beyond.
+    struct Pass;
+
     // Calls fn(actor) in slot order for each listed actor whose bound the segment may meet before
     // the parameter `reach` (0 at start, 1 at end) and that answers `mask`: every actor whose
-    // TraceBoundingSphere can answer 1 with an entry up to `reach`, and some others. Answers at
-    // least how many other answering bounds the segment meets beyond `reach`; a bound tight
-    // enough for the actors handed over and those beyond to number at most `enough`, when it can.
+    // TraceBoundingSphere can answer 1 with an entry up to `reach`, and some others.
     template <class Fn>
-    int ForEachCandidate(const Vector3& start, const Vector3& end, uint32_t mask, float reach, int enough, Fn fn)
-    {
-        uint64_t words[kSlotWords];
-        const Query query = Begin(start, end, mask, reach, words);
-        int handed = 0;
-        int beyond = 0;
-        for (int w = 0; w < query.words; ++w)
-            for (uint64_t bits = words[w]; bits; bits &= bits - 1) {
-                const int i = w * 64 + std::countr_zero(bits);
-                const Meeting meeting = Candidate(i, query);
-                if (meeting == Meeting::kNear) {
-                    fn(mSlots[size_t(i)].entity);
-                    ++handed;
-                }
-                beyond += meeting == Meeting::kBeyond;
-            }
-        return query.reach < 1.0f ? beyond + Elsewhere(query, words, enough - handed - beyond) : beyond;
-    }
+    void ForEachCandidate(const Vector3& start, const Vector3& end, uint32_t mask, float reach, Pass& pass, Fn fn);
+    // At least how many answering bounds other than those handed over the pass's segment meets
+    // beyond its reach; a bound tight enough for them and those handed over to number at most
+    // `enough`, when it can.
+    int Beyond(const Pass& pass, int enough) const;
 
+private:
 private:
     // One trace as the slab test reads it.
     struct Query {
@@ -84,10 +73,6 @@ private:
     void Retake(int i);
     // The query, with the slots near the segment whose groups answer the mask set in `words`.
     Query Begin(const Vector3& start, const Vector3& end, uint32_t mask, float reach, uint64_t* words);
-    // At least how many answering bounds outside the cells of `near` the segment meets beyond
-    // the reach: those it may reach when that is at most `enough`, else those of the cells
-    // beyond.
-    int Elsewhere(const Query& query, const uint64_t* near, int enough) const;
     uint64_t Answering(const bool* asked, int w) const;
     enum class Meeting { kMissed, kNear, kBeyond };
     // Whether the slot's actor answers the mask and its bound may meet the segment, and where.
@@ -108,3 +93,32 @@ private:
     // The slot of each place of a side, -1 for none.
     int16_t mSlotOf[2][EntityList::kMaxEntities];
 };
+
+struct ActorTraceBounds::Pass {
+    Query query;
+    // The slots of the cells near the segment that answer the mask.
+    uint64_t near[kSlotWords];
+    int handed = 0;
+    // Of those near, how many bounds the segment meets beyond the reach.
+    int beyond = 0;
+};
+
+template <class Fn>
+void ActorTraceBounds::ForEachCandidate(const Vector3& start, const Vector3& end, uint32_t mask, float reach,
+                                        Pass& pass, Fn fn)
+{
+    pass.query = Begin(start, end, mask, reach, pass.near);
+    pass.handed = 0;
+    pass.beyond = 0;
+    for (int w = 0; w < pass.query.words; ++w)
+        for (uint64_t bits = pass.near[w]; bits; bits &= bits - 1) {
+            const int i = w * 64 + std::countr_zero(bits);
+            const Meeting meeting = Candidate(i, pass.query);
+            if (meeting == Meeting::kNear) {
+                fn(mSlots[size_t(i)].entity);
+                ++pass.handed;
+            }
+            pass.beyond += meeting == Meeting::kBeyond;
+        }
+}
+

@@ -164,15 +164,18 @@ void TraceEntities(const EntityList& actors, const Vector3& start, const Vector3
     // as long as none of them could take a place under the candidate limit or move the others in
     // the sort.
     ActorTraceBounds& bounds = ActorTraceBounds::Of(actors);
+    ActorTraceBounds::Pass pass;
     for (float reach = Reach(start, end, result.mDistance);; reach = kWholeSegment) {
         count = 0;
-        const int beyond = bounds.ForEachCandidate(start, end, mask, reach, kMaxTraceCandidates, take);
+        bounds.ForEachCandidate(start, end, mask, reach, pass, take);
         if (count == 0)
             return;
         std::sort(candidates, candidates + count,
                   [](const TraceCandidate& a, const TraceCandidate& b) { return a.entry < b.entry; });
-        if (reach == kWholeSegment ||
-            (count + beyond <= kMaxTraceCandidates && SortedAlone(candidates, count, count + beyond <= kSortedInOrder)))
+        if (reach == kWholeSegment)
+            break;
+        const int beyond = bounds.Beyond(pass, kMaxTraceCandidates);
+        if (count + beyond <= kMaxTraceCandidates && SortedAlone(candidates, count, count + beyond <= kSortedInOrder))
             break;
     }
     const float lengthSquared = LengthSquared(start, end);
