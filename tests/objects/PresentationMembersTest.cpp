@@ -358,6 +358,7 @@ namespace {
 
 TEST_F(PresentationMembers, ATextSpriteWritesItsLinesOntoItsOwnTexture)
 {
+    UseDisplay(); // the font's glyphs are a sprite
     SpriteProperty member;
     member.SetSprite(SpriteIndex("door_label"));
     auto* text = dynamic_cast<TextSprite*>(member.GetSprite());
