@@ -6,6 +6,7 @@
 
 class Char;
 class GameEntity;
+struct TraceResult;
 
 // The part of the bullet ray (one pellet's flight) that the world entities use: the
 // shot record an actor's OnShot gets with the trace result of the hit. A gun builds one per
@@ -37,6 +38,13 @@ public:
           mTraceEntityCount(traceEntityCount)
     {
     }
+
+    virtual ~BulletRay() = default;
+
+    // The damage of a hit on the character: lowers its health and skill, downs or kills it,
+    // paints the wounds and stops the ray in the body or lets it pass. Called by the character's
+    // OnShot after that operation's own guards. Body: characters/BulletRay.cpp.
+    virtual void ApplyShot(TraceResult* hit, Char* target);
 
     // The ray's current point; starts at the origin and moves along the ray.
     Vector3 mPoint;

@@ -154,17 +154,19 @@ Char::~Char()
     delete mStateMachine;
 }
 
-void Char::Update(float dt) { actor::Update(dt); }
+void Char::CreateSceneObjects()
+{
+    actor::CreateSceneObjects();
+    mBody.FindLegBones();
+}
 
-void Char::CreateSceneObjects() { actor::CreateSceneObjects(); }
-
-void Char::UpdateSceneObjects(float dt) { actor::UpdateSceneObjects(dt); }
+void Char::UpdateSceneObjects(float dt)
+{
+    actor::UpdateSceneObjects(dt);
+    mBody.Update(dt);
+}
 
 int Char::GetRenderObjects(RenderObject** out, int capacity) { return actor::GetRenderObjects(out, capacity); }
-
-void Char::SetPosition(const Vector3& position) { actor::SetPosition(position); }
-
-void Char::OnShot(TraceResult* hit, BulletRay* bullet) { actor::OnShot(hit, bullet); }
 
 float Char::GetRadiusFor(actor* other)
 {

@@ -186,6 +186,41 @@ public:
     // (one bit each) that draw the character.
     void SetSkinsParam(uint32_t mask);
 
+    // --- The server's frame, aim and fire rules. Bodies: characters/CharUpdate.cpp.
+    // Update, SetPosition and OnShot above are built there too: a move below 0.001 on every
+    // axis is none, a real one makes the crouch check due; a shot passes the character's guards
+    // before the ray's ApplyShot does the damage, then the game events of the hit are sent.
+    // Bits of mAutoCrouchFlags: the check is due (set by every real move), and the crouch was
+    // the check's own (only such a crouch is undone by it).
+    enum : uint8_t { kAutoCrouch_Due = 1, kAutoCrouch_Auto = 2 };
+    // Seconds between checks standing and crouched; a free height of at most this needs a crouch.
+    static constexpr float kCrouchCheckStanding = 0.2f;
+    static constexpr float kCrouchCheckCrouched = 1.0f;
+    static constexpr float kCrouchFreeHeight = 70.0f;
+    // A dead body keeps updating this long after mDeadTime; a suspect stays a threat this long
+    // after it last aimed a linked gun; a gas or flash-bang level above kStunFireLimit stops fire.
+    static constexpr float kDeadUpdateSeconds = 20.0f;
+    static constexpr float kThreatSeconds = 6.0f;
+    static constexpr float kStunFireLimit = 2.0f;
+    // The client-controlled character: reads mAimCmd ("%f %f" degrees, heading then pitch; a
+    // request that is not two finite numbers is dropped, and the text is emptied in every case),
+    // turns the body toward the aim while moving or once the aim leaves +-70 degrees of it, and
+    // posts the action word.
+    void UpdateAim();
+    // Mode 0 stops aiming, 1 aims ("aim" posted on a change); starting to aim sets when the
+    // character may fire: a suspect SuspectFireDelay x factor later, anybody else at once.
+    void SetAimState(int mode, float factor);
+    // 1 when the character may fire now (asked by the guns before each shot), else 0; gas or a
+    // flash-bang moves a non-officer's next chance to SuspectFireDelay from now.
+    int CanShoot();
+    // Due after a move: crouches (and marks the crouch as automatic) where the character does not
+    // fit upright, and stands an automatic crouch up again where it fits.
+    void UpdateAutoCrouch();
+    // True when the character standing at the point would not fit upright: the cell must be
+    // crouched in, or the free height there (within 100 units up and down) is at most 70 and
+    // still holds the character crouched.
+    bool NeedsCrouchAt(const Vector3& point);
+
     // Commands, messages and hiding. Bodies: characters/CharCommands.cpp.
     // mCharType.
     enum : uint8_t {

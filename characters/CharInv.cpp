@@ -24,6 +24,7 @@ void CharInv::Update(float) {}
 void CharInv::SetCurrentItem(int index) { mCurrentItem = index; }
 CharItem* CharInv::GetItem(int) const { return nullptr; }
 CharItem* CharInv::GetCurrentGun() const { return nullptr; }
+int CharInv::IsGunLinked() const { return 0; }
 int CharInv::FindItem(const char*) { return 0; }
 int CharInv::FindItemIndex(const char*) const { return -1; }
 void CharInv::ToggleFlashlight() {}

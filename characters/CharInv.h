@@ -55,6 +55,8 @@ public:
     // Item i, null for none.
     CharItem* GetItem(int index) const;
     CharItem* GetCurrentGun() const;
+    // 1 while the item in hand is a gun linked to the hand (raised to fire).
+    int IsGunLinked() const;
     // The index of the item of that class name; FindItem is fatal for a name it lacks,
     // FindItemIndex answers -1.
     int FindItem(const char* name);

@@ -81,6 +81,14 @@ protected:
         mRecorder->mNotices.clear();
         return codes;
     }
+    // The events posted since the last call but the "aim" that the server's frame posts for a
+    // character its client sees.
+    std::vector<std::string> BodyEvents()
+    {
+        std::vector<std::string> events = PostedEvents();
+        std::erase(events, "aim");
+        return events;
+    }
     std::string Current(const AnimChannel& channel) const
     {
         const AnimEntry* record = channel.GetCurrentRecord();
@@ -184,11 +192,11 @@ TEST_F(CharBodyTest, EndingARecordAndTheIdleQueries)
     Body().PostToLower(1);
     EXPECT_EQ(Body().IsLowerIdle(), 1);
     EXPECT_EQ(Answers(), std::vector<int>{0});
-    EXPECT_EQ(PostedEvents(), std::vector<std::string>{"FullDone"});
+    EXPECT_EQ(BodyEvents(), std::vector<std::string>{"FullDone"});
     ASSERT_EQ(Play("Flinch_0"), 1);
     Body().PostToUpper(0);
     EXPECT_EQ(Answers(), std::vector<int>{0});
-    EXPECT_TRUE(PostedEvents().empty());
+    EXPECT_TRUE(BodyEvents().empty());
 }
 
 // A body heading 90 degrees off turns in 0.45 s and stops on the heading; the server does not
@@ -197,6 +205,7 @@ TEST_F(CharBodyTest, TheTurnReachesTheHeadingAtItsRate)
 {
     constexpr float kStart = 0.3f;
     mChar->SetHeading(kStart);
+    mChar->mCharHeading = kStart;
     Tick();
     Char* copy = AsChar(ClientCopyOf(mChar));
     ASSERT_NE(copy, nullptr);
@@ -209,7 +218,8 @@ TEST_F(CharBodyTest, TheTurnReachesTheHeadingAtItsRate)
         turn.ServerUpdate(0.05f);
     EXPECT_NEAR(mChar->mAngle.Get(), kStart + 80.0f * kDegree, 1e-4f);
     EXPECT_TRUE(Answers().empty());
-    EXPECT_FLOAT_EQ(copy->mAngle.Get(), kStart) << "each side turns its own copy";
+    EXPECT_NEAR(copy->mAngle.Get(), kStart + 20.0f * kDegree, 1e-4f)
+        << "each side turns its own copy: the client one frame at 200 degrees a second";
     turn.ServerUpdate(0.05f);
     EXPECT_FLOAT_EQ(mChar->mAngle.Get(), kStart + 90.0f * kDegree);
     EXPECT_EQ(Answers(), std::vector<int>{0});
@@ -438,8 +448,10 @@ TEST_F(CharBodyTest, AnimationEventsPlaySoundsAndMoveTheFeet)
 // for 30 s after the wound, a new wound starts the 30 s again.
 class BloodDropsTest : public CharBodyTest {
 protected:
-    // The drops sent while the server's drops run for `seconds` in 100 ms frames, with the
-    // game time of each.
+    // The drops sent while the server's drops run for `seconds` in 100 ms steps of the game
+    // clock, with the game time of each. The drops run alone (a tick would also run them in the
+    // character's frame, and empty the sender's slots before they are read), and the slots are
+    // emptied after each step as a frame's end does.
     struct Drop {
         float time;
         std::string name;
@@ -448,14 +460,16 @@ protected:
     std::vector<Drop> Run(float seconds)
     {
         std::vector<Drop> drops;
+        EffectSender* sender = app->mServer->GetEffectSender();
         for (int i = 0; i < int(seconds * 10.0f + 0.5f); ++i) {
-            Tick();
+            GameApp::mGameTime += 0.1f;
             Body().GetBlood().ServerUpdate(0.1f);
-            for (const EffectRecord& slot : app->mServer->GetEffectSender()->mSlots) {
+            for (const EffectRecord& slot : sender->mSlots) {
                 const EffectEntry* effect = GetEffectEntry(slot.mIndex.Get() - 1);
                 if (slot.mIndex.Get() > 0 && effect && std::string(effect->name.Text()).rfind("blood_drop_", 0) == 0)
                     drops.push_back({GameApp::mGameTime, effect->name.Text(), slot.mPosition.Get()});
             }
+            sender->EndFrame();
         }
         return drops;
     }

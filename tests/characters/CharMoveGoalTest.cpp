@@ -46,6 +46,10 @@ protected:
         ASSERT_NE(mBoss, nullptr);
         mStart = mWalker->mPos.Get();
         mWalker->mActions = 0;
+        // The walker's own server frame stops at its dead-body step, so that the stand-in body
+        // and the goal's frame below are all that move it.
+        mWalker->mHealth = 0;
+        mWalker->mDeadTime = -1000.0f;
     }
 
     CharMoveGoal& Goal() { return mWalker->mMoveGoal; }

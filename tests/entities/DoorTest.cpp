@@ -317,7 +317,8 @@ TEST_F(DoorTest, SemtexIsPlacedOnShutDoorsAndBreachesOneNoticeLater)
     worlds.ServerTick();
     EXPECT_EQ(d->mLocked.Get(), 0);
     EXPECT_NE(d->mState.Get(), door::kDoorState_Closed);
-    EXPECT_FLOAT_EQ(nearSuspect->mFlashbangLevel.Get(), door::kBreachFlashbang);
+    // Raised to the breach's level, less what the character's frames since let fall.
+    EXPECT_NEAR(nearSuspect->mFlashbangLevel.Get(), door::kBreachFlashbang, 0.25f);
     EXPECT_FLOAT_EQ(officer->mFlashbangLevel.Get(), 0);
     EXPECT_FLOAT_EQ(farSuspect->mFlashbangLevel.Get(), 0);
 }
