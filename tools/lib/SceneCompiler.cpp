@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <sstream>
 #include <tuple>
@@ -67,6 +68,9 @@ struct BlockDesc {
     int cell = 0;
     Box box;
     std::string texture = "default";
+    // The low 12 bits of its solid's contents word (the surface code traces report); -1 keeps
+    // the world's.
+    int code = -1;
 };
 
 struct SolidDesc {
@@ -289,6 +293,12 @@ private:
     bool ParseLine(const std::string& line);
     bool AddDoorway(std::istringstream& in);
     bool AddBlock(std::istringstream& in);
+    bool AddStairs(std::istringstream& in);
+    // Reads the settings after a block's or a flight's box.
+    bool ReadBlockSettings(std::istringstream& in, BlockDesc& block, const char* what);
+    // The contents word of a solid leaf over the region: the code of a block it overlaps, else
+    // the world's.
+    uint16_t SolidContents(const Box& region) const;
     bool Validate();
     bool CarveBlocks();
     // The texture of the block whose face lies on that side of a room's air at coord.
@@ -416,6 +426,8 @@ bool Compiler::ParseLine(const std::string& raw)
     }
     if (word == "block")
         return AddBlock(in);
+    if (word == "stairs")
+        return AddStairs(in);
     if (word == "solid") {
         SolidDesc solid;
         in >> solid.name;
@@ -483,6 +495,27 @@ bool Compiler::AddDoorway(std::istringstream& in)
     return Fail("rooms of doorway '" + door.name + "' are not side by side across a wall");
 }
 
+bool Compiler::ReadBlockSettings(std::istringstream& in, BlockDesc& block, const char* what)
+{
+    std::string word;
+    while (in >> word) {
+        if (word.rfind("texture=", 0) == 0) {
+            block.texture = word.substr(8);
+            continue;
+        }
+        if (word.rfind("code=", 0) == 0) {
+            char* end = nullptr;
+            const long code = std::strtol(word.c_str() + 5, &end, 0);
+            if (*end == '\0' && end != word.c_str() + 5 && code >= 0 && code <= 0xFFF) {
+                block.code = int(code);
+                continue;
+            }
+        }
+        return Fail(std::string("unknown ") + what + " setting '" + word + "'");
+    }
+    return true;
+}
+
 bool Compiler::AddBlock(std::istringstream& in)
 {
     BlockDesc block;
@@ -491,16 +524,59 @@ bool Compiler::AddBlock(std::istringstream& in)
     block.cell = FindCell(room);
     if (block.cell < 0 || !ParseBox(in, block.box))
         return Fail("a block needs a name, a known room and a box with positive sizes");
-    std::string word;
-    while (in >> word) {
-        if (word.rfind("texture=", 0) != 0)
-            return Fail("unknown block setting '" + word + "'");
-        block.texture = word.substr(8);
-    }
+    if (!ReadBlockSettings(in, block, "block"))
+        return false;
     if (!Contains(mCells[size_t(block.cell)].box, block.box))
         return Fail("block '" + block.name + "' is not inside room '" + room + "'");
     mBlocks.push_back(block);
     return true;
+}
+
+bool Compiler::AddStairs(std::istringstream& in)
+{
+    BlockDesc flight;
+    std::string room, toward;
+    float x0, z0, x1, z1, top;
+    int steps = 0;
+    in >> flight.name >> room >> x0 >> z0 >> x1 >> z1 >> toward >> top >> steps;
+    flight.cell = FindCell(room);
+    const bool rising = toward.size() == 2 && (toward[0] == '-' || toward[0] == '+') &&
+                        (toward[1] == 'x' || toward[1] == 'z');
+    if (!in || flight.cell < 0 || !rising || x0 >= x1 || z0 >= z1 || top <= 0 || steps < 1)
+        return Fail("stairs need a name, a known room, a footprint, a rising direction (-x, +x, -z, +z), "
+                    "a height and a step count");
+    if (!ReadBlockSettings(in, flight, "stairs"))
+        return false;
+    const Box& roomBox = mCells[size_t(flight.cell)].box;
+    const int axis = toward[1] == 'x' ? 0 : 2;
+    const bool up = toward[0] == '+';
+    const float lo = axis == 0 ? x0 : z0, hi = axis == 0 ? x1 : z1;
+    for (int k = 0; k < steps; ++k) {
+        // Step k stands from the floor to the k+1-th rise, the last one at the flight's top.
+        BlockDesc step = flight;
+        step.name = flight.name + "_" + std::to_string(k);
+        step.box.lo[0] = x0;
+        step.box.hi[0] = x1;
+        step.box.lo[2] = z0;
+        step.box.hi[2] = z1;
+        const float a = lo + (hi - lo) * float(k) / float(steps), b = lo + (hi - lo) * float(k + 1) / float(steps);
+        step.box.lo[axis] = up ? a : lo + hi - b;
+        step.box.hi[axis] = up ? b : lo + hi - a;
+        step.box.lo[1] = roomBox.lo[1];
+        step.box.hi[1] = roomBox.lo[1] + top * float(k + 1) / float(steps);
+        if (!Contains(roomBox, step.box))
+            return Fail("stairs '" + flight.name + "' are not inside room '" + room + "'");
+        mBlocks.push_back(step);
+    }
+    return true;
+}
+
+uint16_t Compiler::SolidContents(const Box& region) const
+{
+    for (const BlockDesc& block : mBlocks)
+        if (block.code >= 0 && Overlaps(region, block.box))
+            return uint16_t((kCompiledSolidContents & 0xF000) | block.code);
+    return kCompiledSolidContents;
 }
 
 bool Compiler::CarveBlocks()
@@ -566,7 +642,7 @@ uint16_t Compiler::BuildBsp(const Box& region, const std::vector<int>& boxes)
     const uint16_t index = uint16_t(mNodes->size());
     mNodes->push_back(SceneNodeData());
     if (boxes.empty()) {
-        (*mNodes)[index].contents = kCompiledSolidContents;
+        (*mNodes)[index].contents = SolidContents(region);
         mLeaves.push_back({index, region, -1});
         return index;
     }

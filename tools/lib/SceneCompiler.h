@@ -14,6 +14,12 @@
 //       from the higher of the two floors up; the passage belongs to CELL_A
 //   mirror NAME CELL FACE U0 U1 Y0 Y1 [texture=TEX]
 //       a mirror on the wall FACE (-x, +x, -z or +z) of a room: a portal without a target
+//   block NAME ROOM X0 Y0 Z0 X1 Y1 Z1 [texture=TEX] [code=N]
+//       a static block inside a room, part of the world; code (0 to 0xFFF) replaces the low bits
+//       of its solid's contents word, the surface code that traces report (128: a cover wall)
+//   stairs NAME ROOM X0 Z0 X1 Z1 RISING TOP STEPS [texture=TEX] [code=N]
+//       a flight of STEPS blocks standing on the room's floor over the footprint, rising toward
+//       RISING (-x, +x, -z or +z) in equal steps up to TOP above the floor
 //   solid NAME X0 Y0 Z0 X1 Y1 Z1 texture=TEX [hidden]
 //       a movable box solid (door leaves, trigger volumes), in world position
 //   entity CLASSNAME

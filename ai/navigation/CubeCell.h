@@ -1,0 +1,151 @@
+#pragma once
+
+#include <cstdint>
+
+#include "ai/navigation/AIDirection.h"
+#include "ai/navigation/AIPoint.h"
+#include "ai/navigation/Cube.h"
+#include "engine/Vector3.h"
+
+class CubeCellMap;
+class GameEntity;
+class Stream;
+class cell;
+struct AIThreat;
+struct AIWaypoint;
+struct CubeRingCursor;
+
+// The navigation model of one room: a box of cubes laid over the bounds of a `cell` entity and
+// the cell entities associated with it, and the waypoint and threat records inside them. Grid
+// coordinates run x fastest, then z, then the level y; a cube is 24 x 36 x 24 AI units. Every
+// lookup checks a cube index against the grid before it uses the cube: a point outside has no
+// cube.
+class CubeCell {
+public:
+    static constexpr int kMaxRooms = 5;
+    static constexpr int kMaxWaypoints = 100;
+    static constexpr int kMaxThreats = 100;
+    static constexpr int kMaxCells = 100;
+    // The most cubes one cell may hold.
+    static constexpr int32_t kMaxCubes = 1 << 24;
+    static constexpr int kCubeWidth = 24;
+    static constexpr int kCubeHeight = 36;
+    static constexpr int kPositionCapacity = 100;
+
+    CubeCell();
+    ~CubeCell();
+    CubeCell(const CubeCell&) = delete;
+    CubeCell& operator=(const CubeCell&) = delete;
+
+    // The map whose records, build flag and cancellation check the cell uses; set by the map
+    // before CountCubes.
+    void SetMap(CubeCellMap* map) { mMap = map; }
+
+    // Collects the rooms (the entity and up to four cells naming its base name as their
+    // "associatedcell") and sizes the grid over their bounds; 0 cubes when a room has
+    // "MultiLevels" 2. A grid whose size passes i16 or whose cube count passes kMaxCubes is a
+    // fatal error naming the room. Returns mCubeCount.
+    int32_t CountCubes(cell* entity);
+    // Reads the cubes' records from the stream in cube order, or without one measures them and
+    // links them; then files the records of the map that lie in the rooms. False only when the
+    // user cancels a build; the data errors are fatal.
+    bool Build(cell* entity, int index, Stream* stream);
+    // Every cube's 72-byte record in index order.
+    void WriteCubes(Stream* stream) const;
+
+    // The grid over the world corner (x fastest, then z, then the level); no cubes yet.
+    void SetGrid(const float minCorner[3], int sx, int sy, int sz, bool multiLevel);
+    // Allocates and places the grid's cubes; each reads its record from the stream or, without
+    // one, is measured (with the cancellation check before each; false on cancel).
+    bool MakeCubes(int index, Stream* stream);
+    // Moves, then crossings, of every cube in index order.
+    void LinkCubes();
+    // The usable count and bounds over the query set.
+    void CountUsable();
+
+    // Files the map's waypoint and threat records that lie in the rooms (at most 100 each).
+    void CollectWaypoints(int index);
+    // Makes every standable sub-square that no waypoint of the cell reaches unusable, relinking
+    // the cubes and checking again until nothing changes. False when the user cancels.
+    bool ValidateCover();
+
+    // Grid coordinates of a point (truncated quotients; gy 0 in a single-level cell).
+    void GridCoordsOf(const AIPoint& p, int* gx, int* gy, int* gz) const;
+    // The index of grid coordinates (negative results taken as 0, as the lookups of the world
+    // have it); InGrid tells whether they name a cube.
+    int32_t CubeIndexOf(int gx, int gy, int gz) const;
+    bool InGrid(int gx, int gy, int gz) const;
+    AIPoint CubeCentre(int gx, int gy, int gz) const;
+    // The cube of an index, null outside 0..mCubeCount - 1.
+    Cube* GetCube(int32_t index) const;
+    // The box of the grid, one level higher than the top level; false for an invalid point.
+    bool ContainsPoint(const AIPoint& p) const;
+    // The cube at the heading's step and level from the cube; -1 outside the grid.
+    int32_t NeighbourCubeIndex(const Cube& cube, AIHeading heading) const;
+    // The sub-square one step along the heading from sub-square s, in this cube or the
+    // neighbour on that side; -1 (and *target untouched) outside the grid.
+    int32_t NextSubSquare(const Cube& cube, int s, AIHeading heading, int* target) const;
+
+    // The cube holding a point (above the top level: the top level; over a hole: the cube below
+    // when the floor there is exactly one level lower). False when the coordinates lie outside
+    // the grid, the coordinates then being those found.
+    bool FindCubeCoords(const AIPoint& p, int* gx, int* gy, int* gz) const;
+    // The cube index of FindCubeCoords; -1 when the point has no cube.
+    int32_t CubeIndexOfPoint(const AIPoint& p) const;
+    // The point's cube, null when it has none.
+    Cube* CubeOfPoint(const AIPoint& p) const;
+
+    // Moves the point onto a standable stand point nearby (its own sub-square, a neighbour on the
+    // level, or the same sub-square of a lower cube); false when none is found.
+    bool FindNearestUsableCube(AIPoint& p) const;
+    // The point's sub-square's stand point when standable, else FindNearestUsableCube; outside
+    // the grid level 0 is taken when x and z lie inside.
+    bool SnapToStandable(AIPoint& p) const;
+
+    // The next cube of a ring walk; null at its end. `radius` bounds the waypoints walked around.
+    Cube* NextCandidateCube(CubeRingCursor& cursor, int radius) const;
+    // The nearest standable stand point within three rings of the point's cube; the point is
+    // moved there. False (the point unchanged) when none is found.
+    bool FindNearestStandable(AIPoint& p) const;
+
+    // The entity is one of the rooms.
+    bool HasRoom(const GameEntity* entity) const;
+    // The server's cell entity holding the world point is one of the rooms.
+    bool RoomContainsPoint(const Vector3& world) const;
+
+    // The base name of the first room ("" without rooms).
+    const char* RoomName() const;
+
+    Cube* mCubes = nullptr;
+    int16_t mSizeX = 0;
+    int16_t mSizeY = 0;
+    int16_t mSizeZ = 0;
+    int16_t mUsableMinX = 0;
+    int16_t mUsableMinY = 0;
+    int16_t mUsableMinZ = 0;
+    int16_t mUsableMaxX = 0;
+    int16_t mUsableMaxY = 0;
+    int16_t mUsableMaxZ = 0;
+    int32_t mCubeCount = 0;
+    int32_t mUsableCount = 0;
+    float mMinCorner[3] = {};
+    int16_t mCellIndex = -1;
+    cell* mRooms[kMaxRooms] = {};
+    uint8_t mRoomCount = 0;
+    uint8_t mMultiLevel = 0;
+    AIWaypoint* mWaypoints[kMaxWaypoints] = {};
+    uint8_t mWaypointCount = 0;
+    AIThreat* mThreats[kMaxThreats] = {};
+    uint8_t mThreatCount = 0;
+
+private:
+    // The minimum corner in AI units.
+    AIPoint GridOrigin() const;
+    // The cell whose rooms hold the record's point, if it is this one.
+    bool HoldsPoint(const AIPoint& p) const;
+    bool AskCancel(const char* text, int a, int b) const;
+    // One pass of ValidateCover: 1 changed, 0 unchanged, -1 cancelled.
+    int ValidateCoverPass();
+
+    CubeCellMap* mMap = nullptr;
+};

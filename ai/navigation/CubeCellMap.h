@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+
+#include "ai/navigation/AIPoint.h"
+#include "engine/Vector3.h"
+
+class CubeCell;
+class GameEntity;
+class cell;
+struct AIThreat;
+struct AIWaypoint;
+
+// The AI's navigation map of one mission: one CubeCell per kept `cell` entity (bounds set,
+// "MultiLevels" not 2, no "associatedcell"), in entity order, measured once and kept in the
+// scene's ".ccm" file: every cube's 72-byte record, then the end marker.
+class CubeCellMap {
+public:
+    static constexpr uint32_t kEndMarker = 0x3925348F;
+    static constexpr uint8_t kEscapeKey = 0x1B;
+    // A route between two cubes of a cell, from the waypoint's point to the stand point: the
+    // cover validation keeps a sub-square that some waypoint reaches. Installed by the route
+    // search; without one every standable sub-square counts as reached.
+    using RouteTest = bool (*)(CubeCell& cell, const AIPoint& from, const AIPoint& to);
+
+    CubeCellMap() = default;
+    ~CubeCellMap();
+    CubeCellMap(const CubeCellMap&) = delete;
+    CubeCellMap& operator=(const CubeCellMap&) = delete;
+
+    // The records the cells file (owned by the director; they must outlive the map's builds).
+    void SetNodes(AIWaypoint* waypoints, int16_t waypointCount, AIThreat* threats, int16_t threatCount);
+
+    // Reads "<scene>.ccm" when it matches the kept cells' cube count, else (no file) opens every
+    // door, measures the cells, writes the file beside the scene and returns the doors to their
+    // initial state. False when the file is out of sync (a message box says so), a build is
+    // cancelled or the file cannot be written.
+    bool Init(const char* scene);
+
+    // The cancellation check of a build: takes the first waiting key-down message; Escape asks
+    // "Cancel .ccm file creation?" and a yes answers false. Any other key is dropped; true
+    // otherwise. The arguments are the checkpoint's progress text and numbers, not shown.
+    static bool AskCancelBuild(const char* text, int a, int b);
+
+    // The cell holding the world point: the server's cell entity there must be a room of a cell
+    // with waypoints; -1 otherwise.
+    int16_t FindCellIndex(const Vector3& world) const;
+    // The first cell whose rooms include the entity; -1 when none.
+    int16_t FindCellOfRoom(const GameEntity* entity) const;
+    // The cell of the AI point (-1 when none) and the cube index in it (-1 without a cell or when
+    // the point has no cube there).
+    void GetCellAndCube(const AIPoint& p, int16_t* cellIndex, int32_t* cubeIndex) const;
+    // The cell of an index; null outside the map.
+    CubeCell* GetCell(int index) const;
+
+    // The cells' kept entities in the map's order (at most kMaxCells, the 101st is fatal).
+    static int CollectKeptCells(cell** out, int capacity);
+
+    CubeCell* mCells = nullptr;
+    int16_t mCellCount = 0;
+    uint8_t mBuilt = 0;
+
+    AIWaypoint* mWaypointRecords = nullptr;
+    int16_t mWaypointRecordCount = 0;
+    AIThreat* mThreatRecords = nullptr;
+    int16_t mThreatRecordCount = 0;
+
+    static RouteTest sRouteTest;
+
+private:
+    void FreeCells();
+    bool WriteFile(const char* scene);
+};
