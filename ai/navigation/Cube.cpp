@@ -5,11 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "ai/AIEntity.h"
+#include "ai/AI_Entity.h"
 #include "ai/navigation/CubeCell.h"
 #include "engine/ByteOrder.h"
 #include "engine/Stream.h"
 #include "objects/CollisionPass.h"
+#include "objects/EntityHandle.h"
 
 namespace {
 
@@ -302,7 +303,7 @@ void Cube::MeasureFloors()
         top.y = mPoint.y + kHalfHeight;
         AIPoint bottom = top;
         bottom.y = mPoint.y - kHalfHeight;
-        int distance = 0, surface = 0;
+        int32_t distance = 0, surface = 0;
         AI_Entity::TraceSegment(top, bottom, 0, &distance, &surface);
         mFloorHeight[s] = (distance == kAINoCoord || distance == 0) ? kNoFloor
                                                                      : int8_t(std::max(kHeight - distance, 0));
@@ -355,8 +356,9 @@ void Cube::ProbeSubSquare(int s, const CubeCell& cell)
     if (passed) {
         AIPoint probe = found;
         probe.y += kDoorProbeRaise;
-        passed = !AIPoint::FindDoorAround(probe, nullptr, AIPoint::kDoorChordRadius) &&
-                 !AIPoint::FindDoorAround(probe, nullptr, AIPoint::kDoorChordRadiusSmall);
+        EntityHandle door;
+        passed = !AIPoint::FindDoorAround(probe, &door, AIPoint::kDoorChordRadius) &&
+                 !AIPoint::FindDoorAround(probe, &door, AIPoint::kDoorChordRadiusSmall);
     }
     if (!passed) {
         mFloorHeight[s] = kNoFloor;
