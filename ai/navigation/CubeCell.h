@@ -4,6 +4,7 @@
 
 #include "ai/navigation/AIDirection.h"
 #include "ai/navigation/AIPoint.h"
+#include "ai/navigation/AIPositionList.h"
 #include "ai/navigation/Cube.h"
 #include "engine/Vector3.h"
 
@@ -137,6 +138,8 @@ public:
     uint8_t mWaypointCount = 0;
     AIThreat* mThreats[kMaxThreats] = {};
     uint8_t mThreatCount = 0;
+    // The cell's candidate positions; its anchor starts as no point.
+    AIPositionList mPositions{kPositionCapacity};
 
 private:
     // The minimum corner in AI units.
