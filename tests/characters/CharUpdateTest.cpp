@@ -50,7 +50,10 @@ protected:
     void SetUp() override
     {
         MapLogicTest::SetUp();
-        mChar = MakeChar("walker", 20, Char::kCharType_Suspect, 0, "BG1", "600 36 160");
+        // The demo guard's figure, as the map places it.
+        mChar = Make<Char>("BG1", {"TargetName=walker", "Position=20", "Type=3", "Origin=600 36 160",
+                                   "Skin=bg1_jacket", "BoundHeightA=16", "BoundHeightB=20", "BoundRadius=18",
+                                   "HeightOffGround=36", "CharRadius=10"});
         ASSERT_NE(mChar, nullptr);
     }
     // Events posted to the character since the last call, but the frame's "stop" and "aim".
@@ -303,7 +306,8 @@ TEST_F(CharUpdateTest, UnderTheBeamACharacterCrouchesByItselfAndStandsUpBeyondIt
 {
     const float rest = mChar->mHeightOffGround.Get();
     const float radius = mChar->mBoundRadius.Get();
-    ASSERT_LE(radius + rest, 61.0f) << "the figure fits under the beam crouched";
+    ASSERT_FLOAT_EQ(radius, 18.0f);
+    ASSERT_FLOAT_EQ(rest, 36.0f);
     const Vector3 open{600.0f, rest, 160.0f};
     const Vector3 underBeam{808.0f, rest, 160.0f};
     EXPECT_FALSE(mChar->NeedsCrouchAt(open));
