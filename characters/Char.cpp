@@ -154,20 +154,6 @@ Char::~Char()
     delete mStateMachine;
 }
 
-void Char::CreateSceneObjects()
-{
-    actor::CreateSceneObjects();
-    mBody.FindLegBones();
-}
-
-void Char::UpdateSceneObjects(float dt)
-{
-    actor::UpdateSceneObjects(dt);
-    mBody.Update(dt);
-}
-
-int Char::GetRenderObjects(RenderObject** out, int capacity) { return actor::GetRenderObjects(out, capacity); }
-
 float Char::GetRadiusFor(actor* other)
 {
     if (other && other->IsKindOfId(kClassId))
@@ -178,19 +164,4 @@ float Char::GetRadiusFor(actor* other)
 float Char::GetCollisionReach()
 {
     return std::max(actor::GetCollisionReach(), std::fabs(mCharBoundRadius.Get()));
-}
-
-void Char::GetBoundBox(BBox* box) { actor::GetBoundBox(box); }
-
-void Char::UpdateSkins() { actor::UpdateSkins(); }
-
-void Char::TraceRay(const Vector3& start, const Vector3& end, uint32_t mask, TraceResult& result, uint32_t purpose)
-{
-    actor::TraceRay(start, end, mask, result, purpose);
-}
-
-int Char::TraceBoundingSphere(const Vector3& start, const Vector3& end, uint32_t mask, uint32_t purpose,
-                              float* entry, float* exit)
-{
-    return actor::TraceBoundingSphere(start, end, mask, purpose, entry, exit);
 }

@@ -221,6 +221,30 @@ public:
     // still holds the character crouched.
     bool NeedsCrouchAt(const Vector3& point);
 
+    // --- Showing the character: scene objects, render objects, box, grips, traces. Bodies:
+    // characters/CharRender.cpp. The client copy's view offset follows the server's at these
+    // speeds (units a second sideways and up, radians a second of lean roll); complying decays a
+    // level at a time this far apart; the box's top drops to this share of its height when
+    // crouched, or once complying or secured for this long.
+    static constexpr float kViewOffsetSpeed = 80.0f;
+    static constexpr float kViewRollSpeed = 0.43633232f;
+    static constexpr float kComplianceDecayStep = 0.3f;
+    static constexpr float kShortBoxTop = 0.75f;
+    static constexpr float kComplianceBoxDelay = 3.0f;
+    // The vest label holds at most this many characters of the name.
+    static constexpr int kMaxLabelChars = 79;
+    // Traces of kinds 1, 3 and 4 (shots, the toolkit's and the fourth) hit a visible character
+    // even while it collides with no other character; no trace hits an invisible one.
+    bool AnswersTrace(uint32_t kind) const;
+    // Client: the name in upper case on a new copy of the "NAME" part's texture (nothing without
+    // the part); the starting blood stain on the skin at the spine; mClientViewOffset one frame
+    // nearer mViewOffset.
+    void MakeVestLabel();
+    void PlaceStartStain();
+    void FollowViewOffset(float dt);
+    // The font of the vest label for an element officer number (8, 9 red; 10, 11 blue; else white).
+    static const char* VestFontFor(int charId);
+
     // Commands, messages and hiding. Bodies: characters/CharCommands.cpp.
     // mCharType.
     enum : uint8_t {

@@ -544,7 +544,7 @@ ResourceHandle CreateTexture(ResourceHandle source)
     return texture;
 }
 
-void CreateTextTexture(ResourceHandle texture, const char*, const char* text, uint32_t colour)
+void CreateTextTexture(ResourceHandle texture, const char*, const char* text, uint32_t colour, int x, int y)
 {
     if (!gGameApp || !text)
         return;
@@ -555,6 +555,7 @@ void CreateTextTexture(ResourceHandle texture, const char*, const char* text, ui
         return;
     // GAP(fonts): every font name draws in the display's fixed font until GameApp::GetFont's
     // bitmap fonts exist.
-    level->DrawText(text, nullptr, colour, DisplaySurface::kTransparentText);
+    const WindowPoint at{x, y};
+    level->DrawText(text, &at, colour, DisplaySurface::kTransparentText);
     level->MarkChanged();
 }

@@ -188,6 +188,8 @@ void StretchBlitTextureKeyed(ResourceHandle destination, ResourceHandle source, 
 void GetTextureSize(ResourceHandle texture, int* size);
 // A new texture "(CreateTexture%d)" of the source's size, numbered from 1, holding a copy of it.
 ResourceHandle CreateTexture(ResourceHandle source);
-// Draws the text in the colour into the texture's level 0 from its top-left corner, clipped to
-// it (the levels below are dropped). The display's fixed font stands in for every font name.
-void CreateTextTexture(ResourceHandle texture, const char* fontName, const char* text, uint32_t colour);
+// Draws the text in the colour into the texture's level 0 with its top-left corner at (x, y),
+// clipped to it (the levels below are dropped). The display's fixed font stands in for every
+// font name.
+void CreateTextTexture(ResourceHandle texture, const char* fontName, const char* text, uint32_t colour,
+                       int x = 0, int y = 0);
