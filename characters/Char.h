@@ -5,6 +5,7 @@
 #include "characters/CharBody.h"
 #include "characters/CharInv.h"
 #include "characters/CharMoveGoal.h"
+#include "engine/Resource.h"
 #include "engine/Vector3.h"
 #include "entities/Actor.h"
 #include "objects/EntityHandleProperty.h"
@@ -242,6 +243,11 @@ public:
     void MakeVestLabel();
     void PlaceStartStain();
     void FollowViewOffset(float dt);
+    // Puts the plate's own texture back on the part and deletes the label made for it.
+    void ReleaseVestLabel();
+    // The label texture this copy made (0 none) and the part's texture it replaced.
+    ResourceHandle mVestLabel = 0;
+    ResourceHandle mVestPlate = 0;
     // The font of the vest label for an element officer number (8, 9 red; 10, 11 blue; else white).
     static const char* VestFontFor(int charId);
 

@@ -105,10 +105,23 @@ void Char::MakeVestLabel()
     std::snprintf(text, sizeof text, "%s", mCharName.Get());
     for (char* c = text; *c; ++c)
         *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+    ReleaseVestLabel();
     const ResourceHandle label = CreateTexture(panel);
     const VestFont& font = VestFontOf(mCharID.Get());
     CreateTextTexture(label, font.name, text, font.colour, kLabelX, kLabelY);
     mSkins[0].SetPartTexture("NAME", label);
+    mVestLabel = label;
+    mVestPlate = panel;
+}
+
+void Char::ReleaseVestLabel()
+{
+    if (!mVestLabel)
+        return;
+    mSkins[0].SetPartTexture("NAME", mVestPlate);
+    DeleteTexture(mVestLabel);
+    mVestLabel = 0;
+    mVestPlate = 0;
 }
 
 void Char::PlaceStartStain()

@@ -544,6 +544,13 @@ ResourceHandle CreateTexture(ResourceHandle source)
     return texture;
 }
 
+void DeleteTexture(ResourceHandle texture)
+{
+    Texture* made = gGameApp && texture ? gGameApp->GetTexture(texture) : nullptr;
+    if (made && made->GetMagic() == ResourceHandleMagic(texture))
+        gGameApp->mTextures.Delete(made);
+}
+
 void CreateTextTexture(ResourceHandle texture, const char*, const char* text, uint32_t colour, int x, int y)
 {
     if (!gGameApp || !text)

@@ -188,6 +188,9 @@ void StretchBlitTextureKeyed(ResourceHandle destination, ResourceHandle source, 
 void GetTextureSize(ResourceHandle texture, int* size);
 // A new texture "(CreateTexture%d)" of the source's size, numbered from 1, holding a copy of it.
 ResourceHandle CreateTexture(ResourceHandle source);
+// Deletes a texture CreateTexture made (nothing for 0 or a handle no longer valid); whoever made
+// it deletes it, or every game would leave its copies behind.
+void DeleteTexture(ResourceHandle texture);
 // Draws the text in the colour into the texture's level 0 with its top-left corner at (x, y),
 // clipped to it (the levels below are dropped). The display's fixed font stands in for every
 // font name.
