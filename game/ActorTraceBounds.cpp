@@ -190,6 +190,21 @@ int ActorTraceBounds::Beyond(const Pass& pass, int enough) const
     return pass.beyond + farther;
 }
 
+int ActorTraceBounds::AnsweringUpToLast(const Pass& pass) const
+{
+    if (pass.lastHanded < 0)
+        return 0;
+    bool asked[kMaskGroups];
+    for (int g = 0; g < kMaskGroups; ++g)
+        asked[g] = InGroup(g, pass.query.mask);
+    const int last = pass.lastHanded / 64;
+    int count = 0;
+    for (int w = 0; w < last; ++w)
+        count += std::popcount(Answering(asked, w));
+    const uint64_t upTo = ~uint64_t(0) >> (63 - pass.lastHanded % 64);
+    return count + std::popcount(Answering(asked, last) & upTo);
+}
+
 // Without a branch on the data: rays meet boxes at random.
 inline ActorTraceBounds::Meeting ActorTraceBounds::Meets(const Query& query, const BBox& box)
 {

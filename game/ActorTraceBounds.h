@@ -38,6 +38,8 @@ public:
     // beyond its reach; a bound tight enough for them and those handed over to number at most
     // `enough`, when it can.
     int Beyond(const Pass& pass, int enough) const;
+    // How many listed actors answering the pass's mask lie in slots up to the last one handed over.
+    int AnsweringUpToLast(const Pass& pass) const;
 
 private:
 private:
@@ -99,6 +101,7 @@ struct ActorTraceBounds::Pass {
     // The slots of the cells near the segment that answer the mask.
     uint64_t near[kSlotWords];
     int handed = 0;
+    int lastHanded = -1;
     // Of those near, how many bounds the segment meets beyond the reach.
     int beyond = 0;
 };
@@ -109,6 +112,7 @@ void ActorTraceBounds::ForEachCandidate(const Vector3& start, const Vector3& end
 {
     pass.query = Begin(start, end, mask, reach, pass.near);
     pass.handed = 0;
+    pass.lastHanded = -1;
     pass.beyond = 0;
     for (int w = 0; w < pass.query.words; ++w)
         for (uint64_t bits = pass.near[w]; bits; bits &= bits - 1) {
@@ -117,6 +121,7 @@ void ActorTraceBounds::ForEachCandidate(const Vector3& start, const Vector3& end
             if (meeting == Meeting::kNear) {
                 fn(mSlots[size_t(i)].entity);
                 ++pass.handed;
+                pass.lastHanded = i;
             }
             pass.beyond += meeting == Meeting::kBeyond;
         }

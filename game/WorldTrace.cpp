@@ -172,7 +172,10 @@ void TraceEntities(const EntityList& actors, const Vector3& start, const Vector3
             return;
         std::sort(candidates, candidates + count,
                   [](const TraceCandidate& a, const TraceCandidate& b) { return a.entry < b.entry; });
-        if (reach == kWholeSegment)
+        // Distinct entries sort alike among any others, and the candidate limit leaves every
+        // one handed over in place when no more than it answer up to the last.
+        if (reach == kWholeSegment ||
+            (SortedAlone(candidates, count, false) && bounds.AnsweringUpToLast(pass) <= kMaxTraceCandidates))
             break;
         const int beyond = bounds.Beyond(pass, kMaxTraceCandidates);
         if (count + beyond <= kMaxTraceCandidates && SortedAlone(candidates, count, count + beyond <= kSortedInOrder))

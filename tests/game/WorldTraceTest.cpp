@@ -161,6 +161,8 @@ TEST_F(WorldTraceTest, ActorsBehindTheBestHitStillCountTowardsTheCandidates)
         {"nearer actors than the wall: the nearest", {{30, 600.0f, 10.0f, 4.0f}, {5, 300.0f, -40.0f, 4.0f}}, 34},
         {"fifty behind the wall fill the candidates before the nearer ones",
          {{kMaxTraceCandidates, 600.0f, 5.0f, 4.0f}, {5, 300.0f, -40.0f, 4.0f}}, -1},
+        {"nearer ones first keep their places before fifty behind the wall",
+         {{5, 300.0f, -40.0f, 4.0f}, {kMaxTraceCandidates, 600.0f, 5.0f, 4.0f}}, 4},
         {"the last place goes to the first nearer one",
          {{kMaxTraceCandidates - 1, 600.0f, 5.0f, 4.0f}, {5, 300.0f, -40.0f, 4.0f}}, 49},
         // Equal entries: the start lies inside every sphere before the wall, each hit at the start.
