@@ -284,10 +284,29 @@ TEST_F(NavWorld, ACellWithoutWaypointsLosesItsCubesAndAnOversizedRoomIsFatal)
 
     cell* room = AsCell(FindEntity("cell", "a"));
     ASSERT_NE(room, nullptr);
-    room->mBoundBox2 = Vector3{1e6f, 100.0f, 1e6f};
-    CubeCell huge;
-    EXPECT_EQ(CaptureFatal([&] { huge.CountCubes(room); }),
-              "Cell a is too large for the navigation map: 27778 x 1 x 27778 cubes.");
+    const struct {
+        Vector3 far;
+        const char* fatal;
+    } sizes[] = {
+        {{1e6f, 100.0f, 1e6f}, "Cell a is too large for the navigation map: 27778 x 1 x 27778 cubes."},
+        {{1.44e6f, 100.0f, 240.0f}, "Cell a is too large for the navigation map: 40001 x 1 x 7 cubes."},
+    };
+    for (const auto& c : sizes) {
+        room->mBoundBox2 = c.far;
+        CubeCell huge;
+        EXPECT_EQ(CaptureFatal([&] { huge.CountCubes(room); }), c.fatal);
+    }
+}
+
+TEST_F(NavWorld, The101stKeptCellIsFatal)
+{
+    // Cell entities of no world cell keep their bounds at the origin, and so take part.
+    for (int i = 0; i < 98; ++i) {
+        const std::string name = "TargetName=extra" + std::to_string(i);
+        const char* keys[] = {name.c_str()};
+        ASSERT_NE(CreateEntity("cell", keys, 1), nullptr);
+    }
+    EXPECT_EQ(CaptureFatal([&] { map.Init("navworld"); }), "Too many cells in this map.  Max is 100");
 }
 
 } // namespace
