@@ -109,6 +109,21 @@ public:
     // moved there. False (the point unchanged) when none is found.
     bool FindNearestStandable(AIPoint& p) const;
 
+    // Walks (CubeCellWalks.cpp). The cube one step from cube c toward d, a level up or down where
+    // some sub-square of c steps that way; -1 outside the grid or when c cannot be left toward d.
+    int32_t NextCube(int32_t c, AIDirection d) const;
+    // A walk along the line from a to b sub-square by sub-square, each step one of the moves, at
+    // most one step up or down, ending in b's sub-square, which must be standable, within the
+    // line's length + 12. False when either point lies outside the cell.
+    bool CanWalkStraight(const AIPoint& a, const AIPoint& b) const;
+    // One step from p's sub-square toward d (always for 8): q takes the stand point reached.
+    bool CanStep(const AIPoint& p, AIDirection d, AIPoint* q) const;
+    // The same cube and sub-square; false when either has no cube.
+    bool SameSubSquare(const AIPoint& a, const AIPoint& b) const;
+    // One or two corner stand points around which a blocked leg from a to b can be walked (c1
+    // then c2, the same point for one corner); false when none is found.
+    bool FindCorner(const AIPoint& a, const AIPoint& b, AIPoint* c1, AIPoint* c2) const;
+
     // The entity is one of the rooms.
     bool HasRoom(const GameEntity* entity) const;
     // The server's cell entity holding the world point is one of the rooms.

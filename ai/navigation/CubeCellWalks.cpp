@@ -1,0 +1,213 @@
+// The walks of a navigation cell: the cube one step away, straight walks sub-square by
+// sub-square, single steps and the corners around an obstacle.
+#include <cmath>
+#include <initializer_list>
+
+#include "ai/navigation/CubeCell.h"
+
+namespace {
+
+constexpr int kWalkFirstSample = 4;
+constexpr int kWalkSampleStep = 7;
+constexpr int kWalkSlack = 12;
+// The order in which directions are tried around d: d, d+1, d-1, d+2, d-2, d+3, d-3.
+constexpr int kAround[7] = {0, 1, -1, 2, -2, 3, -3};
+
+int32_t Distance(const AIPoint& a, const AIPoint& b)
+{
+    return TruncateToInt(std::sqrt(double(AIDistanceSq(a, b))));
+}
+
+AIDirection Turned(AIDirection d, int n)
+{
+    d.Add(n);
+    return d;
+}
+
+// The point's cube and sub-square; null outside the grid.
+const Cube* SubSquareOf(const CubeCell& cell, const AIPoint& p, int* s)
+{
+    const Cube* cube = cell.CubeOfPoint(p);
+    if (cube != nullptr) {
+        AIPoint at = p;
+        *s = cube->DirectionTo(at);
+    }
+    return cube;
+}
+
+// CanStep's level: up or down where the sub-square steps that way; false when the step is not a
+// move of the sub-square.
+bool Step(const CubeCell& cell, const AIPoint& p, AIDirection d, AIPoint* q, AILevel* level)
+{
+    *level = AILevel::kLevel;
+    if (d == AIDirection::kNone) {
+        q->Assign(p);
+        return true;
+    }
+    int s = 0;
+    const Cube* cube = SubSquareOf(cell, p, &s);
+    if (cube == nullptr)
+        return false;
+    *level = cube->CanMoveUp(d, s) ? AILevel::kUp : cube->CanMoveDown(d, s) ? AILevel::kDown : AILevel::kLevel;
+    if (!cube->CanMove(s, d))
+        return false;
+    int target = -1;
+    const Cube* next = cell.GetCube(cell.NextSubSquare(*cube, s, AIHeading(d, *level), &target));
+    if (next == nullptr)
+        return false;
+    q->Assign(next->SubSquarePoint(target));
+    return true;
+}
+
+}  // namespace
+
+int32_t CubeCell::NextCube(int32_t c, AIDirection d) const
+{
+    const Cube* cube = GetCube(c);
+    if (cube == nullptr)
+        return -1;
+    int16_t dx = 0;
+    int16_t dz = 0;
+    d.ToStep(&dx, &dz);
+    const int up = cube->CanMoveUp(d, Cube::kAnySubSquare) ? 1 : cube->CanMoveDown(d, Cube::kAnySubSquare) ? -1 : 0;
+    const int gx = cube->mGridX + dx;
+    const int gy = cube->mGridY + up;
+    const int gz = cube->mGridZ + dz;
+    if (!InGrid(gx, gy, gz) || !cube->CanLeave(d, Cube::kQuerySet))
+        return -1;
+    AIPoint centre = CubeCentre(gx, gy, gz);
+    const int8_t floor = mCubes[CubeIndexOf(gx, gy, gz)].mFloorHeight[Cube::kCentre];
+    // A centre floor within the cube's height holds the point in that cube's centre sub-square.
+    if (floor != Cube::kNoFloor && floor > -Cube::kHalfHeight && floor < Cube::kHalfHeight)
+        return CubeIndexOf(gx, gy, gz);
+    if (floor != Cube::kNoFloor)
+        centre.y += floor;
+    int x, y, z;
+    return FindCubeCoords(centre, &x, &y, &z) ? CubeIndexOf(x, y, z) : -1;
+}
+
+bool CubeCell::CanStep(const AIPoint& p, AIDirection d, AIPoint* q) const
+{
+    AILevel level;
+    return Step(*this, p, d, q, &level);
+}
+
+bool CubeCell::SameSubSquare(const AIPoint& a, const AIPoint& b) const
+{
+    int sa = 0;
+    int sb = 0;
+    const Cube* ca = SubSquareOf(*this, a, &sa);
+    const Cube* cb = SubSquareOf(*this, b, &sb);
+    return ca != nullptr && ca == cb && sa == sb;
+}
+
+bool CubeCell::CanWalkStraight(const AIPoint& a, const AIPoint& b) const
+{
+    if (!ContainsPoint(a) || !ContainsPoint(b))
+        return false;
+    const int limit = Distance(a, b) + kWalkSlack;
+    AIPoint start = a;
+    AIPoint current = a;
+    int walked = 0;      // along the lines left behind at a step up or down
+    int alongLine = 0;   // along the current line
+    int vertical = 0;
+    for (int dist = kWalkFirstSample; dist <= limit && !SameSubSquare(current, b); dist += kWalkSampleStep) {
+        AIPoint sample;
+        AIPoint::PointToward(start, b, dist, &sample);
+        int s0 = 0;
+        int s1 = 0;
+        const Cube* c0 = SubSquareOf(*this, current, &s0);
+        const Cube* c1 = SubSquareOf(*this, sample, &s1);
+        if (c0 == nullptr || c1 == nullptr)
+            return false;
+        AIDirection d;
+        d.FromPoints(c0->SubSquarePoint(s0), c1->SubSquarePoint(s1), nullptr, nullptr);
+        AIPoint reached;
+        AILevel level;
+        if (!Step(*this, current, d, &reached, &level))
+            return false;
+        if (level != AILevel::kLevel) {
+            if (++vertical > 1)
+                return false;
+            if (c0 != c1 || s0 != s1) {
+                walked += dist;
+                alongLine = 0;
+                start = current = reached;
+                dist = 0;  // the loop's step puts the next sample 7 along the new line
+                continue;
+            }
+        }
+        current = sample;
+        alongLine = dist;
+    }
+    int sb = 0;
+    const Cube* cb = SubSquareOf(*this, b, &sb);
+    return SameSubSquare(current, b) && cb->IsStandable(sb) && walked + alongLine <= limit;
+}
+
+bool CubeCell::FindCorner(const AIPoint& a, const AIPoint& b, AIPoint* c1, AIPoint* c2) const
+{
+    int sa = 0;
+    int sb = 0;
+    const Cube* ca = SubSquareOf(*this, a, &sa);
+    const Cube* cb = SubSquareOf(*this, b, &sb);
+    if (ca == nullptr || cb == nullptr)
+        return false;
+    AIDirection d;
+    d.FromPoints(a, b, nullptr, nullptr);
+    const AIDirection back = AIDirection::OppositeOf(d);
+    auto take = [&](const AIPoint& first, const AIPoint& second) {
+        c1->Assign(first);
+        c2->Assign(second);
+        return true;
+    };
+    if (ca == cb && cb->IsStandable(sb)) {
+        for (int s = 0; s < Cube::kSubSquares; ++s) {
+            const AIPoint c = cb->SubSquarePoint(s);
+            if (CanWalkStraight(a, c) && CanWalkStraight(c, b))
+                return take(c, c);
+        }
+        for (const int turn : {-1, 1}) {
+            int target = -1;
+            const Cube* next = GetCube(NextSubSquare(*ca, sa, AIHeading(Turned(d, turn), AILevel::kLevel), &target));
+            if (next == nullptr)
+                continue;
+            const AIPoint c = next->SubSquarePoint(target);
+            if (CanWalkStraight(c, b))
+                return take(c, c);
+        }
+    }
+    for (const int turn : kAround) {
+        const int s = Turned(back, turn);
+        if (!cb->IsStandable(s))
+            continue;
+        const AIPoint c = cb->SubSquarePoint(s);
+        if (!c.IsSameLoose(a) && CanWalkStraight(a, c))
+            return take(c, c);
+    }
+    if (cb->IsStandable(sb)) {
+        for (const int turn : kAround) {
+            const int s = Turned(d, turn);
+            if (!ca->IsStandable(s))
+                continue;
+            const AIPoint c = ca->SubSquarePoint(s);
+            if (CanWalkStraight(a, c) && CanWalkStraight(c, b))
+                return take(c, b);
+        }
+    }
+    for (const int outer : kAround) {
+        const int s2 = Turned(back, outer);
+        if (!cb->IsStandable(s2))
+            continue;
+        const AIPoint second = cb->SubSquarePoint(s2);
+        for (const int inner : kAround) {
+            const int s1 = Turned(d, inner);
+            if (!ca->IsStandable(s1))
+                continue;
+            const AIPoint first = ca->SubSquarePoint(s1);
+            if (CanWalkStraight(a, first) && CanWalkStraight(first, second))
+                return take(first, second);
+        }
+    }
+    return false;
+}
