@@ -100,7 +100,8 @@ AIPathNode* AIPath::InsertAfter(const AIPoint& point, uint16_t stepCost, uint32_
 
 AIPathNode* AIPath::Remove(AIPathNode* node)
 {
-    AIPathNode* at = mFirst;
+    // The cursor and the ends are known members; any other node is looked for.
+    AIPathNode* at = node != nullptr && (node == mCurrent || node == mLast || node == mFirst) ? node : mFirst;
     while (at != nullptr && at != node)
         at = at->mNext;
     if (at == nullptr)
