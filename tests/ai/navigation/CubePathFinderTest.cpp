@@ -219,6 +219,40 @@ TEST_F(CubePathFinderTest, AThreatBlocksTheCubesWithinItsScore)
     EXPECT_EQ(blocked.mExpansions, 0);
 }
 
+TEST_F(CubePathFinderTest, NoDiagonalStepOntoAnotherLevel)
+{
+    // A two-level cell: the middle cube of level 0 steps up to the east and to the north-east,
+    // onto the two floors of level 1; the cubes below those have no floor.
+    NavGrid grid(3, 2, 3, true);
+    for (int z = 0; z < 3; ++z)
+        for (int x = 0; x < 3; ++x) {
+            const bool underDeck = x == 2 && z >= 1;
+            grid.Floor(x, 0, z, underDeck ? -1 : 0);
+            grid.Floor(x, 1, z, underDeck ? 0 : -1);
+        }
+    for (int32_t k = 0; k < grid.cell.mCubeCount; ++k)
+        grid.cell.GetCube(k)->ComputeMoves(grid.cell);
+    for (int32_t k = 0; k < grid.cell.mCubeCount; ++k)
+        grid.cell.GetCube(k)->ComputeCrossings();
+    Cube& middle = grid.At(1, 0, 1);
+    for (uint8_t& up : middle.mUpMoves)
+        up = uint8_t(up | (1u << 1) | (1u << 2));
+    const int32_t east = grid.cell.CubeIndexOf(2, 1, 1);
+    const int32_t northEast = grid.cell.CubeIndexOf(2, 1, 2);
+    ASSERT_EQ(grid.cell.NextCube(grid.cell.CubeIndexOf(1, 0, 1), 1), northEast);
+    ASSERT_EQ(grid.cell.NextCube(grid.cell.CubeIndexOf(1, 0, 1), 2), east);
+    // One expansion from the middle toward the north-east deck: the deck cube would score best,
+    // but the first step goes east.
+    gAIParams.mMaxPathDepth = 0;
+    CubePathFinder finder(&grid.cell);
+    const AIPoint from = middle.SubSquarePoint(Cube::kCentre);
+    const AIPoint to = grid.At(2, 1, 2).SubSquarePoint(Cube::kCentre);
+    EXPECT_EQ(finder.Find(&grid.cell, from, to, AIPoint(), AIPoint(), nullptr, 0, 0, false), 0);
+    EXPECT_EQ(finder.mExpansions, 1);
+    EXPECT_EQ(finder.mCosts[northEast], 0);
+    EXPECT_EQ(finder.mCosts[east], CubePathFinder::kStraightStep);
+}
+
 TEST_F(CubePathFinderTest, RandomGridsGiveWalkableLegsOrFail)
 {
     gAIParams.mMaxPathIterations = 200;
