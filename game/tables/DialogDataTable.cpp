@@ -59,6 +59,15 @@ int32_t MarkerOf(const char* text)
     return 0;
 }
 
+int32_t ExpressionOf(const char* text)
+{
+    if (std::strstr(text, "[E1]"))
+        return 1;
+    if (std::strstr(text, "[E2]"))
+        return 2;
+    return 0;
+}
+
 } // namespace
 
 float DialogLine::GetDuration() const { return GetTableResources().GetSoundResLength(soundData); }
@@ -180,6 +189,7 @@ DialogLine* DialogDataTable::AddLine(DialogMessage& message, const char* talker,
     StrCopyN(buffer, text, kTextChars + 1);
     line->text = buffer;
     line->marker = MarkerOf(buffer);
+    line->expression = ExpressionOf(buffer);
     StrCopyTrim(buffer, sound, kNameChars + 1);
     line->soundName = buffer;
     line->soundData = GetTableResources().LoadSoundRes(buffer);

@@ -22,7 +22,12 @@ struct DialogLine {
     String soundName;
     ResourceHandle soundData = 0;
     String text;
-    int32_t marker = 0; // 1 when the text holds "[A]", else 2 when it holds "[S]", else 0
+    // 1 when the text holds "[A]", else 2 when it holds "[S]", else 0; a character's face plays
+    // the line by it: 0 without position, 1 directional, 2 in 3D.
+    int32_t marker = 0;
+    // The face's expression while the line plays: 1 when the text holds "[E1]", 2 for "[E2]",
+    // else 0.
+    int32_t expression = 0;
     int32_t talkerClass = kDialogTalker_Other;
 
     // The length in seconds of the line's sound data.

@@ -71,6 +71,22 @@ TEST_F(DialogTable, MessagesLinesAndReferences)
     EXPECT_EQ(door->lines[2]->soundData, mResources.Handle("default"));
 }
 
+// The expression a face shows while the line plays, from "[E1]" or "[E2]" in the text.
+TEST_F(DialogTable, TheExpressionOfALineComesFromItsText)
+{
+    const struct {
+        const char* text;
+        int expression;
+    } cases[] = {
+        {"Plain.", 0}, {"Angry [E1]", 1}, {"[E2] Scared", 2}, {"Both [E2] [E1]", 1}, {"[E3] none", 0}, {"[e1]", 0},
+    };
+    for (const auto& c : cases) {
+        DialogDataTable dialog;
+        ASSERT_EQ(Load(dialog, std::string("DOOR OPEN\n  SAY\n   1 LT  ") + c.text + "\n   A 1001\n"), "");
+        EXPECT_EQ(dialog.Lookup("door", "say", "open")->lines[0]->expression, c.expression) << c.text;
+    }
+}
+
 // A message replaced later in the file takes its lines with it; references made from those lines
 // are dropped, and the sound of a reference made from the replacing message still resolves.
 TEST_F(DialogTable, ReferencesFromAReplacedMessageAreDropped)
