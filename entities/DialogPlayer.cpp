@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "characters/Char.h"
 #include "engine/MathUtils.h"
 #include "engine/TextUtils.h"
 #include "entities/GameEventSender.h"
@@ -30,12 +31,15 @@ const DialogMessage* EntryAt(int index)
     return table && index > 0 ? table->GetEntry(index) : nullptr;
 }
 
-// Has the character say the line itself. The characters' own dialog is not built: until it is,
-// nobody speaks the line.
+// Has the character say the line itself, through its face; not a character: nobody says it.
 void SpeakLine(GameEntity* speaker, const DialogLine& line, int entryIndex, int lineNumber)
 {
-    DebugTrace("DialogPlayer: '%s' would say line %d of entry %d (%s)", speaker->GetName(),
-               lineNumber, entryIndex, line.text.Text());
+    if (Char* character = AsChar(speaker)) {
+        character->PostDialogFromTrigger(lineNumber, entryIndex, lineNumber, nullptr);
+        return;
+    }
+    DebugTrace("DialogPlayer: '%s' cannot say line %d of entry %d (%s)", speaker->GetName(), lineNumber,
+               entryIndex, line.text.Text());
 }
 
 }  // namespace

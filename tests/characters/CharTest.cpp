@@ -151,9 +151,10 @@ TEST_F(CharTest, TwoCharactersShareTheRecordsBuiltOnceAndNumberTheirMembersAlike
         EXPECT_EQ(member->GetMode(), kPublished[i].mode) << r.mName;
         EXPECT_EQ(member->IsReliable(), kPublished[i].reliable) << r.mName;
         EXPECT_EQ(member->GetIndex(), r.GetMember(b)->GetIndex()) << r.mName;
-        // After the actor's 48 and the body's 17 (each channel's index, last index, region,
-        // animation and four timers; the spine's lean side), in publication order.
-        EXPECT_EQ(member->GetIndex(), 48 + 17 + i) << r.mName;
+        // After the actor's 48 and the body's 18 (each channel's index, last index, region,
+        // animation and four timers; the spine's lean side; the face's line word), in
+        // publication order.
+        EXPECT_EQ(member->GetIndex(), 48 + 18 + i) << r.mName;
     }
 
     // The client's copy, made by class id, numbers them the same.
