@@ -3,9 +3,9 @@
 # configuration tables left loose in "data", so both kinds of source are read. The maps' scenes,
 # compiled by scenec from their descriptions (content/demo/*.map) into build/scenes and lit there by
 # bakelmaps, go loose into "data" as well,
-# and so do the textures, sounds and the movie the tools draw and the skinned models and
-# animations makemodels builds from content/demo/models.txt, and the bitmap fonts of
-# content/demo/fonts.txt that makefonts draws. The pictures made by makepictures go
+# and so do the textures, the faces and their expression atlases, sounds and the movie the tools
+# draw and the skinned models and animations makemodels builds from content/demo/models.txt, and
+# the bitmap fonts of content/demo/fonts.txt that makefonts draws. The pictures made by makepictures go
 # into the archive.
 file(GLOB TROV_DEMO_MAPS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/demo/*.map)
 file(GLOB TROV_DEMO_TABLES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/demo/*)
@@ -39,6 +39,7 @@ add_custom_command(OUTPUT ${TROV_DEMO_STAMP}
   COMMAND $<TARGET_FILE:makepictures> ${TROV_DEMO_PICTURES_DIR}
   COMMAND $<TARGET_FILE:packres> ${TROV_DEMO_DIR}/trov3demo.res ${TROV_DEMO_PACKED} ${TROV_DEMO_PICTURES}
   COMMAND $<TARGET_FILE:maketextures> ${TROV_DEMO_DIR}/data
+  COMMAND $<TARGET_FILE:makefaces> ${TROV_DEMO_DIR}/data
   COMMAND $<TARGET_FILE:makesprites> ${CMAKE_SOURCE_DIR}/content/demo/sprites.dat ${TROV_DEMO_DIR}/data sky_dusk
   COMMAND $<TARGET_FILE:makefonts> ${CMAKE_SOURCE_DIR}/content/demo/fonts.txt ${TROV_DEMO_DIR}/data
   COMMAND $<TARGET_FILE:makemodels> ${CMAKE_SOURCE_DIR}/content/demo/models.txt ${TROV_DEMO_DIR}/data
@@ -50,6 +51,6 @@ add_custom_command(OUTPUT ${TROV_DEMO_STAMP}
   COMMAND ${CMAKE_COMMAND} -E copy ${TROV_DEMO_DIR}/data/default.avi ${TROV_DEMO_DIR}/data/halvik.avi
   COMMAND ${CMAKE_COMMAND} -E copy ${TROV_DEMO_DIR}/data/default.avi ${TROV_DEMO_DIR}/data/trov_intro.avi
   COMMAND ${CMAKE_COMMAND} -E touch ${TROV_DEMO_STAMP}
-  DEPENDS ${TROV_DEMO_TABLES} ${CMAKE_SOURCE_DIR}/content/demo/fonts.txt ${TROV_DEMO_WORKDIR} ${TROV_DEMO_MAPS} packres scenec bakelmaps maketextures makesprites makefonts makepictures makemodels makesounds makemovie
+  DEPENDS ${TROV_DEMO_TABLES} ${CMAKE_SOURCE_DIR}/content/demo/fonts.txt ${TROV_DEMO_WORKDIR} ${TROV_DEMO_MAPS} packres scenec bakelmaps maketextures makefaces makesprites makefonts makepictures makemodels makesounds makemovie
   COMMENT "Assembling the demo directory")
 add_custom_target(demo ALL DEPENDS ${TROV_DEMO_STAMP})
