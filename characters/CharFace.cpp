@@ -39,6 +39,17 @@ const char* SkinTone(int race)
     return race >= 0 && race < 5 ? kTones[race] : "hisp";
 }
 
+// An edge given as a fraction of a texture side, in pixels after adding `round`, truncated;
+// false for an edge off the texture (or not a number), which no rectangle of it can have.
+bool ToPixels(float fraction, int side, float round, int32_t* pixels)
+{
+    const float value = fraction * static_cast<float>(side) + round;
+    if (!(value >= 0.0f && value < static_cast<float>(side) + 1.0f))
+        return false;
+    *pixels = static_cast<int32_t>(value);
+    return true;
+}
+
 const SkinEntry* SkinRowOf(const Char& c)
 {
     return c.mSkinEntry ? c.mSkinEntry : GetSkinEntry(c.GetSkinIndex(0));
@@ -159,17 +170,17 @@ void CharFace::CreateSceneObjects()
 
 void CharFace::Paint(const AtlasFrame& frame, float stripHeight, const float* rect)
 {
-    const float aw = static_cast<float>(mAtlasSize[0]);
-    const float ah = static_cast<float>(mAtlasSize[1]);
-    const WindowRect source{static_cast<int32_t>(frame.left * aw), static_cast<int32_t>(frame.top * ah),
-                            static_cast<int32_t>(frame.right * aw),
-                            static_cast<int32_t>((frame.top + stripHeight) * ah)};
-    const float fw = static_cast<float>(mFaceSize[0]);
-    const float fh = static_cast<float>(mFaceSize[1]);
-    const WindowRect dest{static_cast<int32_t>(rect[0] * fw + 0.5f), static_cast<int32_t>(rect[1] * fh + 0.5f),
-                          static_cast<int32_t>(rect[2] * fw + 0.5f), static_cast<int32_t>(rect[3] * fh + 0.5f)};
+    const float sourceEdges[4] = {frame.left, frame.top, frame.right, frame.top + stripHeight};
+    int32_t source[4];
+    int32_t dest[4];
+    for (int i = 0; i < 4; ++i)
+        if (!ToPixels(sourceEdges[i], mAtlasSize[i & 1], 0.0f, &source[i]) ||
+            !ToPixels(rect[i], mFaceSize[i & 1], 0.5f, &dest[i]))
+            return;
+    const WindowRect sourceRect{source[0], source[1], source[2], source[3]};
+    const WindowRect destRect{dest[0], dest[1], dest[2], dest[3]};
     // The blit refuses a rectangle that is empty or leaves either texture.
-    StretchBlitTextureKeyed(mFaceTexture, mExpressionAtlas, &dest, &source, 0);
+    StretchBlitTextureKeyed(mFaceTexture, mExpressionAtlas, &destRect, &sourceRect, 0);
 }
 
 void CharFace::SetExpression(int n)
