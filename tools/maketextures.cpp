@@ -135,15 +135,6 @@ Painter Cloth(uint8_t r, uint8_t g, uint8_t b)
     };
 }
 
-// Bare skin: one tone with a faint mottle and no seam.
-Painter Skin(uint8_t r, uint8_t g, uint8_t b)
-{
-    return [=](RgbaImage& img, int x, int y) {
-        const uint8_t n = Noise(x, y, 9) / 4;
-        img.Set(x, y, static_cast<uint8_t>(r + n), static_cast<uint8_t>(g + n), static_cast<uint8_t>(b + n));
-    };
-}
-
 // A round glow for the effects' sprites: the colour at the centre falling off to black at
 // `reach` of the half side (additive sprites show black as nothing).
 Painter Glow(uint8_t r, uint8_t g, uint8_t b, float reach)
@@ -187,8 +178,8 @@ const TextureRecipe kTextures[] = {
     {"crate_wood", 32, false, Cloth(150, 110, 60)},
     {"skin_shell", 8, false, Cloth(200, 160, 60)}, {"skin_mag", 8, false, Cloth(50, 50, 55)},
     {"skin_missile", 16, false, Cloth(110, 120, 100)}, {"skin_launcher", 16, false, Cloth(70, 80, 60)},
-    // The figures' panels: the vest's name plate and the plain face the game paints features into.
-    {"vest_name", 64, false, Cloth(30, 30, 34), 16}, {"figure_face", 64, false, Skin(200, 160, 130)},
+    // The vest's name plate; the face the game paints features into is makefaces' own.
+    {"vest_name", 64, false, Cloth(30, 30, 34), 16},
     // The rats' grey-brown fur.
     {"skin_rat", 16, false, Cloth(95, 85, 75)},
     // The effects' sprite frames: sparks cooling, smoke, splashes, an explosion burning out.
