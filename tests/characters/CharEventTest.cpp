@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "characters/Char.h"
+#include "characters/CharFace.h"
 #include "characters/CharHandlerTable.h"
 #include "entities/GameEventSender.h"
 #include "entities/MapLogicFixture.h"
@@ -150,6 +151,9 @@ TEST_F(CharEventTest, EachPosterAnswersItsNoticeByItsRuleWithAndWithoutARow)
             mChar->mCmdNotify.Assign(nullptr);
             PostedEvents();
             const int result = k.post(mChar, Notice());
+            // A line the face took answers when it ends (the face's own tests); the cases here
+            // are the posters' rules.
+            mChar->mBody.GetFace().mNotify.Assign(nullptr);
             // A row without a handler leaves no trace.
             const std::vector<std::string> posted = k.event && row ? std::vector<std::string>{k.event}
                                                                    : std::vector<std::string>{};
