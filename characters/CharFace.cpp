@@ -81,6 +81,14 @@ int CharFace::DirectionalVolume(float distance)
 
 CharFace::CharFace(CharBody* body, Char* owner) : BodyController(body, owner), mLineWord(kPropertyMode_ServerToClient) {}
 
+CharFace::~CharFace()
+{
+    if (!mFaceTexture)
+        return;
+    mChar->mSkins[0].SetPartTexture(kFacePart, mOwnFaceTexture);
+    DeleteTexture(mFaceTexture);
+}
+
 float CharFace::Now() const { return GameApp::mGameTime; }
 
 const DialogLine* CharFace::FindLine(int32_t word)
@@ -159,6 +167,7 @@ void CharFace::CreateSceneObjects()
     const ResourceHandle face = exists && !mFaceTexture ? skin.GetPartTexture(kFacePart) : 0;
     if (face) {
         mExpressionAtlas = atlas;
+        mOwnFaceTexture = face;
         mFaceTexture = CreateTexture(face);
         skin.SetPartTexture(kFacePart, mFaceTexture);
         GetTextureSize(mFaceTexture, mFaceSize);

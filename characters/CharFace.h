@@ -64,6 +64,8 @@ public:
     static int DirectionalVolume(float distance);
 
     CharFace(CharBody* body, Char* owner);
+    // Gives the skin its own "FACE" texture back and deletes the copy.
+    ~CharFace() override;
 
     // Server: ends the line once its time is up.
     void ServerUpdate(float dt) override;
@@ -118,4 +120,7 @@ private:
     // The expression the face rests in.
     int RestExpression() const;
     float Now() const;
+
+    // The skin's own "FACE" texture, shown again when the face goes.
+    ResourceHandle mOwnFaceTexture = 0;
 };
