@@ -148,8 +148,8 @@ TEST_F(CharRenderTest, AFigureWithoutANamePanelGetsNoLabel)
     Char* named = Make("named", {});
     ASSERT_NE(named, nullptr);
     EXPECT_NE(PartTexture(named, "NAME"), ModelTexture(named, "NAME"));
-    // Only the name panel is relabelled.
-    for (const char* part : {"FACE", "body", "handgun"})
+    // Only the name panel is relabelled (the face paints a copy of its own panel).
+    for (const char* part : {"body", "handgun"})
         EXPECT_EQ(PartTexture(named, part), ModelTexture(named, part)) << part;
 
     // The same figure with its panel under another name, as a model without "NAME" has.
