@@ -287,6 +287,28 @@ public:
     // Plays the hiding record of the format at mHideLocation on the body, without a notice.
     void PlayHideAnim(const char* format);
 
+    // --- Posture and animation. Bodies: characters/CharHandlers.cpp.
+    // Below this health a character moves wounded, and only the officers still run.
+    static constexpr int kWoundedHealth = 41;
+    // Plays the name on the body when it is not empty: the body's answer (1 queued), else 0.
+    int PlayAnim(const char* name);
+    // 1 while leaning right, 2 while leaning left (the reverse of the body's sides), else 0.
+    int GetLeanSide() const;
+    // The body drops what it holds and falls to its free side, then no longer collides.
+    void Collapse(const char* anim);
+    // How a falling body lies for d, the free side's heading less the body's (-pi..pi): the
+    // letter of its record, the turn from the old heading, pitch, bank and mDownedDir.
+    struct FallPose {
+        char letter;
+        float turn;
+        float pitch;
+        float bank;
+        uint8_t dir;
+    };
+    static FallPose ChooseFall(float d, float groundPitch);
+    // A crouch or stand-up that did not start puts the state machine's previous state back.
+    void RestorePreviousState();
+
     // The state machine's handlers, in its registration order; each takes its row's parameter
     // text ("" when none). Bodies: characters/CharHandlers.cpp.
     void HandleDoNothing(const char* param);

@@ -160,14 +160,17 @@ int CharBody::PlayAnim(const char* name, NotifyProperty* notify, float minTime)
     return 1;
 }
 
-int CharBody::PlayAnimDir(const char* name, float direction, int follow)
+int CharBody::PlayAnimDir(const char* name, const Vector3& direction, int follow)
 {
     int index = 0;
     const AnimEntry* record = mAnimTable ? mAnimTable->FindByName(name, &index) : nullptr;
     if (!record || record->region == kRegion_Upper)
         return 0;
     if (PlayOnRegion(record, index, mLowerAnim.get(), mUpperAnim.get(), nullptr, 0.0f)) {
-        const auto along = [&](int first) { return Vector3{0.0f, 0.0f, record->position[first + 2] * direction}; };
+        const auto along = [&](int first) {
+            const float speed = record->position[first + 2];
+            return Vector3{direction.x * speed, direction.y * speed, direction.z * speed};
+        };
         mLowerAnim->SetMotion(along(0), along(3), along(6), follow);
     }
     return 0;

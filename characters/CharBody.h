@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/Vector3.h"
 #include "objects/SoundProperty.h"
 
 class AnimChannel;
@@ -51,8 +52,9 @@ public:
     // Plays the named record on its region (a name the table lacks plays its first record);
     // 1 when it started. notify, when given, is answered when the record ends or is refused.
     int PlayAnim(const char* name, NotifyProperty* notify, float minTime);
-    // Plays a full or lower record without a notice, its motion along the direction; always 0.
-    int PlayAnimDir(const char* name, float direction, int follow);
+    // Plays a full or lower record without a notice; its motion is the record's forward (z) speeds
+    // times the direction vector, so one speed serves every way a gait is walked. Always 0.
+    int PlayAnimDir(const char* name, const Vector3& direction, int follow);
     // Starts the record on channel unless its priority is refused (the notice is then answered
     // with -3); a record on the full body cancels the other channel. 1 when it started.
     int PlayOnRegion(const AnimEntry* record, int index, AnimChannel* channel, AnimChannel* other,

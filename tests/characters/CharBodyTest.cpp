@@ -155,12 +155,15 @@ TEST_F(CharBodyTest, TheLowerChannelTakesTheRecordsMotion)
 {
     const struct {
         bool direct;
-        float direction;
+        Vector3 direction;
         int follow;
         Vector3 start, step, target;
     } cases[] = {
-        {false, 1.0f, 0, {1, 2, 3}, {4, 5, 6}, {7, 8, 9}},
-        {true, -2.0f, 1, {0, 0, -6}, {0, 0, -12}, {0, 0, -18}},
+        {false, {}, 0, {1, 2, 3}, {4, 5, 6}, {7, 8, 9}},
+        // Along a direction the record's forward speeds are turned its way.
+        {true, {0, 0, -2}, 1, {0, 0, -6}, {0, 0, -12}, {0, 0, -18}},
+        {true, {-1, 0, 0}, 0, {-3, 0, 0}, {-6, 0, 0}, {-9, 0, 0}},
+        {true, {0.5f, 0, 0.5f}, 0, {1.5f, 0, 1.5f}, {3, 0, 3}, {4.5f, 0, 4.5f}},
     };
     for (const auto& c : cases) {
         Body().CancelLower();
@@ -177,7 +180,7 @@ TEST_F(CharBodyTest, TheLowerChannelTakesTheRecordsMotion)
         }
     }
     // An upper record is not played along a direction.
-    EXPECT_EQ(Body().PlayAnimDir("Flinch_0", 1.0f, 0), 0);
+    EXPECT_EQ(Body().PlayAnimDir("Flinch_0", Vector3{0, 0, 1}, 0), 0);
     EXPECT_EQ(Body().GetUpper().GetCurrent(), -1);
 }
 

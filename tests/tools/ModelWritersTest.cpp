@@ -136,8 +136,25 @@ TEST_F(DemoModels, EveryAnimationOfTheCharacterFilesExistsAndFitsTheFigure)
     }
 }
 
-// The root of each record's animation moves at the target velocity of the record's motion block,
-// so the character moves as its figure's feet do: walks 60 and runs 150 units per second.
+// The way a movement record ("<base>_<F|B|L|R>_<Fast|Slow>...") is walked, or null for another
+// record: such a record's block carries the gait's forward speed, which the move turns that way.
+const Vector3* MoveWay(const std::string& name)
+{
+    static const Vector3 kWays[] = {{0, 0, 1}, {0, 0, -1}, {-1, 0, 0}, {1, 0, 0}};
+    for (const char* gait : {"_Fast", "_Slow"}) {
+        const size_t at = name.find(gait);
+        if (at == std::string::npos || at < 2 || name[at - 2] != '_')
+            continue;
+        const size_t letter = std::string("FBLR").find(name[at - 1]);
+        if (letter != std::string::npos)
+            return &kWays[letter];
+    }
+    return nullptr;
+}
+
+// The root of each record's animation moves at the target velocity of the record's motion block
+// (a movement record's forward speed turned its way), so the character moves as its figure's
+// feet do: walks 60 and runs 150 units per second.
 TEST_F(DemoModels, EachRecordsRootMovesAsItsMotionBlock)
 {
     int moving = 0;
@@ -155,6 +172,14 @@ TEST_F(DemoModels, EachRecordsRootMovesAsItsMotionBlock)
         Vector3 end;
         anim->GetFrameMotion(last, 0, end);
         const float seconds = 0.1f * static_cast<float>(last);
+        if (const Vector3* way = MoveWay(name)) {
+            EXPECT_EQ(m[6], 0.0f) << name;
+            EXPECT_EQ(m[7], 0.0f) << name;
+            EXPECT_GT(m[8], 0.0f) << name;
+            m[6] = way->x * m[8];
+            m[7] = way->y * m[8];
+            m[8] = way->z * m[8];
+        }
         EXPECT_NEAR(end.x / seconds, m[6], 0.01f) << name << " " << record.back();
         EXPECT_NEAR(end.y / seconds, m[7], 0.01f) << name << " " << record.back();
         EXPECT_NEAR(end.z / seconds, m[8], 0.01f) << name << " " << record.back();
