@@ -91,12 +91,12 @@ protected:
 };
 
 const char* const kHostageRows = "standing  comply   PlayDialog        complying\n"
-                                 "standing  crouch   StandToCrouch(c)  crouching\n"
+                                 "standing  crouch   PlayDialog(c)     crouching\n"
                                  "standing  stop     PlayBase\n"
                                  "complying itemuse  DoNothing\n"
                                  "complying uncomply PlayDialog        standing\n"
                                  "complying secure   PlayDialog        secured\n"
-                                 "crouching stand    CrouchToStand     standing\n"
+                                 "crouching stand    PlayDialog        standing\n"
                                  "Crouching dance    PlayDialog        Crouching\n"
                                  "standing  wander   PlayDialog        walking\n";
 
