@@ -308,6 +308,9 @@ public:
     static FallPose ChooseFall(float d, float groundPitch);
     // A crouch or stand-up that did not start puts the state machine's previous state back.
     void RestorePreviousState();
+    // Nothing above the position (and, for the client-controlled character, around it) keeps
+    // the character crouched.
+    bool HasRoomToStand();
 
     // The state machine's handlers, in its registration order; each takes its row's parameter
     // text ("" when none). Bodies: characters/CharHandlers.cpp.

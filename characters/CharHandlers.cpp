@@ -116,10 +116,10 @@ constexpr float kFidgetMax = 8.0f;
 // The player's character never fidgets.
 constexpr float kFidgetNever = 1e8f;
 constexpr float kLeanSide = 10.0f;
+constexpr float kStandProbe = 0.75f;
 
 constexpr uint8_t kPosture_Secured = 2;
 constexpr uint8_t kPosture_Downed = 3;
-constexpr uint8_t kAutoCrouchChosen = 2;
 
 // The fall letters by mDownedDir.
 constexpr char kFallLetters[] = {'F', 'B', 'L', 'R'};
@@ -276,24 +276,39 @@ void Char::HandleStandToCrouch(const char* anim)
         DebugTrace("Crouch failed to queue, continuing in previous state");
         RestorePreviousState();
     }
-    mAutoCrouchFlags = static_cast<uint8_t>(mAutoCrouchFlags.Get() & ~kAutoCrouchChosen);
+    mAutoCrouchFlags = static_cast<uint8_t>(mAutoCrouchFlags.Get() & ~kAutoCrouch_Auto);
+}
+
+bool Char::HasRoomToStand()
+{
+    const Vector3 at = mPos.Get();
+    if (NeedsCrouchAt(at))
+        return false;
+    if (!mIsClientControlled.Get())
+        return true;
+    const float reach = kStandProbe * mBoundRadius.Get();
+    const Vector3 probes[] = {{reach, 0.0f, 0.0f}, {-reach, 0.0f, 0.0f}, {0.0f, 0.0f, reach}, {0.0f, 0.0f, -reach}};
+    for (const Vector3& probe : probes)
+        if (NeedsCrouchAt(Vector3{at.x + probe.x, at.y + probe.y, at.z + probe.z}))
+            return false;
+    return true;
 }
 
 void Char::HandleCrouchToStand(const char* anim)
 {
-    if (PlayAnim(anim) == 1) {
+    if (HasRoomToStand() && PlayAnim(anim) == 1) {
         const Vector3& view = mViewOffset.Get();
         mViewOffset.Set(view.x, 0.0f, view.z);
         return;
     }
     DebugTrace("Stand failed to queue, continuing in previous state");
     RestorePreviousState();
-    mAutoCrouchFlags = static_cast<uint8_t>(mAutoCrouchFlags.Get() | kAutoCrouchChosen);
+    mAutoCrouchFlags = static_cast<uint8_t>(mAutoCrouchFlags.Get() | kAutoCrouch_Auto);
 }
 
 void Char::HandleExplicitCrouch(const char*)
 {
-    mAutoCrouchFlags = static_cast<uint8_t>(mAutoCrouchFlags.Get() & ~kAutoCrouchChosen);
+    mAutoCrouchFlags = static_cast<uint8_t>(mAutoCrouchFlags.Get() & ~kAutoCrouch_Auto);
 }
 
 void Char::HandleNoLean(const char*)

@@ -44,7 +44,7 @@ protected:
     {
         MapLogicTest::SetUp();
         WriteSource("BG2_data.dat", kGapKind);
-        mSuspect = MakeChar("suspect", 20, 3);
+        mSuspect = MakeChar("suspect", 20, 3, 0, "BG1", kInTheOpen);
         ASSERT_NE(mSuspect, nullptr);
     }
     // The record the lower channel plays, "-" for none.
