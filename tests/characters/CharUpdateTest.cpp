@@ -324,12 +324,12 @@ TEST_F(CharUpdateTest, UnderTheBeamACharacterCrouchesByItselfAndStandsUpBeyondIt
     EXPECT_EQ(mChar->mAutoCrouchFlags.Get(), Char::kAutoCrouch_Auto);
 
     // Crouched (the posture lowers the view), out from under the beam: up again when due.
-    mChar->mViewOffset = Vector3{0.0f, mChar->mCrouchOffset.Get(), 0.0f};
+    EXPECT_FLOAT_EQ(mChar->mViewOffset.Get().y, mChar->mCrouchOffset.Get());
     mChar->SetPosition(open);
-    GameApp::mGameTime = 10.1f;
+    GameApp::mGameTime = 10.9f;
     mChar->Update(0.1f);
-    EXPECT_EQ(State(), "crouching") << "not due before 0.2 s";
-    GameApp::mGameTime = 10.25f;
+    EXPECT_EQ(State(), "crouching") << "crouched, not due before 1 s";
+    GameApp::mGameTime = 11.05f;
     mChar->Update(0.1f);
     EXPECT_EQ(State(), "standing");
     EXPECT_EQ(mChar->mAutoCrouchFlags.Get(), 0);
