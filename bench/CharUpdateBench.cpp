@@ -94,7 +94,7 @@ struct WalkingGame {
             if (tick % kTicksPerLeg == 0)
                 c->mCharHeading = c->mCharHeading.Get() + kAnglePi;
             if (c->mBody.GetLowerAnim() != walk)
-                c->mBody.PlayAnimDir("Walk_F_Slow", 1.0f, 0);
+                c->mBody.PlayAnimDir("Walk_F_Slow", Vector3{0.0f, 0.0f, 1.0f}, 0);
         }
     }
 };
