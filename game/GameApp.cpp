@@ -557,10 +557,12 @@ void GameApp::ShowMainMenu()
     mWindows.AddWindow(mMenuController);
 }
 
-int GameApp::OpenScreen(UIWindow* screen)
+int GameApp::OpenScreen(StackScreen* screen)
 {
     if (!screen || !mScreenStack)
         return 0;
+    if (screen->IsModal())
+        Pause();
     if (mScreenStack->IsVisible())
         mScreenStack->Hide();
     if (mCursor)
@@ -573,19 +575,24 @@ int GameApp::OpenScreen(UIWindow* screen)
     }
     mScreenStack->Push(screen);
     mScreenStack->Show();
-    if (mCursor)
+    if (mCursor) {
         mCursor->Show();
+        mCursor->Show();
+    }
     if (mMenuController)
         mMenuController->Hide();
-    return 1;
+    return screen->OnOpened();
 }
 
 void GameApp::CloseTopScreen()
 {
-    if (!mScreenStack || !mScreenStack->GetTop())
+    StackScreen* top = mScreenStack ? mScreenStack->GetTop() : nullptr;
+    if (!top)
         return;
     if (mCursor)
         mCursor->Hide();
+    if (top->IsModal())
+        Resume();
     mScreenStack->Pop();
     if (mScreenStack->GetCount() > 0)
         return;
@@ -883,12 +890,19 @@ int GameApp::OnWindowMessage(uint32_t message, WParam wParam, LParam)
 }
 
 void GameApp::OnMouseMove(WindowPoint point) { mWindows.DispatchFirst(point, &UIWindow::OnMouseMove); }
-void GameApp::OnLButtonDown(WindowPoint point) { mWindows.DispatchFirst(point, &UIWindow::OnLButtonDown); }
-void GameApp::OnLButtonUp(WindowPoint point) { mWindows.DispatchFirst(point, &UIWindow::OnLButtonUp); }
-void GameApp::OnMButtonDown(WindowPoint point) { mWindows.DispatchFirst(point, &UIWindow::OnMButtonDown); }
-void GameApp::OnMButtonUp(WindowPoint point) { mWindows.DispatchFirst(point, &UIWindow::OnMButtonUp); }
-void GameApp::OnRButtonDown(WindowPoint point) { mWindows.DispatchFirst(point, &UIWindow::OnRButtonDown); }
-void GameApp::OnRButtonUp(WindowPoint point) { mWindows.DispatchFirst(point, &UIWindow::OnRButtonUp); }
+void GameApp::OnLButtonDown(WindowPoint point) { MouseButton(point, &UIWindow::OnLButtonDown, kMouseKey_Left, 1); }
+void GameApp::OnLButtonUp(WindowPoint point) { MouseButton(point, &UIWindow::OnLButtonUp, kMouseKey_Left, 0); }
+void GameApp::OnMButtonDown(WindowPoint point) { MouseButton(point, &UIWindow::OnMButtonDown, kMouseKey_Middle, 1); }
+void GameApp::OnMButtonUp(WindowPoint point) { MouseButton(point, &UIWindow::OnMButtonUp, kMouseKey_Middle, 0); }
+void GameApp::OnRButtonDown(WindowPoint point) { MouseButton(point, &UIWindow::OnRButtonDown, kMouseKey_Right, 1); }
+void GameApp::OnRButtonUp(WindowPoint point) { MouseButton(point, &UIWindow::OnRButtonUp, kMouseKey_Right, 0); }
+
+void GameApp::MouseButton(WindowPoint point, MouseOperation operation, int key, int down)
+{
+    // The HUD runs the bindings of the buttons no window takes during a game; its stand-in here.
+    if (!mWindows.DispatchFirst(point, operation) && GetClient() && mConsole)
+        HudKeyStandIn(key, 0, down);
+}
 
 namespace {
 

@@ -29,6 +29,7 @@ class LogWindow;
 class MenuController;
 class MouseCursor;
 class ScreenStack;
+class StackScreen;
 class Scene;
 class Server;
 class StringDataTable;
@@ -182,8 +183,10 @@ public:
     // Builds the menus from "Menu.dat" and puts them into the window list, unless they exist.
     void ShowMainMenu();
     // Pushes the screen onto the screen stack (which owns it from here on) in front of the
-    // current game view; answers the screen's opening result.
-    int OpenScreen(UIWindow* screen);
+    // current game view: a modal screen pauses the game first; the HUD is drawn once into the back
+    // buffer for the screen's backdrop; the cursor's show count rises by one while it is open and
+    // the menus hide. Answers the screen's OnOpened.
+    int OpenScreen(StackScreen* screen);
     // The font of the name (without regard to case), made on first use.
     Font* GetFont(const char* name);
     // The screen that follows a mission by its outcome.
@@ -226,6 +229,10 @@ public:
     // Stand-in for the HUD's key handling until the HUD exists: during a game the keys no window
     // took run their console bindings (down 1 on a press, 0 on a release).
     void HudKeyStandIn(int key, int keyData, int down);
+    // The mouse buttons as the bindings know them.
+    enum { kMouseKey_Left = 1, kMouseKey_Right = 2, kMouseKey_Middle = 4 };
+    // Offers a button to the windows; one that none takes goes to the HUD's stand-in.
+    void MouseButton(WindowPoint point, MouseOperation operation, int key, int down);
     // Counts one world query for the statistics line.
     void CountTrace(TraceStatKind kind);
 

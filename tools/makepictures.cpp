@@ -1,6 +1,6 @@
 // makepictures DIRECTORY: writes the demo's own pictures as BMP files into the directory: the exit
-// screen "DemoSplash.bmp" (800 x 600) and "default.bmp", the picture that stands in for a missing
-// one.
+// screen "DemoSplash.bmp" (800 x 600), "default.bmp", the picture that stands in for a missing
+// one, and the mouse pointer "cursor.bmp" on magenta.
 
 #include <cmath>
 #include <cstdio>
@@ -66,6 +66,25 @@ RgbaImage Default()
     return picture;
 }
 
+// An arrow pointing up and left, its tip at the top-left pixel: yellow inside a black edge on the
+// magenta that the cursor's colour key leaves out.
+RgbaImage Cursor()
+{
+    constexpr int kWidth = 16;
+    constexpr int kHeight = 24;
+    RgbaImage picture(kWidth, kHeight);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            // The arrow's right edge runs at 2:3 down to row 16, then a stem to the bottom.
+            const int edge = y < 16 ? y * 2 / 3 : (x < 8 ? 7 : -1);
+            const bool inside = y < 16 ? x <= edge : (x >= 4 && x <= edge);
+            const bool rim = inside && (x == 0 || x == edge || y == kHeight - 1 || (y >= 16 && x == 4) || y == 0);
+            Put(picture, x, y, !inside ? Rgb{248, 0, 248} : rim ? Rgb{0, 0, 0} : Rgb{248, 224, 0});
+        }
+    Put(picture, 0, 0, Rgb{248, 224, 0});
+    return picture;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -76,7 +95,8 @@ int main(int argc, char** argv)
     }
     std::string directory = argv[1];
     bool ok = WriteBytes(directory + "/DemoSplash.bmp", EncodeBmp24(Splash())) &&
-              WriteBytes(directory + "/default.bmp", EncodeBmp24(Default()));
+              WriteBytes(directory + "/default.bmp", EncodeBmp24(Default())) &&
+              WriteBytes(directory + "/cursor.bmp", EncodeBmp24(Cursor()));
     if (!ok)
         std::fprintf(stderr, "makepictures: cannot write into %s\n", directory.c_str());
     return ok ? 0 : 1;

@@ -51,3 +51,5 @@ void UIWindow::SetPosition(WindowPoint point)
 void UIWindow::Draw()
 {
 }
+
+int UIWindow::Reserved(int /*first*/, int /*second*/) { return 0; }

@@ -13,9 +13,11 @@ class UIWindow;
 using WindowArray = PtrArrayOf<UIWindow>;
 
 // The base of everything drawn in screen space or taking input, and of the two worlds. The
-// operations below form one fixed table with empty defaults, so a container can forward any event
-// without knowing the window's kind. Input operations answer non-zero when the window takes the
-// event; a container offering it to several windows stops at the first taker.
+// operations below form one fixed table of 19 with empty defaults (the destructor and
+// HandleMessage first, the network entry third, the reserved slot last), so a container can
+// forward any event without knowing the window's kind. Input operations answer non-zero when the
+// window takes the event; a container offering it to several windows stops at the first taker.
+// Every window tests its own visible flag before it draws, updates or takes input.
 class UIWindow : public UIObject {
 public:
     // Growth step of the child array.
@@ -31,10 +33,6 @@ public:
     // Network messages; only the server and the client take them.
     virtual void OnMessage(uint32_t session, int32_t destination, int32_t sender, uint32_t type,
                            const void* data, uint32_t size);
-    // The world's queue that the in-process transports fill; null (the base) for every other
-    // window.
-    virtual InboundQueue* GetInboundQueue() { return nullptr; }
-
     virtual int OnLButtonDown(WindowPoint point);
     virtual int OnMButtonDown(WindowPoint point);
     virtual int OnRButtonDown(WindowPoint point);
@@ -55,6 +53,12 @@ public:
     virtual void SetPosition(WindowPoint point);
     // Once per frame; the base draws nothing.
     virtual void Draw();
+    // The table's last slot, which no window overrides; answers 0.
+    virtual int Reserved(int first, int second);
+
+    // Past the table: the world's queue that the in-process transports fill; null (the base) for
+    // every other window.
+    virtual InboundQueue* GetInboundQueue() { return nullptr; }
 
     bool IsVisible() const { return mVisible != 0; }
     WindowPoint GetPosition() const { return {mX, mY}; }

@@ -53,6 +53,24 @@ void WindowList::DrawAll()
     }
 }
 
+void WindowList::ShowAll()
+{
+    for (int i = 0; i < GetCount(); ++i) {
+        if (UIWindow* window = Get(i)) {
+            window->Show();
+        }
+    }
+}
+
+void WindowList::HideAll()
+{
+    for (int i = 0; i < GetCount(); ++i) {
+        if (UIWindow* window = Get(i)) {
+            window->Hide();
+        }
+    }
+}
+
 int WindowList::DispatchFirst(WindowPoint point, MouseOperation operation)
 {
     for (int i = 0; i < GetCount(); ++i) {

@@ -20,9 +20,20 @@ public:
     void UpdateAll();
     // Draw of each window, last index down to 0.
     void DrawAll();
+    // Show and Hide of each window, in index order.
+    void ShowAll();
+    void HideAll();
     // Offers a mouse event to each window in index order through operation until one takes it;
     // 1 when one did, else 0.
     int DispatchFirst(WindowPoint point, MouseOperation operation);
+    // DispatchFirst fixed to each mouse operation.
+    int DispatchMouseMove(WindowPoint point) { return DispatchFirst(point, &UIWindow::OnMouseMove); }
+    int DispatchLButtonDown(WindowPoint point) { return DispatchFirst(point, &UIWindow::OnLButtonDown); }
+    int DispatchLButtonUp(WindowPoint point) { return DispatchFirst(point, &UIWindow::OnLButtonUp); }
+    int DispatchMButtonDown(WindowPoint point) { return DispatchFirst(point, &UIWindow::OnMButtonDown); }
+    int DispatchMButtonUp(WindowPoint point) { return DispatchFirst(point, &UIWindow::OnMButtonUp); }
+    int DispatchRButtonDown(WindowPoint point) { return DispatchFirst(point, &UIWindow::OnRButtonDown); }
+    int DispatchRButtonUp(WindowPoint point) { return DispatchFirst(point, &UIWindow::OnRButtonUp); }
     // The same for the key and character operations.
     int DispatchKeyDown(int key, int keyData);
     int DispatchKeyUp(int key, int keyData);

@@ -290,7 +290,7 @@ TEST_F(GameAppGame, ARequestForTheCurrentScreenChangesNothing)
 TEST_F(GameAppGame, ScreensOpenOnTheStackAndEventSixClosesThem)
 {
     app->GoToScreen(GameApp::kScreen_MainMenu);
-    auto* prompt = new UIWindow;
+    auto* prompt = new StackScreen;
     EXPECT_EQ(app->OpenScreen(prompt), 1);
     EXPECT_EQ(app->mScreenStack->GetTop(), prompt);
     EXPECT_TRUE(app->mScreenStack->IsVisible());
