@@ -40,6 +40,30 @@ int DecodeUtf8(const unsigned char* text, int32_t& codePoint)
     return length;
 }
 
+// The characters that Windows-1252 puts at 0x80 to 0x9F, by code point; the code points 0x80 to
+// 0x9F themselves (control characters) have no code there.
+struct Cp1252 {
+    int32_t codePoint;
+    unsigned char code;
+};
+constexpr Cp1252 kCp1252High[] = {
+    {0x20AC, 0x80}, {0x201A, 0x82}, {0x0192, 0x83}, {0x201E, 0x84}, {0x2026, 0x85}, {0x2020, 0x86},
+    {0x2021, 0x87}, {0x02C6, 0x88}, {0x2030, 0x89}, {0x0160, 0x8A}, {0x2039, 0x8B}, {0x0152, 0x8C},
+    {0x017D, 0x8E}, {0x2018, 0x91}, {0x2019, 0x92}, {0x201C, 0x93}, {0x201D, 0x94}, {0x2022, 0x95},
+    {0x2013, 0x96}, {0x2014, 0x97}, {0x02DC, 0x98}, {0x2122, 0x99}, {0x0161, 0x9A}, {0x203A, 0x9B},
+    {0x0153, 0x9C}, {0x017E, 0x9E}, {0x0178, 0x9F}};
+
+// The Windows-1252 code of a code point, 0 when it has none.
+int Cp1252Code(int32_t codePoint)
+{
+    if ((codePoint > 0 && codePoint < 0x80) || (codePoint >= 0xA0 && codePoint <= 0xFF))
+        return codePoint;
+    for (const Cp1252& c : kCp1252High)
+        if (c.codePoint == codePoint)
+            return c.code;
+    return 0;
+}
+
 bool TypesControlCharacter(int virtualKey)
 {
     return virtualKey == kVirtualKey_Back || virtualKey == kVirtualKey_Tab ||
@@ -101,9 +125,8 @@ void MessageTranslator::TranslateText(WindowHandle window, const char* utf8,
     while (*text) {
         int32_t codePoint;
         text += DecodeUtf8(text, codePoint);
-        if (codePoint > 0 && codePoint <= 0xFF)
-            out.push_back({window, message, static_cast<WParam>(codePoint),
-                           static_cast<LParam>(mLastKeyData)});
+        if (int code = Cp1252Code(codePoint))
+            out.push_back({window, message, static_cast<WParam>(code), static_cast<LParam>(mLastKeyData)});
     }
 }
 

@@ -32,8 +32,8 @@ public:
     // give nothing.
     void TranslateKey(WindowHandle window, const KeyEvent& event, std::vector<WindowMessage>& out);
 
-    // Appends a character message for each character of the UTF-8 text that has a Latin-1 code;
-    // other characters and malformed bytes are skipped. The key data is that of the latest key
+    // Appends a character message for each character of the UTF-8 text that has a single-byte
+    // Windows-1252 code; other characters and malformed bytes are skipped. The key data is that of the latest key
     // down; while Alt (without control) is held the characters are system characters.
     void TranslateText(WindowHandle window, const char* utf8, std::vector<WindowMessage>& out);
 

@@ -225,6 +225,8 @@ int main(int argc, char** argv)
     ok = ok && WriteBoth(dir, "snd_voice", Draw(1.2, seed++, &Voice));
     ok = ok && WriteBoth(dir, "medalmusic", Draw(4.0, seed++, &Music));
     ok = ok && sound_writer::WriteFile(dir + "/default.wav", sound_writer::MakeWav(Draw(0.4, seed++, &Beep)));
+    // The checkbox's "click", drawn last so the sounds before keep their seeds.
+    ok = ok && WriteBoth(dir, "click", SoundFor("click", seed++));
     if (!ok)
         std::fprintf(stderr, "makesounds: cannot write into %s\n", argv[2]);
     return ok ? 0 : 1;

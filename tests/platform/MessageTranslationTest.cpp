@@ -163,7 +163,7 @@ std::vector<WParam> Characters(const std::vector<WindowMessage>& messages, uint3
     return codes;
 }
 
-TEST(MessageTranslatorTest, TextBecomesLatin1Characters)
+TEST(MessageTranslatorTest, TextBecomesWindows1252Characters)
 {
     struct TextCase {
         const char* text;
@@ -172,7 +172,11 @@ TEST(MessageTranslatorTest, TextBecomesLatin1Characters)
     const TextCase cases[] = {
         {"ab", {'a', 'b'}},
         {"\xC3\xBC\xC3\x9F", {0xFC, 0xDF}},          // u-umlaut, sharp s
-        {"\xE2\x82\xAC" "x", {'x'}},                 // the euro sign has no Latin-1 code
+        {"\xE2\x82\xAC" "x", {0x80, 'x'}},           // the euro sign
+        {"\xC5\xA0\xC5\xB8\xE2\x80\x94", {0x8A, 0x9F, 0x97}},  // S caron, Y diaeresis, em dash
+        {"\xC2\x80\xC2\x9F" "v", {'v'}},             // the control characters 0x80 to 0x9F have no code
+        {"\xC2\xA0\xC3\xBF", {0xA0, 0xFF}},          // from 0xA0 on as Latin-1
+        {"\xE2\x82\xAD" "u", {'u'}},                 // the kip sign has none
         {"\xF0\x9F\x98\x80" "y", {'y'}},             // nor has a four-byte character
         {"\xC3" "z", {'z'}},                         // a cut sequence is skipped
         {"\xC1\xBF" "q", {'q'}},                     // an overlong form is skipped
