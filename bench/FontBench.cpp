@@ -1,6 +1,6 @@
 // Bitmap text: a 40-line block drawn wrapped into a 600-pixel box, and the lines of 2,000
-// characters measured, with the demo's "Hel_11pt_Blue" on the fake display. Each reports the heap
-// blocks one call takes (the target is none).
+// characters measured, with "Hel_11pt_Blue" as makefonts draws it, on the fake display. Each
+// reports the heap blocks one call takes (the target is none).
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +16,8 @@
 #include "platform/FakePlatform.h"
 #include "support/DirectorySource.h"
 #include "support/EngineStub.h"
+#include "support/TempDir.h"
+#include "tools/lib/FontWriter.h"
 #include "ui/Font.h"
 
 namespace {
@@ -36,8 +38,11 @@ struct TextScreen {
         engine.Init(platform.windows.CreateAppWindow(params), nullptr);
         engine.SelectRasterizer(GEngine::kRasterizer_Primary);
         engine.SetVideoMode(800, 600, 0, 1);
+        FontImage image;
+        RasterizeFont(StyleOfFontName("Hel_11pt_Blue"), &image);
+        dir.Write("Hel_11pt_Blue.bmp", EncodeBmp24(image.Paint()));
         auto* files = new FileManagerList;
-        files->Add(new DirectorySource(TROV_DEMO_DIR "/data"));
+        files->Add(new DirectorySource(dir.Path()));
         engine.SetFileSystem(files);
         font = new Font("Hel_11pt_Blue");
         target = engine.GetSprite(engine.CreateSprite("text target", 800, 600))->GetSurface();
@@ -49,6 +54,7 @@ struct TextScreen {
         EngineGlobals::mObjectRegistry = nullptr;
     }
 
+    TempDir dir;
     FakePlatform platform;
     ObjectRegistry registry;
     EngineStub engine;

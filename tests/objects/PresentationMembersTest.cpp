@@ -3,6 +3,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "engine/DDSurface.h"
 #include "engine/Texture.h"
 #include "engine/TextureSurface.h"
 #include "entities/Actor.h"
@@ -371,8 +372,14 @@ TEST_F(PresentationMembers, ATextSpriteWritesItsLinesOntoItsOwnTexture)
     EXPECT_EQ(text->mRenders, 1);
     const uint16_t* texels = text->mTexture->GetLevel(0)->Texels();
     int inked = 0;
-    for (size_t i = 0; i < blank.size(); ++i)
+    // The bitmap font's glyphs: every changed texel is the ink makefonts gives "Hel_11pt_Blue".
+    const uint16_t ink = PackDisplayColor(0xF89860);
+    for (size_t i = 0; i < blank.size(); ++i) {
         inked += texels[i] != blank[i] ? 1 : 0;
+        if (texels[i] != blank[i]) {
+            EXPECT_EQ(texels[i], ink) << i;
+        }
+    }
     EXPECT_GT(inked, 10);
     member.SetText("exit");
     EXPECT_EQ(text->mRenders, 1);

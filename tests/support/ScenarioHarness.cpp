@@ -30,6 +30,12 @@ const char* const kKeySessionHelpers = R"SH(at() {
     left=$(( ($1 * 1000000 + t0 - $(date +%s%N)) / 1000000 ))
     if [ $left -gt 0 ]; then sleep "$(printf '%d.%03d' $((left / 1000)) $((left % 1000)))"; fi
 }
+# Moves the pointer to the window's point by screen coordinates and a step there and back: a warp
+# into the window alone leaves SDL's global pointer state where it was.
+moveto() {
+    eval "$(xdotool getwindowgeometry --shell "$win")"
+    xdotool mousemove $((X + $1)) $((Y + $2)) mousemove_relative 1 0 mousemove_relative -- -1 0 2>/dev/null
+}
 running() { [ -r /proc/$pid/stat ] && ! grep -q '^[0-9]* ([^)]*) Z' /proc/$pid/stat; }
 )SH";
 
@@ -98,8 +104,10 @@ std::string XdotoolCommand(KeyAction action)
     switch (action) {
     case KeyAction::Down: return "keydown";
     case KeyAction::Up: return "keyup";
+    case KeyAction::Click: return "click";
     case KeyAction::Press:
-    case KeyAction::Capture: break;
+    case KeyAction::Capture:
+    case KeyAction::MouseMove: break;
     }
     return "key";
 }
@@ -210,6 +218,8 @@ KeyRun ScenarioHarness::RunWithKeys(const std::string& arguments, const std::vec
         session << "at " << last << "\n";
         if (step.action == KeyAction::Capture)
             session << "import -window \"$win\" " << Quoted("BMP3:" + step.key) << " 2>/dev/null\n";
+        else if (step.action == KeyAction::MouseMove)
+            session << "moveto " << step.key << "\n";
         else
             session << "xdotool " << XdotoolCommand(step.action) << " " << Quoted(step.key) << " 2>/dev/null\n";
     }

@@ -7,7 +7,9 @@
 
 // What a step of a key-driven run does with its key. Capture writes the window's own pixels, as
 // the window system shows them, to the file named in place of the key (a 24-bit BMP file).
-enum class KeyAction { Press, Down, Up, Capture };
+// MouseMove moves the pointer to the window's point given in place of the key ("300 200"); Click
+// clicks the mouse button numbered in place of the key ("1" the left).
+enum class KeyAction { Press, Down, Up, Capture, MouseMove, Click };
 
 // One step of a key-driven run: delayMs after the game's window appeared, the key (an xdotool key
 // name: "F1", "a", "Return", "space", "Escape") is pressed and released, only pressed or only
