@@ -1,6 +1,8 @@
 #include "world/AnimController.h"
 
+#include <algorithm>
 #include <memory>
+#include <new>
 
 #include "engine/EngineGlobals.h"
 #include "engine/GEngine.h"
@@ -243,6 +245,35 @@ int AnimBlendTrack::Evaluate(uint32_t t, AnimEventNames*, int*, int, Vector3* ro
     return Finish(t);
 }
 
+// ---- AnimTrackStore
+
+namespace {
+constexpr size_t kTrackSize = std::max({sizeof(AnimPlayTrack), sizeof(AnimBilinearTrack), sizeof(AnimBlendTrack)});
+static_assert(std::max({alignof(AnimPlayTrack), alignof(AnimBilinearTrack), alignof(AnimBlendTrack)}) <=
+              __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+}
+
+AnimTrackStore::~AnimTrackStore()
+{
+    for (void* block : mFree)
+        ::operator delete(block);
+}
+
+void* AnimTrackStore::Take()
+{
+    if (mFree.empty())
+        return ::operator new(kTrackSize);
+    void* block = mFree.back();
+    mFree.pop_back();
+    return block;
+}
+
+void AnimTrackStore::Give(AnimTrack* track)
+{
+    track->~AnimTrack();
+    mFree.push_back(track);
+}
+
 // ---- AnimController
 
 AnimController* AnimController::Create(GEngine* engine, ResourceHandle skeleton)
@@ -272,7 +303,14 @@ void AnimController::Clear()
 
 SkeletalAnim* AnimController::AnimOf(ResourceHandle anim) { return EngineGlobals::mApplication->GetAnim(anim); }
 
-int AnimController::Append(AnimTrack* track) { return mTracks.Add(track); }
+template <class T, class... Args>
+int AnimController::Append(SkeletalAnim* anim, Args... args)
+{
+    auto giveBack = [this](AnimTrack* t) { mStore.Give(t); };
+    std::unique_ptr<AnimTrack, decltype(giveBack)> track(new (mStore.Take()) T(mSkeleton, anim, args...), giveBack);
+    anim->CheckSkeleton(*mSkeleton);
+    return mTracks.Add(track.release());
+}
 
 int AnimController::AddTrack(ResourceHandle anim, int first, int last, uint32_t group)
 {
@@ -292,24 +330,18 @@ int AnimController::AddBlendTrack(ResourceHandle anim, uint32_t frame, uint32_t 
 
 int AnimController::AddTrack(SkeletalAnim* anim, int first, int last, uint32_t group)
 {
-    std::unique_ptr<AnimTrack> track(new AnimPlayTrack(mSkeleton, anim, first, last, group));
-    anim->CheckSkeleton(*mSkeleton);
-    return Append(track.release());
+    return Append<AnimPlayTrack>(anim, first, last, group);
 }
 
 int AnimController::AddBilinearTrack(SkeletalAnim* anim, const uint32_t frames[4], float u, float v,
                                      uint32_t durationMs, uint32_t group)
 {
-    std::unique_ptr<AnimTrack> track(new AnimBilinearTrack(mSkeleton, anim, frames, u, v, durationMs, group));
-    anim->CheckSkeleton(*mSkeleton);
-    return Append(track.release());
+    return Append<AnimBilinearTrack>(anim, frames, u, v, durationMs, group);
 }
 
 int AnimController::AddBlendTrack(SkeletalAnim* anim, uint32_t frame, uint32_t durationMs, uint32_t group)
 {
-    std::unique_ptr<AnimTrack> track(new AnimBlendTrack(mSkeleton, anim, frame, durationMs, group));
-    anim->CheckSkeleton(*mSkeleton);
-    return Append(track.release());
+    return Append<AnimBlendTrack>(anim, frame, durationMs, group);
 }
 
 int AnimController::Evaluate(uint32_t t, Vector3* rootMotion)
@@ -326,7 +358,7 @@ int AnimController::Evaluate(uint32_t t, Vector3* rootMotion)
     while (!playing) {
         uint32_t end = track->mEnd;
         mTracks.RemoveAt(0);
-        delete track;
+        mStore.Give(track);
         if (mTracks.GetCount() == 0)
             break;
         track = mTracks.Get(0);

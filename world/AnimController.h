@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/PtrArray.h"
 #include "engine/Resource.h"
@@ -96,6 +97,38 @@ public:
     uint32_t mDuration;
 };
 
+// The memory of a controller's retired tracks, handed out again for the next add, so a steady
+// queue of tracks takes no heap blocks.
+class AnimTrackStore {
+public:
+    AnimTrackStore() = default;
+    ~AnimTrackStore();
+    AnimTrackStore(const AnimTrackStore&) = delete;
+    AnimTrackStore& operator=(const AnimTrackStore&) = delete;
+
+    // Room for a track of any kind.
+    void* Take();
+    // Destroys the track and keeps its memory.
+    void Give(AnimTrack* track);
+
+private:
+    std::vector<void*> mFree;
+};
+
+// The controller's queue: disposing of a track gives it back to the store.
+class AnimTrackArray : public PtrArray {
+public:
+    AnimTrackArray(int growBy, AnimTrackStore* store) : PtrArray(growBy), mStore(store) {}
+    ~AnimTrackArray() override { DeleteOwnedElements(); }
+
+    void DeleteElement(void* element) override { mStore->Give(static_cast<AnimTrack*>(element)); }
+
+    AnimTrack* Get(int index) const { return static_cast<AnimTrack*>(GetAt(index)); }
+
+private:
+    AnimTrackStore* mStore;
+};
+
 // Plays skeletal animations on one skeleton: a queue of tracks of which the first plays; a
 // finished track leaves the queue and the next starts at its end time.
 class AnimController {
@@ -137,9 +170,13 @@ public:
     int32_t mEventCount = 0;
 
 private:
-    int Append(AnimTrack* track);
+    // Makes a track of kind T in the store's memory, checks its animation and queues it.
+    template <class T, class... Args>
+    int Append(SkeletalAnim* anim, Args... args);
     static SkeletalAnim* AnimOf(ResourceHandle anim);
 
     Skeleton* mSkeleton;
-    PtrArrayOf<AnimTrack> mTracks{kTrackGrowBy};
+    // Declared before the queue, which gives its tracks back to it.
+    AnimTrackStore mStore;
+    AnimTrackArray mTracks{kTrackGrowBy, &mStore};
 };
