@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "engine/GEngine.h"
 #include "engine/Stream.h"
@@ -151,6 +152,52 @@ TEST_F(AnimControllerTest, BlendsOfDurationZeroReachTheirTargetAtOnce)
     mController->Evaluate(700, &mMotion);
     EXPECT_EQ(mController->Evaluate(800, &mMotion), 1);
     EXPECT_NEAR(Turn(), 2.0f, 1e-3);
+}
+
+// A finished track's memory is reused by the next add, whatever its kind; the new track starts
+// afresh: unstarted, without a completion message, its events and motion from its first frame.
+TEST_F(AnimControllerTest, ATrackMadeInAFinishedTracksMemoryStartsAfresh)
+{
+    ResourceHandle anim = Anim("reuse", 4);
+    const uint32_t frames[4] = {3, 3, 3, 3};
+    int message = 0;
+    struct Case {
+        const char* finished;
+        std::function<void(AnimController*)> add;
+    };
+    const Case cases[] = {
+        {"play", [&](AnimController* c) { c->AddTrack(anim, 1, 3, 0); }},
+        {"blend", [&](AnimController* c) { c->AddBlendTrack(anim, 3, 200, 0); }},
+        {"bilinear", [&](AnimController* c) { c->AddBilinearTrack(anim, frames, 0.5f, 0.5f, 200, 0); }},
+    };
+    uint32_t t = 1000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.finished);
+        c.add(mController);
+        ASSERT_EQ(mController->GetTrackCount(), 1);
+        const AnimTrack* finished = mController->GetTrack(0);
+        mController->GetTrack(0)->mCompletionMessage = &message;
+        mController->Evaluate(t, &mMotion);
+        EXPECT_EQ(mController->Evaluate(t + 1000, &mMotion), 0);
+
+        mController->AddTrack(anim, 0, 3, 0);
+        ASSERT_EQ(mController->GetTrackCount(), 1);
+        AnimTrack* track = mController->GetTrack(0);
+        EXPECT_EQ(track, finished);
+        EXPECT_EQ(track->Kind(), AnimTrack::kKind_Play);
+        EXPECT_EQ(track->mStart, 0u);
+        EXPECT_EQ(track->mCompletionMessage, nullptr);
+        EXPECT_EQ(track->mGroup, 0u);
+        EXPECT_EQ(mController->Evaluate(t + 2000, &mMotion), 1);
+        ASSERT_GE(mController->mEventCount, 1);
+        EXPECT_STREQ(mController->mEventNames[0], "f0");
+        EXPECT_FLOAT_EQ(mMotion.z, 0.0f);
+        EXPECT_EQ(mController->Evaluate(t + 2150, &mMotion), 1);
+        EXPECT_NEAR(Turn(), 1.5f, 1e-4);
+        EXPECT_FLOAT_EQ(mMotion.z, 15.0f);
+        EXPECT_EQ(mController->Evaluate(t + 3000, &mMotion), 0);
+        t += 4000;
+    }
 }
 
 TEST_F(AnimControllerTest, EventsArriveOnceAndAtMostTen)
