@@ -62,9 +62,8 @@ void TimerProperty::FrameUpdate(float, int onServer)
     mStartTime = 0.0f;
     mExpiryTime = 0.0f;
     mRunning = false;
-    // A handler that restarts the timer replaces the text it is reading.
-    const String name = mEventName;
-    const char* text = name.Text();
+    mFiredName = mEventName;
+    const char* text = mFiredName.Text();
     mTarget.SendMessage(onServer, static_cast<int>(mMessage), const_cast<char*>(text),
                         static_cast<int>(std::strlen(text)) + 1);
 }

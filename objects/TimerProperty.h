@@ -42,6 +42,9 @@ public:
     EntityHandle mTarget;
     uint32_t mMessage = 0;
     String mEventName;
+    // The text being sent when the timer fires; a handler that restarts the timer replaces
+    // mEventName. Kept between firings so its array is reused.
+    String mFiredName;
     // Kept apart from the expiry, which is 0 for a timer of no length started at time 0.
     bool mRunning = false;
 };
