@@ -177,6 +177,8 @@ private:
     }
     void Gather(int x0, int x1, int z0, int z1, uint64_t* words) const
     {
+        if (mWords == 0)  // an empty grid has no cell bits to index
+            return;
         for (int z = z0; z <= z1; ++z)
             for (int x = x0; x <= x1; ++x) {
                 const uint64_t* bits = &mBits[size_t(z * kSide + x) * mWords];
