@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -99,9 +100,12 @@ struct WalkingGame {
     }
 };
 
-void BM_ServerTickOfFiftyWalkingCharacters(benchmark::State& state)
+// Runs setUp(tick) untimed and measured() timed each iteration, reporting the times and the heap
+// blocks the measured part takes.
+template <class SetUp, class Measured>
+void MeasureEachTick(benchmark::State& state, WalkingGame& game, const char* blocksName, SetUp setUp,
+                     Measured measured)
 {
-    WalkingGame game;
     if (!game.Ready()) {
         state.SkipWithError("the map or a walker did not start");
         return;
@@ -111,18 +115,29 @@ void BM_ServerTickOfFiftyWalkingCharacters(benchmark::State& state)
     StepTimes times;
     for (auto _ : state) {
         state.PauseTiming();
-        DeliverToClient(game.app);
-        game.Walk(++tick);
+        setUp(++tick);
         state.ResumeTiming();
         const long before = HeapBlocks();
         const auto start = StepTimes::Clock::now();
-        StepServer(game.app->mServer, kTick);
+        measured();
         times.Add(start);
         blocks += HeapBlocks() - before;
     }
-    times.Report(state, blocks, "heap blocks per tick");
+    times.Report(state, blocks, blocksName);
+}
+
+void BM_ServerTickOfFiftyWalkingCharacters(benchmark::State& state)
+{
+    WalkingGame game;
+    MeasureEachTick(
+        state, game, "heap blocks per tick",
+        [&](int tick) {
+            DeliverToClient(game.app);
+            game.Walk(tick);
+        },
+        [&] { StepServer(game.app->mServer, kTick); });
     state.counters["walkers"] = kWalkers;
-    state.counters["units walked per tick"] = game.walked / double(tick);
+    state.counters["units walked per tick"] = game.walked / double(std::max<int64_t>(state.iterations(), 1));
 }
 BENCHMARK(BM_ServerTickOfFiftyWalkingCharacters)->Iterations(1000)->Unit(benchmark::kMicrosecond);
 
@@ -130,27 +145,17 @@ BENCHMARK(BM_ServerTickOfFiftyWalkingCharacters)->Iterations(1000)->Unit(benchma
 void BM_FiftyCharacterServerFrames(benchmark::State& state)
 {
     WalkingGame game;
-    if (!game.Ready()) {
-        state.SkipWithError("the map or a walker did not start");
-        return;
-    }
-    int tick = 0;
-    long blocks = 0;
-    StepTimes times;
-    for (auto _ : state) {
-        state.PauseTiming();
-        DeliverToClient(game.app);
-        StepServer(game.app->mServer, kTick);
-        game.Walk(++tick);
-        state.ResumeTiming();
-        const long before = HeapBlocks();
-        const auto start = StepTimes::Clock::now();
-        for (Char* c : game.walkers)
-            c->Update(kTick);
-        times.Add(start);
-        blocks += HeapBlocks() - before;
-    }
-    times.Report(state, blocks, "heap blocks per tick");
+    MeasureEachTick(
+        state, game, "heap blocks per tick",
+        [&](int tick) {
+            DeliverToClient(game.app);
+            StepServer(game.app->mServer, kTick);
+            game.Walk(tick);
+        },
+        [&] {
+            for (Char* c : game.walkers)
+                c->Update(kTick);
+        });
 }
 BENCHMARK(BM_FiftyCharacterServerFrames)->Iterations(1000)->Unit(benchmark::kMicrosecond);
 
@@ -159,25 +164,13 @@ BENCHMARK(BM_FiftyCharacterServerFrames)->Iterations(1000)->Unit(benchmark::kMic
 void BM_ClientUpdateOfFiftyWalkingBodies(benchmark::State& state)
 {
     WalkingGame game;
-    if (!game.Ready()) {
-        state.SkipWithError("the map or a walker did not start");
-        return;
-    }
-    int tick = 0;
-    long blocks = 0;
-    StepTimes times;
-    for (auto _ : state) {
-        state.PauseTiming();
-        game.Walk(++tick);
-        StepServer(game.app->mServer, kTick);
-        state.ResumeTiming();
-        const long before = HeapBlocks();
-        const auto start = StepTimes::Clock::now();
-        DeliverToClient(game.app);
-        times.Add(start);
-        blocks += HeapBlocks() - before;
-    }
-    times.Report(state, blocks, "heap blocks per update");
+    MeasureEachTick(
+        state, game, "heap blocks per update",
+        [&](int tick) {
+            game.Walk(tick);
+            StepServer(game.app->mServer, kTick);
+        },
+        [&] { DeliverToClient(game.app); });
 }
 BENCHMARK(BM_ClientUpdateOfFiftyWalkingBodies)->Iterations(1000)->Unit(benchmark::kMicrosecond);
 
