@@ -45,13 +45,23 @@ void BM_FaceUpdateThatPaints(benchmark::State& state)
         StopOfficeGame(app);
         return;
     }
+    // The face is updated alone below, so the body's frame that decides the face is in sight runs
+    // once here, just after the figure was drawn; the client's earlier frames drew nothing.
+    copy->mSkins[0].GetSkin()->mLastDrawnTime = GameApp::mGameTime;
+    copy->mBody.Update(0.0f);
+    if (!copy->mBody.IsVisible()) {
+        state.SkipWithError("host0 is not in sight");
+        StopOfficeGame(app);
+        return;
+    }
+    // That frame may have left a glance or closed eyes, which the first update could pick again.
+    face.SetExpression(CharFace::kExpression_Rest);
     long blocks = 0;
     long paints = 0;
     bool rest = false;
     for (auto _ : state) {
         const long before = HeapBlocks();
         GameApp::mGameTime += kFrame;
-        copy->mSkins[0].GetSkin()->mLastDrawnTime = GameApp::mGameTime;
         const int shown = face.mExpression;
         face.mNextGlanceTime = 0.0f;
         face.mExpressionHoldEnd = rest ? GameApp::mGameTime : 0.0f;
@@ -60,6 +70,8 @@ void BM_FaceUpdateThatPaints(benchmark::State& state)
         paints += face.mExpression != shown;
         blocks += HeapBlocks() - before;
     }
+    if (paints != static_cast<long>(state.iterations()))
+        state.SkipWithError("an update did not paint");
     state.SetItemsProcessed(state.iterations());
     state.counters["paints_per_update"] = benchmark::Counter(static_cast<double>(paints) / state.iterations());
     state.counters["heap_blocks_per_face"] = benchmark::Counter(static_cast<double>(blocks) / state.iterations());
