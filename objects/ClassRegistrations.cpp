@@ -10,5 +10,5 @@ void RegisterAllClasses()
     RegisterGameTables(registry);
     EntityClassList::Program().RegisterAll(registry);
     RegisterEffectClasses(registry);
-    // Still to be called here, once they exist: RegisterCharItemClasses.
+    RegisterCharItemClasses(registry);
 }
