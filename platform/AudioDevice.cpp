@@ -223,6 +223,7 @@ void AudioDevice::Mix(int16_t* out, int frames)
         buffer->MixInto(mSums.data(), frames);
     for (std::size_t i = 0; i < mSums.size(); ++i)
         out[i] = static_cast<int16_t>(std::clamp(mSums[i], -32768, 32767));
+    mMixedFrames.fetch_add(static_cast<uint64_t>(frames), std::memory_order_release);
 }
 
 void AudioDevice::Callback(void* self, uint8_t* stream, int length)

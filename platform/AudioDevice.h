@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -89,6 +90,9 @@ public:
     // Mixes the next frames of every playing buffer into out (interleaved left, right), advancing
     // their cursors. The audio callback calls it; tests and benchmarks may call it directly.
     void Mix(int16_t* out, int frames);
+    // Frames mixed since the device was made: the output's own clock. SDL's disk driver keeps
+    // its own pace, behind the wall clock on a busy machine, so a capture is timed by this.
+    uint64_t GetMixedFrames() const { return mMixedFrames.load(std::memory_order_acquire); }
 
 private:
     friend class AudioBuffer;
@@ -98,6 +102,7 @@ private:
     mutable std::mutex mMutex;
     std::vector<AudioBuffer*> mBuffers;
     std::vector<int32_t> mSums;
+    std::atomic<uint64_t> mMixedFrames{0};
     uint32_t mDeviceId = 0;
 };
 

@@ -1,12 +1,14 @@
 // What the game would be heard playing, captured through SDL's disk audio driver: a 1 s 440 Hz
 // sound comes out at 440 Hz for a second, at the volume and pan the positional rules give left
 // and right of the listener; its .cmp form sounds the same; a looping sound wraps without a gap;
-// a crafted .cmp of escapes only is heard as silence.
+// a crafted .cmp of escapes only is heard as silence. The sounds keep the time of the frames the
+// output mixed, so a busy machine that slows the disk driver does not shorten what is heard.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <cstdlib>
 #include <thread>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "support/EngineStub.h"
 #include "support/MalformedCmp.h"
 #include "support/MemorySource.h"
+#include "support/MixerClock.h"
 #include "support/SoundCapture.h"
 #include "support/TempDir.h"
 #include "tools/lib/SoundWriter.h"
@@ -37,6 +40,14 @@ double Level(const std::vector<int16_t>& channel, SampleSpan span)
     for (std::size_t i = span.first + quarter; i < span.last - quarter; ++i, ++count)
         sum += static_cast<double>(channel[i]) * channel[i];
     return std::sqrt(sum / count) / (kAmplitude / std::sqrt(2.0));
+}
+
+// The tone of the source files, as long, as high and as loud as written.
+void ExpectTheTone(const std::vector<int16_t>& channel, SampleSpan span, const char* what)
+{
+    EXPECT_NEAR(span.Seconds(), 1.0, 0.05) << what;
+    EXPECT_NEAR(CrossingFrequency(channel, span), 440.0, 2.0) << what;
+    EXPECT_NEAR(Level(channel, span), 1.0, 0.02) << what;
 }
 
 class SoundOutputTest : public ::testing::Test {
@@ -59,26 +70,33 @@ protected:
         mFiles->Put("period.wav", sound_writer::MakeWav(sound_writer::Tone(440.0, 0.2, kAmplitude)));
         mEngine->InitSound();
         ASSERT_NE(mEngine->GetAudioDevice(), nullptr);
+        mClock = std::make_unique<MixerClock>(*mEngine->GetAudioDevice());
+        mPreviousClock = SetClock(mClock.get());
     }
     void TearDown() override
     {
+        if (mClock) {
+            SetClock(mPreviousClock);
+            mClock.reset();
+        }
         delete mEngine;
         mEngine = nullptr;
         EngineGlobals::mApplication = nullptr;
         EngineGlobals::mObjectRegistry = nullptr;
     }
 
-    // Plays the sound until it is done (or for the time given) and a little more.
-    void PlayFor(ResourceHandle sound, int loop, int milliseconds)
+    // Plays the sound until it is done (or for the time given) and a little more, in the time
+    // the output mixes.
+    void PlayFor(ResourceHandle sound, int loop, uint32_t milliseconds)
     {
         mEngine->PlaySound(sound, loop, nullptr);
-        auto start = std::chrono::steady_clock::now();
-        while (!mEngine->IsSoundDone(sound) && std::chrono::steady_clock::now() - start < std::chrono::milliseconds(milliseconds)) {
+        const uint32_t start = mClock->GetTime();
+        while (!mEngine->IsSoundDone(sound) && mClock->GetTime() - start < milliseconds) {
             mEngine->mSoundManager->Update();
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         mEngine->StopSound(sound, 0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_TRUE(mClock->WaitUntil(mClock->GetTime() + 300)) << "the output stalled";
     }
 
     // Closes the device and reads what it wrote: 16-bit stereo frames at 22050 Hz.
@@ -98,6 +116,8 @@ protected:
     ObjectRegistry mRegistry;
     EngineStub* mEngine = nullptr;
     MemorySource* mFiles = nullptr;
+    std::unique_ptr<MixerClock> mClock;
+    Clock* mPreviousClock = nullptr;
 };
 
 TEST_F(SoundOutputTest, ToneAndItsCompressedFormSoundAt440HzForASecond)
@@ -119,11 +139,31 @@ TEST_F(SoundOutputTest, ToneAndItsCompressedFormSoundAt440HzForASecond)
     SampleSpan plain = LoudSpan(std::vector<int16_t>(heard.left.begin(), heard.left.begin() + middle), 1000);
     std::vector<int16_t> second(heard.left.begin() + middle, heard.left.end());
     SampleSpan packed = LoudSpan(second, 1000);
-    for (auto [what, channel, span] : {std::tuple{"wav", heard.left, plain}, std::tuple{"cmp", second, packed}}) {
-        EXPECT_NEAR(span.Seconds(), 1.0, 0.05) << what;
-        EXPECT_NEAR(CrossingFrequency(channel, span), 440.0, 2.0) << what;
-        EXPECT_NEAR(Level(channel, span), 1.0, 0.02) << what;
+    ExpectTheTone(heard.left, plain, "wav");
+    ExpectTheTone(second, packed, "cmp");
+}
+
+// The disk driver held to 25 ms a period of 11.6 ms, as a busy machine holds it: what is heard
+// keeps the output's time, not the wall clock's.
+class SlowOutputTest : public SoundOutputTest {
+protected:
+    void SetUp() override
+    {
+        setenv("SDL_DISKAUDIODELAY", "25", 1);
+        SoundOutputTest::SetUp();
     }
+    void TearDown() override
+    {
+        SoundOutputTest::TearDown();
+        unsetenv("SDL_DISKAUDIODELAY");
+    }
+};
+
+TEST_F(SlowOutputTest, TheToneIsStillHeardForASecond)
+{
+    PlayFor(SoundOf("tone", "plain"), 0, 3000);
+    SoundCapture heard = Finish();
+    ExpectTheTone(heard.left, LoudSpan(heard.left, 1000), "slow");
 }
 
 TEST_F(SoundOutputTest, TheEscapeRunFilePlaysItsSecondInSilence)

@@ -36,16 +36,16 @@ TEST_F(HeardCamera, TheServoWhinesWhileTheCameraTurnsAndNotWhileItIsOff)
     const SoundCapture heard = SoundCapture::Read(mCapturePath);
     ASSERT_FALSE(heard.left.empty());
     const auto at = [](int ms) { return size_t(ms) * SoundCapture::kRate / 1000; };
-    // Played in step with real time; a few tenths of a second either way are the mixer's and the
+    // Played in step with the mixer; a few tenths of a second either way are the mixer's and the
     // bursts' joins.
     const int slack = 500;
     std::vector<SampleSpan> turning;
     for (const SampleSpan& b : Bursts(heard.left, 800)) {
         // Before the first command the camera settles from its spawn; that is left out.
-        if (b.last < at(onAt - 1000 + slack))
+        if (b.last < SampleAt(onAt - 1000 + slack))
             continue;
-        EXPECT_GE(b.first, at(onAt - slack)) << "quiet while off";
-        EXPECT_LE(b.last, at(offAt + 500 + slack)) << "quiet half a second after off";
+        EXPECT_GE(b.first, SampleAt(onAt - slack)) << "quiet while off";
+        EXPECT_LE(b.last, SampleAt(offAt + 500 + slack)) << "quiet half a second after off";
         turning.push_back(b);
     }
     ASSERT_FALSE(turning.empty()) << "the servo is heard";
