@@ -6,6 +6,7 @@
 
 #include "ai/navigation/AINode.h"
 #include "ai/navigation/CubeCellMap.h"
+#include "ai/navigation/CubePathFinder.h"
 #include "ai/navigation/CubeRingCursor.h"
 #include "engine/FatalError.h"
 #include "engine/MathUtils.h"
@@ -320,6 +321,7 @@ void CubeCell::CollectWaypoints(int index)
 int CubeCell::ValidateCoverPass()
 {
     bool changed = false;
+    CubePathFinder finder(this);
     for (int32_t k = 0; k < mCubeCount; ++k) {
         for (int s = 0; s < Cube::kSubSquares; ++s) {
             if (!mCubes[k].IsStandable(s))
@@ -329,7 +331,8 @@ int CubeCell::ValidateCoverPass()
             for (int j = 0; j < mWaypointCount && !reached; ++j) {
                 if (!AskCancel("Cover Validation - Cube %d of %d - Node %d of %d", k, mCubeCount))
                     return -1;
-                reached = !CubeCellMap::sRouteTest || CubeCellMap::sRouteTest(*this, mWaypoints[j]->mPoint, stand);
+                reached = finder.Find(this, mWaypoints[j]->mPoint, stand, AIPoint(), AIPoint(), nullptr, 0, 0, true) ==
+                          CubePathFinder::kFound;
             }
             if (!reached) {
                 mCubes[k].SetUsable(s, false);

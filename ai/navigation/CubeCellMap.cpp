@@ -47,8 +47,6 @@ void ResetAllDoors()
 
 } // namespace
 
-CubeCellMap::RouteTest CubeCellMap::sRouteTest = nullptr;
-
 CubeCellMap::~CubeCellMap() { FreeCells(); }
 
 void CubeCellMap::FreeCells()

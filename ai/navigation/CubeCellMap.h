@@ -18,10 +18,6 @@ class CubeCellMap {
 public:
     static constexpr uint32_t kEndMarker = 0x3925348F;
     static constexpr uint8_t kEscapeKey = 0x1B;
-    // A route between two cubes of a cell, from the waypoint's point to the stand point: the
-    // cover validation keeps a sub-square that some waypoint reaches. Installed by the route
-    // search; without one every standable sub-square counts as reached.
-    using RouteTest = bool (*)(CubeCell& cell, const AIPoint& from, const AIPoint& to);
 
     CubeCellMap() = default;
     ~CubeCellMap();
@@ -64,8 +60,6 @@ public:
     int16_t mWaypointRecordCount = 0;
     AIThreat* mThreatRecords = nullptr;
     int16_t mThreatRecordCount = 0;
-
-    static RouteTest sRouteTest;
 
 private:
     void FreeCells();

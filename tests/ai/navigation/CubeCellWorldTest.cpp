@@ -27,7 +27,7 @@
 namespace {
 
 // Rooms a and b are 240 x 120 x 240, joined by a 64-unit doorway with a door; c is a two-storey
-// room with stairs up to a deck.
+// room with stairs up to a deck. Two walls pen off the far corner of a.
 constexpr const char* kNavMap = R"(
 cell a    0 0 0   240 120 240  floor=hall_floor wall=hall_wall ceiling=ceiling_panel
 cell b  248 0 0   488 120 240  floor=hall_floor wall=hall_wall ceiling=ceiling_panel
@@ -36,6 +36,8 @@ doorway ab a b 120 64 96
 doorway bc b c 200 48 96
 block low  a  40 0  40   88 15  88
 block tall a  40 0 160   88 24 208
+block pen1 a 168 0 176  176 100 240
+block pen2 a 168 0 176  240 100 184
 block cover b 400 0 40  416 60 200 code=128
 stairs flight c 520 20 600 80 +x 54 5
 block deck c 600 0 0 736 54 240
@@ -86,13 +88,17 @@ protected:
         app->OnAppEvent(GameApp::kAppEvent_StartMap, const_cast<char*>("navworld"), 0);
         ASSERT_NE(app->mServer, nullptr);
         TickAfter(20);
-        // A waypoint standing in each room.
+        // A waypoint standing on the floor of each room, then on the low block and on the deck:
+        // the route search reaches a raised floor only where its cube route can be walked, so
+        // the cover validation keeps those from their own waypoints.
         waypoints[0].mPoint = AIPoint(80, 11, 40);
         waypoints[1].mPoint = AIPoint(360, 11, 140);
         waypoints[2].mPoint = AIPoint(240, 11, 40);
-        for (int i = 0; i < 3; ++i)
+        waypoints[3].mPoint = AIPoint(36, 28, 36);
+        waypoints[4].mPoint = AIPoint(453, 54, 80);
+        for (int i = 0; i < kWaypoints; ++i)
             waypoints[i].mIndex = uint16_t(i);
-        map.SetNodes(waypoints, 3, nullptr, 0);
+        map.SetNodes(waypoints, kWaypoints, nullptr, 0);
     }
     void TearDown() override
     {
@@ -111,8 +117,9 @@ protected:
     // The cube of a cell at grid coordinates.
     Cube& At(int cell, int gx, int gy, int gz) { return *Cell(cell).GetCube(Cell(cell).CubeIndexOf(gx, gy, gz)); }
 
+    static constexpr int kWaypoints = 5;
     TempDir work;
-    AIWaypoint waypoints[3];
+    AIWaypoint waypoints[kWaypoints + 1];
     CubeCellMap map;
 };
 
@@ -139,7 +146,7 @@ TEST_F(NavWorld, TheRoomsBecomeSevenBySevenCubesStandableOnTheFloorAndInTheDoorw
     EXPECT_FALSE(At(0, 0, 0, 3).IsStandable(6));
     EXPECT_TRUE(At(0, 0, 0, 3).IsStandable(2));
     // The waypoints were filed in their rooms.
-    EXPECT_EQ(Cell(0).mWaypointCount, 1);
+    EXPECT_EQ(Cell(0).mWaypointCount, 2);
     EXPECT_EQ(waypoints[2].mCell, 1);
     EXPECT_EQ(map.FindCellIndex({120, 30, 120}), 0);
     EXPECT_EQ(map.FindCellIndex({120, 30, 500}), -1);
@@ -164,7 +171,7 @@ TEST_F(NavWorld, TheOpenLeafMakesTheSubSquaresBesideItUnusable)
     for (AIWaypoint& w : waypoints)
         w.mCell = -1;
     CubeCellMap ignored;
-    ignored.SetNodes(waypoints, 3, nullptr, 0);
+    ignored.SetNodes(waypoints, kWaypoints, nullptr, 0);
     ASSERT_TRUE(ignored.Init("navworld"));
     int gained = 0;
     for (int cell : {0, 1}) {
@@ -189,11 +196,13 @@ TEST_F(NavWorld, ABlock15HighIsSteppedOntoAnd24HighIsNot)
 {
     ASSERT_TRUE(map.Init("navworld"));
     CubeCell& a = Cell(0);
-    // The stand points on the blocks: 10 and 16 AI units above the floor.
+    // The stand points on the blocks: 10 and 16 AI units above the floor. Nothing reaches the
+    // tall block's top, so the cover validation takes it away.
     EXPECT_TRUE(At(0, 1, 0, 1).IsStandable(8));
     EXPECT_EQ(At(0, 1, 0, 1).mFloorHeight[8], 10);
-    EXPECT_TRUE(At(0, 1, 0, 5).IsStandable(8));
+    EXPECT_FALSE(At(0, 1, 0, 5).IsStandable(8));
     EXPECT_EQ(At(0, 1, 0, 5).mFloorHeight[8], 16);
+    EXPECT_EQ(At(0, 1, 0, 5).mFitHeight[8], 16);
     int ontoLow = 0, ontoTall = 0;
     for (int32_t k = 0; k < a.mCubeCount; ++k) {
         const Cube& c = *a.GetCube(k);
@@ -238,6 +247,45 @@ TEST_F(NavWorld, StairsToTheDeckGiveUpAndDownMovesAndTheCoverWallRatesItsSide)
     EXPECT_EQ(At(1, 3, 0, 0).mExposure.Get(AIHeading(4, 1), &flag), 0);
 }
 
+TEST_F(NavWorld, AWalledOffCornerIsPrunedUnlessAWaypointStandsInIt)
+{
+    ASSERT_TRUE(map.Init("navworld"));
+    for (AIWaypoint& w : waypoints)
+        w.mCell = -1;
+    waypoints[kWaypoints].mPoint = AIPoint(139, 11, 141);
+    waypoints[kWaypoints].mIndex = kWaypoints;
+    CubeCellMap penned;
+    penned.SetNodes(waypoints, kWaypoints + 1, nullptr, 0);
+    ASSERT_TRUE(penned.Init("navworld"));
+    ASSERT_EQ(waypoints[kWaypoints].mCell, 0);
+
+    // Inside the pen (world x 176..240, z 184..240) the floor is measured alike in both maps;
+    // only the waypoint inside keeps it, with its moves.
+    int measured = 0, kept = 0, prunedWithMoves = 0, keptWithMoves = 0;
+    for (int32_t k = 0; k < Cell(0).mCubeCount; ++k) {
+        const Cube& pruned = *Cell(0).GetCube(k);
+        const Cube& inside = *penned.GetCell(0)->GetCube(k);
+        for (int s = 0; s < Cube::kSubSquares; ++s) {
+            Vector3 w;
+            pruned.SubSquarePoint(s).ToWorld(&w.x, &w.y, &w.z);
+            if (w.x < 176.0f || w.z < 184.0f || pruned.mFloorHeight[s] != 0 || pruned.mFitHeight[s] != 0)
+                continue;
+            ++measured;
+            EXPECT_FALSE(pruned.IsStandable(s)) << w.x << " " << w.z;
+            kept += inside.IsStandable(s);
+            prunedWithMoves += pruned.mMoves[s] != 0;
+            keptWithMoves += inside.mMoves[s] != 0;
+        }
+    }
+    EXPECT_GT(measured, 1);
+    EXPECT_EQ(kept, measured);
+    EXPECT_EQ(prunedWithMoves, 0) << "the transitions were recomputed";
+    EXPECT_EQ(keptWithMoves, measured);
+    // Outside the pen both maps keep the same floor.
+    EXPECT_TRUE(At(0, 3, 0, 3).IsStandable(8));
+    EXPECT_TRUE(penned.GetCell(0)->GetCube(Cell(0).CubeIndexOf(3, 0, 3))->IsStandable(8));
+}
+
 TEST_F(NavWorld, TheWrittenFileIsReadBackAndAFileOfAnotherSizeIsOutOfSync)
 {
     ASSERT_TRUE(map.Init("navworld"));
@@ -254,7 +302,7 @@ TEST_F(NavWorld, TheWrittenFileIsReadBackAndAFileOfAnotherSizeIsOutOfSync)
     for (AIWaypoint& w : waypoints)
         w.mCell = -1;
     CubeCellMap again;
-    again.SetNodes(waypoints, 3, nullptr, 0);
+    again.SetNodes(waypoints, kWaypoints, nullptr, 0);
     ASSERT_TRUE(again.Init("navworld"));
     EXPECT_EQ(again.mBuilt, 0);
     for (int i = 0; i < map.mCellCount; ++i)
