@@ -1,13 +1,23 @@
 #include "ai/AI_Entity.h"
 
 #include <cmath>
+#include <string>
 
 #include "ai/AIParameters.h"
+#include "ai/navigation/AINode.h"
 #include "ai/navigation/AIPoint.h"
+#include "ai/navigation/NodeEntities.h"
+#include "entities/Door.h"
+#include "game/DebugTrace.h"
+#include "game/EntityServices.h"
+#include "game/GameApp.h"
 #include "game/GameServices.h"
 #include "game/WorldTrace.h"
 
 AIParameters gAIParams;
+AI_Entity* gAIEntity = nullptr;
+
+EntityClass AI_Entity::kClass = EntityClass::WithoutMembers<AI_Entity>("AI_Entity", 10000);
 
 namespace {
 
@@ -24,7 +34,148 @@ float Lengthened(float start, float end)
     return end > start ? end + 1.0f : end < start ? end - 1.0f : end;
 }
 
+// Calls fn(name) for every blank-separated word of the text.
+template <class Fn>
+void ForEachName(const std::string& names, Fn fn)
+{
+    size_t at = 0;
+    while ((at = names.find_first_not_of(" \t", at)) != std::string::npos) {
+        const size_t end = names.find_first_of(" \t", at);
+        fn(names.substr(at, end == std::string::npos ? std::string::npos : end - at).c_str());
+        at = end;
+    }
+}
+
+int CountOfClass(const char* className)
+{
+    int count = 0;
+    EntityIterator entities;
+    while (entities.NextOfClass(className))
+        ++count;
+    return count;
+}
+
+void RemoveAllOfClass(const char* className)
+{
+    EntityIterator entities;
+    while (GameEntity* e = entities.NextOfClass(className))
+        e->Remove();
+}
+
+// The record of the waypoint node of that name; null when there is none.
+AIWaypoint* NamedRecord(AIWaypoint* records, const char* name)
+{
+    waypointnode* node = AsWaypointNode(FindEntity("waypointnode", name));
+    return node ? &records[node->mRecordIndex] : nullptr;
+}
+
+// Links from "VisibleNodes" both ways and the directions "IgnoredNodes" blocks.
+void ReadNamedLinks(AIWaypoint* records, waypointnode* node)
+{
+    AIWaypoint& self = records[node->mRecordIndex];
+    if (!node->mVisibleNodes.empty()) {
+        self.mFixedLinks = 1;
+        ForEachName(node->mVisibleNodes, [&](const char* name) {
+            AIWaypoint* other = NamedRecord(records, name);
+            if (!other) {
+                DebugTrace("Waypoint at %d, %d, %d has viewed waypoint %s which does not exist.", self.mPoint.x,
+                           self.mPoint.y, self.mPoint.z, name);
+                return;
+            }
+            AIDirection d;
+            d.FromPoints(self.mPoint, other->mPoint, nullptr, nullptr);
+            self.mLinks[d] = other;
+            other->mLinks[AIDirection::OppositeOf(d)] = &self;
+        });
+    }
+    ForEachName(node->mIgnoredNodes, [&](const char* name) {
+        AIWaypoint* other = NamedRecord(records, name);
+        if (!other) {
+            DebugTrace("Waypoint at %d, %d, %d has ignored waypoint %s which does not exist.", self.mPoint.x,
+                       self.mPoint.y, self.mPoint.z, name);
+            return;
+        }
+        AIDirection d;
+        d.FromPoints(self.mPoint, other->mPoint, nullptr, nullptr);
+        self.mBlockedDirections |= uint8_t(1u << (d & 7));
+        self.mLinks[d] = nullptr;
+    });
+}
+
 }  // namespace
+
+AI_Entity::AI_Entity()
+{
+    gAIEntity = this;
+    LoadParameters();
+    BuildWaypoints();
+    BuildThreats();
+    mMap.SetNodes(mWaypoints, mWaypointCount, mThreats, mThreatCount);
+    if (!mMap.Init(gGameApp ? gGameApp->GetMapName() : "")) {
+        Remove();
+        ResetAllDoorStates();
+        return;
+    }
+    if (mMap.mBuilt)
+        WriteMapDump();
+    for (int i = 0; i < mWaypointCount; ++i)
+        mWaypoints[i].LinkNeighbours();
+}
+
+AI_Entity::~AI_Entity()
+{
+    mMap.SetNodes(nullptr, 0, nullptr, 0);
+    delete[] mThreats;
+    mThreats = nullptr;
+    mThreatCount = 0;
+    delete[] mWaypoints;
+    mWaypoints = nullptr;
+    mWaypointCount = 0;
+    if (gAIEntity == this)
+        gAIEntity = nullptr;
+}
+
+void AI_Entity::Update(float dt) { mClock += dt; }
+
+void AI_Entity::BuildWaypoints()
+{
+    const int count = CountOfClass("WaypointNode");
+    if (count == 0)
+        return;
+    mWaypoints = new AIWaypoint[size_t(count)];
+    mWaypointCount = int16_t(count);
+    EntityIterator nodes;
+    int index = 0;
+    while (waypointnode* node = AsWaypointNode(nodes.NextOfClass("WaypointNode"))) {
+        AIWaypoint& record = mWaypoints[index];
+        record.mPoint.AssignClear(node->mPoint);
+        record.mStop = node->mStopNode != 0;
+        record.mStopRadius = int32_t(float(node->mStopNodeRadius) / 1.5f);
+        record.mEscape = node->mEscapeNode != 0;
+        record.mCover = node->mCoverNode != 0;
+        record.mIndex = uint16_t(index);
+        node->mRecordIndex = uint16_t(index);
+        ++index;
+    }
+    nodes.Reset();
+    while (waypointnode* node = AsWaypointNode(nodes.NextOfClass("WaypointNode")))
+        ReadNamedLinks(mWaypoints, node);
+    RemoveAllOfClass("WaypointNode");
+}
+
+void AI_Entity::BuildThreats()
+{
+    const int count = CountOfClass("ThreatNode");
+    if (count == 0)
+        return;
+    mThreats = new AIThreat[size_t(count)];
+    mThreatCount = int16_t(count);
+    EntityIterator nodes;
+    int index = 0;
+    while (threatnode* node = AsThreatNode(nodes.NextOfClass("ThreatNode")))
+        mThreats[index++].mPoint.AssignClear(node->mPoint);
+    RemoveAllOfClass("ThreatNode");
+}
 
 void AI_Entity::LoadParameters()
 {

@@ -2,17 +2,46 @@
 
 #include <cstdint>
 
-struct AIPoint;
+#include "ai/navigation/CubeCellMap.h"
+#include "objects/EntityClass.h"
 
-// The AI director. For now it holds the director's static operations that the navigation map
-// and the searches use: the tuning settings' loading and the traces between AI points.
-class AI_Entity {
+struct AIPoint;
+struct AIThreat;
+struct AIWaypoint;
+
+// The AI director: the one entity that owns a mission's AI. This least form builds the waypoint
+// and threat records from the map's node entities, loads or builds the navigation map, links the
+// waypoints and runs its clock; the characters' records, the team elements and the sender come
+// with the director's own work. Created by the server at mission start (when "<map>.ccm"
+// exists) and by the console's "ai", always named "AI".
+class AI_Entity : public GameEntity {
 public:
     // What TraceSegment reports it hit: nothing of interest (or nothing), or a surface of code 128.
     static constexpr int kHit_None = 0;
     static constexpr int kHit_Cover = 7;
     // TraceSegment's out distance when nothing is hit.
     static constexpr int32_t kNoHitDistance = 9999999;
+    static constexpr float kNoAlarmTime = -9999.9f;
+    static constexpr uint8_t kWholeElement = 2;
+
+    ENTITY_CLASS(AI_Entity, GameEntity);
+    // Builds the records, the navigation map of the current map and the links. When the map
+    // cannot be initialised (a file out of step, a cancelled or failed build) the director asks
+    // to be removed and puts every door back into its spawn state.
+    AI_Entity();
+    // Frees the records, clears the process-wide pointer, then the map.
+    ~AI_Entity() override;
+
+    // Moves the clock by dt, also while stopped.
+    void Update(float dt) override;
+    // "printccm" (the map's dump to the AI debug text) and "paths" (the camera cell's waypoint
+    // graph on the engine's debug lines); other words go to the entity commands.
+    int HandleCommand(char** argv, int argc, NotifyProperty* notice) override;
+
+    // The records of the map's "WaypointNode" and "ThreatNode" entities, in entity order, then
+    // the entities are deleted. No entities: no array.
+    void BuildWaypoints();
+    void BuildThreats();
 
     // Reads the AI's 73 tuning keys from the configuration table in their order into gAIParams;
     // an absent key gives its default.
@@ -28,4 +57,31 @@ public:
     // A clear world trace from a to b: the geometry only, or also the entities when geometryOnly
     // is 0.
     static bool LineOfSight(const AIPoint& a, const AIPoint& b, int geometryOnly);
+
+    CubeCellMap mMap;
+    float mClock = 0.0f;
+    uint8_t mCommandedElement = kWholeElement;
+    AIWaypoint* mWaypoints = nullptr;
+    int16_t mWaypointCount = 0;
+    AIThreat* mThreats = nullptr;
+    int16_t mThreatCount = 0;
+    uint8_t mAlarm = 0;
+    float mAlarmTime = kNoAlarmTime;
+    int16_t mFriendlyFireCount = 0;
+    uint8_t mRespectSpoken = 0;
+    uint8_t mRunning = 1;
+
+private:
+    // Opens the AI debug log, writes the map's dump in forms 0 and 1 and closes it.
+    void WriteMapDump();
+    // The waypoint graph of the cell holding the camera as debug-line segments; nothing when
+    // the camera stands in no cell.
+    void ShowPaths();
+
+    static void CommandPrintCcm(GameEntity* self, char** argv, int argc, NotifyProperty* notice);
+    static void CommandPaths(GameEntity* self, char** argv, int argc, NotifyProperty* notice);
+    static const EntityCommand kCommands[2];
 };
+
+// The one director while it exists; null otherwise.
+extern AI_Entity* gAIEntity;

@@ -118,6 +118,13 @@ door* AsDoor(GameEntity* entity)
     return entity && entity->IsKindOf("door") ? static_cast<door*>(entity) : nullptr;
 }
 
+void ResetAllDoorStates()
+{
+    EntityIterator doors;
+    while (door* d = AsDoor(doors.NextOfClass("door")))
+        d->InitState();
+}
+
 void door::Spawn(int solidId, int lightId, ParamList& params)
 {
     actor::Spawn(solidId, lightId, params);

@@ -161,3 +161,5 @@ private:
 
 // The door of an entity of the door class chain; null for any other entity.
 door* AsDoor(GameEntity* entity);
+// Every server entity of the door class chain back in its spawn state (door::InitState).
+void ResetAllDoorStates();

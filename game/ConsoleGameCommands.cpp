@@ -160,6 +160,14 @@ std::string LocalPlayerOrigin()
     return origin;
 }
 
+// The client's HUD is made only for a local character: until a mission has one, a started game
+// counts as the "User Interface" started. The HUD's own start replaces this.
+bool UserInterfaceStartedStandIn()
+{
+    const Client* client = GetClient();
+    return client && (client->GetHud() || !client->mLocalCharacter);
+}
+
 void SetDebugLines(const PointVertex* points, int count)
 {
     if (GEngine* engine = EngineGlobals::mApplication)
@@ -429,7 +437,7 @@ int Console::CmdAI(Console* console, const char* args)
 {
     if (RefuseWithoutGame(console, nullptr))
         return 1;
-    if (!GetClient()->GetHud()) {
+    if (!UserInterfaceStartedStandIn()) {
         console->Printf("User Interface must be started first.");
         return 1;
     }

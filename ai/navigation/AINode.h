@@ -25,6 +25,14 @@ struct AIWaypoint {
     uint8_t mFixedLinks = 0;
     uint8_t mBlockedDirections = 0;
 
+    // Fills the links from the director's other records: in each direction not already linked
+    // nor blocked, the nearest record (level-weighted) seen along a clear corridor 12 AI units
+    // wide, taken from another cell only when nearer than kOtherCellLinkDistance. Records with
+    // fixed links are never linked here, neither from nor to. Uses the distance slot.
+    void LinkNeighbours();
+    static constexpr int32_t kOtherCellLinkDistance = 36;
+    static constexpr int32_t kCorridorHalfWidth = 6;
+
     // The first link (directions 0..8) into another cell than this node's, and the next one into
     // a cell other than this node's and the first's; true when the first exists. Either output
     // may be null.

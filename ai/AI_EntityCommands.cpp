@@ -1,0 +1,132 @@
+// The director's console words, reached as "ent AI <word>".
+
+#include <cstdint>
+#include <vector>
+
+#include "ai/AI_Entity.h"
+#include "ai/navigation/AIDebugLog.h"
+#include "ai/navigation/AINode.h"
+#include "ai/navigation/CubeCell.h"
+#include "engine/ByteOrder.h"
+#include "engine/EngineGlobals.h"
+#include "engine/GEngine.h"
+#include "entities/Door.h"
+#include "game/EntityServices.h"
+
+const EntityCommand AI_Entity::kCommands[2] = {
+    {"printccm", &AI_Entity::CommandPrintCcm},
+    {"paths", &AI_Entity::CommandPaths},
+};
+
+namespace {
+
+constexpr int kDebugLineBytes = 32;
+constexpr int kDebugLineColourOffset = 16;
+// Colours (ARGB) of the waypoint marks by flag, of the links and of the doors.
+constexpr uint32_t kPlainColour = 0xFFFFFFFF;
+constexpr uint32_t kExitColour = 0xFF00FF00;
+constexpr uint32_t kCoverColour = 0xFFFFFF00;
+constexpr uint32_t kEscapeColour = 0xFFFF0000;
+constexpr uint32_t kLinkColour = 0xFF00FFFF;
+constexpr uint32_t kOtherCellColour = 0xFFFF00FF;
+constexpr uint32_t kDoorColour = 0xFFFF8000;
+constexpr float kMarkLength = 6.0f;
+constexpr float kDoorMarkHeight = 48.0f;
+
+// Segments as the engine's debug-line records, two to a segment.
+class SegmentList {
+public:
+    void Add(const Vector3& a, const Vector3& b, uint32_t colour)
+    {
+        Put(a, colour);
+        Put(b, colour);
+    }
+    const uint8_t* Records() const { return mBytes.data(); }
+    int Count() const { return int(mBytes.size() / kDebugLineBytes); }
+
+private:
+    void Put(const Vector3& p, uint32_t colour)
+    {
+        uint8_t record[kDebugLineBytes] = {};
+        PutF32(record, p.x);
+        PutF32(record + 4, p.y);
+        PutF32(record + 8, p.z);
+        PutU32(record + kDebugLineColourOffset, colour);
+        mBytes.insert(mBytes.end(), record, record + kDebugLineBytes);
+    }
+    std::vector<uint8_t> mBytes;
+};
+
+uint32_t MarkColour(const AIWaypoint& w)
+{
+    if (w.mEscape)
+        return kEscapeColour;
+    if (w.mCover)
+        return kCoverColour;
+    return w.TwoOtherCellNeighbours(nullptr, nullptr) ? kExitColour : kPlainColour;
+}
+
+void AddWaypoint(SegmentList& lines, const AIWaypoint& w)
+{
+    const Vector3 at = w.mPoint.ToWorldPoint();
+    const uint32_t colour = MarkColour(w);
+    for (int d = 0; d < 8; ++d) {
+        int16_t dx = 0;
+        int16_t dz = 0;
+        AIDirection(d).ToStep(&dx, &dz);
+        const Vector3 tip{at.x + dx * kMarkLength, at.y, at.z + dz * kMarkLength};
+        lines.Add(at, tip, colour);
+    }
+    for (const AIWaypoint* link : w.mLinks)
+        if (link)
+            lines.Add(at, link->mPoint.ToWorldPoint(), link->mCell == w.mCell ? kLinkColour : kOtherCellColour);
+}
+
+}  // namespace
+
+int AI_Entity::HandleCommand(char** argv, int argc, NotifyProperty* notice)
+{
+    if (RunCommandTable(kCommands, 2, this, argv, argc, notice))
+        return 1;
+    return GameEntity::HandleCommand(argv, argc, notice);
+}
+
+void AI_Entity::CommandPrintCcm(GameEntity* self, char**, int, NotifyProperty*)
+{
+    static_cast<AI_Entity*>(self)->WriteMapDump();
+}
+
+void AI_Entity::CommandPaths(GameEntity* self, char**, int, NotifyProperty*)
+{
+    static_cast<AI_Entity*>(self)->ShowPaths();
+}
+
+void AI_Entity::WriteMapDump()
+{
+    AIDebugLog::Open();
+    AIDebugLog::Close();
+}
+
+void AI_Entity::ShowPaths()
+{
+    GEngine* engine = EngineGlobals::mApplication;
+    if (!engine)
+        return;
+    const Vector3 eye = engine->GetCameraPosition();
+    AIPoint point;
+    point.FromWorld(eye.x, eye.y, eye.z);
+    const int16_t index = point.IsValid() ? mMap.FindCellIndex(eye) : int16_t(-1);
+    const CubeCell* here = mMap.GetCell(index);
+    if (!here)
+        return;
+    SegmentList lines;
+    for (int i = 0; i < here->mWaypointCount && here->mWaypoints[i]; ++i)
+        AddWaypoint(lines, *here->mWaypoints[i]);
+    EntityIterator doors;
+    while (door* d = AsDoor(doors.NextOfClass("door"))) {
+        const Vector3 at = d->mPos.Get();
+        if (mMap.FindCellIndex(at) == index)
+            lines.Add(at, Vector3{at.x, at.y + kDoorMarkHeight, at.z}, kDoorColour);
+    }
+    engine->SetDebugLines(lines.Records(), lines.Count(), 0);
+}
