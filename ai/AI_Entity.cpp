@@ -8,6 +8,7 @@
 #include "ai/navigation/AIPoint.h"
 #include "ai/navigation/NodeEntities.h"
 #include "entities/Door.h"
+#include "objects/EntityRecord.h"
 #include "game/DebugTrace.h"
 #include "game/EntityServices.h"
 #include "game/GameApp.h"
@@ -106,6 +107,9 @@ void ReadNamedLinks(AIWaypoint* records, waypointnode* node)
 
 AI_Entity::AI_Entity()
 {
+    // The client's copy is a bare replica: the AI runs in the server's world only.
+    if (!mRecord || mRecord->mSide != 1)
+        return;
     gAIEntity = this;
     LoadParameters();
     BuildWaypoints();

@@ -25,7 +25,8 @@ public:
     static constexpr uint8_t kWholeElement = 2;
 
     ENTITY_CLASS(AI_Entity, GameEntity);
-    // Builds the records, the navigation map of the current map and the links. When the map
+    // In the server's world: builds the records, the navigation map of the current map and the
+    // links (the client's copy does nothing). When the map
     // cannot be initialised (a file out of step, a cancelled or failed build) the director asks
     // to be removed and puts every door back into its spawn state.
     AI_Entity();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -51,6 +52,18 @@ protected:
         ASSERT_NE(app->mServer, nullptr);
         for (int i = 0; i < 3; ++i)
             TickAfter(20);
+    }
+
+    // The folder of the compiled map (where its .ccm is written), served again to the game so
+    // that files written there since the start are found.
+    const std::filesystem::path& MapDir() const { return mMapDir.Path(); }
+    void RescanMapDir()
+    {
+        auto* source = new DirFileManager;
+        NameSet seen;
+        NameSet duplicates;
+        source->Scan(mMapDir.Path().string().c_str(), seen, duplicates);
+        EngineGlobals::mFileManagers->Add(source);
     }
 
 private:
