@@ -9,6 +9,7 @@
 #include "ai/navigation/NodeEntities.h"
 #include "entities/Door.h"
 #include "objects/EntityRecord.h"
+#include "objects/Server.h"
 #include "game/DebugTrace.h"
 #include "game/EntityServices.h"
 #include "game/GameApp.h"
@@ -108,7 +109,7 @@ void ReadNamedLinks(AIWaypoint* records, waypointnode* node)
 AI_Entity::AI_Entity()
 {
     // The client's copy is a bare replica: the AI runs in the server's world only.
-    if (!mRecord || mRecord->mSide != 1)
+    if (!mRecord || mRecord->mSide != 1 || !GetServer())
         return;
     gAIEntity = this;
     LoadParameters();

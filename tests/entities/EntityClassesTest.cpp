@@ -238,6 +238,9 @@ const ClassCase kClasses[] = {
     {"TAC", 5010, "Char", "", kCharKindNumbering, kCharQueued},
     {"FH1", 5011, "Char", "", kCharKindNumbering, kCharQueued},
     {"FH2", 5012, "Char", "", kCharKindNumbering, kCharQueued},
+    {"AI_Entity", 10000, "", "", "", ""},
+    {"waypointnode", 10010, "", "Pos", "6l", ""},
+    {"threatnode", 10020, "", "Pos", "6l", ""},
 };
 
 std::string Numbering(const PropertyList& list)
