@@ -28,6 +28,7 @@ void DirFileManager::Scan(const char* directoryList, NameSet& seen, NameSet& dup
     mSeen = &seen;
     mDuplicates = &duplicates;
     mDropped = 0;
+    mFirstDirectory.clear();
     Clear();
     char list[kListBufferSize];
     StrCopyN(list, directoryList, kListBufferSize);
@@ -41,6 +42,11 @@ void DirFileManager::Scan(const char* directoryList, NameSet& seen, NameSet& dup
         bool recursive = piece[length - 1] == '*';
         if (recursive)
             piece[length - 1] = '\0';
+        if (mFirstDirectory.empty() && *piece) {
+            mFirstDirectory = piece;
+            if (mFirstDirectory.back() != '/')
+                mFirstDirectory += '/';
+        }
         mVisited.clear();
         ScanDirectory(piece, recursive);
     }

@@ -48,6 +48,9 @@ public:
     bool Exists(const char* name, char* path, int pathSize) override;
 
     int GetFileCount() const { return mFiles.GetCount(); }
+    // The first directory of the last scan's list as given, ending in "/" ("" without one): where
+    // files made for this source are written.
+    const std::string& GetFirstDirectory() const { return mFirstDirectory; }
     // Files of the last scan that did not fit the index.
     int GetDroppedCount() const { return mDropped; }
     const DirEntry* FindEntry(const char* name) const;
@@ -71,4 +74,5 @@ private:
     // The directories one recursive scan has entered.
     std::set<PlatformDirectoryId> mVisited;
     int mDropped = 0;
+    std::string mFirstDirectory;
 };

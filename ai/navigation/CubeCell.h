@@ -132,6 +132,37 @@ public:
     // The base name of the first room ("" without rooms).
     const char* RoomName() const;
 
+    // Waypoint and room queries (CubeCellQueries.cpp).
+    // The waypoint nearest the point, height-weighted and below "MaxWaypointUseRange", from which
+    // the point is in clear sight of the world; null when none.
+    AIWaypoint* NearestVisibleWaypoint(const AIPoint& p) const;
+    // A waypoint with a link into another cell lies within twice "CharacterClearance"
+    // (height-weighted) of the point.
+    bool IsNearDoorwayWaypoint(const AIPoint& p) const;
+    // The first waypoint 145 to 5184 (squared, plain) from the point whose first or second link
+    // into another cell lies in `cellIndex`, in clear sight from the point; *out is its point or
+    // no point.
+    void FindDoorwayWaypoint(const AIPoint& p, int16_t cellIndex, AIPoint* out) const;
+    // Some waypoint's link leads to a waypoint of the cell.
+    bool IsLinkedTo(int16_t cellIndex) const;
+    // The point of the first escape waypoint; false (out untouched) when none.
+    bool FirstEscapeWaypoint(AIPoint* out) const;
+    // The waypoint with a link into another cell nearest the point (height-weighted; the point's
+    // distance slot takes each squared distance): its first such link's point and cell. False
+    // when no waypoint has one.
+    bool FindExit(AIPoint& p, AIPoint* out, int16_t* outCell) const;
+    // A link leads to a cell other than this one and `a`: the first one answers when `a` is
+    // another cell, the second when `a` is this cell.
+    bool HasExits(int16_t a) const;
+    // Sets every room's cleared flag.
+    void FlagRooms();
+    // Clears every room's cleared flag, empties the candidate positions around the first
+    // waypoint's point (no point without waypoints) and clears every waypoint's reached mark.
+    void ResetRooms();
+    // The cell's header and, level by level up to the highest usable one, its cubes row by row
+    // to the AI debug log: mode 0 each cube's standable floor heights, mode 1 its exposure.
+    void Dump(int mode) const;
+
     Cube* mCubes = nullptr;
     int16_t mSizeX = 0;
     int16_t mSizeY = 0;

@@ -4,15 +4,20 @@
 #include <cstring>
 #include <string>
 
+#include "ai/AIParameters.h"
+#include "ai/navigation/AINode.h"
 #include "ai/navigation/CubeCell.h"
 #include "engine/ByteOrder.h"
+#include "engine/DirFileManager.h"
 #include "engine/EngineGlobals.h"
 #include "engine/FatalError.h"
 #include "engine/FileManager.h"
 #include "engine/GEngine.h"
+#include "engine/MathUtils.h"
 #include "engine/Stream.h"
 #include "entities/CellEntity.h"
 #include "entities/Door.h"
+#include "game/DebugTrace.h"
 #include "game/EntityServices.h"
 #include "game/GameServices.h"
 #include "platform/MessageBox.h"
@@ -22,6 +27,7 @@ namespace {
 
 constexpr float kNoBounds = 1e8f;
 constexpr int kMaxPath = 260;
+constexpr int kMaxReadPath = 4096;
 constexpr int kDoorOpen = 2;
 
 bool IsKept(cell* room)
@@ -35,6 +41,52 @@ void OpenAllDoors()
     while (GameEntity* e = doors.NextOfClass("door"))
         if (door* d = AsDoor(e))
             d->SetOpenState(kDoorOpen);
+}
+
+// The first source of the list that holds the name, with the path it gives; null when none.
+FileManager* FindSource(const char* name, char* path, int pathSize)
+{
+    FileManagerList* files = EngineGlobals::mFileManagers;
+    for (int i = 0; files && i < files->GetCount(); ++i)
+        if (files->GetAt(i)->Exists(name, path, pathSize))
+            return files->GetAt(i);
+    return nullptr;
+}
+
+// The map's file for reading, from the first source that holds it. A directory's file is read
+// where it lies, seeking without copying it whole, so its size does not matter; an archive's
+// comes as its copy. Null when no source holds it or it cannot be opened.
+Stream* OpenMapFile(const char* name)
+{
+    char path[kMaxReadPath] = {};
+    FileManager* source = FindSource(name, path, sizeof path);
+    if (!source)
+        return nullptr;
+    if (!dynamic_cast<DirFileManager*>(source))
+        return source->Open(name);
+    auto* file = new StdioStream;
+    if (file->Open(path, kStreamMode_Read))
+        return file;
+    delete file;
+    return nullptr;
+}
+
+// Beside the scene file when a directory holds it; for a scene in an archive, in the first
+// directory of the "Paths"; else the relative name.
+std::string MapFilePath(const char* scene)
+{
+    const std::string sceneFile = std::string(scene) + ".scn";
+    char found[kMaxPath + 1] = {};
+    FileManager* source = FindSource(sceneFile.c_str(), found, sizeof found);
+    const size_t n = std::strlen(found);
+    // A path that fills the buffer may have been cut short.
+    if (dynamic_cast<DirFileManager*>(source) && n >= 4 && n < size_t(kMaxPath))
+        return std::string(found, n - 4) + ".ccm";
+    FileManagerList* files = EngineGlobals::mFileManagers;
+    for (int i = 0; source && files && i < files->GetCount(); ++i)
+        if (auto* directory = dynamic_cast<DirFileManager*>(files->GetAt(i)))
+            return directory->GetFirstDirectory() + scene + ".ccm";
+    return std::string(scene) + ".ccm";
 }
 
 void ResetAllDoors()
@@ -108,7 +160,7 @@ bool CubeCellMap::Init(const char* scene)
     }
 
     const std::string name = std::string(scene) + ".ccm";
-    Stream* stream = EngineGlobals::mFileManagers ? EngineGlobals::mFileManagers->Open(name.c_str()) : nullptr;
+    Stream* stream = OpenMapFile(name.c_str());
     if (stream) {
         const uint64_t end = cubes * Cube::kRecordSize;
         uint8_t marker[4] = {};
@@ -151,24 +203,32 @@ bool CubeCellMap::Init(const char* scene)
 
 bool CubeCellMap::WriteFile(const char* scene)
 {
-    std::string path = std::string(scene) + ".ccm";
-    char found[kMaxPath + 1] = {};
-    const std::string sceneFile = std::string(scene) + ".scn";
-    if (EngineGlobals::mFileManagers && EngineGlobals::mFileManagers->Exists(sceneFile.c_str(), found, sizeof found)) {
-        const size_t n = std::strlen(found);
-        if (n >= 4)
-            path = std::string(found, n - 4) + ".ccm";
+    const std::string path = MapFilePath(scene);
+    const std::string temporary = path + ".tmp";
+    uint64_t expected = 4;
+    bool complete = false;
+    {
+        StdioStream out;
+        if (!out.Open(temporary.c_str(), kStreamMode_Write))
+            return false;
+        for (int i = 0; i < mCellCount; ++i) {
+            mCells[i].WriteCubes(&out);
+            expected += uint64_t(mCells[i].mCubeCount) * Cube::kRecordSize;
+        }
+        uint8_t marker[4];
+        PutU32(marker, kEndMarker);
+        complete = out.Write(marker, 4) == 4 && out.Tell() == expected;
+        out.Close();
     }
-    StdioStream out;
-    if (!out.Open(path.c_str(), 2))
-        return false;
-    for (int i = 0; i < mCellCount; ++i)
-        mCells[i].WriteCubes(&out);
-    uint8_t marker[4];
-    PutU32(marker, kEndMarker);
-    out.Write(marker, 4);
-    out.Close();
-    return true;
+    // A full disk may only show when the buffered bytes are flushed at the close.
+    if (complete) {
+        StdioStream written;
+        complete = written.Open(temporary.c_str(), kStreamMode_Read) && written.Size() == expected;
+    }
+    if (complete && std::rename(temporary.c_str(), path.c_str()) == 0)
+        return true;
+    std::remove(temporary.c_str());
+    return false;
 }
 
 int16_t CubeCellMap::FindCellOfRoom(const GameEntity* entity) const
@@ -201,4 +261,79 @@ void CubeCellMap::GetCellAndCube(const AIPoint& p, int16_t* cellIndex, int32_t* 
     *cellIndex = FindCellIndex(w);
     if (*cellIndex >= 0)
         *cubeIndex = mCells[*cellIndex].CubeIndexOfPoint(p);
+}
+
+int16_t CubeCellMap::CellOfPoint(const AIPoint& p) const
+{
+    return p.IsValid() ? FindCellIndex(p.ToWorldPoint()) : int16_t(-1);
+}
+
+bool CubeCellMap::FindCube(const AIPoint& p, AIPoint& q) const
+{
+    // The last point reported, so that a character standing outside every cell is traced once.
+    static AIPoint sLastTraced;
+    if (CellOfPoint(p) < 0) {
+        if (!p.IsSameLoose(sLastTraced)) {
+            DebugTrace("Cube Cell not found for point at %d, %d, %d", TruncateToInt(p.x * 1.5), TruncateToInt(p.y * 1.5),
+                       TruncateToInt(p.z * 1.5));
+            sLastTraced.Assign(p);
+        }
+        return false;
+    }
+    const int16_t cellIndex = CellOfPoint(q);
+    if (cellIndex < 0) {
+        q.Assign(p);
+        return false;
+    }
+    const CubeCell& target = mCells[cellIndex];
+    return target.FindNearestUsableCube(q) || target.FindNearestStandable(q);
+}
+
+bool CubeCellMap::IsRoomCleared(int16_t cellIndex) const
+{
+    const CubeCell* c = GetCell(cellIndex);
+    return c && c->mRoomCount > 0 && c->mRooms[0]->mCleared.Get() != 0;
+}
+
+bool CubeCellMap::IsNearDoorwayWaypoint(const AIPoint& p) const
+{
+    const int16_t cellIndex = CellOfPoint(p);
+    return cellIndex >= 0 && mCells[cellIndex].IsNearDoorwayWaypoint(p);
+}
+
+bool CubeCellMap::ArePointsLinked(const AIPoint& p, const AIPoint& q, uint8_t* same) const
+{
+    return AreCellsLinked(CellOfPoint(p), CellOfPoint(q), same);
+}
+
+bool CubeCellMap::AreCellsLinked(int16_t a, int16_t b, uint8_t* same) const
+{
+    *same = 0;
+    if (!GetCell(a) || !GetCell(b))
+        return false;
+    if (a == b) {
+        *same = 1;
+        return true;
+    }
+    return mCells[a].IsLinkedTo(b);
+}
+
+const AIPoint& CubeCellMap::PickRandomWaypoint(AIPositionList& avoid) const
+{
+    static const AIPoint sNoPoint;
+    if (mCellCount <= 0)
+        return sNoPoint;
+    const CubeCell& c = mCells[NextRandom() % mCellCount];
+    const AIWaypoint* free[CubeCell::kMaxWaypoints];
+    int count = 0;
+    for (int i = 0; i < c.mWaypointCount; ++i)
+        if (avoid.FindVisibleNear(c.mWaypoints[i]->mPoint, gAIParams.mCharacterProximity) < 0)
+            free[count++] = c.mWaypoints[i];
+    return count > 0 ? free[NextRandom() % count]->mPoint : sNoPoint;
+}
+
+void CubeCellMap::DumpAll(int mode) const
+{
+    for (int i = 0; i < mCellCount; ++i)
+        mCells[i].Dump(mode);
 }

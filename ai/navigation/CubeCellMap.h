@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "ai/navigation/AIPoint.h"
+#include "ai/navigation/AIPositionList.h"
 #include "engine/Vector3.h"
 
 class CubeCell;
@@ -48,6 +49,26 @@ public:
     void GetCellAndCube(const AIPoint& p, int16_t* cellIndex, int32_t* cubeIndex) const;
     // The cell of an index; null outside the map.
     CubeCell* GetCell(int index) const;
+    // The cell of an AI point (FindCellIndex of its world point); -1 for no point.
+    int16_t CellOfPoint(const AIPoint& p) const;
+
+    // Moves q onto a standable stand point of its cell. False when p has no cell (traced once per
+    // point), when q has none (q becomes p) or when no stand point is found.
+    bool FindCube(const AIPoint& p, AIPoint& q) const;
+    // The cleared flag of the cell's first room; false outside the map.
+    bool IsRoomCleared(int16_t cellIndex) const;
+    // The point has a cell and lies near one of its doorway waypoints.
+    bool IsNearDoorwayWaypoint(const AIPoint& p) const;
+    // Both points (cells) need cells: the same one sets *same and answers true, else whether a
+    // waypoint link of the first leads into the second.
+    bool ArePointsLinked(const AIPoint& p, const AIPoint& q, uint8_t* same) const;
+    bool AreCellsLinked(int16_t a, int16_t b, uint8_t* same) const;
+    // A random waypoint of a random cell that no candidate of `avoid` sees within
+    // "CharacterProximity"; no point (a static one) when there is none. The reference stays
+    // valid while the map lives.
+    const AIPoint& PickRandomWaypoint(AIPositionList& avoid) const;
+    // Every cell's dump (CubeCell::Dump) to the AI debug log, which the caller opens.
+    void DumpAll(int mode) const;
 
     // The cells' kept entities in the map's order (at most kMaxCells, the 101st is fatal).
     static int CollectKeptCells(cell** out, int capacity);
@@ -63,5 +84,7 @@ public:
 
 private:
     void FreeCells();
+    // Writes the file under a temporary name and renames it into place once it is complete and
+    // closed; false (and no file) when any step fails.
     bool WriteFile(const char* scene);
 };
