@@ -603,3 +603,35 @@ TEST_F(CcmQueries, TheDumpHasAHeaderPerCellAndALinePerLevelAndRow)
 }
 
 } // namespace
+
+// The demo's office: a waypoint at the middle of every kept room. Its scene is copied to a folder
+// of its own, so a file built here lands there.
+class CcmOffice : public CcmWorld {};
+
+TEST_F(CcmOffice, EveryKeptRoomOfTheDemoIsItsOwnCellAndAWallIsNone)
+{
+    fs::copy_file(TROV_DEMO_DIR "/data/office.scn", work / "office.scn");
+    UseSources(Folders(work.Path().string()));
+    app->OnAppEvent(GameApp::kAppEvent_StartMap, const_cast<char*>("office"), 0);
+    ASSERT_NE(app->mServer, nullptr);
+    TickAfter(20);
+    cell* kept[CubeCell::kMaxCells];
+    const int count = CubeCellMap::CollectKeptCells(kept, CubeCell::kMaxCells);
+    ASSERT_GE(count, 5);
+    std::vector<AIWaypoint> records(static_cast<size_t>(count));
+    std::vector<Vector3> middles;
+    for (int i = 0; i < count; ++i) {
+        const Vector3 lo = kept[i]->mBoundBox1.Get(), hi = kept[i]->mBoundBox2.Get();
+        middles.push_back(Vector3{(lo.x + hi.x) / 2, lo.y + 20.0f, (lo.z + hi.z) / 2});
+        records[size_t(i)].mPoint.FromWorld(middles.back().x, middles.back().y, middles.back().z);
+    }
+    CubeCellMap map;
+    map.SetNodes(records.data(), int16_t(count), nullptr, 0);
+    ASSERT_TRUE(map.Init("office"));
+    ASSERT_EQ(map.mCellCount, count);
+    EXPECT_TRUE(!map.mBuilt || fs::exists(work / "office.ccm")) << "built beside the copied scene";
+    for (int i = 0; i < count; ++i)
+        EXPECT_EQ(map.FindCellIndex(middles[size_t(i)]), i) << kept[i]->mBaseName.Get();
+    // Between the lobby and the hall, beside the front door's doorway.
+    EXPECT_EQ(map.FindCellIndex(Vector3{388.0f, 20.0f, 40.0f}), -1);
+}
