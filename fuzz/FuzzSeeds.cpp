@@ -24,6 +24,7 @@
 #include "objects/GameEntity.h"
 #include "objects/NetMessage.h"
 #include "objects/Server.h"
+#include "tools/lib/CcmWriter.h"
 #include "tools/lib/ImageWriter.h"
 #include "tools/lib/SoundWriter.h"
 #include "tools/lib/ZipWriter.h"
@@ -195,6 +196,24 @@ void ModelSeeds(const fs::path& demo, const fs::path& scenes)
     Seed("scene", "office-unlit.scn", ReadAll(scenes / "office.scn"));
 }
 
+// The navigation harness's map file for its two rooms (3 x 1 x 3 and 3 x 3 x 3 cubes) as the
+// synthetic writer makes it, and the same without its marker.
+void NavigationSeeds()
+{
+    const std::string rooms = "cell 3 3\nlevel\n0 0 0\n0 0 0\n0 0 0\n"
+                              "cell 3 3 3\nlevel\n0 0 0\n0 0 0\n0 0 0\n"
+                              "level\n# # #\n# # 18\n# # #\nlevel\n# # #\n# # #\n# # #\n";
+    Bytes ccm;
+    std::string error;
+    if (!WriteSyntheticCcm(rooms, ccm, error)) {
+        std::fprintf(stderr, "navigation seed: %s\n", error.c_str());
+        return;
+    }
+    Seed("ccm", "rooms.ccm", ccm);
+    Seed("ccm", "records-only.ccm", Bytes(ccm.begin(), ccm.end() - 4));
+    Dictionary("ccm", {std::string("\x8F\x34\x25\x39", 4)});
+}
+
 // One entity record of the batch format: type 7, its length, the header and the body.
 Bytes EntityRecordOf(const EntityRecord& record, uint16_t messageId, const Bytes& body)
 {
@@ -272,6 +291,7 @@ int main(int argc, char** argv)
     PictureSeeds(demo, TROV_DEMO_PICTURES_DIR);
     SoundSeeds(demo);
     ModelSeeds(demo, TROV_SCENES_DIR);
+    NavigationSeeds();
     WireSeeds();
     return 0;
 }
