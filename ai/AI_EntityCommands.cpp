@@ -104,6 +104,8 @@ void AI_Entity::CommandPaths(GameEntity* self, char**, int, NotifyProperty*)
 void AI_Entity::WriteMapDump()
 {
     AIDebugLog::Open();
+    mMap.DumpAll(0);
+    mMap.DumpAll(1);
     AIDebugLog::Close();
 }
 

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "ai/AI_Entity.h"
 #include "ai/navigation/AINode.h"
@@ -228,4 +230,41 @@ TEST_F(Director, PathsDrawsTheWaypointGraphOfTheCameraCell)
     EXPECT_EQ(atWaypoints + atDoor, app->mDebugLineCount / 2);
 }
 
-}  // namespace
+// The AI debug text of the current folder, line by line.
+std::vector<std::string> DebugLines()
+{
+    std::ifstream in("AIDebug.txt");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+TEST_F(Director, ABuildAndPrintccmWriteTheMapDumpInBothForms)
+{
+    TempDir folder;
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(folder.Path());
+    Run("ai build");
+    ASSERT_NE(gAIEntity, nullptr);
+    const std::vector<std::string> built = DebugLines();
+    std::filesystem::remove("AIDebug.txt");
+    // The command reaches the director through the server.
+    Run("ent AI printccm");
+    for (int i = 0; i < 3; ++i)
+        TickAfter(20);
+    const std::vector<std::string> printed = DebugLines();
+    std::filesystem::current_path(before);
+
+    EXPECT_FALSE(built.empty()) << "after the build";
+    EXPECT_FALSE(printed.empty()) << "after printccm";
+    for (const auto* lines : {&built, &printed}) {
+        ASSERT_FALSE(lines->empty());
+        EXPECT_EQ(lines->front(), "CELL 0 - a");
+        EXPECT_EQ(std::count(lines->begin(), lines->end(), "CELL 0 - a"), 2) << "forms 0 and 1";
+        EXPECT_EQ(std::count(lines->begin(), lines->end(), "CELL 1 - b"), 2);
+    }
+    EXPECT_EQ(built, printed);
+}
+
+} // namespace
