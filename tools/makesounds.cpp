@@ -125,6 +125,21 @@ Samples Tone(double seconds, double pitch)
     return out;
 }
 
+// A lock being picked: a thin metallic scrape at 2637 Hz that wavers with the pick's strokes, so
+// a capture tells it from the door's clicks. It draws no noise and so takes no seed.
+Samples LockPick()
+{
+    constexpr double seconds = 1.0;
+    Samples out(static_cast<std::size_t>(seconds * kRate));
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const double t = i / kRate;
+        const double ramp = std::fmin(1.0, std::fmin(t, seconds - t) / 0.02);
+        const double strokes = 0.75 + 0.25 * std::sin(2 * kPi * 6 * t);
+        out[i] = Clip(0.5 * ramp * strokes * std::sin(2 * kPi * 2637 * t) * 20000.0);
+    }
+    return out;
+}
+
 Samples SoundFor(const std::string& name, uint32_t seed)
 {
     auto has = [&](const char* word) { return name.find(word) != std::string::npos; };
@@ -217,9 +232,10 @@ int main(int argc, char** argv)
     // A tone draws no noise, so it takes no seed and the other sounds stay as they were.
     for (const std::string& name : DataNames(argv[1])) {
         const double pitch = DialogTonePitch(name);
-        const Samples samples = pitch > 0.0            ? Tone(0.6, pitch)
-                                : IsCharacterSound(name) ? SoundFor(name, NameSeed(name))
-                                                         : SoundFor(name, seed++);
+        const Samples samples = pitch > 0.0               ? Tone(0.6, pitch)
+                                : name == "snd_lock_pick" ? LockPick()
+                                : IsCharacterSound(name)  ? SoundFor(name, NameSeed(name))
+                                                          : SoundFor(name, seed++);
         ok = ok && WriteBoth(dir, name, samples);
     }
     ok = ok && WriteBoth(dir, "snd_voice", Draw(1.2, seed++, &Voice));
