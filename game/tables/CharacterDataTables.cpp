@@ -160,21 +160,28 @@ bool TransDataTable::ParseEntry(DataEntry& entry, const char* line, DataFileRead
 
 const char* TransDataTable::EntryKey(const DataEntry& entry) const { return static_cast<const TransEntry&>(entry).from.Text(); }
 
+namespace {
+
+// The entry's pair against (from, to): by the first name, then the second, without regard to case.
+int ComparePair(const TransEntry& entry, const char* from, const char* to)
+{
+    const int order = StrCompareNoCase(entry.from.Text(), from ? from : "");
+    return order != 0 ? order : StrCompareNoCase(entry.to.Text(), to ? to : "");
+}
+
+} // namespace
+
 int TransDataTable::CompareEntries(const DataEntry& a, const DataEntry& b) const
 {
-    const TransEntry& left = static_cast<const TransEntry&>(a);
     const TransEntry& right = static_cast<const TransEntry&>(b);
-    int order = StrCompareNoCase(left.from.Text(), right.from.Text());
-    return order != 0 ? order : StrCompareNoCase(left.to.Text(), right.to.Text());
+    return ComparePair(static_cast<const TransEntry&>(a), right.from.Text(), right.to.Text());
 }
 
 const TransEntry* TransDataTable::FindPair(const char* from, const char* to) const
 {
-    TransEntry probe;
-    probe.from = from;
-    probe.to = to;
-    const DataEntry* found = FindEntry(probe, nullptr);
-    return found && CompareEntries(*found, probe) == 0 ? static_cast<const TransEntry*>(found) : nullptr;
+    // Asked at every animation change, so the search copies neither name.
+    return static_cast<const TransEntry*>(
+        FindEntryBy([&](const DataEntry& entry) { return ComparePair(static_cast<const TransEntry&>(entry), from, to); }));
 }
 
 float TransDataTable::Lookup(const char* from, const char* to, float fallbackTime) const

@@ -138,6 +138,15 @@ protected:
     // The entry comparing equal to the probe under CompareEntries; a miss answers as FindByName.
     DataEntry* FindEntry(const DataEntry& probe, int* index) const;
 
+    // The entry for which compareToKey(entry) answers 0, or null. It answers <0, 0 or >0 for the
+    // entry's key against the key sought, in CompareEntries' order; no probe entry is built.
+    template <class CompareToKey>
+    DataEntry* FindEntryBy(CompareToKey&& compareToKey) const
+    {
+        const int found = mIndex.Find([&](int item) { return compareToKey(*mEntries[static_cast<size_t>(item)]); });
+        return found < 0 ? nullptr : mEntries[static_cast<size_t>(found)].get();
+    }
+
     // A new entry with its defaults.
     virtual std::unique_ptr<DataEntry> NewEntry() const = 0;
 

@@ -92,6 +92,26 @@ TEST_F(CharacterTables, TransitionsFallBackToTheDefaultPair)
     EXPECT_FLOAT_EQ(noDefault.Lookup("b", "a", 9.0f), 9.0f);
 }
 
+// Pairs that share a first or a second name, or swap them, are told apart by both names.
+TEST_F(CharacterTables, TransitionsAreFoundByBothNames)
+{
+    TransDataTable trans;
+    ASSERT_EQ(LoadText(trans, Section("Transition", "walk run 0.1\nwalk idle 0.2\nrun walk 0.3\nidle walk 0.4\n"
+                                                    "walk walk 0.5\ndefault default 0.9\n")),
+              "");
+    const struct {
+        const char* from;
+        const char* to;
+        float time;
+    } cases[] = {
+        {"walk", "run", 0.1f},  {"walk", "idle", 0.2f}, {"run", "walk", 0.3f},    {"idle", "walk", 0.4f},
+        {"WALK", "Walk", 0.5f}, {"run", "idle", 0.9f},  {"walk", "crouch", 0.9f}, {"", "", 0.9f},
+        {"idle", "run", 0.9f},  {"walkx", "run", 0.9f}, {"walk", "ru", 0.9f},
+    };
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(trans.Lookup(c.from, c.to, 7.0f), c.time) << c.from << " " << c.to;
+}
+
 TEST_F(CharacterTables, SkinsInTextureCoordinates)
 {
     ExpectFatals<SkinDataTable>({
