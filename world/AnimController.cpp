@@ -137,9 +137,10 @@ int AnimPlayTrack::Evaluate(uint32_t t, AnimEventNames* names, int* count, int m
 
 // ---- AnimBilinearTrack
 
-AnimBilinearTrack::AnimBilinearTrack(Skeleton* skeleton, SkeletalAnim* anim, const uint32_t frames[4], float u,
-                                     float v, uint32_t duration, uint32_t group)
-    : AnimTrack(skeleton, anim, group), mFrames{frames[0], frames[1], frames[2], frames[3]}, mU(u), mV(v),
+AnimBilinearTrack::AnimBilinearTrack(Skeleton* skeleton, SkeletalAnim* anim, AnimTrackStore* store,
+                                     const uint32_t frames[4], float u, float v, uint32_t duration, uint32_t group)
+    : AnimTrack(skeleton, anim, group), mStore(store), mStartPose(*store->TakePose()),
+      mTargetPose(*store->TakePose()), mFrames{frames[0], frames[1], frames[2], frames[3]}, mU(u), mV(v),
       mDuration(duration)
 {
 }
@@ -148,6 +149,8 @@ AnimBilinearTrack::~AnimBilinearTrack()
 {
     mStartPose.Unlock();
     mTargetPose.Unlock();
+    mStore->GivePose(&mStartPose);
+    mStore->GivePose(&mTargetPose);
 }
 
 void AnimBilinearTrack::Start(uint32_t t)
@@ -193,13 +196,18 @@ int AnimBilinearTrack::Evaluate(uint32_t t, AnimEventNames*, int*, int, Vector3*
 
 // ---- AnimBlendTrack
 
-AnimBlendTrack::AnimBlendTrack(Skeleton* skeleton, SkeletalAnim* anim, uint32_t frame, uint32_t duration,
-                               uint32_t group)
-    : AnimTrack(skeleton, anim, group), mFrame(frame), mDuration(duration)
+AnimBlendTrack::AnimBlendTrack(Skeleton* skeleton, SkeletalAnim* anim, AnimTrackStore* store, uint32_t frame,
+                               uint32_t duration, uint32_t group)
+    : AnimTrack(skeleton, anim, group), mStore(store), mStartPose(*store->TakePose()), mFrame(frame),
+      mDuration(duration)
 {
 }
 
-AnimBlendTrack::~AnimBlendTrack() { mStartPose.Unlock(); }
+AnimBlendTrack::~AnimBlendTrack()
+{
+    mStartPose.Unlock();
+    mStore->GivePose(&mStartPose);
+}
 
 void AnimBlendTrack::Start(uint32_t t)
 {
@@ -257,6 +265,8 @@ AnimTrackStore::~AnimTrackStore()
 {
     for (void* block : mFree)
         ::operator delete(block);
+    for (Skeleton* pose : mFreePoses)
+        delete pose;
 }
 
 void* AnimTrackStore::Take()
@@ -273,6 +283,17 @@ void AnimTrackStore::Give(AnimTrack* track)
     track->~AnimTrack();
     mFree.push_back(track);
 }
+
+Skeleton* AnimTrackStore::TakePose()
+{
+    if (mFreePoses.empty())
+        return new Skeleton(nullptr, "");
+    Skeleton* pose = mFreePoses.back();
+    mFreePoses.pop_back();
+    return pose;
+}
+
+void AnimTrackStore::GivePose(Skeleton* pose) { mFreePoses.push_back(pose); }
 
 // ---- AnimController
 
@@ -336,12 +357,12 @@ int AnimController::AddTrack(SkeletalAnim* anim, int first, int last, uint32_t g
 int AnimController::AddBilinearTrack(SkeletalAnim* anim, const uint32_t frames[4], float u, float v,
                                      uint32_t durationMs, uint32_t group)
 {
-    return Append<AnimBilinearTrack>(anim, frames, u, v, durationMs, group);
+    return Append<AnimBilinearTrack>(anim, &mStore, frames, u, v, durationMs, group);
 }
 
 int AnimController::AddBlendTrack(SkeletalAnim* anim, uint32_t frame, uint32_t durationMs, uint32_t group)
 {
-    return Append<AnimBlendTrack>(anim, frame, durationMs, group);
+    return Append<AnimBlendTrack>(anim, &mStore, frame, durationMs, group);
 }
 
 int AnimController::Evaluate(uint32_t t, Vector3* rootMotion)

@@ -9,6 +9,7 @@
 #include "engine/Vector3.h"
 #include "world/Skeleton.h"
 
+class AnimTrackStore;
 class GEngine;
 
 using AnimEventNames = char[SkeletalAnim::kEventNameSize];
@@ -65,40 +66,44 @@ public:
     int32_t mLastEventFrame = -1;
 };
 
-// Blends from the current pose to a pose mixed from four frames by two weights.
+// Blends from the current pose to a pose mixed from four frames by two weights. Its two poses
+// come from the store and go back to it with the track.
 class AnimBilinearTrack : public AnimTrack {
 public:
-    AnimBilinearTrack(Skeleton* skeleton, SkeletalAnim* anim, const uint32_t frames[4], float u, float v,
-                      uint32_t duration, uint32_t group);
+    AnimBilinearTrack(Skeleton* skeleton, SkeletalAnim* anim, AnimTrackStore* store, const uint32_t frames[4],
+                      float u, float v, uint32_t duration, uint32_t group);
     ~AnimBilinearTrack() override;
     void Start(uint32_t t) override;
     int Evaluate(uint32_t t, AnimEventNames* names, int* count, int maximum, Vector3* rootMotion) override;
     int Kind() const override { return kKind_Bilinear; }
 
-    Skeleton mStartPose{nullptr, ""};
-    Skeleton mTargetPose{nullptr, ""};
+    AnimTrackStore* mStore;
+    Skeleton& mStartPose;
+    Skeleton& mTargetPose;
     uint32_t mFrames[4];
     float mU;
     float mV;
     uint32_t mDuration;
 };
 
-// Blends from the current pose to one frame.
+// Blends from the current pose to one frame; its start pose comes from the store as above.
 class AnimBlendTrack : public AnimTrack {
 public:
-    AnimBlendTrack(Skeleton* skeleton, SkeletalAnim* anim, uint32_t frame, uint32_t duration, uint32_t group);
+    AnimBlendTrack(Skeleton* skeleton, SkeletalAnim* anim, AnimTrackStore* store, uint32_t frame, uint32_t duration,
+                   uint32_t group);
     ~AnimBlendTrack() override;
     void Start(uint32_t t) override;
     int Evaluate(uint32_t t, AnimEventNames* names, int* count, int maximum, Vector3* rootMotion) override;
     int Kind() const override { return kKind_Blend; }
 
-    Skeleton mStartPose{nullptr, ""};
+    AnimTrackStore* mStore;
+    Skeleton& mStartPose;
     uint32_t mFrame;
     uint32_t mDuration;
 };
 
-// The memory of a controller's retired tracks, handed out again for the next add, so a steady
-// queue of tracks takes no heap blocks.
+// The memory of a controller's retired tracks and their blend poses, handed out again for the
+// next add, so a steady queue of tracks takes no heap blocks.
 class AnimTrackStore {
 public:
     AnimTrackStore() = default;
@@ -110,9 +115,14 @@ public:
     void* Take();
     // Destroys the track and keeps its memory.
     void Give(AnimTrack* track);
+    // A pose skeleton, owned by the store; a retired one keeps its bone storage, so copying a
+    // skeleton of the same size into it takes no heap block.
+    Skeleton* TakePose();
+    void GivePose(Skeleton* pose);
 
 private:
     std::vector<void*> mFree;
+    std::vector<Skeleton*> mFreePoses;
 };
 
 // The controller's queue: disposing of a track gives it back to the store.

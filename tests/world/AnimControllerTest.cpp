@@ -200,6 +200,52 @@ TEST_F(AnimControllerTest, ATrackMadeInAFinishedTracksMemoryStartsAfresh)
     }
 }
 
+// Blending tracks take their poses from the controller's store, where a retired track left them
+// with another pose in them: each new one blends from the skeleton's present pose, and a
+// bilinear track's start and target poses stay two.
+TEST_F(AnimControllerTest, BlendsInRetiredPosesStartFromThePresentPose)
+{
+    ResourceHandle anim = Anim("poses", 5);
+    const uint32_t toFour[4] = {4, 4, 4, 4};
+    const uint32_t toOne[4] = {1, 1, 1, 1};
+    struct Case {
+        const char* name;
+        std::function<void(AnimController*)> retire;
+        std::function<void(AnimController*)> add;
+        float halfway;
+    };
+    // Each retired track ends at turn 4; the new one, halfway through its 200 ms, is halfway
+    // from there to its target (frame 1 or frame 0).
+    const Case cases[] = {
+        {"blend after blend", [&](AnimController* c) { c->AddBlendTrack(anim, 4, 100, 0); },
+         [&](AnimController* c) { c->AddBlendTrack(anim, 1, 200, 0); }, 2.5f},
+        {"bilinear after blend", [&](AnimController* c) { c->AddBlendTrack(anim, 4, 100, 0); },
+         [&](AnimController* c) { c->AddBilinearTrack(anim, toOne, 0.5f, 0.5f, 200, 0); }, 2.5f},
+        {"blend after bilinear", [&](AnimController* c) { c->AddBilinearTrack(anim, toFour, 0.5f, 0.5f, 100, 0); },
+         [&](AnimController* c) { c->AddBlendTrack(anim, 0, 200, 0); }, 2.0f},
+        {"bilinear after bilinear", [&](AnimController* c) { c->AddBilinearTrack(anim, toFour, 0.5f, 0.5f, 100, 0); },
+         [&](AnimController* c) { c->AddBilinearTrack(anim, toOne, 0.5f, 0.5f, 200, 0); }, 2.5f},
+    };
+    uint32_t t = 1000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The pose the retired track blends from: frame 2.
+        mController->AddBlendTrack(anim, 2, 0, 0);
+        mController->Evaluate(t, &mMotion);
+        c.retire(mController);
+        mController->Evaluate(t + 10, &mMotion);
+        EXPECT_EQ(mController->Evaluate(t + 200, &mMotion), 0);
+        EXPECT_NEAR(Turn(), 4.0f, 1e-3);
+
+        c.add(mController);
+        mController->Evaluate(t + 300, &mMotion);
+        EXPECT_EQ(mController->Evaluate(t + 400, &mMotion), 1);
+        EXPECT_NEAR(Turn(), c.halfway, 1e-3);
+        EXPECT_EQ(mController->Evaluate(t + 500, &mMotion), 0);
+        t += 1000;
+    }
+}
+
 TEST_F(AnimControllerTest, EventsArriveOnceAndAtMostTen)
 {
     ResourceHandle anim = Anim("events", 4);
