@@ -137,40 +137,6 @@ void Cube::Write(Stream* stream) const
 
 // ---- Sub-square tests
 
-bool Cube::IsUsable(int s, int set) const
-{
-    if (set < 0 || set >= kUsableSets)
-        return false;
-    if (s == kAnySubSquare)
-        return mUsable[set][0] != 0 || mUsable[set][1] != 0;
-    if (s == kCentre)
-        return mUsable[set][1] != 0;
-    return Bit(mUsable[set][0], s);
-}
-
-bool Cube::HasFloor(int s) const
-{
-    if (s == kAnySubSquare) {
-        for (int k = 0; k < kSubSquares; ++k)
-            if (HasFloor(k))
-                return true;
-        return false;
-    }
-    return ValidSubSquare(s) && mFloorHeight[s] != kNoFloor;
-}
-
-bool Cube::IsStandable(int s) const
-{
-    if (s == kAnySubSquare) {
-        for (int k = 0; k < kSubSquares; ++k)
-            if (IsStandable(k))
-                return true;
-        return false;
-    }
-    return ValidSubSquare(s) && IsUsable(s, kQuerySet) && mFitHeight[s] == mFloorHeight[s] &&
-           mFloorHeight[s] != kNoFloor;
-}
-
 bool Cube::CanMove(int s, int d) const
 {
     if (d == AIDirection::kNone)
@@ -182,36 +148,6 @@ bool Cube::CanMove(int s, int d) const
         return false;
     }
     return ValidSubSquare(s) && Bit(mMoves[s], d);
-}
-
-bool Cube::CanMoveUp(int d, int s) const
-{
-    if (s == kAnySubSquare)
-        return AnyUpMove(d);
-    return ValidSubSquare(s) && Bit(mUpMoves[s], d);
-}
-
-bool Cube::CanMoveDown(int d, int s) const
-{
-    if (s == kAnySubSquare)
-        return AnyDownMove(d);
-    return ValidSubSquare(s) && Bit(mDownMoves[s], d);
-}
-
-bool Cube::AnyUpMove(int d) const
-{
-    for (int k = 0; k < kSubSquares; ++k)
-        if (Bit(mUpMoves[k], d))
-            return true;
-    return false;
-}
-
-bool Cube::AnyDownMove(int d) const
-{
-    for (int k = 0; k < kSubSquares; ++k)
-        if (Bit(mDownMoves[k], d))
-            return true;
-    return false;
 }
 
 void Cube::SetUsable(int s, bool on)

@@ -70,8 +70,8 @@ public:
     bool IsStandable(int s) const;
     // Bit d of the moves of s; direction 8 is always possible.
     bool CanMove(int s, int d) const;
-    bool CanMoveUp(int d, int s) const;
-    bool CanMoveDown(int d, int s) const;
+    bool CanMoveUp(int d, int s) const { return MoveBit(mUpMoves, d, s); }
+    bool CanMoveDown(int d, int s) const { return MoveBit(mDownMoves, d, s); }
     // Sets or clears s in all three usable sets.
     void SetUsable(int s, bool on);
 
@@ -123,8 +123,56 @@ private:
     // The walk between two sub-squares of this cube toward side d (the crossings' inner walk).
     bool WalkSubSquares(int from, int to, int d, bool up, bool down) const;
     bool CrossSides(int s, int d) const;
-    bool AnyUpMove(int d) const;
-    bool AnyDownMove(int d) const;
+    bool AnyUpMove(int d) const { return MoveBit(mUpMoves, d, kAnySubSquare); }
+    bool AnyDownMove(int d) const { return MoveBit(mDownMoves, d, kAnySubSquare); }
+    // Bit d of sub-square s's mask, or of any sub-square's for kAnySubSquare; false outside.
+    static bool MoveBit(const uint8_t (&masks)[kSubSquares], int d, int s)
+    {
+        if (d < 0 || d >= 8)
+            return false;
+        if (s == kAnySubSquare) {
+            unsigned any = 0;
+            for (const uint8_t m : masks)
+                any |= m;
+            return (any >> d) & 1u;
+        }
+        return s >= 0 && s < kSubSquares && ((masks[s] >> d) & 1u);
+    }
     // The nibble of the exposure grid, value and flag together.
     int ExposureEntry(AIHeading heading, int* flag) const;
 };
+
+// The sub-square tests every search asks, inline.
+inline bool Cube::IsUsable(int s, int set) const
+{
+    if (set < 0 || set >= kUsableSets)
+        return false;
+    if (s == kAnySubSquare)
+        return mUsable[set][0] != 0 || mUsable[set][1] != 0;
+    if (s == kCentre)
+        return mUsable[set][1] != 0;
+    return s >= 0 && s < kCentre && ((mUsable[set][0] >> s) & 1u) != 0;
+}
+
+inline bool Cube::HasFloor(int s) const
+{
+    if (s == kAnySubSquare) {
+        for (int k = 0; k < kSubSquares; ++k)
+            if (HasFloor(k))
+                return true;
+        return false;
+    }
+    return (s >= 0 && s < kSubSquares) && mFloorHeight[s] != kNoFloor;
+}
+
+inline bool Cube::IsStandable(int s) const
+{
+    if (s == kAnySubSquare) {
+        for (int k = 0; k < kSubSquares; ++k)
+            if (IsStandable(k))
+                return true;
+        return false;
+    }
+    return (s >= 0 && s < kSubSquares) && IsUsable(s, kQuerySet) && mFitHeight[s] == mFloorHeight[s] &&
+           mFloorHeight[s] != kNoFloor;
+}

@@ -42,9 +42,9 @@ CubeCell::~CubeCell() { delete[] mCubes; }
 
 // ---- Grid
 
-AIPoint CubeCell::GridOrigin() const
+AIPoint CubeCell::OriginOf(const float corner[3])
 {
-    return AIPoint(WorldToAIUnits(mMinCorner[0]), WorldToAIUnits(mMinCorner[1]), WorldToAIUnits(mMinCorner[2]));
+    return AIPoint(WorldToAIUnits(corner[0]), WorldToAIUnits(corner[1]), WorldToAIUnits(corner[2]));
 }
 
 void CubeCell::GridCoordsOf(const AIPoint& p, int* gx, int* gy, int* gz) const
@@ -55,27 +55,11 @@ void CubeCell::GridCoordsOf(const AIPoint& p, int* gx, int* gy, int* gz) const
     *gy = mSizeY == 1 ? 0 : ClampToInt(Floor24(int64_t(p.y) - m.y, kCubeHeight));
 }
 
-bool CubeCell::InGrid(int gx, int gy, int gz) const
-{
-    return gx >= 0 && gy >= 0 && gz >= 0 && gx < mSizeX && gy < mSizeY && gz < mSizeZ;
-}
-
-int32_t CubeCell::CubeIndexOf(int gx, int gy, int gz) const
-{
-    const int64_t index = (int64_t(gy) * mSizeZ + gz) * mSizeX + gx;
-    return index < 0 ? 0 : ClampToInt(index);
-}
-
 AIPoint CubeCell::CubeCentre(int gx, int gy, int gz) const
 {
     const AIPoint m = GridOrigin();
     return AIPoint(m.x + kCubeWidth * gx + kCubeWidth / 2, m.y + kCubeHeight * gy + kCubeHeight / 2,
                    m.z + kCubeWidth * gz + kCubeWidth / 2);
-}
-
-Cube* CubeCell::GetCube(int32_t index) const
-{
-    return mCubes && index >= 0 && index < mCubeCount ? &mCubes[index] : nullptr;
 }
 
 bool CubeCell::ContainsPoint(const AIPoint& p) const
@@ -182,7 +166,7 @@ int32_t CubeCell::CountCubes(cell* entity)
     mMinCorner[0] = lo.x;
     mMinCorner[1] = lo.y;
     mMinCorner[2] = lo.z;
-    const AIPoint m = GridOrigin();
+    const AIPoint m = OriginOf(mMinCorner);
     const AIPoint far(WorldToAIUnits(hi.x), WorldToAIUnits(hi.y), WorldToAIUnits(hi.z));
     const int64_t sx = (int64_t(far.x) - m.x) / kCubeWidth + 1;
     const int64_t sz = (int64_t(far.z) - m.z) / kCubeWidth + 1;
@@ -203,6 +187,7 @@ void CubeCell::SetGrid(const float minCorner[3], int sx, int sy, int sz, bool mu
 {
     for (int i = 0; i < 3; ++i)
         mMinCorner[i] = minCorner[i];
+    mOrigin = OriginOf(mMinCorner);
     mMultiLevel = multiLevel ? 1 : 0;
     mSizeX = int16_t(sx);
     mSizeY = int16_t(sy);
@@ -367,10 +352,12 @@ bool CubeCell::FindCubeCoords(const AIPoint& p, int* gx, int* gy, int* gz) const
             return false;
         *gy = mSizeY - 1;
     }
+    if (*gy == 0)
+        return true;
     const Cube& cube = mCubes[CubeIndexOf(*gx, *gy, *gz)];
     AIPoint at = p;
     const int s = cube.DirectionTo(at);
-    if (cube.HasFloor(s) || *gy == 0)
+    if (cube.HasFloor(s))
         return true;
     const Cube& lower = mCubes[CubeIndexOf(*gx, *gy - 1, *gz)];
     AIPoint lowered = p;

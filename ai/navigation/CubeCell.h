@@ -74,11 +74,21 @@ public:
     void GridCoordsOf(const AIPoint& p, int* gx, int* gy, int* gz) const;
     // The index of grid coordinates (negative results taken as 0, as the lookups of the world
     // have it); InGrid tells whether they name a cube.
-    int32_t CubeIndexOf(int gx, int gy, int gz) const;
-    bool InGrid(int gx, int gy, int gz) const;
+    int32_t CubeIndexOf(int gx, int gy, int gz) const
+    {
+        const int64_t index = (int64_t(gy) * mSizeZ + gz) * mSizeX + gx;
+        return index < 0 ? 0 : index > INT32_MAX ? INT32_MAX : int32_t(index);
+    }
+    bool InGrid(int gx, int gy, int gz) const
+    {
+        return gx >= 0 && gy >= 0 && gz >= 0 && gx < mSizeX && gy < mSizeY && gz < mSizeZ;
+    }
     AIPoint CubeCentre(int gx, int gy, int gz) const;
     // The cube of an index, null outside 0..mCubeCount - 1.
-    Cube* GetCube(int32_t index) const;
+    Cube* GetCube(int32_t index) const
+    {
+        return mCubes && index >= 0 && index < mCubeCount ? &mCubes[index] : nullptr;
+    }
     // The box of the grid, one level higher than the top level; false for an invalid point.
     bool ContainsPoint(const AIPoint& p) const;
     // The cube at the heading's step and level from the cube; -1 outside the grid.
@@ -188,8 +198,9 @@ public:
     AIPositionList mPositions{kPositionCapacity};
 
 private:
-    // The minimum corner in AI units.
-    AIPoint GridOrigin() const;
+    // The minimum corner in AI units, kept by SetGrid.
+    AIPoint GridOrigin() const { return mOrigin; }
+    static AIPoint OriginOf(const float corner[3]);
     // The cell whose rooms hold the record's point, if it is this one.
     bool HoldsPoint(const AIPoint& p) const;
     bool AskCancel(const char* text, int a, int b) const;
@@ -197,4 +208,5 @@ private:
     int ValidateCoverPass();
 
     CubeCellMap* mMap = nullptr;
+    AIPoint mOrigin;
 };

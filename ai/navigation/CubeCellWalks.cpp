@@ -73,13 +73,14 @@ int32_t CubeCell::NextCube(int32_t c, AIDirection d) const
     const int gx = cube->mGridX + dx;
     const int gy = cube->mGridY + up;
     const int gz = cube->mGridZ + dz;
-    if (!InGrid(gx, gy, gz) || !cube->CanLeave(d, Cube::kQuerySet))
+    // A step up or down leaves the cube; CanLeave would answer so.
+    if (!InGrid(gx, gy, gz) || (up == 0 && !cube->CanLeave(d, Cube::kQuerySet)))
         return -1;
-    AIPoint centre = CubeCentre(gx, gy, gz);
     const int8_t floor = mCubes[CubeIndexOf(gx, gy, gz)].mFloorHeight[Cube::kCentre];
     // A centre floor within the cube's height holds the point in that cube's centre sub-square.
     if (floor != Cube::kNoFloor && floor > -Cube::kHalfHeight && floor < Cube::kHalfHeight)
         return CubeIndexOf(gx, gy, gz);
+    AIPoint centre = CubeCentre(gx, gy, gz);
     if (floor != Cube::kNoFloor)
         centre.y += floor;
     int x, y, z;

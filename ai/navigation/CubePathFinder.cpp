@@ -27,6 +27,19 @@ uint16_t StepCost(int d) { return IsDiagonal(d) ? CubePathFinder::kDiagonalStep 
 
 int64_t Square(int64_t v) { return v * v; }
 
+// The bearing from one cube's centre to another's; one grid step apart, that step's direction.
+AIDirection Bearing(const Cube& from, const Cube& to)
+{
+    const int dx = to.mGridX - from.mGridX;
+    const int dz = to.mGridZ - from.mGridZ;
+    AIDirection d;
+    if ((dx != 0 || dz != 0) && dx >= -1 && dx <= 1 && dz >= -1 && dz <= 1)
+        d.FromStep(dx, dz);
+    else
+        d.FromPoints(from.mPoint, to.mPoint, nullptr, nullptr);
+    return d;
+}
+
 // How smoothing weighs a sequence's exposure against its length.
 int64_t Combine(int code, int64_t length, int64_t exposure)
 {
@@ -272,8 +285,7 @@ bool CubePathFinder::Expand(int16_t s, int64_t& bound, const AIPoint& to, const 
     if (node->mPrev != nullptr && c >= 0) {
         const int32_t prev = mCell->CubeIndexOfPoint(node->mPrev->mPoint);
         if (const Cube* prevCube = mCell->GetCube(prev)) {
-            AIDirection toward;
-            toward.FromPoints(prevCube->mPoint, mCell->GetCube(c)->mPoint, nullptr, nullptr);
+            const AIDirection toward = Bearing(*prevCube, *mCell->GetCube(c));
             const int32_t next = mCell->NextCube(prev, toward);
             if (next >= 0)
                 c = next;
@@ -348,8 +360,9 @@ bool CubePathFinder::ScoreNeighbours(int32_t c, AIDirection entry, uint16_t node
                                      Scored& out) const
 {
     const Cube& cube = *mCell->GetCube(c);
+    // The crossing reads the point's sub-square only for a cube entered from no side.
     AIPoint at = p;
-    const int sub = cube.DirectionTo(at);
+    const int sub = entry < Cube::kCentre ? int(Cube::kCentre) : cube.DirectionTo(at);
     const int64_t clearanceSq = Square(gAIParams.mCharacterClearance);
     Neighbour scored[8];
     for (AIDirection d = 0; d < 8; d.Next()) {
