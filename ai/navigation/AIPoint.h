@@ -6,6 +6,7 @@
 #include "engine/MathUtils.h"
 #include "engine/Vector3.h"
 
+class CubeCellMap;
 struct EntityHandle;
 
 // The coordinate of no point.
@@ -70,6 +71,11 @@ struct AIPoint {
 
     // The line of sight from b to a (`AI_Entity::LineOfSight` with the ends swapped).
     static bool LineOfSightSwapped(const AIPoint& a, const AIPoint& b, int flag);
+    // p lies in a cube of one of the map's cells, `from` in the same cell, the bearing from
+    // `from` to p is the direction or one beside it, and the line of sight from `from` to p
+    // (`AI_Entity::LineOfSight` with the flag) is clear.
+    static bool IsVisibleInSameCell(const CubeCellMap& map, const AIPoint& p, const AIPoint& from,
+                                    AIDirection direction, int flag);
     // The first thing hit from a to b (both pushed 5 further apart when extend is set) is an
     // entity of a door class without spawn flag 64; the handle refers to it, else it is cleared.
     static bool FindDoorBetween(const AIPoint& a, const AIPoint& b, EntityHandle* door, int extend);

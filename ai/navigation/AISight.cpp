@@ -7,6 +7,7 @@
 #include "ai/AI_Entity.h"
 #include "ai/navigation/AIDebugLog.h"
 #include "ai/navigation/AIPoint.h"
+#include "ai/navigation/CubeCellMap.h"
 #include "entities/Door.h"
 #include "game/WorldTrace.h"
 #include "objects/EntityHandle.h"
@@ -38,6 +39,23 @@ int CoverTrace(const AIPoint& from, const AIPoint& to)
 bool AIPoint::LineOfSightSwapped(const AIPoint& a, const AIPoint& b, int flag)
 {
     return AI_Entity::LineOfSight(b, a, flag);
+}
+
+bool AIPoint::IsVisibleInSameCell(const CubeCellMap& map, const AIPoint& p, const AIPoint& from,
+                                  AIDirection direction, int flag)
+{
+    int16_t cell = -1;
+    int32_t cube = -1;
+    map.GetCellAndCube(p, &cell, &cube);
+    if (cell < 0 || cube < 0)
+        return false;
+    int16_t fromCell = -1;
+    map.GetCellAndCube(from, &fromCell, &cube);
+    if (fromCell != cell)
+        return false;
+    AIDirection bearing;
+    bearing.FromPoints(from, p, nullptr, nullptr);
+    return bearing.IsSameOrAdjacent(direction) && AI_Entity::LineOfSight(from, p, flag);
 }
 
 bool AIPoint::FindDoorBetween(const AIPoint& a, const AIPoint& b, EntityHandle* doorHandle,

@@ -286,6 +286,36 @@ TEST_F(NavWorld, AWalledOffCornerIsPrunedUnlessAWaypointStandsInIt)
     EXPECT_TRUE(penned.GetCell(0)->GetCube(Cell(0).CubeIndexOf(3, 0, 3))->IsStandable(8));
 }
 
+TEST_F(NavWorld, APointIsVisibleInItsCellFromTheSameCellAlongTheDirectionOrBesideIt)
+{
+    ASSERT_TRUE(map.Init("navworld"));
+    // Room a's middle, 10 above the floor, from points at the same height; the tall block
+    // (16 high) stands between the middle and the room's north-west.
+    const AIPoint middle(80, 10, 80);
+    const struct {
+        AIPoint from;
+        int direction;
+        int flag;
+        bool visible;
+        const char* what;
+    } cases[] = {
+        {AIPoint(12, 10, 80), 2, 1, true, "along +x"},
+        {AIPoint(12, 10, 80), 1, 1, true, "beside, one turn left"},
+        {AIPoint(12, 10, 80), 3, 1, true, "beside, one turn right"},
+        {AIPoint(12, 10, 80), 0, 1, false, "two turns off"},
+        {AIPoint(12, 10, 80), 6, 1, false, "the opposite way"},
+        {AIPoint(80, 10, 12), 0, 1, true, "along +z, from the south wall"},
+        {AIPoint(40, 10, 150), 3, 1, false, "through the tall block"},
+        {AIPoint(200, 10, 80), 6, 1, false, "from another cell"},
+        {AIPoint(80, 10, 500), 4, 1, false, "from no cell"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AIPoint::IsVisibleInSameCell(map, middle, c.from, c.direction, c.flag), c.visible) << c.what;
+    // A point in no cube of its cell, or in no cell, is seen from nowhere.
+    EXPECT_FALSE(AIPoint::IsVisibleInSameCell(map, AIPoint(80, 10, 400), AIPoint(80, 10, 300), 0, 1));
+    EXPECT_FALSE(AIPoint::IsVisibleInSameCell(map, AIPoint(), AIPoint(12, 10, 80), 2, 1));
+}
+
 TEST_F(NavWorld, TheWrittenFileIsReadBackAndAFileOfAnotherSizeIsOutOfSync)
 {
     ASSERT_TRUE(map.Init("navworld"));
