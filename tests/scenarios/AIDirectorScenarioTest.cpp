@@ -53,7 +53,7 @@ TEST_F(AIDirectorScenario, TheShippedMapMakesTheDirectorWhichDumpsTheMapAndDraws
     EXPECT_NE(ents.find("  AI_Entity: 'AI'"), std::string::npos) << ents;
     EXPECT_EQ(ents.find("waypointnode"), std::string::npos) << "the director deletes the nodes";
     EXPECT_EQ(ents.find("threatnode"), std::string::npos);
-    EXPECT_TRUE(game.Exists("AIDebug.txt")) << "printccm writes the AI debug text";
+    EXPECT_EQ(game.ReadFile("AIDebug.txt").rfind("CELL 0 - ", 0), 0u) << game.ReadFile("AIDebug.txt").substr(0, 80);
 
     const Picture plain = ReadPicture(game.Path("plain.bmp"));
     const Picture paths = ReadPicture(game.Path("paths.bmp"));
