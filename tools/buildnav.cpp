@@ -8,8 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "ai/AI_Entity.h"
 #include "ai/navigation/AIDebugLog.h"
@@ -154,6 +156,11 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // What the game writes besides the map (its preferences at start) does not ship.
+    std::set<fs::path> before;
+    for (const auto& entry : fs::recursive_directory_iterator(demo, error))
+        before.insert(entry.path());
+
     SetStringResource(GameApp::kTitleId, "Trov3Demo");
     const char* commandLine = "-window";
     ReadEntrySwitches(commandLine);
@@ -162,6 +169,12 @@ int main(int argc, char** argv)
     ShutdownApplication();
 
     fs::rename(demo / AIDebugLog::kFileName, debugText, error);
+    std::vector<fs::path> made;
+    for (const auto& entry : fs::recursive_directory_iterator(demo, error))
+        if (!before.count(entry.path()) && entry.path() != written)
+            made.push_back(entry.path());
+    for (const fs::path& path : made)
+        fs::remove_all(path, error);
     if (gTimedOut || gBuiltCubes < 0) {
         std::fprintf(stderr, "buildnav: the AI director of %s was not built\n", gMap.c_str());
         return 1;
