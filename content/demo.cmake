@@ -6,7 +6,7 @@
 # and so do the textures, the faces and their expression atlases, sounds and the movie the tools
 # draw and the skinned models and animations makemodels builds from content/demo/models.txt, and
 # the bitmap fonts of content/demo/fonts.txt that makefonts draws. The pictures made by makepictures go
-# into the archive.
+# into the archive. Last, buildnav has the game build each map's navigation map (.ccm).
 file(GLOB TROV_DEMO_MAPS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/demo/*.map)
 file(GLOB TROV_DEMO_TABLES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/demo/*)
 list(FILTER TROV_DEMO_TABLES EXCLUDE REGEX "(\\.map|/fonts\\.txt)$")
@@ -16,6 +16,14 @@ foreach(map IN LISTS TROV_DEMO_MAPS)
   list(APPEND TROV_DEMO_SCENE_COMMANDS
     COMMAND $<TARGET_FILE:scenec> ${map} ${CMAKE_BINARY_DIR}/scenes/${map_name}.scn
     COMMAND $<TARGET_FILE:bakelmaps> ${CMAKE_BINARY_DIR}/scenes/${map_name}.scn ${TROV_DEMO_DIR}/data/${map_name}.scn)
+endforeach()
+# Once the demo is assembled, the game builds each map's navigation map ("ai build") into "data"
+# beside its scene; the AI's dump of the last goes to AIDebug.txt in the build folder.
+set(TROV_DEMO_NAV_COMMANDS)
+foreach(map IN LISTS TROV_DEMO_MAPS)
+  get_filename_component(map_name ${map} NAME_WE)
+  list(APPEND TROV_DEMO_NAV_COMMANDS
+    COMMAND $<TARGET_FILE:buildnav> ${TROV_DEMO_DIR} ${map_name} ${CMAKE_BINARY_DIR}/AIDebug.txt)
 endforeach()
 file(GLOB TROV_DEMO_WORKDIR CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/workdir/*)
 set(TROV_DEMO_LOOSE strings.dat config.dat)
@@ -51,7 +59,8 @@ add_custom_command(OUTPUT ${TROV_DEMO_STAMP}
   COMMAND ${CMAKE_COMMAND} -E copy ${TROV_DEMO_DIR}/data/default.avi ${TROV_DEMO_DIR}/data/career_won.avi
   COMMAND ${CMAKE_COMMAND} -E copy ${TROV_DEMO_DIR}/data/default.avi ${TROV_DEMO_DIR}/data/halvik.avi
   COMMAND ${CMAKE_COMMAND} -E copy ${TROV_DEMO_DIR}/data/default.avi ${TROV_DEMO_DIR}/data/trov_intro.avi
+  ${TROV_DEMO_NAV_COMMANDS}
   COMMAND ${CMAKE_COMMAND} -E touch ${TROV_DEMO_STAMP}
-  DEPENDS ${TROV_DEMO_TABLES} ${CMAKE_SOURCE_DIR}/content/demo/fonts.txt ${TROV_DEMO_WORKDIR} ${TROV_DEMO_MAPS} packres scenec bakelmaps maketextures makefaces makesprites makefonts makepictures makemodels makesounds makemovie
+  DEPENDS ${TROV_DEMO_TABLES} ${CMAKE_SOURCE_DIR}/content/demo/fonts.txt ${TROV_DEMO_WORKDIR} ${TROV_DEMO_MAPS} packres scenec bakelmaps maketextures makefaces makesprites makefonts makepictures makemodels makesounds makemovie buildnav
   COMMENT "Assembling the demo directory")
 add_custom_target(demo ALL DEPENDS ${TROV_DEMO_STAMP})

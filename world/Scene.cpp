@@ -396,6 +396,8 @@ void Scene::Render(RenderObject** objects, int objectCount, RenderObject** overl
             objects[i]->PostRender();
     mLightRecordsUsed = 0;
     mLightRefsUsed = 0;
+    if (GEngine* engine = Engine(); engine && root)
+        engine->DrawDebugLines(root);
     for (int i = 0; i < overlayCount; ++i)
         if (overlays[i])
             overlays[i]->Render(nullptr, nullptr, 0);

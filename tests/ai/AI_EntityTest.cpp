@@ -118,6 +118,11 @@ TEST_F(Director, StartsOverTheBuiltMapAndItsClockMovesOnlyByItsUpdates)
     // The records are linked once the map has filed them.
     ASSERT_EQ(ai->mWaypoints[0].mCell, 0);
     EXPECT_EQ(ai->mWaypoints[0].mLinks[0], &ai->mWaypoints[1]);
+    // The built map's dump went to the AI debug text, both forms.
+    std::ifstream dump("AIDebug.txt");
+    const std::string text((std::istreambuf_iterator<char>(dump)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.rfind("CELL 0 - ", 0), 0u) << text.substr(0, 80);
+    EXPECT_NE(text.find("CELL 0 - ", 1), std::string::npos) << "the second form";
 
     // Deleted with the world's removals, the director clears the process-wide pointer.
     Run("ent AI delete");

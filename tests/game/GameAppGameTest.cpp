@@ -225,8 +225,8 @@ TEST_F(GameAppGame, AGameStopDeletesTheSkinsAndSkeletonsOfTheGame)
 TEST_F(GameAppGame, StartingAMapStopsTheRunningGameFirst)
 {
     Start("office");
-    TickAfter(20);
     const int firstGame = Used(app->mServer->mAllEntities);
+    TickAfter(20);
     Start("office");
     std::vector<UIWindow*> windows = Windows();
     int servers = 0;

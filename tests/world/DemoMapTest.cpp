@@ -53,6 +53,7 @@ TEST_F(DemoMapTest, EveryRoomIsACellAndWallsAreInNone)
         {V(192, 64, 160), "lobby"},       {V(776, 64, 160), "hall"},  {V(584, 64, 392), "backoffice"},
         {V(972, 80, 392), "dock"},        {V(1360, 64, 276), "yard"}, {V(388, 48, 160), "lobby"},
         {V(388, 64, 40), ""},             {V(600, 110, 228), ""},      {V(192, 140, 160), ""},
+        {V(440, 48, 600), "closet"},      {V(440, 48, 556), "backoffice"}, {V(980, 8, 480), ""},
         {V(-20, 64, 160), ""},            {V(192, -5, 160), ""},      {V(1360, 300, 276), ""},
     };
     for (const auto& c : cases)
@@ -61,7 +62,10 @@ TEST_F(DemoMapTest, EveryRoomIsACellAndWallsAreInNone)
     ASSERT_NE(mSolid->GetCell(5)->mSkybox, nullptr);
     EXPECT_STREQ(mSolid->GetCell(5)->mSkybox->GetName(), "sky_dusk");
     EXPECT_EQ(mSolid->GetCell(1)->mSkybox, nullptr);
-    EXPECT_EQ(mSolid->GetCell(13)->GetPortalCount(), 0);
+    // The last cell is the back office's closet, open to it through one doorway.
+    EXPECT_STREQ(mSolid->GetCell(13)->mName, "closet");
+    ASSERT_EQ(mSolid->GetCell(13)->GetPortalCount(), 1);
+    EXPECT_STREQ(mSolid->GetCell(13)->GetPortal(0)->mTarget->mName, "backoffice");
 }
 
 TEST_F(DemoMapTest, SkyBoxesAreFoundByNameWithoutRegardToCase)

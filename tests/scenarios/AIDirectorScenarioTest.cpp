@@ -1,0 +1,108 @@
+// The AI director in the running demo: the shipped navigation map makes it at the start, its
+// console words dump the map and draw the lobby's waypoint graph; without the file "ai build"
+// builds it again; a damaged file leaves the mission without AI.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "support/Picture.h"
+#include "support/ScenarioHarness.h"
+
+namespace {
+
+constexpr const char* kShippedMap = TROV_DEMO_DIR "/data/office.ccm";
+
+// Pixels of the graph's link colour (cyan), which the lobby's red rooms do not show.
+int LinkPixels(const Picture& p)
+{
+    int count = 0;
+    for (uint32_t c : p.pixels)
+        count += (c >> 16 & 255) < 80 && (c >> 8 & 255) > 180 && (c & 255) > 180;
+    return count;
+}
+
+class AIDirectorScenario : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string unavailable = ScenarioHarness::KeyRunsUnavailable();
+        if (!unavailable.empty())
+            GTEST_SKIP() << unavailable;
+        ASSERT_TRUE(std::filesystem::exists(kShippedMap));
+    }
+    KeyRun Run(ScenarioHarness& game, const std::string& script, const std::vector<KeyStep>& steps)
+    {
+        return game.RunScriptWithKeys(script, steps, ScenarioHarness::kKeySettleMs, "-map office");
+    }
+};
+
+TEST_F(AIDirectorScenario, TheShippedMapMakesTheDirectorWhichDumpsTheMapAndDrawsTheLobbysGraph)
+{
+    ScenarioHarness game;
+    KeyRun run = Run(game,
+                     "mapkey +F5 \"listents; savecon ents.txt\"\n"
+                     "mapkey +F6 \"ent AI printccm; screenshot plain.bmp\"\n"
+                     "mapkey +F7 \"ent AI paths\"\n"
+                     "mapkey +F8 \"screenshot paths.bmp\"\n",
+                     {{3000, "F5"}, {3500, "F6"}, {4000, "F7"}, {4500, "F8"}});
+    ASSERT_TRUE(run.windowAppeared) << game.LastErrors();
+    const std::string ents = game.ReadFile("ents.txt");
+    EXPECT_NE(ents.find("  AI_Entity: 'AI'"), std::string::npos) << ents;
+    EXPECT_EQ(ents.find("waypointnode"), std::string::npos) << "the director deletes the nodes";
+    EXPECT_EQ(ents.find("threatnode"), std::string::npos);
+    EXPECT_EQ(game.ReadFile("AIDebug.txt").rfind("CELL 0 - ", 0), 0u) << game.ReadFile("AIDebug.txt").substr(0, 80);
+
+    const Picture plain = ReadPicture(game.Path("plain.bmp"));
+    const Picture paths = ReadPicture(game.Path("paths.bmp"));
+    ASSERT_GT(plain.width, 0);
+    ASSERT_EQ(paths.width, plain.width);
+    EXPECT_EQ(LinkPixels(plain), 0);
+    EXPECT_GT(LinkPixels(paths), 20) << "the links between the lobby's waypoints";
+}
+
+TEST_F(AIDirectorScenario, WithoutTheFileAIBuildWritesItAgainAndTheNextStartLoadsIt)
+{
+    ScenarioHarness game;
+    game.Remove("data/office.ccm");
+    KeyRun run = Run(game,
+                     "mapkey +F5 \"listents; ai; savecon before.txt\"\n"
+                     "mapkey +F6 \"ai build\"\n"
+                     "mapkey +F7 \"ai; listents; savecon after.txt\"\n",
+                     {{3000, "F5"}, {3500, "F6"}, {6000, "F7"}});
+    ASSERT_TRUE(run.windowAppeared) << game.LastErrors();
+    const std::string before = game.ReadFile("before.txt");
+    EXPECT_EQ(before.find("AI_Entity"), std::string::npos) << before;
+    EXPECT_NE(before.find("office.ccm not found -- use 'ai build' to build."), std::string::npos) << before;
+    const std::string after = game.ReadFile("after.txt");
+    EXPECT_NE(after.find("AI Entity already created."), std::string::npos) << after;
+    EXPECT_NE(after.find("  AI_Entity: 'AI'"), std::string::npos) << after;
+    ASSERT_TRUE(game.Exists("data/office.ccm"));
+    EXPECT_EQ(std::filesystem::file_size(game.Path("data/office.ccm")), std::filesystem::file_size(kShippedMap));
+
+    KeyRun next = Run(game, "mapkey +F5 \"listents; savecon next.txt\"\n", {{3000, "F5"}});
+    ASSERT_TRUE(next.windowAppeared) << game.LastErrors();
+    EXPECT_NE(game.ReadFile("next.txt").find("  AI_Entity: 'AI'"), std::string::npos);
+}
+
+TEST_F(AIDirectorScenario, AFileARecordShortLeavesTheMissionWithoutAI)
+{
+    ScenarioHarness game;
+    const auto size = std::filesystem::file_size(kShippedMap);
+    std::filesystem::resize_file(game.Path("data/office.ccm"), size - 72 - 4);
+    {
+        std::ofstream marker(game.Path("data/office.ccm"), std::ios::binary | std::ios::app);
+        const char bytes[4] = {char(0x8F), char(0x34), char(0x25), char(0x39)};
+        marker.write(bytes, 4);
+    }
+    KeyRun run = Run(game, "mapkey +F5 \"listents; savecon ents.txt\"\n", {{3000, "F5"}});
+    ASSERT_TRUE(run.windowAppeared) << game.LastErrors();
+    EXPECT_NE(game.LastErrors().find("Cube Cell Map office is out of sync with the .scn file.  AI Not Initialized."),
+              std::string::npos)
+        << game.LastErrors();
+    EXPECT_EQ(game.ReadFile("ents.txt").find("AI_Entity"), std::string::npos);
+}
+
+}  // namespace
