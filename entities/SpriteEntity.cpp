@@ -15,6 +15,7 @@ EntityClass spriteent::kClass = EntityClass::Of<spriteent>("spriteent", 1018, {
     ENTITY_MEMBER(mSprite, kPropertyMode_Local),
     ENTITY_MEMBER(mSpriteIndex, kPropertyMode_ServerToClient),
     ENTITY_MEMBER(mLastIndex, kPropertyMode_Local),
+    ENTITY_MEMBER(mText, kPropertyMode_ServerToClient, 1),
 });
 
 const EntityCommand spriteent::kCommands[3] = {
@@ -59,6 +60,7 @@ void spriteent::Spawn(int, int, ParamList& params)
         DebugTrace("Error: no sprite name specified.");
     const int visible = params.GetInt("Visible", &found);
     mVisible = static_cast<uint8_t>(found ? visible : 1);
+    mText.Set(params.GetString("Text"));
 }
 
 void spriteent::Update(float) {}
@@ -82,11 +84,13 @@ void spriteent::CreateSceneObjects()
 
 void spriteent::UpdateSceneObjects(float)
 {
-    if (mSpriteIndex.Get() == mLastIndex.Get())
-        return;
-    mLastIndex = mSpriteIndex.Get();
-    mSprite.SetSprite(mSpriteIndex.Get() - 1);
-    PlaceSprite();
+    if (mSpriteIndex.Get() != mLastIndex.Get()) {
+        mLastIndex = mSpriteIndex.Get();
+        mSprite.SetSprite(mSpriteIndex.Get() - 1);
+        PlaceSprite();
+    }
+    // The text sprite renders only when the words change (letter case aside).
+    mSprite.SetText(mText.Get());
 }
 
 void spriteent::PlaceSprite()

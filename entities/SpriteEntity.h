@@ -3,10 +3,12 @@
 #include "objects/EntityClass.h"
 #include "objects/ScalarProperty.h"
 #include "objects/SpriteProperty.h"
+#include "objects/StringPairProperty.h"
 #include "objects/VectorProperty.h"
 
 // A sprite shown at a fixed place of the map; commands change, show and hide it. The client
-// builds and places the sprite whenever the sprite index changes.
+// builds and places the sprite whenever the sprite index changes; a text sprite shows the map's
+// "Text" (a door's label).
 class spriteent : public GameEntity {
 public:
     // mAngle values that lay a transform-placed sprite flat.
@@ -26,13 +28,16 @@ public:
     // The render sprite while visible.
     int GetRenderObjects(RenderObject** out, int capacity) override;
 
-    // Declared in this order; published mPos, mAngle, mVisible, mSprite, mSpriteIndex, mLastIndex.
+    // Declared in this order; published mPos, mAngle, mVisible, mSprite, mSpriteIndex, mLastIndex,
+    // mText.
     FloatProperty mAngle;
     VectorProperty mPos;
     ByteProperty mVisible;
     SpriteProperty mSprite;
     ShortProperty mSpriteIndex;
     ShortProperty mLastIndex;
+    // The words a text sprite shows; other kinds ignore them.
+    StringPairProperty mText;
 
 private:
     void PlaceSprite();

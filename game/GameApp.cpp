@@ -949,6 +949,8 @@ void GameApp::OnChar(int character, int keyData) { mWindows.DispatchChar(charact
 
 Font* GameApp::GetFont(const char* name)
 {
+    if (!mDirectDraw)
+        return nullptr;
     for (int i = 0; i < mFonts.GetCount(); ++i)
         if (StrEqualNoCase(mFonts.Get(i)->GetName(), name))
             return mFonts.Get(i);

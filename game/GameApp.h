@@ -187,7 +187,8 @@ public:
     // buffer for the screen's backdrop; the cursor's show count rises by one while it is open and
     // the menus hide. Answers the screen's OnOpened.
     int OpenScreen(StackScreen* screen);
-    // The font of the name (without regard to case), made on first use.
+    // The font of the name (without regard to case), made on first use; null before the display
+    // exists, since a font's glyphs are a sprite.
     Font* GetFont(const char* name);
     // The screen that follows a mission by its outcome.
     void OnMissionEnd();

@@ -50,6 +50,27 @@ TTF_Font* FixedFont()
 
 DisplaySystem* gInstalled = nullptr;
 
+// Copies the source pixels outside the key range [low, low + span] over the destination's: one
+// unsigned compare a pixel, which the compiler turns into vector blends. The rows never overlap.
+void CopyKeyedRow(uint16_t* __restrict to, const uint16_t* __restrict from, int width, uint16_t low, uint16_t span)
+{
+    for (int x = 0; x < width; ++x) {
+        const uint16_t p = from[x];
+        to[x] = static_cast<uint16_t>(p - low) > span ? p : to[x];
+    }
+}
+
+// A row stretched or shrunk to the destination's width; keyed pixels are left out when keyed.
+void CopyStretchedRow(uint16_t* __restrict to, const uint16_t* __restrict from, int width, int sourceWidth, bool keyed,
+                      uint16_t low, uint16_t span)
+{
+    for (int x = 0; x < width; ++x) {
+        const uint16_t p = from[static_cast<int64_t>(x) * sourceWidth / width];
+        if (!keyed || static_cast<uint16_t>(p - low) > span)
+            to[x] = p;
+    }
+}
+
 }  // namespace
 
 DisplaySystem& SdlDisplaySystemInstance();
@@ -194,10 +215,10 @@ void DisplaySurface::FillRect(const WindowRect& r, uint32_t pixel)
 
 uint32_t DisplaySurface::CopyRect(const WindowRect& d, DisplaySurface* source, const WindowRect& s, uint32_t flags)
 {
-    int dw = d.right - d.left;
-    int dh = d.bottom - d.top;
-    int sw = s.right - s.left;
-    int sh = s.bottom - s.top;
+    const int dw = d.right - d.left;
+    const int dh = d.bottom - d.top;
+    const int sw = s.right - s.left;
+    const int sh = s.bottom - s.top;
     // A copy within one surface reads from a snapshot, so overlapping rectangles come out right.
     std::vector<uint8_t> snapshot;
     const uint8_t* base = source->mMemory.data();
@@ -205,30 +226,24 @@ uint32_t DisplaySurface::CopyRect(const WindowRect& d, DisplaySurface* source, c
         snapshot = mMemory;
         base = snapshot.data();
     }
-    bool keyed = (flags & kBlit_KeySource) && source->mHasKey;
-    uint16_t keyLow = static_cast<uint16_t>(source->mKeyLow);
-    uint16_t keyHigh = static_cast<uint16_t>(source->mKeyHigh);
-    for (int y = 0; y < dh; ++y) {
-        int sy = s.top + (sh == dh ? y : static_cast<int>(static_cast<int64_t>(y) * sh / dh));
-        const uint16_t* from = reinterpret_cast<const uint16_t*>(base + static_cast<std::size_t>(sy) * source->mPitch) + s.left;
-        uint16_t* to = reinterpret_cast<uint16_t*>(Row(d.top + y)) + d.left;
-        if (sw == dw && !keyed) {
+    const uint16_t keyLow = static_cast<uint16_t>(source->mKeyLow);
+    const uint16_t keyHigh = static_cast<uint16_t>(source->mKeyHigh);
+    // A range whose ends are the wrong way round keys nothing.
+    const bool keyed = (flags & kBlit_KeySource) && source->mHasKey && keyLow <= keyHigh;
+    const uint16_t keySpan = static_cast<uint16_t>(keyHigh - keyLow);
+    const std::size_t fromPitch = static_cast<std::size_t>(source->mPitch);
+    const uint8_t* fromLeft = base + static_cast<std::size_t>(s.left) * 2;
+    uint8_t* toRow = Row(d.top) + static_cast<std::size_t>(d.left) * 2;
+    for (int y = 0; y < dh; ++y, toRow += mPitch) {
+        const int sy = s.top + (sh == dh ? y : static_cast<int>(static_cast<int64_t>(y) * sh / dh));
+        const auto* from = reinterpret_cast<const uint16_t*>(fromLeft + static_cast<std::size_t>(sy) * fromPitch);
+        auto* to = reinterpret_cast<uint16_t*>(toRow);
+        if (sw != dw)
+            CopyStretchedRow(to, from, dw, sw, keyed, keyLow, keySpan);
+        else if (keyed)
+            CopyKeyedRow(to, from, dw, keyLow, keySpan);
+        else
             std::memcpy(to, from, static_cast<std::size_t>(dw) * 2);
-        } else if (sw == dw) {
-            if (keyLow == keyHigh) {
-                for (int x = 0; x < dw; ++x)
-                    to[x] = from[x] != keyLow ? from[x] : to[x];
-            } else {
-                for (int x = 0; x < dw; ++x)
-                    to[x] = (from[x] < keyLow || from[x] > keyHigh) ? from[x] : to[x];
-            }
-        } else {
-            for (int x = 0; x < dw; ++x) {
-                uint16_t p = from[static_cast<int64_t>(x) * sw / dw];
-                if (!keyed || p < keyLow || p > keyHigh)
-                    to[x] = p;
-            }
-        }
     }
     return kDisplay_Ok;
 }

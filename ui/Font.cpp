@@ -23,6 +23,11 @@ struct Font::GlyphTable {
     Pair size[kMaxGlyphs];     // width, height
     Pair source[kMaxGlyphs];   // x, y
     Pair adjust[kMaxGlyphs];   // lead, trail
+    // The smallest rectangle of the sprite holding the glyph's ink (empty for a blank glyph): a
+    // keyed blit of it draws what the whole cell draws, with far fewer pixels.
+    WindowRect ink[kMaxGlyphs] = {};
+
+    WindowRect Cell(int g) const { return {source[g].a, source[g].b, source[g].a + size[g].a, source[g].b + size[g].b}; }
     DDSurface* fontSurface = nullptr;
     DDSurface* target = nullptr;
     int32_t lastWidth = 0;
@@ -66,6 +71,19 @@ int GlyphIndex(int c)
 {
     const int code = static_cast<unsigned char>(c);
     return code < Font::kFirstCode ? 0 : code - Font::kFirstCode;
+}
+
+// The bounds of the pixels other than the ground in the cell, cut to the sprite of the width and
+// height; empty when there are none.
+template <class PixelAt>
+WindowRect InkOf(PixelAt pixel, uint16_t ground, const WindowRect& cell, int width, int height)
+{
+    WindowRect ink{cell.right, cell.bottom, cell.left, cell.top};
+    for (int y = cell.top; y < std::min(cell.bottom, height); ++y)
+        for (int x = cell.left; x < std::min(cell.right, width); ++x)
+            if (pixel(x, y) != ground)
+                ink = {std::min(ink.left, x), std::min(ink.top, y), std::max(ink.right, x + 1), std::max(ink.bottom, y + 1)};
+    return ink.left < ink.right ? ink : WindowRect{};
 }
 
 } // namespace
@@ -133,6 +151,8 @@ void Font::Scan()
         }
         previousColumn = x;
     }
+    for (int n = 0; n < std::min(t.glyphCount - 1, kMaxGlyphs); ++n)
+        t.ink[n] = InkOf(pixel, empty, t.Cell(n), width, height);
     surface->Unlock();
     const int d = t.size[kSpacingGlyph].a;
     t.spacing = (d + 2) / 5;
@@ -201,8 +221,16 @@ void Font::BlitGlyph(DDSurface* font, DDSurface* target, int character, int x, i
 {
     const int g = GlyphIndex(character);
     const GlyphTable& t = *mTable;
-    const WindowRect source{t.source[g].a, t.source[g].b, t.source[g].a + t.size[g].a, t.source[g].b + t.size[g].b};
-    const WindowPoint at{x, y - t.baseline};
+    WindowRect source = t.Cell(g);
+    WindowPoint at{x, y - t.baseline};
+    if (font->HasColorKey()) {
+        // The ground around the ink is keyed out: blit the ink alone.
+        const WindowRect& ink = t.ink[g];
+        if (ink.left >= ink.right)
+            return;
+        at = {at.x + ink.left - source.left, at.y + ink.top - source.top};
+        source = ink;
+    }
     target->Blit(font, &at, &source);
 }
 

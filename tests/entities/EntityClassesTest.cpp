@@ -107,8 +107,8 @@ const ClassCase kClasses[] = {
      "9l*4 1S*8 6s 6l*4 6S 3s 3l*5 3S*4 0S*2 3S 6l 0l 0S 7l 1S 14l 1S 0S 3l 6S*2 15l*3 0S 3l*10 "
      "6l 3l 11l", ""},
     {"spriteent", 1018, "",
-     "Pos Angle Visible Sprite SpriteIndex LastIndex",
-     "6S 3S 0s 14l 1s 1l", ""},
+     "Pos Angle Visible Sprite SpriteIndex LastIndex Text",
+     "6S 3S 0s 14l 1s 1l 11S", ""},
     {"info_commandgroup", 1019, "",
      "Target",
      "11l", ""},

@@ -99,4 +99,30 @@ TEST_F(SpriteEntityTest, CommandsShowHideAndChangeTheSprite)
     EXPECT_EQ(s->mSpriteIndex.Get(), SpriteNumber("smoke_puff"));
 }
 
+TEST_F(SpriteEntityTest, ATextSpriteShowsTheMapsTextAndFollowsItsChanges)
+{
+    UseDisplay(); // the font's glyphs are a sprite
+    spriteent* s = MakeSprite({"TargetName=label", "origin=192 40 160", "Sprite=door_label", "Text=EXIT"});
+    EXPECT_STREQ(s->mText.Get(), "EXIT");
+    Rounds();
+    spriteent* copy = Copy(s);
+    ASSERT_NE(copy, nullptr);
+    auto* text = dynamic_cast<TextSprite*>(copy->mSprite.GetSprite());
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text->mText.Text(), "EXIT");
+    s->ExecuteCommandString("set Text Lobby", nullptr);
+    Rounds();
+    EXPECT_STREQ(text->mText.Text(), "Lobby");
+    // Other kinds take no text, and a text sprite without one draws nothing.
+    spriteent* plain = MakeSprite({"origin=192 40 160", "Sprite=spark", "Text=EXIT"});
+    spriteent* blank = MakeSprite({"origin=192 40 160", "Sprite=door_label"});
+    Rounds();
+    ASSERT_NE(Copy(plain), nullptr);
+    EXPECT_EQ(dynamic_cast<TextSprite*>(Copy(plain)->mSprite.GetSprite()), nullptr);
+    ASSERT_NE(Copy(blank), nullptr);
+    auto* empty = dynamic_cast<TextSprite*>(Copy(blank)->mSprite.GetSprite());
+    ASSERT_NE(empty, nullptr);
+    EXPECT_STREQ(empty->mText.Text(), "");
+}
+
 }  // namespace

@@ -111,6 +111,41 @@ TEST_F(DisplaySurfaceTest, BlitsCopyKeyStretchAndRefuseRectanglesOutside)
     dest->Release();
 }
 
+TEST_F(DisplaySurfaceTest, AKeyRangeLeavesOutThePixelsFromItsLowToItsHighEnd)
+{
+    const uint16_t row[] = {0x0FFF, 0x1000, 0x1800, 0x2000, 0x2001, 0x0000};
+    constexpr uint16_t kDest = 0x5555;
+    DisplaySurface* source = Make(6, 1);
+    for (int x = 0; x < 6; ++x)
+        reinterpret_cast<uint16_t*>(source->Row(0))[x] = row[x];
+    DisplaySurface* dest = Make(12, 1);
+    const struct {
+        uint16_t low, high;
+        bool kept[6]; // the destination's pixel stays
+    } cases[] = {
+        {0x1000, 0x2000, {false, true, true, true, false, false}},
+        {0x0000, 0x0000, {false, false, false, false, false, true}},
+        {0xFFF0, 0xFFFF, {false, false, false, false, false, false}},
+        {0x2000, 0x1000, {false, false, false, false, false, false}}, // the ends the wrong way round
+    };
+    for (const auto& c : cases) {
+        source->SetColorKey(c.low, c.high);
+        // As it is and stretched to twice its width.
+        for (int width : {6, 12}) {
+            Fill(dest, kDest);
+            WindowRect to{0, 0, width, 1};
+            ASSERT_EQ(dest->Blit(&to, source, nullptr, kBlit_KeySource), kDisplay_Ok);
+            for (int x = 0; x < width; ++x) {
+                const int from = x * 6 / width;
+                EXPECT_EQ(At(dest, x, 0), c.kept[from] ? kDest : row[from])
+                    << std::hex << c.low << "-" << c.high << " width " << std::dec << width << " x " << x;
+            }
+        }
+    }
+    source->Release();
+    dest->Release();
+}
+
 TEST_F(DisplaySurfaceTest, WindowedPrimaryClipsToTheWindowInScreenCoordinates)
 {
     SurfaceDesc desc;

@@ -1,10 +1,12 @@
 // The checkbox on the fake display: its hit rectangle, the states, the frame it draws, the message
-// it posts and its "click" sound.
+// it posts and its "click" sound, heard through SDL's disk audio driver.
 
 #include "ui/Checkbox.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,7 +16,9 @@
 #include "engine/UIEvent.h"
 #include "support/DirectorySource.h"
 #include "support/DisplayFixture.h"
+#include "support/MixerClock.h"
 #include "support/RecordingScreen.h"
+#include "support/SoundCapture.h"
 #include "support/TempDir.h"
 #include "tools/lib/ImageWriter.h"
 #include "tools/lib/SoundWriter.h"
@@ -31,8 +35,14 @@ protected:
     void SetUp() override
     {
         DisplayFixture::SetUp();
-        engine->InitSound();
+        // The engine's start-up opens the sound output, as the program's does; opened before it,
+        // the start-up would switch the sound manager off again.
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", mCapturePath.c_str(), 1);
         ASSERT_TRUE(Start(GEngine::kRasterizer_Primary, 0));
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        ASSERT_NE(engine->GetAudioDevice(), nullptr);
+        mMixer = std::make_unique<MixerClock>(*engine->GetAudioDevice());
         auto* files = new FileManagerList;
         files->Add(new DirectorySource(dir.Path()));
         engine->SetFileSystem(files);
@@ -53,7 +63,12 @@ protected:
     ResourceHandle Click() { return engine->LoadSound(engine->LoadSoundRes("click", 0), "click"); }
     DDSurface* Screen() { return engine->GetSprite(engine->mScreenSprite)->GetSurface(); }
 
+    // Lets the output mix the milliseconds more.
+    void Listen(uint32_t milliseconds) { ASSERT_TRUE(mMixer->WaitUntil(mMixer->GetTime() + milliseconds)); }
+
     TempDir dir;
+    std::string mCapturePath = dir / "heard.raw";
+    std::unique_ptr<MixerClock> mMixer;
     std::vector<std::string> log;
 };
 
@@ -81,6 +96,7 @@ TEST_F(CheckboxTest, ClicksOnThePictureOrLabelToggleClickAndPost)
         EXPECT_EQ(box.OnLButtonDown(c.point), c.answer) << c.point.x << "," << c.point.y;
         EXPECT_EQ(box.GetState(), c.state) << c.point.x << "," << c.point.y;
     }
+    Listen(500);
     EngineGlobals::mObjectRegistry->DispatchMessages();
     EXPECT_EQ(log, (std::vector<std::string>{"prompt message 42", "prompt message 42", "prompt message 42"}));
     box.SetState(Checkbox::kState_Disabled);
@@ -90,6 +106,19 @@ TEST_F(CheckboxTest, ClicksOnThePictureOrLabelToggleClickAndPost)
     EXPECT_EQ(box.OnLButtonDown({300, 120}), 0);
     EXPECT_EQ(box.GetState(), Checkbox::kState_Off);
     EXPECT_FALSE(engine->IsSoundDone(Click())) << "the click plays";
+    Listen(500);
+    // Heard: the clicks, quick after one another, as one quarter second of "click"; the clicks on
+    // the disabled and the hidden box add none. The last tenth may still be in the writer's buffer.
+    const SoundCapture heard = SoundCapture::Read(mCapturePath);
+    ASSERT_GT(heard.left.size(), std::size_t(SoundCapture::kRate / 2));
+    const std::vector<SampleSpan> bursts = Bursts(heard.left, 2000);
+    ASSERT_EQ(bursts.size(), 1u);
+    EXPECT_NEAR(bursts[0].Seconds(), 0.25, 0.03);
+    EXPECT_NEAR(CrossingFrequency(heard.left, bursts[0]), 660.0, 10.0);
+    const std::vector<int16_t> middle = Slice(heard.left, bursts[0].first + 1000, bursts[0].last - 1000);
+    EXPECT_NEAR(ComponentAt(middle, 660.0), 12000.0, 600.0);
+    EXPECT_NEAR(Rms(Slice(heard.right, bursts[0].first, bursts[0].last)), Rms(Slice(heard.left, bursts[0].first, bursts[0].last)), 1.0)
+        << "in the middle";
 }
 
 TEST_F(CheckboxTest, DrawsTheFrameOfItsState)
