@@ -466,7 +466,8 @@ void SetOffAllCharacters()
     }
 }
 
-// The AI (subsystem 8) does not exist yet: no stimulus reaches anyone and the AI is never ready.
+// The AI (subsystem 8) does not exist yet: no stimulus reaches anyone, and the AI is ready only
+// when a query says so.
 void NotifyAIShot(GameEntity*, GameEntity*, int, int) {}
 void NotifyAINoise(GameEntity*, const Vector3&, int) {}
 void NotifyAIDoorNoSource(GameEntity*) {}
@@ -478,7 +479,12 @@ void NotifyAIGas(const Vector3&) {}
 void NotifyAIRestrain(GameEntity*) {}
 void IssueAICommand(uint32_t, const EntityHandleProperty&, const EntityHandleProperty&, const Vector3&, int, int) {}
 int AIEitherKnowsOther(GameEntity*, GameEntity*) { return 0; }
-int IsAIReady() { return 0; }
+namespace {
+AIReadyQuery gAIReadyQuery = nullptr;
+}  // namespace
+
+int IsAIReady() { return gAIReadyQuery ? gAIReadyQuery() : 0; }
+void SetAIReadyQuery(AIReadyQuery query) { gAIReadyQuery = query; }
 
 namespace {
 int gCreatedTextures = 0;

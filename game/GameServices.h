@@ -177,6 +177,10 @@ void IssueAICommand(uint32_t order, const EntityHandleProperty& first, const Ent
                     const Vector3& position, int element, int flag);
 int AIEitherKnowsOther(GameEntity* a, GameEntity* b);
 int IsAIReady();
+// The AI installs the query IsAIReady answers from once it exists (tests may install their own);
+// null, the start, means never ready.
+using AIReadyQuery = int (*)();
+void SetAIReadyQuery(AIReadyQuery query);
 
 // Textures through the engine. LoadTextureFile: the texture of the name; `exists`, when given,
 // tells whether a file of the name exists (a name without "." as ".bmp", then ".tga").
