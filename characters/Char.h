@@ -450,12 +450,13 @@ public:
 };
 
 // The twelve kinds. Each adds nothing to Char but its class record (parent "Char") and its name,
-// which names its data files.
-#define TROV_CHAR_KIND(Kind)                  \
-    class Kind : public Char {                \
-    public:                                   \
-        ENTITY_CLASS(Kind, Char);             \
-        Kind() : Char(#Kind) {}               \
+// which names its data files. A kind reads its item list once the character's members are
+// numbered, so the items' members (as many as the kind has items) follow them on the wire.
+#define TROV_CHAR_KIND(Kind)                       \
+    class Kind : public Char {                     \
+    public:                                        \
+        ENTITY_CLASS(Kind, Char);                  \
+        Kind() : Char(#Kind) { mInventory.ReadItems(); } \
     }
 TROV_CHAR_KIND(TRV);
 TROV_CHAR_KIND(BG1);

@@ -6,6 +6,7 @@
 #include "characters/BloodDrops.h"
 #include "characters/Char.h"
 #include "characters/CharFace.h"
+#include "characters/CharItem.h"
 #include "characters/CharTurn.h"
 #include "characters/SpineAim.h"
 #include "engine/TextUtils.h"
@@ -211,9 +212,9 @@ int CharBody::ItemLacksHoldAnim() const
 {
     const CharInv& inventory = mOwner->mInventory;
     const int item = inventory.GetState() == kItemState_PuttingAway ? inventory.GetNextItem() : inventory.GetCurrentItem();
-    // An empty hand holds nothing: the legs' record moves the whole body. Items bring their own
-    // hold animations.
-    return inventory.GetItem(item) ? 0 : 1;
+    // Without a hold animation the legs' record moves the whole body.
+    CharItem* held = inventory.GetItem(item);
+    return held && held->GetAnimName(1)[0] ? 0 : 1;
 }
 
 int CharBody::IsLowerIdle() const { return mLowerAnim->IsPlaying() ? 0 : 1; }

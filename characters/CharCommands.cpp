@@ -104,8 +104,9 @@ void CmdSetItem(GameEntity* self, char** argv, int argc, NotifyProperty*)
 {
     if (!Usage(argc == 1, "SETITEM cmd format: SETITEM <item_name>"))
         return;
+    // The item changes hands linked, as a pick-up does: a gun in hand unlinked is fatal.
     CharInv& inventory = Self(self).mInventory;
-    inventory.SetCurrentItem(inventory.FindItem(argv[0]));
+    inventory.SwitchToItem(inventory.FindItem(argv[0]));
 }
 
 void CmdTransItem(GameEntity* self, char** argv, int argc, NotifyProperty* notice)

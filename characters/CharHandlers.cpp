@@ -13,9 +13,8 @@
 #include "game/tables/CharacterDataTables.h"
 #include "objects/CollisionPass.h"
 
-// The handlers of the state machine. Those that drive the inventory or the move goal do nothing
-// yet: the row still counts as handled and may change the state. The posture and animation
-// handlers are at the end.
+// The handlers of the state machine: the item handlers drive the inventory; the posture and
+// animation handlers are at the end.
 
 void Char::HandleDoNothing(const char*) {}
 
@@ -25,55 +24,60 @@ void Char::HandleDebug(const char* param)
         mStateMachine->SetDebug(StrEqualNoCase(param, "on"));
 }
 
-void Char::HandleItemTrans(const char*) {}
+void Char::HandleItemTrans(const char*) { mInventory.SelectItem(mNextItem.Get()); }
 
-void Char::HandleItemUse(const char*) {}
+void Char::HandleItemUse(const char*)
+{
+    mInventory.UseItem(mUseStrength.Get(), mUseTarget);
+    mAimLineFrom = nullptr;
+    mAimLineTo = nullptr;
+}
 
-void Char::HandleItemOnTime(const char*) {}
+void Char::HandleItemOnTime(const char*) { mInventory.OnItemOnTime(); }
 
-void Char::HandleItemDone(const char*) {}
+void Char::HandleItemDone(const char*) { mInventory.OnItemDone(); }
 
-void Char::HandleItemCanceled(const char*) {}
+void Char::HandleItemCanceled(const char*) { mInventory.OnItemCanceled(); }
 
-void Char::HandleItemTrigger(const char*) {}
+void Char::HandleItemTrigger(const char*) { mInventory.OnItemTrigger(); }
 
-void Char::HandleItemTakeOutDone(const char*) {}
+void Char::HandleItemTakeOutDone(const char*) { mInventory.OnTakeOutDone(); }
 
-void Char::HandleItemTakeOutCanceled(const char*) {}
+void Char::HandleItemTakeOutCanceled(const char*) { mInventory.OnTakeOutCanceled(); }
 
-void Char::HandleItemPutAwayDone(const char*) {}
+void Char::HandleItemPutAwayDone(const char*) { mInventory.OnPutAwayDone(); }
 
-void Char::HandleItemPutAwayCanceled(const char*) {}
+void Char::HandleItemPutAwayCanceled(const char*) { mInventory.OnPutAwayCanceled(); }
 
-void Char::HandleItemLink(const char*) {}
+void Char::HandleItemLink(const char*) { mInventory.LinkItem(); }
 
-void Char::HandleItemUnlink(const char*) {}
+void Char::HandleItemUnlink(const char*) { mInventory.UnlinkItem(); }
 
-void Char::HandleItemReload(const char*) {}
+void Char::HandleItemReload(const char*) { mInventory.Reload(); }
 
-void Char::HandleItemReloadDone(const char*) {}
+void Char::HandleItemReloadDone(const char*) { mInventory.OnReloadDone(); }
 
-void Char::HandleItemReloadCanceled(const char*) {}
+void Char::HandleItemReloadCanceled(const char*) { mInventory.OnReloadCanceled(); }
 
-void Char::HandleItemReloadLink(const char*) {}
+void Char::HandleItemReloadLink(const char*) { mInventory.ReloadLink(); }
 
-void Char::HandleItemReloadUnlink(const char*) {}
+void Char::HandleItemReloadUnlink(const char*) { mInventory.ReloadUnlink(); }
 
-void Char::HandleItemDrop(const char*) {}
+void Char::HandleItemDrop(const char*) { mInventory.DropItem(); }
 
-void Char::HandleSpawnInventoryEvidence(const char*) {}
+void Char::HandleSpawnInventoryEvidence(const char*) { mInventory.SpawnEvidence(); }
 
-void Char::HandleItemDropMag(const char*) {}
+void Char::HandleItemDropMag(const char*) { mInventory.DropMag(); }
 
-void Char::HandleGenericUse(const char*) {}
+void Char::HandleGenericUse(const char*) { mInventory.GenericUse(mUseStrength.Get(), mUseTarget); }
 
-void Char::HandleGenericOnTime(const char*) {}
+void Char::HandleGenericOnTime(const char*) { mInventory.OnGenericOnTime(); }
 
-void Char::HandleGenericDone(const char*) {}
+void Char::HandleGenericDone(const char*) { mInventory.OnGenericDone(); }
 
-void Char::HandleGenericCanceled(const char*) {}
+void Char::HandleGenericCanceled(const char*) { mInventory.OnGenericCanceled(); }
 
-void Char::HandleGenericTrigger(const char*) {}
+void Char::HandleGenericTrigger(const char*) { mInventory.OnGenericTrigger(); }
 
 void Char::HandlePlayDialog(const char*) {}
 
@@ -370,8 +374,9 @@ void Char::Collapse(const char* anim)
         mInventory.DropItem();
         if (mState.Get() != kPosture_Secured)
             mInventory.SpawnEvidence();
+    } else if (mInventory.GetFlashlightState() == CharInv::kFlashlight_On) {
+        mInventory.ToggleFlashlight();
     }
-    // An officer switches its flashlight off, which comes with the items.
     if (*anim) {
         float groundPitch = 0.0f;
         const float fall = FindFallDirection(this, mPos.Get(), mBoundRadius.Get(), mBoundHeightA.Get(),

@@ -31,7 +31,8 @@ struct NamedHue {
     const char* name;
     Hue hue;
 };
-constexpr NamedHue kNamedHues[] = {{"shadow", {12, 12, 14}}, {"bleed_preplaced", {120, 6, 6}}};
+constexpr NamedHue kNamedHues[] = {
+    {"shadow", {12, 12, 14}}, {"bleed_preplaced", {120, 6, 6}}, {"flight_corona", {255, 250, 225}}};
 
 // A bright hue from the name, so entries differ.
 Hue HueOf(const std::string& name)

@@ -180,6 +180,11 @@ const TextureRecipe kTextures[] = {
     {"skin_missile", 16, false, Cloth(110, 120, 100)}, {"skin_launcher", 16, false, Cloth(70, 80, 60)},
     // The vest's name plate; the face the game paints features into is makefaces' own.
     {"vest_name", 64, false, Cloth(30, 30, 34), 16},
+    // The tools and throwables in the hand.
+    {"h_flashbang", 8, false, Cloth(70, 90, 60)}, {"h_csgas", 8, false, Cloth(140, 140, 60)},
+    {"h_chemlite", 8, false, Cloth(120, 240, 120)}, {"h_semtex", 8, false, Cloth(220, 210, 170)},
+    {"h_toolkit", 8, false, Cloth(160, 40, 40)}, {"h_optiwand", 8, false, Cloth(30, 30, 30)},
+    {"h_cuffs", 8, false, Cloth(180, 180, 190)},
     // The rats' grey-brown fur.
     {"skin_rat", 16, false, Cloth(95, 85, 75)},
     // The effects' sprite frames: sparks cooling, smoke, splashes, an explosion burning out.

@@ -30,7 +30,10 @@ namespace {
 
 // Records named after the demo's animations, so that each has its animation file; the events
 // they name are rows of the kind's machine, each of which traces what it is posted.
-const char* const kKindFile = R"(StateTable
+const char* const kKindFile = R"(InventoryItems
+{
+}
+StateTable
 {
 standing step Debug(on)
 standing land Debug(on)

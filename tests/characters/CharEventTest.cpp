@@ -32,7 +32,7 @@ const char* const kPostedEvents[] = {"comply",     "uncomply", "secure",     "fl
 std::string KindFile()
 {
     std::string text = "Animation\n{\nStandIdle_0 StandIdle_0 full 0 0 (0,0,0,0,0,0,0,0,0) 0 0 0 0 0\n}\n"
-                       "Transition\n{\n}\nStateTable\n{\n";
+                       "Transition\n{\n}\nInventoryItems\n{\nNone 0 0 0 0 0 0 0 0 0 0 0 0\n}\nStateTable\n{\n";
     for (const char* event : kPostedEvents)
         text += std::string("standing ") + event + " Debug(on)\n";
     for (const char* event : kPostedEvents)

@@ -38,7 +38,7 @@ protected:
     Char* WithStates(const char* name)
     {
         WriteSource("BG2_data.dat", "Animation\n{\nStandIdle_0 StandIdle_0 full 0 0 (0,0,0,0,0,0,0,0,0) 0 0 0 0 0\n}\n"
-                                    "Transition\n{\n}\n"
+                                    "Transition\n{\n}\nInventoryItems\n{\n}\n"
                                     "StateTable\n{\n"
                                     "standing yield PlayDialog complying\n"
                                     "complying relent PlayDialog standing\n"
@@ -151,10 +151,11 @@ TEST_F(CharTest, TwoCharactersShareTheRecordsBuiltOnceAndNumberTheirMembersAlike
         EXPECT_EQ(member->GetMode(), kPublished[i].mode) << r.mName;
         EXPECT_EQ(member->IsReliable(), kPublished[i].reliable) << r.mName;
         EXPECT_EQ(member->GetIndex(), r.GetMember(b)->GetIndex()) << r.mName;
-        // After the actor's 48 and the body's 18 (each channel's index, last index, region,
-        // animation and four timers; the spine's lean side; the face's line word), in
-        // publication order.
-        EXPECT_EQ(member->GetIndex(), 48 + 18 + i) << r.mName;
+        // After the actor's 48, the body's 18 (each channel's index, last index, region,
+        // animation and four timers; the spine's lean side; the face's line word) and the
+        // inventory's 8 (current and next item, flashlight, corona, two beam lights, muzzle
+        // light, item state), in publication order; the items' own follow the published ones.
+        EXPECT_EQ(member->GetIndex(), 48 + 18 + 8 + i) << r.mName;
     }
 
     // The client's copy, made by class id, numbers them the same.

@@ -32,16 +32,17 @@ struct ClassCase {
 };
 
 // Every character numbers the actor's members, then its body's (each animation channel's index,
-// last index, region, animation and four timers; the spine's lean side; the face's line word),
-// and every kind then the character's, in the order the character publishes them. The channels'
-// index and region are stored at construction.
+// last index, region, animation and four timers; the spine's lean side; the face's line word)
+// and its inventory's (current and next item, flashlight, corona, two beam lights, muzzle light,
+// item state), and every kind then the character's, in the order the character publishes them.
+// The channels' index and region are stored at construction.
 constexpr const char* kCharNumbering =
     "9l*4 1S*8 6s 6l*4 6S 3s 3l*5 3S*4 0S*2 3S 6l 0l 0S 7l 1S 14l 1S 0S 3l 6S*2 15l*3 0S 3l*2 "
-    "1s 1l 0s 10l 8l*4 1s 1l 0s 10l 8l*4 0s 2s";
+    "1s 1l 0s 10l 8l*4 1s 1l 0s 10l 8l*4 0s 2s 0S*3 14l 13l*3 0S";
 constexpr const char* kCharQueued = "48 50 56 58";
 constexpr const char* kCharKindNumbering =
     "9l*4 1S*8 6s 6l*4 6S 3s 3l*5 3S*4 0S*2 3S 6l 0l 0S 7l 1S 14l 1S 0S 3l 6S*2 15l*3 0S 3l*2 "
-    "1s 1l 0s 10l 8l*4 1s 1l 0s 10l 8l*4 0s 2s "
+    "1s 1l 0s 10l 8l*4 1s 1l 0s 10l 8l*4 0s 2s 0S*3 14l 13l*3 0S "
     "6l 3s*2 11c 3s*3 3L*2 2c 0c 16c 0S*2 0c 17l 3l*2 3S 6s 6l 0S*3 0L 0S 11S 0S*2 3S 3l 0c 16c*2 6c "
     "0c 14L 1C 3s*2 0S 0L*6 11s 11L 0L 0S*2 3L 0L 3L*2 16s 0l 3l*2 0l 3S 0S*3 1s 0L";
 

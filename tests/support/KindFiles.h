@@ -7,8 +7,8 @@
 #include "engine/FileManager.h"
 #include "support/MemorySource.h"
 
-// The data files of the character kinds "TRV" and "BG1" as far as spawning reads them (one
-// looping idle, no transitions, a "StateTable" whose one row keeps a standing character
+// The data files of the character kinds "TRV" and "BG1" as far as making and spawning read them
+// (one looping idle, no transitions, empty hands, a "StateTable" whose one row keeps a standing character
 // standing), for tests that spawn characters without the demo's data. While it lives, it is the
 // program's file managers.
 class KindFiles {
@@ -17,6 +17,7 @@ public:
     static constexpr const char* kText = "Animation\n{\n"
                                          "StandIdle_0 StandIdle_0 full 0 0 (0,0,0,0,0,0,0,0,0) 0 0 0 0 0\n"
                                          "}\nTransition\n{\n}\n"
+                                         "InventoryItems\n{\nNone 0 0 0 0 0 0 0 0 0 0 0 0\n}\n"
                                          "StateTable\n{\nstanding stop DoNothing\n}\n";
 
     KindFiles()
