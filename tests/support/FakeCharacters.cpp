@@ -47,18 +47,3 @@ LinkedGun* CreateLinkedGun(Char& holder, const char* item, int weapon, int round
         gun->SetRounds(rounds1, rounds2);
     return gun;
 }
-
-throwable* ThrowDevice(Char* thrower, const char* templateName, const Vector3& at, const Vector3& velocity)
-{
-    throwable* device = AsThrowable(CreateTemplateEntity(templateName, kTemplates, nullptr));
-    if (!device)
-        return nullptr;
-    if (device->IsKindOf("grenade") && !device->IsKindOf("chemlite")) {
-        auto* g = static_cast<grenade*>(device);
-        if (g->mState.Get() == grenade::kGrenade_Idle)
-            g->mState = grenade::kGrenade_Armed;
-    }
-    device->mPos = at;
-    device->Launch(velocity, HandleOf(thrower));
-    return device;
-}
