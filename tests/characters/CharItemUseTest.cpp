@@ -200,6 +200,58 @@ TEST_F(CharItemUseTest, RowFieldsAnswerTheirAnimationsWithTheirDefaults)
     EXPECT_STREQ(item->RowField(14), "");
 }
 
+TEST_F(CharItemUseTest, ThePhasesPlayTheirRowsAnimations)
+{
+    enum Phase { kTakeOut, kPutAway, kReload };
+    const struct {
+        const char* name;
+        Phase phase;
+        int count;
+        int linked;
+        const char* field;  // the phase's field (the empty reload's for a count below 1)
+        int started;        // StartReload's answer
+        const char* played;
+    } cases[] = {
+        {"take-out", kTakeOut, 5, 0, "rifle_takeout", 0, "Rifle_TakeOut"},
+        {"take-out the kind lacks", kTakeOut, 5, 0, "no_such_anim", 0, "-"},
+        {"put-away while linked", kPutAway, 5, 1, "rifle_putaway", 0, "Rifle_PutAway"},
+        {"put-away while not linked", kPutAway, 5, 0, "rifle_putaway", 0, "-"},
+        {"reload with rounds", kReload, 5, 1, "rifle_reload", 1, "Rifle_Reload"},
+        {"reload with one round", kReload, 1, 1, "rifle_reload", 1, "Rifle_Reload"},
+        {"empty reload", kReload, 0, 1, "rifle_fire", 1, "Rifle_Fire"},
+        {"reload without an animation", kReload, 5, 1, "", 0, "-"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++n;
+        Char* officer = MakeChar("officer" + std::to_string(n), 8, 1, 0, "TRV", Origin(200.0f + 40.0f * float(n), 36, 160));
+        ASSERT_NE(officer, nullptr);
+        // Each phase's field holds the case's animation; the reload's other field a different one.
+        ItemEntry row;
+        const int field = c.phase == kTakeOut   ? CharItem::kField_TakeOut
+                          : c.phase == kPutAway ? CharItem::kField_PutAway
+                          : c.count < 1         ? CharItem::kField_EmptyReload
+                                                : CharItem::kField_Reload;
+        if (c.phase == kReload)
+            for (int f : {CharItem::kField_Reload, CharItem::kField_EmptyReload})
+                row.animNames[f - 2] = "rifle_hold";
+        row.animNames[field - 2] = c.field;
+        auto item = NewItem("M4", officer);
+        item->SetDataRow(&row);
+        item->SetCount(c.count);
+        if (c.linked)
+            item->Link();
+        switch (c.phase) {
+        case kTakeOut: item->StartTakeOut(); break;
+        case kPutAway: item->StartPutAway(); break;
+        case kReload: EXPECT_EQ(item->StartReload(), c.started); break;
+        }
+        EXPECT_EQ(UpperAnim(officer), c.played);
+        item->SetDataRow(nullptr);
+    }
+}
+
 // What a generic use's release did to each kind of target.
 struct TriggerCase {
     bool officer;
