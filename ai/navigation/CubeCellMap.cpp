@@ -89,14 +89,6 @@ std::string MapFilePath(const char* scene)
     return std::string(scene) + ".ccm";
 }
 
-void ResetAllDoors()
-{
-    EntityIterator doors;
-    while (GameEntity* e = doors.NextOfClass("door"))
-        if (door* d = AsDoor(e))
-            d->InitState();
-}
-
 } // namespace
 
 CubeCellMap::~CubeCellMap() { FreeCells(); }
@@ -197,7 +189,7 @@ bool CubeCellMap::Init(const char* scene)
         return true;
     }
     const bool written = WriteFile(scene);
-    ResetAllDoors();
+    ResetAllDoorStates();
     return written;
 }
 
