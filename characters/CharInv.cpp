@@ -550,7 +550,7 @@ void CharInv::PlaceBeamLight(int ray, const Vector3& start, const Vector3& direc
         light.SetEnabled(0);
         return;
     }
-    light.Place(Plus(start, Scaled(direction, distance - kBeamLightBack)), Vector3(1.0f, 1.0f, 1.0f), BeamRadius(distance),
+    light.Place(Plus(start, Scaled(direction, distance - kBeamLightBack)), Vector3{1.0f, 1.0f, 1.0f}, BeamRadius(distance),
                 nullptr);
     light.SetEnabled(1);
 }
@@ -565,7 +565,7 @@ void CharInv::UpdateFlashlight(float heading, float pitch)
         return;
     }
     const Vector3 start = mOwner->GetAimPosition();
-    const Vector3 direction(std::cos(pitch) * std::sin(heading), -std::sin(pitch), std::cos(pitch) * std::cos(heading));
+    const Vector3 direction{std::cos(pitch) * std::sin(heading), -std::sin(pitch), std::cos(pitch) * std::cos(heading)};
     const Vector3 end = Plus(start, Scaled(direction, kBeamLength));
     float distance[2];
     for (int ray = 0; ray < 2; ++ray) {

@@ -210,7 +210,7 @@ GameEntity* CharItem::TraceUseTarget(float heading, float pitch, uint32_t mask)
 {
     const Vector3 start = mOwner->GetAimPosition();
     const float c = std::cos(pitch);
-    const Vector3 dir(c * std::sin(heading), -std::sin(pitch), c * std::cos(heading));
+    const Vector3 dir{c * std::sin(heading), -std::sin(pitch), c * std::cos(heading)};
     const TraceResult hit =
         ClientWorldTrace(start, Plus(start, Scaled(dir, kUseReach)), mOwner, mask | kUseTraceMask, kTracePurpose_Use);
     return hit.mDistance < kTraceNoHit ? hit.mHitEntity : nullptr;
