@@ -41,6 +41,11 @@ public:
 
     virtual ~BulletRay() = default;
 
+    // Flies the ray from mPoint along mDirection until its power is spent or it leaves the
+    // world, handing every entity it hits to that entity's OnShot. Server. Body:
+    // characters/BulletRay.cpp.
+    void Trace();
+
     // The damage of a hit on the character: lowers its health and skill, downs or kills it,
     // paints the wounds and stops the ray in the body or lets it pass. Called by the character's
     // OnShot after that operation's own guards. Body: characters/BulletRay.cpp.
