@@ -76,6 +76,8 @@ struct AIPoint {
     // (`AI_Entity::LineOfSight` with the flag) is clear.
     static bool IsVisibleInSameCell(const CubeCellMap& map, const AIPoint& p, const AIPoint& from,
                                     AIDirection direction, int flag);
+    // The same on the director's map; false while there is no director.
+    static bool IsVisibleInSameCell(const AIPoint& p, const AIPoint& from, AIDirection direction, int flag);
     // The first thing hit from a to b (both pushed 5 further apart when extend is set) is an
     // entity of a door class without spawn flag 64; the handle refers to it, else it is cleared.
     static bool FindDoorBetween(const AIPoint& a, const AIPoint& b, EntityHandle* door, int extend);

@@ -58,6 +58,11 @@ bool AIPoint::IsVisibleInSameCell(const CubeCellMap& map, const AIPoint& p, cons
     return bearing.IsSameOrAdjacent(direction) && AI_Entity::LineOfSight(from, p, flag);
 }
 
+bool AIPoint::IsVisibleInSameCell(const AIPoint& p, const AIPoint& from, AIDirection direction, int flag)
+{
+    return gAIEntity && IsVisibleInSameCell(gAIEntity->mMap, p, from, direction, flag);
+}
+
 bool AIPoint::FindDoorBetween(const AIPoint& a, const AIPoint& b, EntityHandle* doorHandle,
                               int extend)
 {

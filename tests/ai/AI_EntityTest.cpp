@@ -132,6 +132,17 @@ TEST_F(Director, StartsOverTheBuiltMapAndItsClockMovesOnlyByItsUpdates)
     EXPECT_EQ(gAIEntity, nullptr);
 }
 
+TEST_F(Director, TheSameCellSightTestWithoutAMapUsesTheDirectorsMap)
+{
+    const AIPoint middle(80, 10, 80), west(12, 10, 80), inB(200, 10, 80);
+    EXPECT_FALSE(AIPoint::IsVisibleInSameCell(middle, west, 2, 1)) << "no director";
+    AI_Entity* ai = Create();
+    ASSERT_NE(ai, nullptr);
+    EXPECT_TRUE(AIPoint::IsVisibleInSameCell(middle, west, 2, 1));
+    EXPECT_FALSE(AIPoint::IsVisibleInSameCell(middle, west, 6, 1)) << "the opposite way";
+    EXPECT_FALSE(AIPoint::IsVisibleInSameCell(middle, inB, 6, 1)) << "from the other room";
+}
+
 TEST_F(Director, AFileOutOfStepRemovesTheDirectorAndPutsTheDoorsBack)
 {
     std::ofstream(MapDir() / "aiworld.ccm", std::ios::binary) << "abc";
