@@ -24,6 +24,24 @@ int LinkPixels(const Picture& p)
     return count;
 }
 
+// Where front_door's leaf shows with Petrov aimed at its middle, and its dark wood.
+struct Box {
+    int x0, y0, x1, y1;
+    int Area() const { return (x1 - x0) * (y1 - y0); }
+};
+constexpr Box kFrontDoorLeaf{370, 230, 430, 370};
+int WoodPixels(const Picture& p, const Box& box)
+{
+    int count = 0;
+    for (int y = box.y0; y < box.y1; ++y)
+        for (int x = box.x0; x < box.x1; ++x) {
+            const uint32_t c = p.At(x, y);
+            const int r = c >> 16 & 255, b = c & 255;
+            count += b < 48 && r > b + 40;
+        }
+    return count;
+}
+
 class AIDirectorScenario : public ::testing::Test {
 protected:
     void SetUp() override
@@ -68,10 +86,11 @@ TEST_F(AIDirectorScenario, WithoutTheFileAIBuildWritesItAgainAndTheNextStartLoad
     ScenarioHarness game;
     game.Remove("data/office.ccm");
     KeyRun run = Run(game,
-                     "mapkey +F5 \"listents; ai; savecon before.txt\"\n"
+                     "mapkey +F4 \"ent Petrov aimat 388 48 160\"\n"  // the view on front_door
+                     "mapkey +F5 \"listents; ai; savecon before.txt; screenshot before.bmp\"\n"
                      "mapkey +F6 \"ai build\"\n"
-                     "mapkey +F7 \"ai; listents; savecon after.txt\"\n",
-                     {{3000, "F5"}, {3500, "F6"}, {6000, "F7"}});
+                     "mapkey +F7 \"ai; listents; savecon after.txt; screenshot after.bmp\"\n",
+                     {{2500, "F4"}, {3000, "F5"}, {3500, "F6"}, {6000, "F7"}});
     ASSERT_TRUE(run.windowAppeared) << game.LastErrors();
     const std::string before = game.ReadFile("before.txt");
     EXPECT_EQ(before.find("AI_Entity"), std::string::npos) << before;
@@ -81,6 +100,15 @@ TEST_F(AIDirectorScenario, WithoutTheFileAIBuildWritesItAgainAndTheNextStartLoad
     EXPECT_NE(after.find("  AI_Entity: 'AI'"), std::string::npos) << after;
     ASSERT_TRUE(game.Exists("data/office.ccm"));
     EXPECT_EQ(std::filesystem::file_size(game.Path("data/office.ccm")), std::filesystem::file_size(kShippedMap));
+    // The build opens every door to measure the doorways; front_door (locked) is shut again in
+    // the picture, its leaf where it was before the build.
+    const Picture shotBefore = ReadPicture(game.Path("before.bmp"));
+    const Picture shotAfter = ReadPicture(game.Path("after.bmp"));
+    ASSERT_GT(shotBefore.width, 0);
+    ASSERT_EQ(shotAfter.width, shotBefore.width);
+    EXPECT_GT(WoodPixels(shotBefore, kFrontDoorLeaf), kFrontDoorLeaf.Area() * 9 / 10) << "the leaf faces the view";
+    EXPECT_EQ(WoodPixels(shotAfter, kFrontDoorLeaf), WoodPixels(shotBefore, kFrontDoorLeaf));
+    EXPECT_EQ(ComparePictures(shotBefore, shotAfter).count, 0);
 
     KeyRun next = Run(game, "mapkey +F5 \"listents; savecon next.txt\"\n", {{3000, "F5"}});
     ASSERT_TRUE(next.windowAppeared) << game.LastErrors();
