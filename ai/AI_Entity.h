@@ -59,6 +59,9 @@ public:
     // is 0.
     static bool LineOfSight(const AIPoint& a, const AIPoint& b, int geometryOnly);
 
+    // The cell index of officer record 0; no cell (-1) while no officer record is bound.
+    int16_t FirstOfficerCell() const { return mFirstOfficerCell; }
+
     CubeCellMap mMap;
     float mClock = 0.0f;
     uint8_t mCommandedElement = kWholeElement;
@@ -71,6 +74,8 @@ public:
     int16_t mFriendlyFireCount = 0;
     uint8_t mRespectSpoken = 0;
     uint8_t mRunning = 1;
+    // Kept by the officer records once they are bound.
+    int16_t mFirstOfficerCell = -1;
 
 private:
     // Opens the AI debug log, writes the map's dump in forms 0 and 1 and closes it.
