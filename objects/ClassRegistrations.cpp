@@ -8,6 +8,7 @@ void RegisterAllClasses()
     PluginRegistry& registry = PluginRegistry::Global();
     RegisterFrameworkTables(registry);
     RegisterGameTables(registry);
+    RegisterMenuTables(registry);
     EntityClassList::Program().RegisterAll(registry);
     RegisterEffectClasses(registry);
     RegisterCharItemClasses(registry);
