@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ai/AIParameters.h"
+#include "ai/AISightTests.h"
 #include "ai/navigation/AINode.h"
 #include "ai/navigation/AIPoint.h"
 #include "ai/navigation/NodeEntities.h"
@@ -210,6 +211,22 @@ int AI_Entity::TraceSegment(const AIPoint& from, const AIPoint& to, int traceFla
     if (known)
         *surfaceFlag = hit.mSurfaceFlags & kSurfaceFlagBit;
     return code == kCoverSurfaceCode ? kHit_Cover : kHit_None;
+}
+
+bool AI_Entity::CanSeePoint(const AIPoint& from, int16_t fromCell, GameEntity* viewer, int crouched,
+                            const AIPoint& to, int doorMode, int entityMode, int extraMask, int noIgnore,
+                            uint8_t* hitCharacter)
+{
+    return AISightTests::Current().CanSeePoint(from, fromCell, viewer, crouched, to, doorMode, entityMode,
+                                               extraMask, noIgnore, hitCharacter);
+}
+
+bool AI_Entity::TestShot(const AIPoint& from, int16_t fromCell, GameEntity* viewer, int crouched,
+                         const AIPoint& to, int8_t* lean, int doorMode, int entityMode, int extraMask,
+                         int noIgnore, uint8_t* hitCharacter)
+{
+    return AISightTests::Current().TestShot(from, fromCell, viewer, crouched, to, lean, doorMode, entityMode,
+                                            extraMask, noIgnore, hitCharacter);
 }
 
 bool AI_Entity::LineOfSight(const AIPoint& a, const AIPoint& b, int geometryOnly)

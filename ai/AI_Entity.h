@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
+#include "ai/navigation/AIPoint.h"
 #include "ai/navigation/CubeCellMap.h"
 #include "objects/EntityClass.h"
 
-struct AIPoint;
 struct AIThreat;
 struct AIWaypoint;
 
@@ -58,6 +58,18 @@ public:
     // A clear world trace from a to b: the geometry only, or also the entities when geometryOnly
     // is 0.
     static bool LineOfSight(const AIPoint& a, const AIPoint& b, int geometryOnly);
+    // The sight and shot tests of the AI characters (AISightTests::Current answers them).
+    static bool CanSeePoint(const AIPoint& from, int16_t fromCell, GameEntity* viewer, int crouched,
+                            const AIPoint& to, int doorMode, int entityMode, int extraMask, int noIgnore,
+                            uint8_t* hitCharacter);
+    static bool TestShot(const AIPoint& from, int16_t fromCell, GameEntity* viewer, int crouched,
+                         const AIPoint& to, int8_t* lean, int doorMode, int entityMode, int extraMask,
+                         int noIgnore, uint8_t* hitCharacter);
+    // AIPoint::PointToward.
+    static void PointToward(const AIPoint& a, const AIPoint& b, int distance, AIPoint* out)
+    {
+        AIPoint::PointToward(a, b, distance, out);
+    }
 
     // The cell index of officer record 0; no cell (-1) while no officer record is bound.
     int16_t FirstOfficerCell() const { return mFirstOfficerCell; }

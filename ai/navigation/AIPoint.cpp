@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <initializer_list>
 
+#include "ai/AIParameters.h"
+
 namespace {
 
 int64_t Delta(int32_t from, int32_t to) { return int64_t(to) - from; }
@@ -100,6 +102,34 @@ void AIPoint::SetLevelWeightedDistanceSq(const AIPoint& other)
 {
     if (other.IsValid())
         mDistSq = int32_t(AILevelWeightedDistanceSq(*this, other));
+}
+
+int64_t AIPoint::MeasureSq(const AIPoint& other)
+{
+    if (!IsValid() || !other.IsValid())
+        return mDistSq;
+    const int64_t sq = AIDistanceSq(*this, other);
+    mDistSq = int32_t(sq > INT32_MAX ? INT32_MAX : sq);
+    return sq;
+}
+
+int64_t AIPoint::MeasureLevelWeightedSq(const AIPoint& other)
+{
+    if (!IsValid() || !other.IsValid())
+        return mDistSq;
+    const int64_t sq = AILevelWeightedDistanceSq(*this, other);
+    mDistSq = int32_t(sq > INT32_MAX ? INT32_MAX : sq);
+    return sq;
+}
+
+bool AIPoint::WithinClearance(const AIPoint& a, AIPoint& b, AIPoint& c, int wide)
+{
+    const int64_t ab = b.MeasureSq(a);
+    const int64_t ac = c.MeasureSq(a);
+    const int64_t clearance = gAIParams.mCharacterClearance;
+    const int64_t follow = gAIParams.mMaxFollowRange - (wide ? 2 * int64_t(gAIParams.mCharacterProximity) : 0);
+    const int64_t reach = int64_t(std::sqrt(double(ac))) + clearance;
+    return ab > clearance * clearance && ac > clearance * clearance && ab < reach * reach && ab < follow * follow;
 }
 
 void AIPoint::PointToward(const AIPoint& from, const AIPoint& to, int distance, AIPoint* out)

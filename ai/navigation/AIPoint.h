@@ -52,6 +52,12 @@ struct AIPoint {
     // far); an invalid other leaves it.
     void SetLevelWeightedDistanceSq(const AIPoint& other);
 
+    // The plain and the height-weighted squared distance to other: when both points are valid it
+    // is measured, left in this point's slot (capped at INT32_MAX) and returned; otherwise the
+    // slot's value as it was is returned, which the searches then compare.
+    int64_t MeasureSq(const AIPoint& other);
+    int64_t MeasureLevelWeightedSq(const AIPoint& other);
+
     // out = from + (to - from) × distance / |to - from|, truncated toward zero per coordinate;
     // from itself when the two are the same. The last pair's difference and length are kept and
     // reused for a pair loosely the same as the kept one.
@@ -90,8 +96,23 @@ struct AIPoint {
     // 0..7: how well surfaces of code 128 cover p toward the heading for a body of height class
     // c, from four traces PositionRatingCheckDistance long.
     static int CoverRating(const AIPoint& p, AIHeading heading, uint8_t heightClass);
+    // The follow test of a at b and c: a lies more than "CharacterClearance" from both, no farther
+    // from b than trunc(|a - c|) + "CharacterClearance", and nearer to b than "MaxFollowRange"
+    // (less twice "CharacterProximity" when wide is set); plain squared distances, left in b's and
+    // c's slots when a is valid (an invalid a compares the slots as they were).
+    static bool WithinClearance(const AIPoint& a, AIPoint& b, AIPoint& c, int wide);
+    static bool IsGoodFollowPoint(const AIPoint& a, AIPoint& b, AIPoint& c, int wide)
+    {
+        return WithinClearance(a, b, c, wide);
+    }
     // Writes "x\ty\tz\n" to the AI debug log.
     static void DumpToDebugLog(const AIPoint& p);
+};
+
+// The shared AI distances: 18 and 12 world units in AI units.
+struct AIUnits {
+    static constexpr int kAIDist18 = ::kAIDist18;
+    static constexpr int kAIDist12 = ::kAIDist12;
 };
 
 // Squared distances between two points in 64 bits: plain, horizontal, and height-weighted (as

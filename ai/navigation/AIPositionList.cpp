@@ -1,6 +1,17 @@
 #include "ai/navigation/AIPositionList.h"
 
+#include <cmath>
+
+#include "ai/AIParameters.h"
 #include "ai/AI_Entity.h"
+
+namespace {
+
+// AddAround refuses a point this near the anchor unless forced (twice kAIDist18).
+constexpr int32_t kAroundMinScore = 2 * kAIDist18;
+constexpr int kSeenFromMaxFailures = 4;
+
+}  // namespace
 
 void AIPositionCandidate::Set(const AIPoint& point, const AIPoint& secondPoint, double rating,
                               int32_t score, uint8_t flag)
@@ -57,6 +68,48 @@ void AIPositionList::CopyEntriesFrom(const AIPositionList& other)
     mCount = other.mCount < mCapacity ? other.mCount : mCapacity;
     for (int i = 0; i < mCount; ++i)
         mEntries[i] = other.mEntries[i];
+}
+
+void AIPositionList::CopyFrom(const AIPositionList& other)
+{
+    mAnchor = other.mAnchor;
+    CopyEntriesFrom(other);
+}
+
+bool AIPositionList::AddAround(AIPoint& point, double rating, int force)
+{
+    const int64_t sq = AIDistanceSq(mAnchor, point);
+    if (mAnchor.IsValid())
+        point.SetDistanceSq(mAnchor);
+    const double root = std::sqrt(double(sq));
+    const int32_t score = root >= double(INT32_MAX) ? INT32_MAX : int32_t(root);
+    if (score <= kAroundMinScore && !force)
+        return false;
+    AIPositionCandidate c;
+    c.Set(point, point, rating, score, 0);
+    return Insert(c);
+}
+
+void AIPositionList::MarkSeenFrom(AIPoint& point, int flag, const AIPoint& except)
+{
+    const int64_t range = gAIParams.mClearingDistance;
+    int failures = 0;
+    for (int i = 0; i < mCount && failures < kSeenFromMaxFailures; ++i) {
+        AIPositionCandidate& c = mEntries[i];
+        if (c.mUsed || c.mPoint.IsSameLoose(except) || c.mRating == AIParameters::FixedThreatWeight)
+            continue;
+        if (c.mPoint.IsValid())
+            point.SetDistanceSq(c.mPoint);
+        AIDirection bearing;
+        bearing.FromPoints(c.mPoint, point, nullptr, nullptr);
+        if (AIDistanceSq(c.mPoint, point) > range * range ||
+            !AIPoint::IsVisibleInSameCell(point, c.mPoint, bearing, flag)) {
+            ++failures;
+            continue;
+        }
+        if (c.mRating != gAIParams.mThreatOpenDoor)
+            c.mUsed = 1;
+    }
 }
 
 void AIPositionList::MarkFirstUnused()

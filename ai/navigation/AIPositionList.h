@@ -44,6 +44,17 @@ public:
     bool Insert(const AIPositionCandidate& candidate);
     // Copies as many of other's entries as fit; the anchor stays.
     void CopyEntriesFrom(const AIPositionList& other);
+    // Other's anchor, then as many of its entries as fit.
+    void CopyFrom(const AIPositionList& other);
+    // A candidate at the point (both points) with the rating, scored by its plain distance from the
+    // anchor (the squared distance left in the point's slot when the anchor is valid). Refused
+    // (false) within 24 of the anchor unless forced; otherwise Insert's answer.
+    bool AddAround(AIPoint& point, double rating, int force);
+    // Marks used the entries from which the point is seen in their own cell (the director's map,
+    // `flag` for the line of sight) within "ClearingDistance", skipping used entries, those at
+    // the same point as `except` (|dy| <= 18) and those rated FixedThreatWeight; an entry rated
+    // "ThreatOpenDoor" is never marked. The walk ends after four entries fail.
+    void MarkSeenFrom(AIPoint& point, int flag, const AIPoint& except);
 
     void MarkFirstUnused();
     // The first unused entry's index, -1 when none.
@@ -57,6 +68,7 @@ public:
     int8_t FindVisibleNear(const AIPoint& p, int r);
     // Marks used every unused entry nearer to p than r, height-weighted; true when any was.
     bool MarkNear(const AIPoint& p, int r);
+    bool MarkEntriesNear(const AIPoint& p, int r) { return MarkNear(p, r); }
     // Marks used the entries not on p's side of the sight line from `from` toward `toward`
     // (those on the line too); nothing when p lies on it.
     void MarkBySide(const AIPoint& p, const AIPoint& from, const AIPoint& toward);

@@ -16,6 +16,19 @@ struct AIThreat;
 struct AIWaypoint;
 struct CubeRingCursor;
 
+// The arguments the firing search passes on to the shot tests: with mode 0 AI_Entity::TestShot
+// gets the shooter and s3 to s6, otherwise the character's sight gets the shooter, the target's
+// cell, the mode, the target, s4 and s6. The search reads s4 and s5 itself.
+struct AIShotArguments {
+    GameEntity* mShooter = nullptr;
+    int mMode = 0;
+    GameEntity* mTarget = nullptr;
+    int mS3 = 0;
+    int mS4 = 0;
+    int mS5 = 0;
+    int mS6 = 0;
+};
+
 // The navigation model of one room: a box of cubes laid over the bounds of a `cell` entity and
 // the cell entities associated with it, and the waypoint and threat records inside them. Grid
 // coordinates run x fastest, then z, then the level y; a cube is 24 x 36 x 24 AI units. Every
@@ -119,6 +132,69 @@ public:
     // moved there. False (the point unchanged) when none is found.
     bool FindNearestStandable(AIPoint& p) const;
 
+    // Position searches (CellPositionSearch.cpp). Each walks rings of cubes (NextCandidateCube),
+    // keeps the standable ones that pass its tests and inserts candidates into the caller's list,
+    // which the caller has started; `avoid` (null for none) holds positions others already take:
+    // a point fails the avoid test when one of them lies within the radius in clear sight.
+    // The sight and shot tests are AI_Entity's, answered by AISightTests.
+
+    // Cover from the threat t for a character at o, around the centre c and the cover
+    // waypoints within `range`: nothing within 48 of t, farther than threatRange from t or range
+    // from o; scored by the distance from o less the threat's, better for better cover, worse
+    // near a doorway, by 1000 when the sight test disagrees with needSight or needHidden.
+    void FindCoverPosition(AIPoint& o, const AIPoint& c, AIPoint& t, int threatRange, int range,
+                           int needSight, int needHidden, AIPositionList& list, AIPositionList* avoid) const;
+    // Points near q (within radius, never farther from q than p is) that see q, best near p;
+    // sideA and sideB halve the score of points on their side of the line p-q. True when a
+    // candidate was added.
+    bool FindPosition(AIPoint& p, AIPoint& q, AIPositionList& list, int sideA, int sideB,
+                      AIPositionList* avoid, int radius) const;
+    // The stack beside a door: points around origin that cover p from the far side (q), with side
+    // cover, each carrying the lean that its shot at p needs in its flag.
+    void FindStackPosition(AIPoint& p, const AIPoint& q, const AIPoint& origin, AIPositionList& list) const;
+    // Places for a following element around origin that keep clear of p and q (WithinClearance).
+    void FindElementPosition(AIPoint& p, AIPoint& q, const AIPoint& origin, AIPositionList& list) const;
+    // A firing position toward the target around p and the cover waypoints within radius, from
+    // which the shot test (mode 0: AI_Entity::TestShot, else the character's sight) holds; 500
+    // more for each of: avoided or too close, nearer the target than minRange, beyond radius,
+    // a partial line only. True when a candidate was added.
+    bool FindFiringPosition(AIPoint& p, AIPoint& target, const AIShotArguments& shot, AIPositionList& list,
+                            int radius, int minRange, AIPositionList* avoid, int closeCheck) const;
+
+    // The first sub-square point around centre to which p can walk straight, out of the way of a
+    // move from a to b. False (out unchanged) when none.
+    bool FindStepAsidePosition(const AIPoint& centre, AIPoint& p, AIPoint& a, AIPoint& b, AIPoint* out,
+                               AIPositionList* avoid) const;
+    // The pie corner: a stand point in sight of the corner along the direction from p to the
+    // corner (turned back unless sameSide), the first beyond half p's distance from the corner or
+    // else the last found; out stays the corner when none is.
+    void FindPieCorner(const AIPoint& p, const AIPoint& corner, AIPoint* out, AIPositionList* avoid,
+                       int sameSide) const;
+    // The pie stage's position near p, in sight of p and covered toward q, nearest r on r's side
+    // of the line p-q; r when none.
+    void FindPiePosition(const AIPoint& p, const AIPoint& q, const AIPoint& r, AIPoint* out,
+                         AIPositionList* avoid) const;
+
+    // The cell's own list of door-watching positions (CubeCellPositions.cpp).
+    // Refills the list around the entry point p: standing points that watch toward p, the
+    // threats, the open doorways seen from q, the closed doors with spawn flag 128; q rated
+    // "Threat" when nothing else is. Asked about the same point (|dy| < 18) again, the list stays.
+    void FindDoorPosition(AIPoint& p, AIPoint& q);
+    // Marks used the candidates from which p is seen (AIPositionList::MarkSeenFrom).
+    void MarkSeenPositions(AIPoint& p, int flag);
+    // p is not a candidate, or its candidate is used.
+    bool IsPositionTaken(const AIPoint& p) const;
+    // The n-th unused candidate (from 0): its point and rating; no point and 0.0 when none.
+    void GetFreePosition(int n, AIPoint* out, double* rating) const;
+    // Marks the candidate at p used; false when p is none or its candidate is used already.
+    bool TakePosition(const AIPoint& p);
+    // The side of the line from `from` toward `toward` that holds more than twice as many
+    // candidates as the other: 1 positive, -1 negative, 0 neither.
+    int8_t SideOfPositions(const AIPoint& from, const AIPoint& toward) const;
+    // Marks reached each stop waypoint that a bound, live officer stands within twice its stop
+    // radius of (height-weighted).
+    void CheckStopNodesNearOfficers();
+
     // Walks (CubeCellWalks.cpp). The cube one step from cube c toward d, a level up or down where
     // some sub-square of c steps that way; -1 outside the grid or when c cannot be left toward d.
     int32_t NextCube(int32_t c, AIDirection d) const;
@@ -164,6 +240,8 @@ public:
     // A link leads to a cell other than this one and `a`: the first one answers when `a` is
     // another cell, the second when `a` is this cell.
     bool HasExits(int16_t a) const;
+    // A link leads to a cell other than this one and `other` (another cell).
+    bool HasOtherExit(int16_t other) const { return HasExits(other); }
     // Sets every room's cleared flag.
     void FlagRooms();
     // Clears every room's cleared flag, empties the candidate positions around the first
@@ -196,6 +274,8 @@ public:
     uint8_t mThreatCount = 0;
     // The cell's candidate positions; its anchor starts as no point.
     AIPositionList mPositions{kPositionCapacity};
+    // 1 once a chemlight marks the cell; 0 when built.
+    uint8_t mChemlightPlaced = 0;
 
 private:
     // The minimum corner in AI units, kept by SetGrid.
@@ -204,6 +284,8 @@ private:
     // The cell whose rooms hold the record's point, if it is this one.
     bool HoldsPoint(const AIPoint& p) const;
     bool AskCancel(const char* text, int a, int b) const;
+    // The map's cell of a point; -1 for no point or without a map.
+    int16_t MapCellOf(const AIPoint& p) const;
     // One pass of ValidateCover: 1 changed, 0 unchanged, -1 cancelled.
     int ValidateCoverPass();
 

@@ -67,6 +67,53 @@ public:
     // "CharacterProximity"; no point (a static one) when there is none. The reference stays
     // valid while the map lives.
     const AIPoint& PickRandomWaypoint(AIPositionList& avoid) const;
+    // Position queries (CubeCellMapPositions.cpp): each finds the cells of its points and hands the
+    // work to the cells' searches, often also in the cells that the waypoints of the first cell
+    // link to (those filtered by their cleared state). To start a list is to anchor it at a point
+    // and empty it. A point without a cell answers none, false or an unchanged output.
+
+    // Starts the list at p; cover against q in p's cell and around each linked waypoint nearer to
+    // p than to q (within range of p and threatRange of q), skipping q's cell with notTargetCell.
+    void FindCoverPosition(AIPoint& p, AIPoint& q, int threatRange, int range, int needSight, int needHidden,
+                           AIPositionList& list, AIPositionList* avoid, int cleared, int notTargetCell) const;
+    // Starts the list at p; CubeCell::FindPosition in q's cell. False when nothing was added.
+    bool FindPosition(AIPoint& p, AIPoint& q, AIPositionList& list, int sideA, int sideB, AIPositionList* avoid,
+                      int radius) const;
+    // Starts the list at q; the stack in p's cell and from the cleared cells linked within 96.
+    // Nothing unless p and q lie in two different cells.
+    void FindStackPosition(AIPoint& p, AIPoint& q, AIPositionList& list) const;
+    // Starts the list at p; element places in p's cell and from the cleared cells linked within
+    // "MaxFollowRange" less "CharacterProximity".
+    void FindElementPosition(AIPoint& p, AIPoint& q, AIPositionList& list) const;
+    // A step aside in p's cell, else from the linked cells within 96 whose cleared state is
+    // `cleared`, the first that answers.
+    bool FindStepAsidePosition(AIPoint& p, AIPoint& a, AIPoint& b, AIPoint* out, int cleared,
+                               AIPositionList* avoid) const;
+    void FindPieCorner(const AIPoint& p, const AIPoint& corner, AIPoint* out, AIPositionList* avoid, int sameSide) const;
+    void FindPiePosition(const AIPoint& p, const AIPoint& q, const AIPoint& r, AIPoint* out, AIPositionList* avoid) const;
+    // A place to flee to: a cell other than p's, the threat's and the first officer's, drawn by
+    // weight (an escape waypoint 15, or 10 when its cleared state is not `cleared`; without one 5
+    // or 1, and 0 from 75 usable cubes on), its first escape waypoint or a random waypoint.
+    // False (out = p) when no cell weighs anything or the drawn cell has no waypoint.
+    bool FindFleePosition(const AIPoint& p, const AIPoint& threat, AIPoint* out, int cleared) const;
+    // The candidates of p's cell's own list seen from p are marked used.
+    void MarkSeenPositions(AIPoint& p, int flag) const;
+    // True for no point, a point without a cell or not in its cell's list, or a used candidate.
+    bool IsPositionTaken(const AIPoint& p) const;
+    // Every candidate of p's cell's list is used; true without a cell.
+    bool AllPositionsTaken(const AIPoint& p) const;
+    // Of the stand points `distance` from pos in the eight directions, in clear sight of pos (the
+    // flag), farther than distance / 4 from it and (with onlyCleared) in a cleared cell, the one
+    // nearest ref (height-weighted). False (out = pos) when none qualifies.
+    bool FindStandPoint(const AIPoint& ref, const AIPoint& pos, AIPoint* out, int distance, int onlyCleared,
+                        int losFlag) const;
+    // For each link of p's cell's waypoints into another cell: without a door between, the list's
+    // candidates within 48 of the waypoint are marked used and the waypoint is added rated
+    // "ThreatOpenDoor" (halved when the linked cell's cleared state is `cleared`); with a door
+    // and includeDoors, within 36 and "Threat". `out` takes the nearest such waypoint to p. True
+    // when candidates were added.
+    bool ScanDoorways(int includeDoors, AIPositionList& list, const AIPoint& p, AIPoint* out, int cleared) const;
+
     // Every cell's dump (CubeCell::Dump) to the AI debug log, which the caller opens.
     void DumpAll(int mode) const;
 

@@ -198,4 +198,40 @@ TEST(AIPositionList, FindVisibleNearMeasuresHeightWeighted)
     EXPECT_EQ(list.FindVisibleNear(AIPoint(), 3), 0);
 }
 
+TEST(AIPositionList, AddAroundRefusesPointsWithin24OfTheAnchorUnlessForced)
+{
+    const struct {
+        int distance, force;
+        bool inserted;
+    } cases[] = {{20, 0, false}, {20, 1, true}, {24, 0, false}, {25, 0, true}, {0, 1, true}};
+    for (const auto& c : cases) {
+        AIPositionList list(20);
+        list.mAnchor = AIPoint(100, 0, 100);
+        AIPoint p(100, 0, 100 + c.distance);
+        EXPECT_EQ(list.AddAround(p, 4.5, c.force), c.inserted) << c.distance << " " << c.force;
+        EXPECT_EQ(p.mDistSq, c.distance * c.distance);
+        ASSERT_EQ(list.mCount, c.inserted ? 1 : 0);
+        if (c.inserted) {
+            const AIPositionCandidate& e = list.mEntries[0];
+            EXPECT_EQ(e.mScore, c.distance);
+            EXPECT_EQ(e.mRating, 4.5);
+            EXPECT_TRUE(e.mSecondPoint.IsSame(p));
+            EXPECT_EQ(e.mUsed, 0);
+        }
+    }
+}
+
+TEST(AIPositionList, CopyFromTakesTheAnchorAndAsManyEntriesAsFit)
+{
+    AIPositionList big(30);
+    big.mAnchor = AIPoint(1, 2, 3);
+    for (int i = 0; i < 25; ++i)
+        big.Insert(Candidate(i, 0.0, i));
+    AIPositionList small(20);
+    small.CopyFrom(big);
+    EXPECT_EQ(small.mCount, 20);
+    EXPECT_EQ(small.mAnchor.z, 3);
+    EXPECT_EQ(Order(small).back(), 19);
+}
+
 }  // namespace

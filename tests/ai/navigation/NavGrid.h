@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "ai/navigation/Cube.h"
@@ -39,4 +40,23 @@ public:
     }
 
     CubeCell cell;
+};
+
+// A one-level cell drawn as rows of text, one character per cube, row 0 at z 0: '.' a floor
+// at height 0, '#' no floor.
+class PatternGrid : public NavGrid {
+public:
+    explicit PatternGrid(const std::vector<std::string>& rows)
+        : NavGrid(int(rows[0].size()), 1, int(rows.size()))
+    {
+        for (size_t z = 0; z < rows.size(); ++z)
+            for (size_t x = 0; x < rows[z].size(); ++x)
+                Floor(int(x), 0, int(z), rows[z][x] == '#' ? -1 : 0);
+        for (int32_t k = 0; k < cell.mCubeCount; ++k)
+            cell.GetCube(k)->ComputeMoves(cell);
+        for (int32_t k = 0; k < cell.mCubeCount; ++k)
+            cell.GetCube(k)->ComputeCrossings();
+    }
+    // The stand point of the centre of a cube.
+    AIPoint Centre(int gx, int gz) { return At(gx, 0, gz).SubSquarePoint(Cube::kCentre); }
 };
