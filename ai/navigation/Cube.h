@@ -78,6 +78,8 @@ public:
     // The stand point of s: the sub-square's centre in x and z, the cube's centre y plus the
     // floor height (the centre's y without a floor). The cube's centre for s outside 0..8.
     AIPoint SubSquarePoint(int s) const;
+    // The floor position of sub-square d (SubSquarePoint).
+    void NeighbourIndex(int d, AIPoint* out) const { out->Assign(SubSquarePoint(d)); }
     // The sub-square holding the point: its direction from the centre, the centre sub-square
     // within a horizontal squared distance of 16 (straight) or 36 (diagonal). The squared
     // distance is left in the point's distance slot.
