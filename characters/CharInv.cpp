@@ -6,6 +6,7 @@
 
 #include "characters/Char.h"
 #include "characters/CharItem.h"
+#include "characters/GunItem.h"
 #include "engine/EngineGlobals.h"
 #include "engine/FileManager.h"
 #include "engine/TextUtils.h"
@@ -217,21 +218,31 @@ void CharInv::Update(float dt)
     item->Update(dt);
 }
 
-int CharInv::ChooseReloadAmmo(int index) { return GetGunAt(index) ? 1 : 0; }
+int CharInv::ChooseReloadAmmo(int index)
+{
+    auto* gun = dynamic_cast<GunItem*>(GetGunAt(index));
+    if (!gun)
+        return 0;
+    gun->SetReloadAmmo(gun->mAmmoInUse.Get() == 1 ? 2 : 1);
+    return 1;
+}
 
 void CharInv::GetGunInfo(int index, GunInfo* info) const
 {
     *info = GunInfo{{-1, -1}, {0, 0}, {0, 0}, {0, 0}, {0, 0}};
-    CharItem* gun = GetGunAt(index);
+    auto* gun = dynamic_cast<GunItem*>(GetGunAt(index));
     if (!gun)
         return;
-    // The guns load the primary ammunition until they choose between kinds and count what they
-    // carry.
     if (const GunEntry* row = GetGunData(gun->GetName())) {
         info->type[0] = row->primaryAmmo.type;
         info->type[1] = row->secondaryAmmo.type;
     }
-    info->inGun[0] = gun->GetCount();
+    info->inGun[gun->GetKindInUse()] = gun->GetRoundsInGun();
+    for (int kind = 0; kind < 2; ++kind) {
+        info->carried[kind] = gun->GetRoundsCarried(kind);
+        info->perLoad[kind] = gun->GetRoundsPerLoad(kind);
+        info->bestReload[kind] = gun->GetBestReloadRounds(kind);
+    }
 }
 
 // --- The state machine.

@@ -116,13 +116,12 @@ public:
     CharItem* FindItemByName(const char* name);
     // Only while the held item has a flashlight: 0 and 2 become 1, 1 and 3 become 2.
     void ToggleFlashlight();
-    // 1 when item i is a gun (which is to reload the kind of ammunition it does not have loaded,
-    // once the guns choose between kinds), else 0.
+    // 1 when item i is a gun, which is then set to reload the kind of ammunition it does not have
+    // in use (the primary for a gun without a secondary); else 0.
     int ChooseReloadAmmo(int index);
     // For the AI: of item i, the ammunition types of kinds 0 and 1 (the gun's row of the gun
     // table), the rounds in the gun (to the kind in use, 0 to the other), and per kind the rounds
-    // carried, per load and the best reload (0 until the guns count them). A non-gun answers types
-    // -1 and zeros.
+    // carried, per load and the best reload. A non-gun answers types -1 and zeros.
     struct GunInfo {
         int type[2];
         int inGun[2];

@@ -39,7 +39,9 @@ void None::PickUp(Gun& gun)
     if (!mOwner)
         return;
     const char* className = GetGunModelName(gun.mGunType.Get());
-    const int index = mOwner->mInventory.FindItemIndex(className);
+    // A model id the table does not name (0, a dropped MP5S) is no class the kind carries; the
+    // empty name would find the empty hands and consume the world gun with its rounds.
+    const int index = className[0] ? mOwner->mInventory.FindItemIndex(className) : -1;
     if (index < 0) {
         DebugTrace("Cannot pick up %s -- not in inventory list", className);
         return;

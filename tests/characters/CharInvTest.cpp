@@ -86,6 +86,8 @@ struct TransitionCase {
 TEST_F(CharInvTest, EveryRowOfTheTransitionTable)
 {
     const char* const kDrawM4 = "ent Petrov transitem M4";
+    // A magazine gun reloads only when another magazine holds more than the one in it.
+    const char* const kFireOnce = "ent Petrov useitem 0";
     EntityHandleProperty door;
     door.SetFromRecord(FindEntity("door", "front_door"));
     const TransitionCase cases[] = {
@@ -93,7 +95,7 @@ TEST_F(CharInvTest, EveryRowOfTheTransitionTable)
          {kItemState_Ready, "M4", nullptr, 1}},
         {"a dropped item", {kDrawM4, "wait", "ent Petrov drop", "wait"},
          [](CharInvTest& t) { t.Inv().SelectItem(t.Index("M4")); }, {kItemState_Ready, "None", nullptr, 1}},
-        {"select while reloading", {kDrawM4, "wait", "ent Petrov reload"},
+        {"select while reloading", {kDrawM4, "wait", kFireOnce, "wait", "ent Petrov reload"},
          [](CharInvTest& t) { t.Inv().SelectItem(t.Index("MP5")); }, {kItemState_Reloading, "M4", nullptr, 1}},
         {"select while using", {"ent Petrov usegeneric front_door"},
          [](CharInvTest& t) { t.Inv().SelectItem(t.Index("M4")); }, {kItemState_Using, "None", nullptr, 1}},
@@ -124,7 +126,7 @@ TEST_F(CharInvTest, EveryRowOfTheTransitionTable)
              t.Petrov().mBody.CancelUpper();
          },
          {kItemState_Ready, "M4", "MP5", 1}},
-        {"done, whatever the state", {kDrawM4, "wait", "ent Petrov reload"}, [](CharInvTest& t) { t.Inv().OnItemDone(); },
+        {"done, whatever the state", {kDrawM4, "wait", kFireOnce, "wait", "ent Petrov reload"}, [](CharInvTest& t) { t.Inv().OnItemDone(); },
          {kItemState_Ready, "M4", nullptr, 1}},
         {"cancelled, whatever the state", {"ent Petrov usegeneric front_door"},
          [](CharInvTest& t) { t.Inv().OnItemCanceled(); }, {kItemState_Ready, "None", nullptr, 1}},
@@ -136,13 +138,13 @@ TEST_F(CharInvTest, EveryRowOfTheTransitionTable)
          [](CharInvTest& t) { t.TickWhile(kItemState_Using); }, {kItemState_Ready, "None", nullptr, 1}},
         {"the generic use is cancelled", {"ent Petrov usegeneric front_door"},
          [](CharInvTest& t) { t.Petrov().mBody.CancelUpper(); }, {kItemState_Ready, "None", nullptr, 1}},
-        {"a reload in READY", {kDrawM4, "wait"}, [](CharInvTest& t) { t.Inv().Reload(); },
+        {"a reload in READY", {kDrawM4, "wait", kFireOnce, "wait"}, [](CharInvTest& t) { t.Inv().Reload(); },
          {kItemState_Reloading, "M4", nullptr, 1}},
         {"a reload while taking out", {kDrawM4}, [](CharInvTest& t) { t.Inv().Reload(); },
          {kItemState_TakingOut, "M4", nullptr, 0}},
-        {"the reload is cancelled", {kDrawM4, "wait", "ent Petrov reload"},
+        {"the reload is cancelled", {kDrawM4, "wait", kFireOnce, "wait", "ent Petrov reload"},
          [](CharInvTest& t) { t.Petrov().mBody.CancelUpper(); }, {kItemState_Ready, "M4", nullptr, 1}},
-        {"the reload ends", {kDrawM4, "wait", "ent Petrov reload"},
+        {"the reload ends", {kDrawM4, "wait", kFireOnce, "wait", "ent Petrov reload"},
          [](CharInvTest& t) { t.TickWhile(kItemState_Reloading); }, {kItemState_Ready, "M4", nullptr, 1}},
     };
     for (const TransitionCase& c : cases) {

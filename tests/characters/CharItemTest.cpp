@@ -4,7 +4,7 @@
 #include <string>
 
 #include "characters/CharItem.h"
-#include "characters/GunItem.h"
+#include "characters/GunClasses.h"
 #include "objects/ClassRegistrations.h"
 #include "objects/PluginRegistry.h"
 
@@ -92,7 +92,8 @@ TEST(CharItem, StartsEmptyUnlinkedAndDroppedAndSetCountCarriesIt)
 {
     PluginRegistry registry;
     RegisterCharItemClasses(registry);
-    std::unique_ptr<CharItem> item(registry.CreateAs<CharItem>(kPluginType_CharItem, "MP5", 0));
+    // A throwable keeps the base's count, status and pick-up (a gun counts its rounds instead).
+    std::unique_ptr<CharItem> item(registry.CreateAs<CharItem>(kPluginType_CharItem, "Chemlite", 0));
     EXPECT_EQ(item->GetCount(), 0);
     EXPECT_EQ(item->IsLinked(), 0);
     EXPECT_EQ(item->IsDropped(), 1);

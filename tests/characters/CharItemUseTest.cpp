@@ -41,6 +41,8 @@ std::unique_ptr<CharItem> NewItem(const char* className, Char* owner)
     std::snprintf(file, sizeof file, "%s_data.dat", owner->GetClassName());
     if (ItemDataTable* table = GetItemTable(file))
         item->SetDataRow(table->FindByName(className));
+    // As the inventory's spawn does; a gun finds its row (its count is then its rounds).
+    item->Init();
     return item;
 }
 

@@ -25,7 +25,8 @@ TEST_F(NoneItemTest, AVisibleWorldGunOfACarriedClassIsPickedUp)
         {"a visible MP5", "MP5", true, "MP5"},
         {"a hidden MP5", "MP5", false, nullptr},
         {"a visible UZI, which the officers do not carry", "UZI", true, nullptr},
-        {"a gun of weapon id 0", "", true, "None"},
+        // A dropped MP5S: its model id names no class, and the empty hands must not consume it.
+        {"a gun of weapon id 0", "", true, nullptr},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
@@ -53,8 +54,8 @@ TEST_F(NoneItemTest, AVisibleWorldGunOfACarriedClassIsPickedUp)
         if (!test.visible) {
             EXPECT_EQ(hands->mUseTarget.Get().mMagic, gun->GetMagic()) << "the use target stays set";
         }
-        if (std::string(test.model) == "UZI") {
-            EXPECT_TRUE(Traced("Cannot pick up UZI -- not in inventory list"));
+        if (test.visible && !test.takes) {
+            EXPECT_TRUE(Traced(std::string("Cannot pick up ") + test.model + " -- not in inventory list"));
         }
         gun->Remove();
         c->Remove();
