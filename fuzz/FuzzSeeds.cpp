@@ -272,6 +272,26 @@ void WireSeeds()
     Seed("join", "name-unended", unended);
 }
 
+
+// The demo's menu file and a few hand-made ones; the dictionary holds the grammar's words.
+void MenuSeeds(const fs::path& source)
+{
+    Seed("menu", "Menu.dat", ReadAll(source / "content/demo/Menu.dat"));
+    Seed("menu", "deep-pages", Text("{\nS\n{\nP\n{\nQ\n{\nButtons\n{\nb s 4 0 0 c None P\n}\n}\n}\n}\n}\n"));
+    Seed("menu", "every-section",
+         Text("{\nS\n{\nBackground\n{\nbg\n}\nSprites\n{\na s 2 0 0\n}\nVariableSprites\n{\nb g v 0 0\n}\n"
+              "VariableFrameSprites\n{\nc s 3 g v 0 0\n}\nMovies\n{\nd m 0 0\n}\nVoiceOvers\n{\ne g v t 10\n}\n"
+              "VariableMovies\n{\nf g v 0 0\n}\nTextBoxes\n{\ng f 0 0 9 9 0 0 C key text\n}\n"
+              "VariableTextBoxes\n{\nh f 0 0 9 9 0 0 R g v\n}\nScrollTextBoxes\n{\ni f 0 0 9 9 0 0 B key\n}\n"
+              "VariableScrollTextBoxes\n{\nj f 0 0 9 9 0 0 L g v\n}\n"
+              "MenuTextEnteryBoxes\n{\nk f f f 0 0 9 9 0 0 L g v 1 2 3 4 5 6 True\n}\n"
+              "TransparentBoxes\n{\nl 1 2 3 0 0 9 9 0.5\n}\nButtons\n{\nm s 4 0 0 c None S act\n}\n}\n}\n"));
+    Dictionary("menu", {"{", "}", "//", "\n", " ", "None", "True", "Background", "Sprites", "VariableSprites",
+                        "VariableFrameSprites", "Movies", "VoiceOvers", "VariableMovies", "TextBoxes",
+                        "VariableTextBoxes", "ScrollTextBoxes", "VariableScrollTextBoxes", "MenuTextEnteryBoxes",
+                        "TransparentBoxes", "Buttons"});
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -288,6 +308,7 @@ int main(int argc, char** argv)
     TextSeeds(demo, source);
     PreferencesSeeds();
     TableSeeds(demo, source);
+    MenuSeeds(source);
     PictureSeeds(demo, TROV_DEMO_PICTURES_DIR);
     SoundSeeds(demo);
     ModelSeeds(demo, TROV_SCENES_DIR);

@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 DIR=${FUZZ_BUILD_DIR:-build-fuzz}
 SECONDS_TO_RUN=${FUZZ_SECONDS:-20}
 RSS_MB=${FUZZ_RSS_MB:-2048}
-ALL=(zip ini prefs console table bmp tga wav cmp gsm gsa scene ccm client server join)
+ALL=(zip ini prefs console table menu bmp tga wav cmp gsm gsa scene ccm client server join)
 read -r -a HARNESSES <<< "${FUZZ_HARNESSES:-${ALL[*]}}"
 CORES=$(nproc)
 JOBS=${FUZZ_JOBS:-$((CORES < ${#HARNESSES[@]} ? CORES : ${#HARNESSES[@]}))}

@@ -290,4 +290,60 @@ TEST_F(ControlDataTableTest, TheManagerSharesOneLoadedTablePerFile)
     EXPECT_EQ(again->GetCount(), 1);
 }
 
+// What a damaged or hostile file holds ends in the reading error, never in a crash or an
+// unbounded recursion.
+TEST_F(ControlDataTableTest, DamagedFilesEndInTheReadingErrorWithoutACrash)
+{
+    std::string nested = "{\nS\n{\n";
+    for (int i = 0; i < 10000; ++i)
+        nested += "P\n{\n";
+    std::string binary = "{\nS\n{\nButtons\n{\n";
+    for (int i = 0; i < 4096; ++i)
+        binary += static_cast<char>((i * 37 + 11) & 0xFF);
+    const struct {
+        const char* what;
+        std::string text;
+        const char* fatal; // null: any reading error
+    } cases[] = {
+        {"line of 3000 characters", Menu(Screen("S", "TextBoxes\n{\nt f 0 0 0 0 0 0 L " + std::string(2982, 'k') + "\n}\n")),
+         "Error reading 'Menu.dat', line 6  field is too long"},
+        // The record takes its five words; the rest past ReadDataLine's 5999 characters is a line of its own.
+        {"line of 10000 characters", Menu(Screen("S", "Sprites\n{\ns spr 1 0 0 " + std::string(9988, 'x') + "\n}\n")),
+         "Error reading 'Menu.dat', line 7  field is too long"},
+        {"word of 5000 characters", Menu(Screen(std::string(5000, 'w'), "")),
+         "Error reading 'Menu.dat', line 2  field is too long"},
+        {"page name of 5000 characters", Menu(Screen("S", std::string(5000, 'p') + "\n{\n}\n")),
+         "Error reading 'Menu.dat', line 4  field is too long"},
+        {"10000 nested pages", nested, "Error reading 'Menu.dat', line 68  pages are nested too deeply"},
+        {"no closing brace at all", "{\nS\n{\nButtons\n{\nb s 4 0 0 c\n", "Error reading 'Menu.dat', line 6  "},
+        {"frames 0", Menu(Screen("S", "Sprites\n{\ns spr 0 0 0\n}\n")),
+         "Error reading 'Menu.dat', line 6  frames must be at least 1"},
+        {"frames -3", Menu(Screen("S", "VariableFrameSprites\n{\ns spr -3 g v 0 0\n}\n")),
+         "Error reading 'Menu.dat', line 6  frames must be at least 1"},
+        {"binary bytes", binary, nullptr},
+    };
+    for (const auto& c : cases) {
+        ControlDataTable table;
+        Write("Menu.dat", c.text);
+        const std::string fatal = CaptureFatal([&] { table.Load("Menu.dat", 1); });
+        if (c.fatal)
+            EXPECT_EQ(fatal, c.fatal) << c.what;
+        else
+            EXPECT_EQ(fatal.rfind("Error reading 'Menu.dat', line ", 0), 0u) << c.what << ": " << fatal;
+    }
+}
+
+TEST_F(ControlDataTableTest, TenThousandPagesSideBySideAreRead)
+{
+    std::string body;
+    for (int i = 0; i < 10000; ++i)
+        body += "page" + std::to_string(i) + "\n{\n}\n";
+    ASSERT_EQ(Load(Menu(Screen("S", body + "Buttons\n{\nb s 4 0 0 c None page9999\n}\n"))), "");
+    ASSERT_EQ(mTable.SelectScreen("page9999"), 1);
+    EXPECT_EQ(mTable.GetScreen(0)->mCurrentPage, 9999);
+    ASSERT_EQ(mTable.SelectScreen("S"), 1);
+    EXPECT_EQ(mTable.SectionEnd(kMenuSection_Pages), 10000);
+    EXPECT_EQ(mTable.FindIndex("b"), 10000);
+}
+
 } // namespace

@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "engine/DirFileManager.h"
+#include "engine/EngineGlobals.h"
+#include "engine/FileManager.h"
+#include "engine/TextUtils.h"
+#include "game/tables/DataTableManager.h"
+#include "game/tables/StringDataTable.h"
+#include "menus/ControlDataTable.h"
+#include "objects/ClassRegistrations.h"
+#include "support/FatalCapture.h"
+
+namespace {
+
+// The demo's menu files served from the content sources, as the game finds them.
+class DemoMenu : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterAllClasses();
+        auto* source = new DirFileManager;
+        NameSet seen;
+        NameSet duplicates;
+        source->Scan(TROV_SOURCE_DIR "/content/demo", seen, duplicates);
+        mFiles.Add(source);
+        mPrevious = EngineGlobals::mFileManagers;
+        EngineGlobals::mFileManagers = &mFiles;
+        ASSERT_EQ(CaptureFatal([&] {
+                      mMenu = static_cast<ControlDataTable*>(mTables.Get(ControlDataTable::kClassName, "Menu.dat"));
+                      mStrings = static_cast<StringDataTable*>(mTables.Get("StringDataTable", "MenuStrings.dat"));
+                  }),
+                  "");
+    }
+
+    void TearDown() override
+    {
+        mTables.ReleaseAll();
+        EngineGlobals::mFileManagers = mPrevious;
+    }
+
+    // The selected entry's records of one section.
+    template <class Record>
+    std::vector<Record*> Section(MenuSection section)
+    {
+        std::vector<Record*> records;
+        for (int i = mMenu->SectionFirst(section); i >= 0 && i < mMenu->SectionEnd(section); ++i) {
+            records.push_back(dynamic_cast<Record*>(mMenu->GetRecord(i)));
+            EXPECT_NE(records.back(), nullptr) << i;
+        }
+        return records;
+    }
+
+    FileManagerList mFiles;
+    FileManagerList* mPrevious = nullptr;
+    DataTableManager mTables;
+    ControlDataTable* mMenu = nullptr;
+    StringDataTable* mStrings = nullptr;
+};
+
+TEST_F(DemoMenu, MainMenuHasItsBackgroundTitleAndFourButtons)
+{
+    ASSERT_EQ(mMenu->GetScreenCount(), 4);
+    EXPECT_STREQ(mMenu->GetScreen(0)->mName.Text(), "MainMenu"); // the controller opens the first screen
+    ASSERT_EQ(mMenu->SelectScreen("MainMenu"), 1);
+    EXPECT_STREQ(mMenu->GetBackground(), "menu_main_bg");
+    const auto texts = Section<MenuTextBoxRecord>(kMenuSection_TextBoxes);
+    ASSERT_FALSE(texts.empty());
+    EXPECT_STREQ(texts[0]->mName.Text(), "title");
+    const auto buttons = Section<MenuButtonRecord>(kMenuSection_Buttons);
+    ASSERT_EQ(buttons.size(), 4u);
+    const char* names[] = {"single", "options", "credits", "quit"};
+    for (size_t i = 0; i < buttons.size(); ++i)
+        EXPECT_STREQ(buttons[i]->mName.Text(), names[i]);
+    EXPECT_STREQ(buttons[0]->mClickTarget.Text(), "Mission");
+}
+
+TEST_F(DemoMenu, EachScreenHasItsPagesFirst)
+{
+    const struct {
+        const char* screen;
+        std::vector<std::string> pages;
+    } cases[] = {
+        {"MainMenu", {}},
+        {"Mission", {"Mission_Main", "ElementMain"}},
+        {"Debrief", {"DebriefMain"}},
+        {"Options", {"OptionsMain"}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(mMenu->SelectScreen(c.screen), 1) << c.screen;
+        EXPECT_NE(std::string(mMenu->GetBackground()), "None") << c.screen;
+        const int first = mMenu->SectionFirst(kMenuSection_Pages);
+        const int end = mMenu->SectionEnd(kMenuSection_Pages);
+        EXPECT_EQ(first, c.pages.empty() ? -1 : 0) << c.screen;
+        ASSERT_EQ(end - first, static_cast<int>(c.pages.size())) << c.screen;
+        for (int i = first; i >= 0 && i < end; ++i)
+            EXPECT_STREQ(mMenu->GetRecord(i)->mName.Text(), c.pages[static_cast<size_t>(i)].c_str()) << c.screen;
+    }
+}
+
+// Every text key is a menu string, every font one the program draws, every click sound one the
+// demo has, every target a screen or a page of the button's own screen.
+TEST_F(DemoMenu, EveryNameItUsesExists)
+{
+    std::set<std::string> fonts;
+    std::ifstream fontList(TROV_SOURCE_DIR "/content/demo/fonts.txt");
+    for (std::string line; std::getline(fontList, line);)
+        if (!line.empty() && line.rfind("//", 0) != 0)
+            fonts.insert(line);
+    ASSERT_NE(mStrings, nullptr);
+    int index = -1;
+    mStrings->Get("none", &index);
+    EXPECT_EQ(index, 0); // the dummy first entry
+    std::vector<std::string> screens;
+    for (int s = 0; s < mMenu->GetScreenCount(); ++s)
+        screens.push_back(mMenu->GetScreen(s)->mName.Text());
+    for (int s = 0; s < mMenu->GetScreenCount(); ++s) {
+        const std::string screen = mMenu->GetScreen(s)->mName.Text();
+        std::vector<std::string> pages;
+        for (int p = 0; p < mMenu->GetScreen(s)->GetCount(); ++p)
+            if (mMenu->GetScreen(s)->GetRecord(p)->IsPage())
+                pages.push_back(mMenu->GetScreen(s)->GetRecord(p)->mName.Text());
+        std::vector<std::string> targets = screens;
+        targets.insert(targets.end(), pages.begin(), pages.end());
+        std::vector<std::string> entries = pages;
+        entries.insert(entries.begin(), screen);
+        for (const std::string& entry : entries) {
+            mMenu->SetCurrent(-1);
+            ASSERT_EQ(mMenu->SelectScreen(entry.c_str()), 1) << entry;
+            for (MenuTextBoxRecord* text : Section<MenuTextBoxRecord>(kMenuSection_TextBoxes)) {
+                mStrings->Get(text->mTextKey.Text(), &index);
+                EXPECT_GT(index, 0) << entry << " " << text->mTextKey.Text();
+                EXPECT_EQ(fonts.count(text->mFont.Text()), 1u) << entry << " " << text->mFont.Text();
+            }
+            for (MenuButtonRecord* button : Section<MenuButtonRecord>(kMenuSection_Buttons)) {
+                EXPECT_TRUE(std::filesystem::exists(std::string(TROV_DEMO_DIR "/data/") + button->mClickSound.Text() + ".wav"))
+                    << entry << " " << button->mClickSound.Text();
+                for (const String* target : {&button->mClickTarget, &button->mHoverTarget}) {
+                    if (target->EqualsNoCase("None"))
+                        continue;
+                    bool named = false;
+                    for (const std::string& name : targets)
+                        named = named || StrEqualNoCase(name.c_str(), target->Text());
+                    EXPECT_TRUE(named) << entry << " " << button->mName.Text() << " " << target->Text();
+                }
+            }
+        }
+    }
+}
+
+} // namespace
