@@ -1,7 +1,7 @@
 // makesounds SOUNDS_DAT OUTPUT_DIR: draws an original sound for every sound-data name of the
 // "Sounds" section of the table (a door, footsteps, shots, hums, clicks, a voice-like tone...),
-// picked by what the name says, and writes each as NAME.wav and NAME.cmp; also "default.wav" and
-// the exit screen's "medalmusic".
+// picked by what the name says, and writes each as NAME.wav and NAME.cmp; also "default.wav",
+// the exit screen's "medalmusic" and the menus' "Rollover" and "Heat_Cue".
 
 #include "tools/lib/SoundWriter.h"
 
@@ -243,6 +243,10 @@ int main(int argc, char** argv)
     ok = ok && sound_writer::WriteFile(dir + "/default.wav", sound_writer::MakeWav(Draw(0.4, seed++, &Beep)));
     // The checkbox's "click", drawn last so the sounds before keep their seeds.
     ok = ok && WriteBoth(dir, "click", SoundFor("click", seed++));
+    // The menus' rollover (a 1760 Hz blip, drawn without noise) and their music, last for the same
+    // reason.
+    ok = ok && WriteBoth(dir, "Rollover", Tone(0.2, 1760.0));
+    ok = ok && WriteBoth(dir, "Heat_Cue", Draw(4.0, seed++, &Music));
     if (!ok)
         std::fprintf(stderr, "makesounds: cannot write into %s\n", argv[2]);
     return ok ? 0 : 1;
