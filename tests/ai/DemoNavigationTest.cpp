@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "ai/AI_Entity.h"
 #include "ai/navigation/AINode.h"
@@ -41,6 +43,10 @@ protected:
                 return &ai->mWaypoints[i];
         ADD_FAILURE() << x << " " << z;
         return nullptr;
+    }
+    static bool LinksTo(const AIWaypoint* from, const AIWaypoint* to)
+    {
+        return std::find(std::begin(from->mLinks), std::end(from->mLinks), to) != std::end(from->mLinks);
     }
     const char* CellName(int16_t index) const
     {
@@ -93,7 +99,7 @@ TEST_F(DemoNavigation, TheFiveBuildingRoomsAreTheMapAndEveryNodeIsFiledInOne)
     EXPECT_EQ(nodes.NextOfClass("threatnode"), nullptr);
 }
 
-TEST_F(DemoNavigation, DoorwayPairsLieCloseAndTheGatePairNamesEachOther)
+TEST_F(DemoNavigation, DoorwayPairsLieCloseLinkBothWaysAndTheGatePairNamesEachOther)
 {
     const float pairs[][4] = {
         {370, 160, 414, 186}, {578, 246, 612, 208}, {762, 392, 806, 418},
@@ -105,6 +111,9 @@ TEST_F(DemoNavigation, DoorwayPairsLieCloseAndTheGatePairNamesEachOther)
         ASSERT_TRUE(a && b);
         EXPECT_LT(std::hypot(pair[2] - pair[0], pair[3] - pair[1]), 54.0f);
         EXPECT_LT(std::sqrt(double(AILevelWeightedDistanceSq(a->mPoint, b->mPoint))), 36.0) << pair[0];
+        // Linked both ways through the doorway, the 48-wide ones too: routes cross there.
+        EXPECT_TRUE(LinksTo(a, b)) << pair[0] << " " << pair[1];
+        EXPECT_TRUE(LinksTo(b, a)) << pair[2] << " " << pair[3];
     }
     const AIWaypoint* dockGate = At(1138, 440);
     const AIWaypoint* yardGate = At(1190, 440);
