@@ -133,8 +133,11 @@ void GEngine::InitSound()
         mSoundManager = new SoundManager;
     GetQuantTable();
     mSoundManager->SetEnabled(0);
-    if (mAudioDevice)
+    // A second start keeps the open output and its sound on.
+    if (mAudioDevice) {
+        mSoundManager->SetEnabled(1);
         return;
+    }
     auto* device = new AudioDevice;
     if (!device->OpenOutput()) {
         DebugLog("DirectSound initialized failed.  rc = %X", 1u);

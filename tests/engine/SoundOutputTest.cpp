@@ -166,6 +166,17 @@ TEST_F(SlowOutputTest, TheToneIsStillHeardForASecond)
     ExpectTheTone(heard.left, LoudSpan(heard.left, 1000), "slow");
 }
 
+TEST_F(SoundOutputTest, ASecondSoundStartKeepsTheOpenOutputAndIsHeard)
+{
+    AudioDevice* device = mEngine->GetAudioDevice();
+    mEngine->InitSound();
+    EXPECT_EQ(mEngine->GetAudioDevice(), device);
+    EXPECT_EQ(mEngine->mSoundManager->IsEnabled(), 1);
+    PlayFor(SoundOf("tone", "plain"), 0, 3000);
+    SoundCapture heard = Finish();
+    ExpectTheTone(heard.left, LoudSpan(heard.left, 1000), "after a second start");
+}
+
 TEST_F(SoundOutputTest, TheEscapeRunFilePlaysItsSecondInSilence)
 {
     // The tone beside it would be heard if the .cmp were not taken first.
