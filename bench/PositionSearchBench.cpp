@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int16_t kHall = 1;
 constexpr int16_t kBackOffice = 2;
 constexpr int kEye = 40;
 
@@ -108,16 +107,15 @@ void BM_FiringInTheHall(benchmark::State& state)
 {
     if (!Started(state))
         return;
-    const CubeCell& hall = *gAIEntity->mMap.GetCell(kHall);
     AIPositionList avoid(20);
-    AIPositionList list(20);
     Measure(state, [&] {
         AIPoint p = World(600, 30, 160);
         AIPoint target = World(1000, 30, 160);
-        list.mAnchor.Assign(p);
-        list.mCount = 0;
-        hall.FindFiringPosition(p, target, AIShotArguments{}, list, 400, 0, &avoid, 0);
-        benchmark::DoNotOptimize(list.mCount);
+        AIPoint out;
+        uint8_t nearFlag = 0;
+        uint8_t flag = 0;
+        benchmark::DoNotOptimize(gAIEntity->mMap.FindFiringPosition(p, target, AIShotArguments{}, &avoid, 400, 0, 0,
+                                                                    &out, &nearFlag, &flag, 0, 0));
     });
 }
 BENCHMARK(BM_FiringInTheHall);

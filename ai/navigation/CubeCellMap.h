@@ -7,6 +7,7 @@
 #include "engine/Vector3.h"
 
 class CubeCell;
+struct AIShotArguments;
 class GameEntity;
 class cell;
 struct AIThreat;
@@ -91,6 +92,15 @@ public:
                                AIPositionList* avoid) const;
     void FindPieCorner(const AIPoint& p, const AIPoint& corner, AIPoint* out, AIPositionList* avoid, int sameSide) const;
     void FindPiePosition(const AIPoint& p, const AIPoint& q, const AIPoint& r, AIPoint* out, AIPositionList* avoid) const;
+    // A firing position toward the target into a list of its own: CubeCell::FindFiringPosition in
+    // p's cell from p and, for a target in another cell, along the node route's first two points
+    // r1 (in r1's cell when it is not p's) and r2 (in the target's cell); with checkCleared those
+    // two only in cells whose cleared state is `cleared`. `out` takes the best candidate (p
+    // when none), outFlag its flag byte and nearFlag 1 when its rating is below "Threat". True
+    // when a search added a candidate.
+    bool FindFiringPosition(AIPoint& p, AIPoint& target, const AIShotArguments& shot, AIPositionList* avoid,
+                            int radius, int minRange, int closeCheck, AIPoint* out, uint8_t* nearFlag,
+                            uint8_t* outFlag, int cleared, int checkCleared) const;
     // A place to flee to: a cell other than p's, the threat's and the first officer's, drawn by
     // weight (an escape waypoint 15, or 10 when its cleared state is not `cleared`; without one 5
     // or 1, and 0 from 75 usable cubes on), its first escape waypoint or a random waypoint.

@@ -6,6 +6,7 @@
 #include "ai/AISightTests.h"
 #include "ai/AI_Entity.h"
 #include "ai/navigation/AINode.h"
+#include "ai/navigation/AINodeSearch.h"
 #include "ai/navigation/CubeCell.h"
 #include "ai/navigation/CubeCellMap.h"
 #include "engine/MathUtils.h"
@@ -23,6 +24,7 @@ constexpr int kPlainWeight = 5;
 constexpr int kOtherPlainWeight = 1;
 constexpr int32_t kLargeCellCubes = 75;
 constexpr int64_t kNoBest = 9999999;
+constexpr int kFiringListCapacity = 20;
 
 void StartList(AIPositionList& list, const AIPoint& anchor)
 {
@@ -132,6 +134,43 @@ void CubeCellMap::FindPiePosition(const AIPoint& p, const AIPoint& q, const AIPo
 {
     if (const CubeCell* pc = GetCell(CellOfPoint(p)))
         pc->FindPiePosition(p, q, r, out, avoid);
+}
+
+bool CubeCellMap::FindFiringPosition(AIPoint& p, AIPoint& target, const AIShotArguments& shot, AIPositionList* avoid,
+                                     int radius, int minRange, int closeCheck, AIPoint* out, uint8_t* nearFlag,
+                                     uint8_t* outFlag, int cleared, int checkCleared) const
+{
+    const int16_t pIndex = CellOfPoint(p);
+    const int16_t targetIndex = CellOfPoint(target);
+    if (pIndex < 0 || targetIndex < 0)
+        return false;
+    AIPositionList list(kFiringListCapacity);
+    list.mAnchor.Assign(p);
+    out->Assign(p);
+    *nearFlag = 0;
+    *outFlag = 0;
+    bool found = GetCell(pIndex)->FindFiringPosition(p, target, shot, list, radius, minRange, avoid, closeCheck);
+    if (targetIndex != pIndex) {
+        AINodeSearch route;
+        if (route.FindNodePath(pIndex, targetIndex, p, target, uint8_t(cleared)) == 1 && route.mPath.mFirst &&
+            route.mPath.mFirst->mNext) {
+            AIPoint r1 = route.mPath.mFirst->mPoint;
+            AIPoint r2 = route.mPath.mFirst->mNext->mPoint;
+            const int16_t r1Index = CellOfPoint(r1);
+            const bool wanted = !checkCleared || IsRoomCleared(r1Index) == (cleared != 0);
+            if (r1Index >= 0 && r1Index != pIndex && wanted)
+                found = GetCell(r1Index)->FindFiringPosition(r1, target, shot, list, radius, minRange, avoid, closeCheck) || found;
+            if (!checkCleared || IsRoomCleared(targetIndex) == (cleared != 0))
+                found = GetCell(targetIndex)->FindFiringPosition(r2, target, shot, list, radius, minRange, avoid, closeCheck) || found;
+        }
+    }
+    if (!found || list.mCount == 0)
+        return found;
+    const AIPositionCandidate& best = list.mEntries[0];
+    out->Assign(best.mPoint);
+    *outFlag = best.mFlag;
+    *nearFlag = best.mRating < gAIParams.mThreat ? 1 : 0;
+    return true;
 }
 
 bool CubeCellMap::FindFleePosition(const AIPoint& p, const AIPoint& threat, AIPoint* out, int cleared) const

@@ -240,4 +240,36 @@ TEST_F(PositionScenario, MarkingSeenPositionsSkipsWhatItMustAndStopsAfterFourFai
     }
 }
 
+TEST_F(PositionScenario, AFiringPositionInTheTargetsCellIsFoundAlongTheNodeRoute)
+{
+    AIPoint p = Waypoint(450, 140).mPoint;
+    AIPoint target = Waypoint(620, 360).mPoint;
+    ASSERT_EQ(Map().CellOfPoint(target), kBackOffice);
+    // Only positions inside the back office can shoot, leaning right.
+    sight.shot = [this](const AIPoint& from, const AIPoint&) {
+        return ScriptedSight::Answer{Map().CellOfPoint(from) == kBackOffice, 1, 0};
+    };
+    const struct {
+        int cleared, checkCleared;
+        bool found;
+    } cases[] = {{0, 0, true}, {1, 0, true}, {0, 1, true}, {1, 1, false}};
+    for (const auto& c : cases) {
+        AIPositionList avoid(20);
+        AIPoint out;
+        uint8_t nearFlag = 9, flag = 9;
+        const bool found = Map().FindFiringPosition(p, target, AIShotArguments{}, &avoid, 400, 0, 0, &out, &nearFlag,
+                                                    &flag, c.cleared, c.checkCleared);
+        ASSERT_EQ(found, c.found) << c.cleared << " " << c.checkCleared;
+        if (!found) {
+            EXPECT_TRUE(out.IsSame(p));
+            EXPECT_EQ(flag, 0);
+            continue;
+        }
+        EXPECT_EQ(Map().CellOfPoint(out), kBackOffice);
+        EXPECT_TRUE(Standable(out));
+        EXPECT_EQ(flag, 1);
+        EXPECT_LE(nearFlag, 1);
+    }
+}
+
 }  // namespace

@@ -166,6 +166,40 @@ TEST_F(CellSearchTest, CoverThatTheSightTestDisagreesWithCosts1000)
     }
 }
 
+TEST_F(CellSearchTest, CoverNearADoorwayWaypointHalvesItsRatingAndCostsCoverDistance)
+{
+    // The doorway waypoint (one linked into another cell) lies `away` from the cube's stand point;
+    // it counts below twice "CharacterClearance".
+    const struct {
+        int away;
+        bool doorway;
+    } cases[] = {{47, true}, {48, false}};
+    for (const auto& c : cases) {
+        OpenGrid grid(1, 1, 3);
+        AIWaypoint door;
+        AIWaypoint other;
+        door.mCell = 0;
+        other.mCell = 1;
+        door.mLinks[0] = &other;
+        door.mPoint = AIPoint(12 + c.away, 18, 12);
+        grid.cell.mWaypoints[0] = &door;
+        grid.cell.mWaypointCount = 1;
+        AIPoint o = grid.Centre(0, 0);
+        AIPoint t(500, 18, 12);
+        AIHeading h2;
+        const AIHeading h1 = AIHeading::FromPoints(o, t, &h2);
+        int f = 0;
+        const double r = grid.At(0, 0, 0).RateDirection(h1, h2, &f);
+        ASSERT_GT(r, 0.0);
+        AIPositionList list(20);
+        grid.cell.FindCoverPosition(o, o, t, 1000, 1000, 0, 0, list, nullptr);
+        ASSERT_EQ(list.mCount, 1);
+        // The distance from o (0) less the threat's (488), less 30 x the rating.
+        const int expected = c.doorway ? int(800 - 488 - 30 * (r * 0.5)) : int(-488 - 30 * r);
+        EXPECT_EQ(list.mEntries[0].mScore, expected) << c.away;
+    }
+}
+
 TEST_F(CellSearchTest, ExposureWithItsFlagRatesCoverAsNonThreat)
 {
     OpenGrid grid(1, 1, 0, 1);
