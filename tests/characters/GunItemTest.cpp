@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "objects/Server.h"
 #include "game/tables/WeaponDataTables.h"
 #include "objects/LightProperty.h"
+#include "objects/PluginRegistry.h"
 
 namespace {
 
@@ -496,6 +498,79 @@ TEST_F(GunItemTest, AShotShowsTheFlashAndTheLightOnTheClientForATenthOfASecond)
     Tick();
     EXPECT_EQ(client->GetRenderObjects(objects, 8), 0);
     EXPECT_EQ(clientChar->mInventory.GetMuzzleLight().IsEnabled(), 0);
+}
+
+TEST_F(GunItemTest, TheClassesDifferInCarryFlashlightFlashScaleAndModel)
+{
+    const struct {
+        const char* name;
+        int carry;
+        int flashlight;
+        float scale;
+        int model;
+    } cases[] = {
+        {"M4", GunItem::kCarry_Back, 1, 0.75f, 1},          {"MP5", GunItem::kCarry_Back, 1, 0.75f, 2},
+        {"MP5S", GunItem::kCarry_Back, 1, 0.25f, 0},        {"AK47", GunItem::kCarry_Back, 0, 0.75f, 8},
+        {"UZI", GunItem::kCarry_None, 0, 0.75f, 9},         {"Scorpion", GunItem::kCarry_None, 0, 0.75f, 12},
+        {"AUG", GunItem::kCarry_Back, 0, 0.75f, 13},        {"AR15", GunItem::kCarry_Back, 0, 0.75f, 10},
+        {"Benelli", GunItem::kCarry_Back, 1, 1.0f, 4},      {"1187", GunItem::kCarry_Back, 1, 1.0f, 14},
+        {"WIN70", GunItem::kCarry_Back, 1, 1.0f, 16},       {"1911", GunItem::kCarry_Holster, 1, 0.5f, 3},
+        {"CZ75", GunItem::kCarry_Holster, 0, 0.5f, 11},     {"Makarov", GunItem::kCarry_Holster, 0, 0.5f, 15},
+        {"Glock_Hip", GunItem::kCarry_Holster, 0, 0.5f, 5}, {"Glock_Shld", GunItem::kCarry_Holster, 0, 0.5f, 6},
+        {"Glock_Ankle", GunItem::kCarry_Holster, 0, 0.5f, 7},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::unique_ptr<CharItem> item(PluginRegistry::Global().CreateAs<CharItem>(kPluginType_CharItem, k.name, 0));
+        auto* gun = dynamic_cast<GunItem*>(item.get());
+        ASSERT_NE(gun, nullptr);
+        EXPECT_EQ(gun->GetCarry(), k.carry);
+        EXPECT_EQ(gun->HasFlashlight(), k.flashlight);
+        EXPECT_FLOAT_EQ(gun->GetEffectScale(), k.scale);
+        EXPECT_EQ(gun->GetModelId(), k.model);
+        // The world copies map the model id back to the class (the MP5S to none).
+        EXPECT_STREQ(GetGunModelName(k.model), k.model ? k.name : "");
+    }
+}
+
+TEST_F(GunItemTest, APutAwayLongGunHangsOnTheBackAndAPistolInItsHolster)
+{
+    Char* c = Officer("petrov", kLobby, 0.0f);
+    ASSERT_TRUE(TakeOut(c, "M4"));
+    auto* pistol = Item<Handgun>(c, "1911");
+    ASSERT_NE(pistol, nullptr);
+    EXPECT_EQ(pistol->mHolsterRequest.Get(), Handgun::kHolster_Show) << "a loaded pistol shows in its holster";
+    ASSERT_TRUE(TakeOut(c, "1911"));
+    EXPECT_EQ(c->mSkinLink[GunItem::kSkinSlot_Carry].Get(), 1) << "the M4 on the back";
+    EXPECT_EQ(pistol->mHolsterRequest.Get(), Handgun::kHolster_Hide);
+    ASSERT_TRUE(TakeOut(c, "M4"));
+    EXPECT_EQ(c->mSkinLink[GunItem::kSkinSlot_Carry].Get(), 0) << "off the back while in hand";
+    EXPECT_EQ(pistol->mHolsterRequest.Get(), Handgun::kHolster_Show);
+    // Concealed on a character whose figure has no "handgun" part (here no figure at all).
+    EXPECT_EQ(pistol->IsConcealed(), 1);
+    c->SetSkin(0, "trv_elem");
+    EXPECT_EQ(pistol->IsConcealed(), 0);
+}
+
+TEST_F(GunItemTest, ALessThanLethalShotShowsNoFlashOrLight)
+{
+    Char* c = Officer("petrov", kLobby, 0.0f);
+    c->SetSkin(0, "trv_elem");
+    c->mRender = actor::kRender_Skin;
+    ASSERT_TRUE(TakeOut(c, "M4"));
+    Tick();
+    auto* client = ClientItem(c, "M4");
+    ASSERT_NE(client, nullptr);
+    Char* clientChar = AsChar(ClientCopyOf(c));
+    RenderObject* objects[16];
+    ASSERT_GT(clientChar->GetRenderObjects(objects, 16), 1);
+    GunEntry row = *client->mGunRow;
+    row.primaryAmmo.type = GunItem::kAmmo_LessThanLethal;
+    client->mGunRow = &row;
+    EXPECT_EQ(HoldTrigger(c, 1), 1);
+    EXPECT_EQ(client->GetRenderObjects(objects, 8), 0);
+    EXPECT_EQ(clientChar->mInventory.GetMuzzleLight().IsEnabled(), 0);
+    client->mGunRow = GetGunData("M4");
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ TEST_F(NoneItemTest, AVisibleWorldGunOfACarriedClassIsPickedUp)
     } cases[] = {
         {"a visible MP5", "MP5", true, "MP5"},
         {"a hidden MP5", "MP5", false, nullptr},
-        {"a visible UZI, which the officers do not carry", "UZI", true, nullptr},
+        {"a visible Glock_Hip, which the officers do not carry", "Glock_Hip", true, nullptr},
         // A dropped MP5S: its model id names no class, and the empty hands must not consume it.
         {"a gun of weapon id 0", "", true, nullptr},
     };
