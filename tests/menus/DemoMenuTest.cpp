@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <set>
 #include <string>
 
@@ -148,6 +150,36 @@ TEST_F(DemoMenu, EveryNameItUsesExists)
                     EXPECT_TRUE(named) << entry << " " << button->mName.Text() << " " << target->Text();
                 }
             }
+        }
+    }
+}
+
+// Every picture the menus name is one that makemenuart draws, a button strip with the frame count
+// its button gives.
+TEST_F(DemoMenu, EveryPictureIsDrawnWithItsFrameCount)
+{
+    std::map<std::string, int> strips;
+    std::set<std::string> backgrounds;
+    std::ifstream art(TROV_SOURCE_DIR "/content/demo/menuart.txt");
+    for (std::string line; std::getline(art, line);) {
+        std::istringstream words(line);
+        std::string kind, name;
+        int width = 0, height = 0, frames = 0;
+        words >> kind >> name >> width >> height;
+        if (kind == "background")
+            backgrounds.insert(name);
+        if (kind == "strip" && words >> frames)
+            strips[name] = frames;
+    }
+    ASSERT_FALSE(strips.empty());
+    for (int s = 0; s < mMenu->GetScreenCount(); ++s) {
+        const char* screen = mMenu->GetScreen(s)->mName.Text();
+        mMenu->SetCurrent(-1);
+        ASSERT_EQ(mMenu->SelectScreen(screen), 1);
+        EXPECT_EQ(backgrounds.count(mMenu->GetBackground()), 1u) << screen << " " << mMenu->GetBackground();
+        for (MenuButtonRecord* button : Section<MenuButtonRecord>(kMenuSection_Buttons)) {
+            ASSERT_EQ(strips.count(button->mSprite.Text()), 1u) << screen << " " << button->mSprite.Text();
+            EXPECT_EQ(strips[button->mSprite.Text()], button->mFrames) << screen << " " << button->mSprite.Text();
         }
     }
 }
