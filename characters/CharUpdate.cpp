@@ -11,6 +11,7 @@
 #include "game/GameApp.h"
 #include "game/GameServices.h"
 #include "game/WorldTrace.h"
+#include "world/Skin.h"
 
 namespace {
 
@@ -109,6 +110,16 @@ void Char::Update(float dt)
         if (GetDialogEntry(mDialogIndex.Get()))
             FindDialogDuration(mDialogIndex.Get(), 0);
         mDialogIndex = 0;
+    }
+    // The server's figure stands where the character does, its bounds with it, for the bullets
+    // that trace it; nothing draws it, so its vertices are skinned only when a ray reaches it.
+    if (mRender == kRender_Skin) {
+        UpdateSkins();
+        if (Skin* figure = mSkins[0].GetSkin()) {
+            if (!figure->IsLoaded())
+                figure->Load();
+            figure->TransformVertices(0);
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "characters/BulletRay.h"
 #include "engine/MathUtils.h"
 #include "entities/Physics.h"
 #include "game/DebugTrace.h"
@@ -462,10 +463,11 @@ void actor::OnTouch(actor*) {}
 
 void actor::OnTouchWorld() {}
 
-void actor::OnShot(TraceResult*, BulletRay*)
+void actor::OnShot(TraceResult* hit, BulletRay* bullet)
 {
-    // The bullet's impact decal on a solid comes with the characters' shot record.
     DebugTrace("Shot");
+    if (mRender == kRender_Solid && bullet && hit)
+        bullet->AddDecal(hit);
 }
 
 float actor::GetRadiusFor(actor*)

@@ -91,7 +91,8 @@ public:
     // ceiling's is the surface above minus 1.
     virtual float GroundHeight(const Vector3& position, float reach);
     virtual float CeilingHeight(const Vector3& position, float reach);
-    // Traces; a solid actor has the bullet's impact decal placed at the hit.
+    // Traces; drawn as a solid, the actor is a surface the bullet strikes (BulletRay::AddDecal):
+    // decals, penetration and impact effects.
     virtual void OnShot(TraceResult* hit, BulletRay* bullet);
     // mBoundRadius, whoever asks.
     virtual float GetRadiusFor(actor* other);

@@ -466,10 +466,30 @@ void SetOffAllCharacters()
     }
 }
 
-// The AI (subsystem 8) does not exist yet: no stimulus reaches anyone, and the AI is ready only
-// when a query says so.
-void NotifyAIShot(GameEntity*, GameEntity*, int, int) {}
-void NotifyAINoise(GameEntity*, const Vector3&, int) {}
+// The AI (subsystem 8) does not exist yet: no stimulus reaches anyone but the shot and noise
+// notices a listener installed, and the AI is ready only when a query says so.
+namespace {
+AIShotNotice sShotNotice = nullptr;
+AINoiseNotice sNoiseNotice = nullptr;
+}  // namespace
+
+void SetAIShotNotices(AIShotNotice shot, AINoiseNotice noise)
+{
+    sShotNotice = shot;
+    sNoiseNotice = noise;
+}
+
+void NotifyAIShot(GameEntity* shooter, GameEntity* victim, int hitClass, int extra)
+{
+    if (sShotNotice)
+        sShotNotice(shooter, victim, hitClass, extra);
+}
+
+void NotifyAINoise(GameEntity* source, const Vector3& point, int hitClass)
+{
+    if (sNoiseNotice)
+        sNoiseNotice(source, point, hitClass);
+}
 void NotifyAIDoorNoSource(GameEntity*) {}
 void NotifyAIDoor(GameEntity*, int) {}
 void NotifyAIItemAtPoint(const Vector3&) {}

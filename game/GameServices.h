@@ -165,6 +165,11 @@ void SetOffAllCharacters();
 // The AI facade: each call does nothing, or answers 0, while the AI does not exist.
 void NotifyAIShot(GameEntity* shooter, GameEntity* victim, int hitClass, int extra);
 void NotifyAINoise(GameEntity* source, const Vector3& point, int hitClass);
+// Where the two notices above go: the AI installs its own once it exists (tests may install
+// their own); null, the start, drops them.
+using AIShotNotice = void (*)(GameEntity* shooter, GameEntity* victim, int hitClass, int extra);
+using AINoiseNotice = void (*)(GameEntity* source, const Vector3& point, int hitClass);
+void SetAIShotNotices(AIShotNotice shot, AINoiseNotice noise);
 void NotifyAIDoorNoSource(GameEntity* door);
 void NotifyAIDoor(GameEntity* door, int action);
 void NotifyAIItemAtPoint(const Vector3& point);

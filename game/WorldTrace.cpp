@@ -73,14 +73,14 @@ void Count(GameApp::TraceStatKind kind)
 }
 
 TraceResult Trace(const EntityList* actors, const Vector3& start, const Vector3& end,
-                  GameEntity* ignore, uint32_t mask, uint32_t extra)
+                  GameEntity* const* ignore, int ignoreCount, uint32_t mask, uint32_t extra)
 {
     TraceResult result;
     result.mDistance = kTraceNoHit;
     if (mask & kTraceMask_World)
         TraceWorldGeometry(start, end, mask & kTraceMask_ContentBits, result);
     if ((mask & kTraceMask_Entities) && actors)
-        TraceEntities(*actors, start, end, &ignore, 1, mask, result, extra);
+        TraceEntities(*actors, start, end, ignore, ignoreCount, mask, result, extra);
     if (result.mDistance == kTraceNoHit)
         result.Clear();
     return result;
@@ -133,8 +133,14 @@ TraceResult WorldTrace(const Vector3& start, const Vector3& end, GameEntity* ign
 TraceResult WorldTraceNoCount(const Vector3& start, const Vector3& end, GameEntity* ignore,
                               uint32_t mask, uint32_t extra)
 {
+    return WorldTraceNoCount(start, end, &ignore, 1, mask, extra);
+}
+
+TraceResult WorldTraceNoCount(const Vector3& start, const Vector3& end, GameEntity* const* ignore,
+                              int ignoreCount, uint32_t mask, uint32_t extra)
+{
     Server* server = GetServer();
-    return Trace(server ? &server->mActors : nullptr, start, end, ignore, mask, extra);
+    return Trace(server ? &server->mActors : nullptr, start, end, ignore, ignoreCount, mask, extra);
 }
 
 TraceResult ClientWorldTrace(const Vector3& start, const Vector3& end, GameEntity* ignore,
@@ -142,7 +148,7 @@ TraceResult ClientWorldTrace(const Vector3& start, const Vector3& end, GameEntit
 {
     Count(GameApp::kTraceStat_ClientTraceRay);
     Client* client = GetClient();
-    return Trace(client ? &client->mActors : nullptr, start, end, ignore, mask, extra);
+    return Trace(client ? &client->mActors : nullptr, start, end, &ignore, 1, mask, extra);
 }
 
 void TraceEntities(const EntityList& actors, const Vector3& start, const Vector3& end,

@@ -51,6 +51,9 @@ TraceResult WorldTrace(const Vector3& start, const Vector3& end, GameEntity* ign
 // The same, not counted.
 TraceResult WorldTraceNoCount(const Vector3& start, const Vector3& end, GameEntity* ignore,
                               uint32_t mask, uint32_t extra);
+// The same ignoring every entity of the list (none for a count of 0).
+TraceResult WorldTraceNoCount(const Vector3& start, const Vector3& end, GameEntity* const* ignore,
+                              int ignoreCount, uint32_t mask, uint32_t extra);
 // The same over the client's actors, counted in the "ClientTraceRay" statistics.
 TraceResult ClientWorldTrace(const Vector3& start, const Vector3& end, GameEntity* ignore,
                              uint32_t mask, uint32_t extra);

@@ -32,7 +32,11 @@ struct NamedHue {
     Hue hue;
 };
 constexpr NamedHue kNamedHues[] = {
-    {"shadow", {12, 12, 14}}, {"bleed_preplaced", {120, 6, 6}}, {"flight_corona", {255, 250, 225}}};
+    {"shadow", {12, 12, 14}}, {"bleed_preplaced", {120, 6, 6}}, {"flight_corona", {255, 250, 225}},
+    {"hole_generic", {40, 38, 36}}, {"hole_mud", {52, 36, 20}}, {"hole_plaster", {70, 68, 64}},
+    {"hole_carpet", {34, 30, 30}}, {"hole_glass", {200, 220, 230}}, {"hole_wood", {58, 38, 18}},
+    {"hole_brick", {66, 26, 18}}, {"hole_metal", {24, 24, 28}}, {"splatter_sm", {130, 8, 8}},
+    {"wound_in", {110, 4, 4}}, {"wound_out", {140, 10, 10}}, {"wound_close", {90, 2, 2}}};
 
 // A bright hue from the name, so entries differ.
 Hue HueOf(const std::string& name)

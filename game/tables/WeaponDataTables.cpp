@@ -27,7 +27,8 @@ const char* const kGunModelNames[kGunModelCount] = {
     "UZI",   "AR15", "CZ75",    "Scorpion", "AUG", "1187",      "Makarov",    "WIN70",
 };
 
-constexpr float kPercent = 0.01f;
+// Divided, not multiplied by 0.01: 10 must read as the float nearest 0.1, which times 100 is 10.
+constexpr float kPercent = 100.0f;
 constexpr float kDegreesToRadians = 0.017453292f;
 
 // One effect word: "(percent,percent,factor,name,name,name)"; its first character is skipped
@@ -41,8 +42,8 @@ bool ParseAmmoEffect(const char* word, AmmoEffect& effect)
         if (!parts[i] && i < 5)
             return false;
     }
-    effect.firstFraction = static_cast<float>(std::atoi(parts[0])) * kPercent;
-    effect.secondFraction = static_cast<float>(std::atoi(parts[1])) * kPercent;
+    effect.firstFraction = static_cast<float>(std::atoi(parts[0])) / kPercent;
+    effect.secondFraction = static_cast<float>(std::atoi(parts[1])) / kPercent;
     effect.factor = static_cast<float>(std::atof(parts[2]));
     AssignUnlessNone(effect.firstName, parts[3]);
     AssignUnlessNone(effect.secondName, parts[4]);

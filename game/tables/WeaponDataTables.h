@@ -32,8 +32,8 @@ bool IsSidearmModel(int id);
 
 // What one ammunition type does on a hit at one location.
 struct AmmoEffect {
-    float firstFraction = 0.0f;  // the file's percentage times 0.01
-    float secondFraction = 0.0f; // the file's percentage times 0.01
+    float firstFraction = 0.0f;  // the file's percentage divided by 100
+    float secondFraction = 0.0f; // the file's percentage divided by 100
     float factor = 0.0f;
     String firstName;  // empty when absent or "0"
     String secondName;

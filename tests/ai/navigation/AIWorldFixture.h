@@ -27,13 +27,22 @@ protected:
     // leaf of the world that contents word (a surface code in its low byte).
     void StartMap(const std::string& description, uint16_t solidContents = kCompiledSolidContents)
     {
+        StartMapWith(description, [solidContents](uint16_t contents) {
+            return contents == kCompiledSolidContents ? solidContents : contents;
+        });
+    }
+    // The same with every leaf contents word of the world passed through `contentsOf` (a
+    // block's code in the low bits tells its leaves apart).
+    template <class ContentsOf>
+    void StartMapWith(const std::string& description, ContentsOf contentsOf)
+    {
         SceneData scene;
         std::string error;
         ASSERT_TRUE(CompileScene(description, scene, error)) << error;
         for (SceneSolidData& solid : scene.solids)
             for (SceneNodeData& node : solid.nodes)
-                if (solid.world && node.contents == kCompiledSolidContents)
-                    node.contents = solidContents;
+                if (solid.world)
+                    node.contents = contentsOf(node.contents);
         ASSERT_TRUE(WriteSceneFile((mMapDir.Path() / "aiworld.scn").string(), scene));
         auto* source = new DirFileManager;
         NameSet seen;
