@@ -466,7 +466,11 @@ TEST_F(BulletRayWorld, FromCloseByTheBulletLeavesThroughAnExitWoundAndSplattersT
         {"suspect", "BG1", 3, kAmmo223, true},
         {"officer: stays in the body", "TRV", 1, kAmmo223, false},
         {"less than lethal: stays", "BG1", 3, kAmmoLessThanLethal, false},
+        {"the TAC kind: stays", "TAC", 3, kAmmo223, false},
     };
+    // The demo has no TAC kind: one takes the guard's kind file.
+    std::filesystem::copy_file(TROV_SOURCE_DIR "/content/demo/BG1_data.dat", MapDir() / "TAC_data.dat");
+    RescanMapDir();
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
