@@ -62,6 +62,19 @@ void Run(benchmark::State& state, int pellets, float power, int ammo)
         return;
     }
     const Vector3 target{shot.guard->mPos.Get().x, kMuzzle.y, kMuzzle.z};
+    const auto fire = [&] {
+        for (int p = 0; p < pellets; ++p) {
+            // The pellets spread a little about the aim, as the gun's jitter does.
+            const Vector3 aim{target.x, target.y + float(p % 3) - 1.0f, target.z + float(p / 3) - 1.0f};
+            BulletRay ray(kMuzzle, Toward(kMuzzle, aim), power, ammo, nullptr, 0, nullptr, p == 0);
+            ray.Trace();
+        }
+    };
+    // The first shots load the tables they read.
+    for (int i = 0; i < 10; ++i) {
+        fire();
+        shot.EndFrame();
+    }
     long blocks = 0;
     long hits = 0;
     StepTimes times;
@@ -71,12 +84,7 @@ void Run(benchmark::State& state, int pellets, float power, int ammo)
         state.ResumeTiming();
         const long blocksBefore = HeapBlocks();
         const auto start = StepTimes::Clock::now();
-        for (int p = 0; p < pellets; ++p) {
-            // The pellets spread a little about the aim, as the gun's jitter does.
-            const Vector3 aim{target.x, target.y + float(p % 3) - 1.0f, target.z + float(p / 3) - 1.0f};
-            BulletRay ray(kMuzzle, Toward(kMuzzle, aim), power, ammo, nullptr, 0, nullptr, p == 0);
-            ray.Trace();
-        }
+        fire();
         times.Add(start);
         blocks += HeapBlocks() - blocksBefore;
         hits += shot.guard->mHealth.Get() < 100 ? 1 : 0;

@@ -43,10 +43,18 @@ bool HoldsZeroByte(const char* line, uint32_t consumed)
     return length < consumed && !crlf;
 }
 
+constexpr size_t kKeySize = 3 * DialogDataTable::kWordSize + 3;
+
+// "noun.verb.case" into the buffer, cut to its size.
+void FormatMessageKey(char (&key)[kKeySize], const char* noun, const char* verb, const char* caseName)
+{
+    std::snprintf(key, sizeof key, "%s.%s.%s", noun, verb, caseName);
+}
+
 String MessageKey(const char* noun, const char* verb, const char* caseName)
 {
-    char key[3 * DialogDataTable::kWordSize + 3];
-    std::snprintf(key, sizeof key, "%s.%s.%s", noun, verb, caseName);
+    char key[kKeySize];
+    FormatMessageKey(key, noun, verb, caseName);
     return String(key);
 }
 
@@ -96,8 +104,10 @@ int32_t DialogDataTable::ClassifyTalker(const char* talker)
 
 DialogMessage* DialogDataTable::Lookup(const char* noun, const char* verb, const char* caseName, int* index) const
 {
-    String key = MessageKey(noun ? noun : "", verb ? verb : "", caseName ? caseName : "");
-    return FindByName(key.Text(), index);
+    // Looked up from a buffer of its own: a shot's line is looked for on every first hit.
+    char key[kKeySize];
+    FormatMessageKey(key, noun ? noun : "", verb ? verb : "", caseName ? caseName : "");
+    return FindByName(key, index);
 }
 
 int DialogDataTable::ReadEditorLine(Stream& stream, char (*words)[kWordSize], int* number, int* lineCounter)
