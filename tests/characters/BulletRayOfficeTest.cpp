@@ -107,10 +107,11 @@ TEST_F(BulletRayOfficeTest, TwoRoundsInTheChestDownAndThenKillTheGuardWithTheEve
         mGuard->mLastThreatTime = c.threat ? GameApp::mGameTime : GameApp::mGameTime - 100.0f;
         EXPECT_EQ(Event(c.shot) & 0xFF, c.threat ? 1u : 2u);
 
-        // The chest's row takes 90 of each 100 points: downed at 10.
+        // The chest's row takes 90 of each 100 points: downed at 10, he drops his gun.
         Shoot();
         EXPECT_EQ(mGuard->mHealth.Get(), 10);
-        EXPECT_EQ(TakeGameEvents(), (std::vector<uint32_t>{Event(c.shot), Event(c.downed)}));
+        const uint32_t dropped = MakeGameEventCode(GetGameEventId("DroppedWeapon"), mGuard, nullptr);
+        EXPECT_EQ(TakeGameEvents(), (std::vector<uint32_t>{dropped, Event(c.shot), Event(c.downed)}));
         const auto notices = recorder.TakeNotices();
         ASSERT_EQ(notices.size(), 1u);
         EXPECT_TRUE(notices[0].shot);
