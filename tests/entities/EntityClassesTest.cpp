@@ -166,8 +166,15 @@ const ClassCase kClasses[] = {
      "6s*2 11s 1s 6s*2 11s 1s 6s*2 11s 1s 6s*2 11s 1s 6s*2 11s 1s 6s*2 11s 1s 6s*2 11s 1s 6s*2 "
      "11s 1s 6s*2 11s 2L", ""},
     {"worldspawn", 1110, "",
-     "Music DynamicMusic",
-     "11l*2", ""},
+     "Music DynamicMusic TextureFlowRate",
+     "11l*2 3S", ""},
+    {"trv_start", 1111, "",
+     "Pos ID EntryPort Angle",
+     "6l 2l*2 3l", ""},
+    {"char_start", 1112, "",
+     "Pos Type Used Skin GunType1 AmmoPercent1 GunType2 AmmoPercent2 Angle Health HidingLoc "
+     "FriendlyToTROV ImmuneToCSGas StartMode Flags",
+     "6l 0l*2 11l 0l*4 3l 0l 11l 0l*3 2l", ""},
     {"DialogPlayer", 2000, "",
      "Player Sound",
      "2s*4 16l 19l", ""},
