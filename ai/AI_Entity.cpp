@@ -126,6 +126,9 @@ AI_Entity::AI_Entity()
         WriteMapDump();
     for (int i = 0; i < mWaypointCount; ++i)
         mWaypoints[i].LinkNeighbours();
+    // A cancelled check leaves the director in the world driving no one.
+    if (!ValidateNodes(false))
+        return;
 }
 
 AI_Entity::~AI_Entity()

@@ -6,6 +6,7 @@
 #include "ai/navigation/CubeCellMap.h"
 #include "objects/EntityClass.h"
 
+class AINodeSearch;
 struct AIThreat;
 struct AIWaypoint;
 
@@ -35,14 +36,20 @@ public:
 
     // Moves the clock by dt, also while stopped.
     void Update(float dt) override;
-    // "printccm" (the map's dump to the AI debug text) and "paths" (the camera cell's waypoint
-    // graph on the engine's debug lines); other words go to the entity commands.
+    // "checknodes" (ValidateNodes with force), "printccm" (the map's dump to the AI debug text),
+    // "paths" (the camera cell's waypoint graph on the engine's debug lines) and "checkpaths"
+    // (the map's ValidatePaths); other words go to the entity commands.
     int HandleCommand(char** argv, int argc, NotifyProperty* notice) override;
 
     // The records of the map's "WaypointNode" and "ThreatNode" entities, in entity order, then
     // the entities are deleted. No entities: no array.
     void BuildWaypoints();
     void BuildThreats();
+
+    // Traces every waypoint and threat outside the cells; when the map was built in this run or
+    // with force, also every waypoint that cannot reach another of its cell and every pair of
+    // cells without a node route. False only when cancelled at a prompt.
+    bool ValidateNodes(bool force);
 
     // Reads the AI's 73 tuning keys from the configuration table in their order into gAIParams;
     // an absent key gives its default.
@@ -96,9 +103,14 @@ private:
     // the camera stands in no cell.
     void ShowPaths();
 
+    // Every ordered pair of cells by a node route between their first waypoints.
+    bool ValidateCellPaths(AINodeSearch& search);
+
     static void CommandPrintCcm(GameEntity* self, char** argv, int argc, NotifyProperty* notice);
+    static void CommandCheckNodes(GameEntity* self, char** argv, int argc, NotifyProperty* notice);
     static void CommandPaths(GameEntity* self, char** argv, int argc, NotifyProperty* notice);
-    static const EntityCommand kCommands[2];
+    static void CommandCheckPaths(GameEntity* self, char** argv, int argc, NotifyProperty* notice);
+    static const EntityCommand kCommands[4];
 };
 
 // The one director while it exists; null otherwise.

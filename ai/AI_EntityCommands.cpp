@@ -13,9 +13,11 @@
 #include "entities/Door.h"
 #include "game/EntityServices.h"
 
-const EntityCommand AI_Entity::kCommands[2] = {
+const EntityCommand AI_Entity::kCommands[4] = {
+    {"checknodes", &AI_Entity::CommandCheckNodes},
     {"printccm", &AI_Entity::CommandPrintCcm},
     {"paths", &AI_Entity::CommandPaths},
+    {"checkpaths", &AI_Entity::CommandCheckPaths},
 };
 
 namespace {
@@ -86,9 +88,19 @@ void AddWaypoint(SegmentList& lines, const AIWaypoint& w)
 
 int AI_Entity::HandleCommand(char** argv, int argc, NotifyProperty* notice)
 {
-    if (RunCommandTable(kCommands, 2, this, argv, argc, notice))
+    if (RunCommandTable(kCommands, 4, this, argv, argc, notice))
         return 1;
     return GameEntity::HandleCommand(argv, argc, notice);
+}
+
+void AI_Entity::CommandCheckNodes(GameEntity* self, char**, int, NotifyProperty*)
+{
+    static_cast<AI_Entity*>(self)->ValidateNodes(true);
+}
+
+void AI_Entity::CommandCheckPaths(GameEntity* self, char**, int, NotifyProperty*)
+{
+    static_cast<AI_Entity*>(self)->mMap.ValidatePaths();
 }
 
 void AI_Entity::CommandPrintCcm(GameEntity* self, char**, int, NotifyProperty*)

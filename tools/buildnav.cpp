@@ -1,9 +1,10 @@
 // buildnav DEMO MAP DEBUGTEXT: builds the navigation map "MAP.ccm" of an assembled demo directory
 // with the game itself, headless: "single MAP", frames until the map has spawned, the console
-// line "ai build", frames until the AI director exists, "quit". The map is written where the game
-// writes it, beside the scene in DEMO/data; the director's dump (AIDebug.txt) is moved to
-// DEBUGTEXT. Fails on a fatal error of the game, when no director appears, or when the written
-// file does not hold the built map.
+// line "ai build", frames until the AI director exists, the director's checks "ent AI checknodes"
+// and "ent AI checkpaths", "quit". The map is written where the game writes it, beside the scene
+// in DEMO/data; the director's dump (AIDebug.txt) is moved to DEBUGTEXT. Fails on a fatal error
+// of the game, when no director appears, when the written file does not hold the built map, or
+// when a check reports a waypoint, threat, cell or cube that does not reach where it should.
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 #include "ai/navigation/CubeCell.h"
 #include "engine/Runner.h"
 #include "game/Console.h"
+#include "game/DebugTrace.h"
 #include "game/EntityServices.h"
 #include "game/GameApp.h"
 #include "game/GameMain.h"
@@ -31,11 +33,26 @@ namespace {
 // Frames the map and the director may take to appear.
 constexpr int kMaxFramesToSpawn = 600;
 constexpr int kMaxFramesToDirector = 100;
+// Frames after a check's console line, for the server to take it.
+constexpr int kFramesPerCheck = 10;
 
 std::string gMap;
 // The cubes of the built map; -1 while no director was built.
 long long gBuiltCubes = -1;
 bool gTimedOut = false;
+// The checks' failure texts the game traced.
+std::vector<std::string> gFailures;
+
+void KeepFailure(const char* text)
+{
+    static const char* const kFailures[] = {"could not path", "Could not path", "has no valid", "is not in valid cell",
+                                            "is not contained in a valid cell", "Could not find path"};
+    for (const char* failure : kFailures)
+        if (std::string(text).find(failure) != std::string::npos) {
+            gFailures.push_back(text);
+            return;
+        }
+}
 
 // The input of the running game, with Escape held: the key that leaves the exit screen once its
 // picture has shown for its least time.
@@ -77,10 +94,18 @@ public:
         case 2:
             if (gAIEntity && FindEntity("AI_Entity", "AI")) {
                 gBuiltCubes = gAIEntity->mMap.mBuilt ? CountCubes(gAIEntity->mMap) : -1;
-                Quit();
+                Type("ent AI checknodes");
             } else if (mFrames > kMaxFramesToDirector) {
                 GiveUp();
             }
+            break;
+        case 3:
+            if (mFrames > kFramesPerCheck)
+                Type("ent AI checkpaths");
+            break;
+        case 4:
+            if (mFrames > kFramesPerCheck)
+                Quit();
             break;
         default:
             break;
@@ -104,7 +129,7 @@ private:
     {
         static EscapeHeldInput leaving(GetInput());
         SetInput(&leaving);
-        mStep = 3;
+        mStep = kDone;
         if (mConsole)
             mConsole->Execute("quit");
     }
@@ -116,6 +141,7 @@ private:
         return cubes;
     }
 
+    static constexpr int kDone = 5;
     int mStep = 0;
     int mFrames = 0;
 };
@@ -161,6 +187,7 @@ int main(int argc, char** argv)
     for (const auto& entry : fs::recursive_directory_iterator(demo, error))
         before.insert(entry.path());
 
+    SetDebugTraceHook(&KeepFailure);
     SetStringResource(GameApp::kTitleId, "Trov3Demo");
     const char* commandLine = "-window";
     ReadEntrySwitches(commandLine);
@@ -177,6 +204,13 @@ int main(int argc, char** argv)
         fs::remove_all(path, error);
     if (gTimedOut || gBuiltCubes < 0) {
         std::fprintf(stderr, "buildnav: the AI director of %s was not built\n", gMap.c_str());
+        return 1;
+    }
+    for (const std::string& failure : gFailures)
+        std::fprintf(stderr, "buildnav: %s\n", failure.c_str());
+    if (!gFailures.empty()) {
+        std::fprintf(stderr, "buildnav: the checks of %s failed\n", gMap.c_str());
+        fs::remove(written, error);
         return 1;
     }
     const auto size = fs::file_size(written, error);

@@ -78,6 +78,14 @@ void AIPoint::ToWorld(float* wx, float* wy, float* wz) const
     *wz = float(z * 1.5 + 0.2);
 }
 
+void AIPoint::ToWorldInts(int out[3]) const
+{
+    float w[3];
+    ToWorld(&w[0], &w[1], &w[2]);
+    for (int i = 0; i < 3; ++i)
+        out[i] = TruncateToInt(w[i]);
+}
+
 Vector3 AIPoint::ToWorldPoint() const
 {
     Vector3 v;

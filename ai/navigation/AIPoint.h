@@ -43,6 +43,8 @@ struct AIPoint {
     // AI to world: times 1.5, plus 0.2.
     void ToWorld(float* wx, float* wy, float* wz) const;
     Vector3 ToWorldPoint() const;
+    // The world point with each coordinate truncated (for texts).
+    void ToWorldInts(int out[3]) const;
     // this = to - from.
     void Difference(const AIPoint& from, const AIPoint& to);
 

@@ -126,6 +126,10 @@ public:
 
     // Every cell's dump (CubeCell::Dump) to the AI debug log, which the caller opens.
     void DumpAll(int mode) const;
+    // From every standable cube of every cell a path to each of the cell's waypoints, with the
+    // whole path budget in one slice; each failure traced. False when cancelled at a prompt. The
+    // budget is restored either way.
+    bool ValidatePaths();
 
     // The cells' kept entities in the map's order (at most kMaxCells, the 101st is fatal).
     static int CollectKeptCells(cell** out, int capacity);

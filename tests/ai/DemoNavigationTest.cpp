@@ -123,11 +123,22 @@ TEST_F(DemoNavigation, DoorwayPairsLieCloseLinkBothWaysAndTheGatePairNamesEachOt
     AIWaypoint* first = nullptr;
     EXPECT_TRUE(dockGate->TwoOtherCellNeighbours(&first, nullptr));
     EXPECT_EQ(first, yardGate);
-    // The hall's middle node does not lead east under the beam.
+    // Each gate node also names a waypoint of its own room, its only way on there.
+    const AIWaypoint* dockEast = At(1090, 330);
+    const AIWaypoint* yardMiddle = At(1360, 276);
+    const auto leadsTo = [](const AIWaypoint* from, const AIWaypoint* to) {
+        for (const AIWaypoint* link : from->mLinks)
+            if (link == to)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(leadsTo(dockGate, dockEast) && leadsTo(dockEast, dockGate));
+    EXPECT_TRUE(leadsTo(yardGate, yardMiddle) && leadsTo(yardMiddle, yardGate));
+    // The hall's middle node leads east under the beam (walkers crouch there) and back.
     const AIWaypoint* hallMid = At(776, 160);
-    EXPECT_EQ(hallMid->mBlockedDirections, 1 << 2);
-    EXPECT_EQ(hallMid->mLinks[2], nullptr);
-    EXPECT_NE(At(1100, 160)->mLinks[6], nullptr) << "the east end still leads west";
+    EXPECT_EQ(hallMid->mBlockedDirections, 0);
+    EXPECT_NE(hallMid->mLinks[2], nullptr);
+    EXPECT_NE(At(1100, 160)->mLinks[6], nullptr) << "the east end leads west";
 }
 
 }  // namespace
