@@ -609,12 +609,12 @@ void GameApp::OnMissionEnd()
     constexpr int kBlownUpSelf = 20;
     constexpr int kQuerySuccess = 21;
     String mission(mCareer ? mCareer->GetMissionName() : "");
-    bool success = mCareer && mCareer->Query(kQuerySuccess, -1, 0) == 1;
-    auto recorded = [&](int kind) { return mCareer && mCareer->FindMissionRecord(nullptr, kind, nullptr) > 0; };
+    bool success = mCareer && mCareer->Query(kQuerySuccess, -1, nullptr) == 1;
+    auto recorded = [&](int kind) { return mCareer && mCareer->CountMissionEvents(nullptr, kind, nullptr) > 0; };
     bool missionR = StrEqualNoCase(mission.Text(), "MissionR");
     bool missionSY = StrEqualNoCase(mission.Text(), "MissionS") || StrEqualNoCase(mission.Text(), "MissionY");
     if (missionR && !success && !recorded(kBombExploded) && mCareer)
-        mCareer->TallyCharacters(kBombExploded);
+        mCareer->OnGameEvent(kBombExploded);
     int won = 0;
     if (mCareer && mCareer->mRunning && mCareer->CheckCareerEnd(&won)) {
         GoToScreen(won ? kScreen_CareerWonMovie : kScreen_CareerLostMovie);
@@ -659,7 +659,7 @@ void GameApp::StartGame(const char* mapName)
     toServer->Connect(mServer);
     toClient->Connect(mClient);
     MapLoadDataTable* loads = GetMapLoadTable();
-    const MapLoadEntry* load = loads ? loads->GetEntry(map.Text(), mCareer ? mCareer->GetEntryPort(0) : 0) : nullptr;
+    const MapLoadEntry* load = loads ? loads->GetEntry(map.Text(), mCareer ? mCareer->GetEntryPort() : 0) : nullptr;
     ResetClientSlots();
     mMapName = map;
     mMapFlags = load && load->mapFlag ? 1 : 0;
