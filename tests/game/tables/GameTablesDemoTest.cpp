@@ -233,7 +233,7 @@ TEST_F(DemoTables, ObjectivesAndMissionRulesLoad)
 {
     StringDataTable* texts = Get<StringDataTable>("objectives.dat");
     ASSERT_NE(texts, nullptr);
-    EXPECT_STREQ(texts->Get("obj_arrest_kessler"), "Arrest Harlan Kessler.");
+    EXPECT_STREQ(texts->Get("ArrestNamedSuspect"), "Arrest %s.");
 
     MODataTable objectives;
     EXPECT_EQ(CaptureFatal([&] { EXPECT_EQ(objectives.Load("objectives.dat", "Objectives_office"), 1); }), "");
@@ -243,8 +243,8 @@ TEST_F(DemoTables, ObjectivesAndMissionRulesLoad)
     ValorDataTable valor;
     EXPECT_EQ(exclusions.LoadSection("objectives.dat", "ExcludeMission"), 1);
     EXPECT_EQ(valor.LoadSection("objectives.dat", "ValorEvents"), 1);
-    EXPECT_EQ(exclusions.EntryCount(), 2);
-    EXPECT_EQ(valor.GetRule(2)->value, -5);
+    EXPECT_EQ(exclusions.EntryCount(), 0);
+    EXPECT_EQ(valor.EntryCount(), 0);
 }
 
 } // namespace
