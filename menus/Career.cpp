@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/EngineGlobals.h"
 #include "engine/FatalError.h"
 #include "engine/MathUtils.h"
 #include "engine/TextUtils.h"
@@ -101,6 +102,9 @@ void CopyText(char* out, size_t size, const char* text) { std::snprintf(out, siz
 
 Career::Career()
 {
+    // A program without data files (a tool, a bare test) keeps the defaults and empty tables.
+    if (!gGameApp || !EngineGlobals::mFileManagers)
+        return;
     mObjectiveStrings = CreateTable<StringDataTable>("StringDataTable");
     if (mObjectiveStrings) {
         mObjectiveStrings->SetFileName(kObjectivesFile);

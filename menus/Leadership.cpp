@@ -1,10 +1,13 @@
 #include "menus/Leadership.h"
 
+#include "engine/EngineGlobals.h"
 #include "game/GameServices.h"
 
 LeadershipSettings LeadershipSettings::FromConfig()
 {
     LeadershipSettings settings;
+    if (!EngineGlobals::mFileManagers) // no configuration: the defaults
+        return settings;
     settings.initSurvival = GetConfigInt("Leadership_Init_Surv", 0);
     settings.initForce = GetConfigInt("Leadership_Init_Force", 0);
     settings.initRespect = GetConfigInt("Leadership_Init_Respect", 0);

@@ -309,6 +309,7 @@ struct EventCase {
 
 TEST_F(GameAppGame, MovieEventsLeadBackToTheMenus)
 {
+    UseDisplay(); // the movies play into the screen sprite
     const EventCase cases[] = {
         {GameApp::kAppEvent_LogoMovieEnd, GameApp::kScreen_IntroMovie},
         {GameApp::kAppEvent_LogoMovieSkipped, GameApp::kScreen_MainMenu},
@@ -327,6 +328,7 @@ TEST_F(GameAppGame, MovieEventsLeadBackToTheMenus)
 
 TEST_F(GameAppGame, MovieScreenPlaysItsMovieBeforeMovingOn)
 {
+    UseDisplay(); // the movies play into the screen sprite
     app->GoToScreen(GameApp::kScreen_ExplosionMovie);
     ASSERT_NE(app->mScreenMovie, 0u);
     Movie* movie = app->GetMovie(app->mScreenMovie);
