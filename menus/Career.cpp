@@ -102,6 +102,7 @@ void CopyText(char* out, size_t size, const char* text) { std::snprintf(out, siz
 
 Career::Career()
 {
+    mEarlierRecords.SetOwnsElements(1);
     // A program without data files (a tool, a bare test) keeps the defaults and empty tables.
     if (!gGameApp || !EngineGlobals::mFileManagers)
         return;
@@ -607,6 +608,8 @@ void Career::DecLoadoutItem(int role, int kind)
     if (word > 1)
         --word;
 }
+
+int Career::SaveCareer(const char*) const { return 0; }
 
 // Mission records
 

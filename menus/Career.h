@@ -163,6 +163,10 @@ public:
     // beginning "BEN"; 0 (the M4) for any other.
     static int WeaponWord(const char* name);
 
+    // Career files: none is read and saving always fails, so no saved career is listed.
+    int SaveCareer(const char* name) const;
+    int CountSavedCareers() const { return 0; }
+
     // Mission records.
     // 1 when a career runs and an earlier mission record has the character killed.
     int IsCharacterGone(const char* characterName) const;

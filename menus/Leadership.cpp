@@ -41,6 +41,10 @@ float Ratio(const LeadershipBlock& block, int goodWord)
     return good / (good + static_cast<float>(block.mWords[goodWord + 1]));
 }
 
+// A percentage as a fraction. Divided rather than multiplied by 0.01f, whose rounding takes
+// five weights of 20 on full ratios to 0.8999999 and the total to 89.
+float Hundredths(float percent) { return percent / 100.0f; }
+
 int32_t Percent(float ratio) { return static_cast<int32_t>(ratio * 100.0f); }
 
 } // namespace
@@ -52,7 +56,7 @@ int ComputeLeadershipBlock(LeadershipBlock& block, const LeadershipSettings& set
         ResetLeadershipBlock(block, settings);
     float s = Ratio(block, kLead_SurvivalGood);
     float f = Ratio(block, kLead_ForceGood);
-    float r = 0.5f * Ratio(block, kLead_RespectGood) + 0.01f * static_cast<float>(w[kLead_RespectBonus]);
+    float r = 0.5f * Ratio(block, kLead_RespectGood) + Hundredths(static_cast<float>(w[kLead_RespectBonus]));
     if (r > 1.0f)
         r = 1.0f;
     float q = Ratio(block, kLead_RescueGood);
@@ -62,9 +66,9 @@ int ComputeLeadershipBlock(LeadershipBlock& block, const LeadershipSettings& set
     w[kLead_RespectPercent] = Percent(r);
     w[kLead_RescuePercent] = Percent(q);
     w[kLead_MissionPercent] = Percent(m);
-    float total = 0.01f * settings.missionWeight * m + 0.01f * settings.rescueWeight * q +
-                  0.01f * settings.respectWeight * r + 0.01f * settings.forceWeight * f +
-                  0.01f * settings.survivalWeight * s;
+    float total = Hundredths(settings.missionWeight) * m + Hundredths(settings.rescueWeight) * q +
+                  Hundredths(settings.respectWeight) * r + Hundredths(settings.forceWeight) * f +
+                  Hundredths(settings.survivalWeight) * s;
     if (total > 1.0f)
         total = 1.0f;
     w[kLead_TotalPercent] = Percent(total);

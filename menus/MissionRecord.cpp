@@ -3,7 +3,7 @@
 #include "engine/TextUtils.h"
 #include "game/tables/GameEvents.h"
 
-MissionRecord::MissionRecord() = default;
+MissionRecord::MissionRecord() { mCharacters.SetOwnsElements(1); }
 MissionRecord::~MissionRecord() = default;
 
 MissionCharacter* MissionRecord::FindCharacterById(int id) const

@@ -168,11 +168,14 @@ bool MODataTable::ValidateObjective(const ObjectiveEntry& objective) const
 
 ObjectiveEntry* MODataTable::Get(const char* name, int kind) const
 {
-    ObjectiveEntry probe;
-    probe.charName = name;
-    probe.kind = kind;
-    ObjectiveEntry* found = static_cast<ObjectiveEntry*>(FindEntry(probe, nullptr));
-    return found && CompareEntries(*found, probe) == 0 ? found : nullptr;
+    // Searched without a probe entry: the career asks for up to four objectives per game event.
+    return static_cast<ObjectiveEntry*>(FindEntryBy([&](const DataEntry& entry) {
+        const ObjectiveEntry& objective = static_cast<const ObjectiveEntry&>(entry);
+        int order = StrCompareNoCase(objective.charName.Text(), name);
+        if (order != 0)
+            return order;
+        return objective.kind < kind ? -1 : objective.kind > kind ? 1 : 0;
+    }));
 }
 
 const char* MODataTable::EntryKey(const DataEntry& entry) const
