@@ -106,17 +106,17 @@ Career::Career()
     // A program without data files (a tool, a bare test) keeps the defaults and empty tables.
     if (!gGameApp || !EngineGlobals::mFileManagers)
         return;
-    mObjectiveStrings = CreateTable<StringDataTable>("StringDataTable");
+    mObjectiveStrings.reset(CreateTable<StringDataTable>("StringDataTable"));
     if (mObjectiveStrings) {
         mObjectiveStrings->SetFileName(kObjectivesFile);
         mObjectiveStrings->Load(kObjectivesFile, 0);
     }
-    mExcludedMissions = CreateTable<ExcMissionDataTable>("ExcMissionDataTable");
+    mExcludedMissions.reset(CreateTable<ExcMissionDataTable>("ExcMissionDataTable"));
     if (mExcludedMissions) {
         mExcludedMissions->SetFileName(kObjectivesFile);
         mExcludedMissions->LoadSection(kObjectivesFile, "ExcludeMission");
     }
-    mValorEvents = CreateTable<ValorDataTable>("ValorDataTable");
+    mValorEvents.reset(CreateTable<ValorDataTable>("ValorDataTable"));
     if (mValorEvents) {
         mValorEvents->SetFileName(kObjectivesFile);
         mValorEvents->LoadSection(kObjectivesFile, "ValorEvents");
@@ -130,9 +130,6 @@ Career::Career()
 Career::~Career()
 {
     delete mRecord;
-    delete mObjectiveStrings;
-    delete mExcludedMissions;
-    delete mValorEvents;
 }
 
 // Missions

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "engine/PtrArray.h"
 #include "engine/String.h"
@@ -215,14 +216,14 @@ public:
     int32_t mRoles[kRoleCount] = {7, 19, 20, 21, 22}; // leader, red 1, red 2, blue 1, blue 2
     int32_t mEntryPort = 0;
     Loadout mLoadouts[kRoleCount];
-    StringDataTable* mObjectiveStrings = nullptr;
+    std::unique_ptr<StringDataTable> mObjectiveStrings;
     static constexpr int kRecordGrowBy = 20;
     PtrArrayOf<MissionRecord> mEarlierRecords{kRecordGrowBy};
     MissionRecord* mRecord = nullptr;
     OfficerRecord mOfficers[kOfficerRecordCount];
     LeadershipBlock mLeadershipBlock;
-    ExcMissionDataTable* mExcludedMissions = nullptr;
-    ValorDataTable* mValorEvents = nullptr;
+    std::unique_ptr<ExcMissionDataTable> mExcludedMissions;
+    std::unique_ptr<ValorDataTable> mValorEvents;
     int32_t mLoadoutsRead = 0;
 
 private:

@@ -287,7 +287,7 @@ const DescriptionKeys kDescriptionKeys[] = {
 int Career::EvaluateObjective(const MissionRecord& record, const ObjectiveEntry& objective, String& description,
                               String& status) const
 {
-    StatusText s(mObjectiveStrings);
+    StatusText s(mObjectiveStrings.get());
     char text[kObjectiveTextSize];
     int kind = objective.kind >= kObjective_Arrest && objective.kind <= kObjective_PreventEvents ? objective.kind : 0;
     const DescriptionKeys& keys = kDescriptionKeys[kind];

@@ -11,6 +11,7 @@
 #include "support/FakeCharacters.h"
 #include "game/WorldTrace.h"
 #include "game/tables/GameEvents.h"
+#include "game/tables/WeaponDataTables.h"
 #include "world/Skeleton.h"
 
 namespace {
@@ -29,6 +30,9 @@ protected:
                "M4 0.6 0 0.09 2 gun_m4_fire gun_dry 0 0 (223,4,30) () 0 1\n"
                "MP5 0.8 1 0.08 3 gun_mp5_fire gun_dry 0 0 (9mmFMJ,0,30) (9mmHP,30,10) 0 1\n"
                "1911 1.2 3 0.25 4 gun_1911_fire gun_dry 0 0 (45FMJ,8,3) () 0 1\n}\n";
+        // The career read the demo's guns for its loadouts at start-up; the game reads these.
+        delete app->mGunTable;
+        app->mGunTable = nullptr;
         ThrowableTest::BeforeStart();
     }
     Gun* MakeGun(std::initializer_list<std::string> keys, const Vector3& at = kHall)
