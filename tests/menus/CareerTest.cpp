@@ -194,8 +194,9 @@ TEST_F(CareerTest, SerialAndYearsAreFormattedWithTheirLabels)
     EXPECT_EQ(CaptureFatal([&] { career().GetOfficerSerial(0); }), "Attempt to access non-existent officer (number=0)");
 }
 
-// The demo's loadouts: (MP5,4,2,1) (M4,3,2,0) (MP5,3,2,0) (Benelli,2,3,1) (MP5S,3,2,0); M4 (223,30,4)
-// and (); MP5 and MP5S (..,30,4) (..,30,2); Benelli (buckshot,7,3) (breaching,7,2); 1911 (45FMJ,8,3) (45HP,8,2).
+// The demo's loadouts: (MP5,4,2,1) (M4,3,2,0) (MP5,3,2,0) (Benelli,2,3,1) (MP5S,3,2,0); its guns: M4
+// (223,4,30) and (); MP5 and MP5S (..,4,30) (..,2,30); Benelli (buckshot,7,28) (breaching,7,14); 1911
+// (45FMJ,3,7) and ().
 TEST_F(CareerTest, LoadoutsComeFromTheFirstMissionAndTheGuns)
 {
     Career& c = career();
@@ -206,8 +207,8 @@ TEST_F(CareerTest, LoadoutsComeFromTheFirstMissionAndTheGuns)
     struct Case {
         int kind;
         int value;
-    } leader[] = {{6, 4}, {7, 2}, {8, 1}, {9, 30}, {10, 0}, {11, 3}, {12, 2}, {13, 30},
-                  {14, 30}, {15, 8}, {16, 8}, {17, 30}, {18, 30}, {5, 0}, {19, 0}};
+    } leader[] = {{6, 4}, {7, 2}, {8, 1}, {9, 4}, {10, 0}, {11, 28}, {12, 14}, {13, 4},
+                  {14, 2}, {15, 3}, {16, 0}, {17, 4}, {18, 2}, {5, 0}, {19, 0}};
     for (const Case& k : leader)
         EXPECT_EQ(c.GetLoadoutItem(kRole_Leader, k.kind), k.value) << k.kind;
     EXPECT_EQ(c.GetLoadoutItem(kRole_Blue1, kLoadoutKind_CSGas), 3);
@@ -235,7 +236,7 @@ TEST_F(CareerTest, MapWeaponNamesSelectThePrimaryWord)
 TEST_F(CareerTest, LoadoutItemsKeepTheirLimits)
 {
     // Words: 1 flashbangs, 2 CS gas, 3 C2, 6 and 11 the Benelli loads (together at most 2 x its
-    // second number 3), 4 and 9 the M4 loads (2 x 30).
+    // second number 28), 4 and 9 the M4 loads (2 x its first number 4), as the demo's guns have them.
     struct Case {
         const char* name;
         int kind;
@@ -254,10 +255,10 @@ TEST_F(CareerTest, LoadoutItemsKeepTheirLimits)
         {"C2 stops at 1", 8, 3, 3, 1, 1, -1, 1, 1},
         {"decrease", 6, 1, 2, 5, 5, -1, 4, 5},
         {"flashbang stops at 1", 6, 1, 2, 1, 0, -1, 1, 0},
-        {"benelli secondary gives up a primary", 12, 11, 6, 3, 3, +1, 4, 2},
-        {"benelli primary at one", 12, 11, 6, 5, 1, +1, 5, 1},
-        {"m4 primary under its limit", 9, 4, 9, 10, 0, +1, 11, 0},
-        {"m4 secondary at the limit", 10, 9, 4, 30, 30, +1, 31, 29},
+        {"benelli secondary gives up a primary", 12, 11, 6, 28, 28, +1, 29, 27},
+        {"benelli primary at one", 12, 11, 6, 55, 1, +1, 55, 1},
+        {"m4 primary under its limit", 9, 4, 9, 4, 0, +1, 5, 0},
+        {"m4 secondary at the limit", 10, 9, 4, 4, 4, +1, 5, 3},
     };
     for (const Case& k : cases) {
         Loadout& loadout = career().mLoadouts[1];
