@@ -12,6 +12,7 @@
 
 #include "characters/GunClasses.h"
 #include "characters/ItemFixture.h"
+#include "characters/ShotRecorder.h"
 #include "engine/MathUtils.h"
 #include "entities/CellEntity.h"
 #include "entities/GameEventSender.h"
@@ -275,6 +276,33 @@ TEST_F(GunItemTest, AHeldTriggerFiresOnceTheDelayHasPassed)
         const int before = gun->GetCount();
         EXPECT_EQ(HoldTrigger(c, k.ticks), k.shots);
         EXPECT_EQ(gun->GetCount(), before - k.shots);
+        c->Remove();
+        Tick();
+    }
+}
+
+TEST_F(GunItemTest, BuckshotFliesNinePelletsAndEveryOtherRoundOne)
+{
+    const struct {
+        const char* gun;
+        int ammoInUse;
+        int rays;
+    } cases[] = {
+        {"M4", 1, 1}, {"1911", 1, 1}, {"Benelli", 1, 9}, {"Benelli", 2, 1},  // buckshot, then breaching
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::string(k.gun) + " " + std::to_string(k.ammoInUse));
+        Char* c = Officer(std::string("o_") + k.gun, kLobby, 0.0f);
+        GunItem* gun = static_cast<GunItem*>(TakeOut(c, k.gun));
+        ASSERT_NE(gun, nullptr);
+        gun->mAmmoInUse = k.ammoInUse;
+        gun->mLastShotTime = -10.0f;
+        ShotRecorder recorder;
+        ASSERT_EQ(HoldTrigger(c, 1), 1);
+        int rays = 0;
+        for (const ShotRecorder::Notice& n : recorder.TakeNotices())
+            rays += n.source == c;
+        EXPECT_EQ(rays, k.rays) << "each flight ends with its notice to the AI";
         c->Remove();
         Tick();
     }
