@@ -28,6 +28,7 @@
 #include "game/tables/WeaponDataTables.h"
 #include "menus/Career.h"
 #include "menus/MenuController.h"
+#include "menus/MenuMessage.h"
 #include "objects/ClassRegistrations.h"
 #include "objects/Client.h"
 #include "objects/MessageTransport.h"
@@ -514,8 +515,9 @@ void GameApp::EnterScreen(int screen)
     case kScreen_MainMenu: ShowMainMenu(); break;
     case kScreen_Debriefing:
     case kScreen_Mission:
-        // The menus open their "Debrief" and "Mission" screens themselves once they have them.
         ShowMainMenu();
+        if (screen == kScreen_Mission || !(mCareer && mCareer->mRunning))
+            OpenMenuScreen(screen == kScreen_Mission ? "Mission" : "Debrief");
         mCurrentScreen = kScreen_MainMenu;
         break;
     case kScreen_AfterCareerLost:
@@ -545,6 +547,15 @@ void GameApp::OpenMovie(int screen)
         mScreenMovie = LoadMovie(movie.file, 1, 0);
         PlayMovie(mScreenMovie, 0, WindowPoint{0, 0}, 0, new UIEvent(*this, movie.endEvent), 0, 0);
     }
+}
+
+void GameApp::OpenMenuScreen(const char* name)
+{
+    if (!mMenuController)
+        return;
+    // Handed over directly, not posted: the message lives only for the call.
+    MenuMessage request("App", name, MenuMessage::kType_GoTo);
+    mMenuController->HandleMessage(0, &request, MenuMessage::kPayloadSize);
 }
 
 void GameApp::ShowMainMenu()

@@ -182,6 +182,8 @@ public:
     void GoToScreen(int screen);
     // Builds the menus from "Menu.dat" and puts them into the window list, unless they exist.
     void ShowMainMenu();
+    // Hands the menus the request for their top-level screen of that name (context "App").
+    void OpenMenuScreen(const char* name);
     // Pushes the screen onto the screen stack (which owns it from here on) in front of the
     // current game view: a modal screen pauses the game first; the HUD is drawn once into the back
     // buffer for the screen's backdrop; the cursor's show count rises by one while it is open and

@@ -27,6 +27,12 @@ bool IsNone(const String& name) { return name.EqualsNoCase("None"); }
 
 } // namespace
 
+GEngine* GetMenuDisplay()
+{
+    GEngine* engine = EngineGlobals::mApplication;
+    return engine && engine->mDirectDraw ? engine : nullptr;
+}
+
 void ButtonEntry::Post()
 {
     if (mReceiver && EngineGlobals::mObjectRegistry)
@@ -41,7 +47,7 @@ MenuButton::MenuButton(const char* spriteName, WindowPoint position, int frames,
     mHoverEntries.SetOwnsElements(1);
     mActionEntries.SetOwnsElements(1);
     mArrow = arrowMode == kArrow_FromName ? IsArrowName(spriteName) : arrowMode == kArrow_Yes;
-    GEngine* engine = EngineGlobals::mApplication;
+    GEngine* engine = GetMenuDisplay();
     if (!engine)
         return;
     if (frames < 1)

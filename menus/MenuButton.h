@@ -8,7 +8,12 @@
 #include "menus/MenuMessage.h"
 #include "ui/UIWindow.h"
 
+class GEngine;
 class UIObject;
+
+// The engine once its display exists, else null: the menus' pictures are surfaces of the display,
+// so before it (programs and tests that build the menus without one) widgets load and draw none.
+GEngine* GetMenuDisplay();
 
 // One message a widget posts again and again: the receiver, the code (the sender's slot) and the
 // message, which the entry owns. Posting queues an envelope with the message by pointer

@@ -4,6 +4,7 @@
 #include "engine/FatalError.h"
 #include "engine/GEngine.h"
 #include "engine/TextUtils.h"
+#include "menus/MenuButton.h"
 #include "platform/Clock.h"
 
 namespace {
@@ -15,7 +16,7 @@ constexpr int kMessageNameChars = 100;
 MenuSprite::MenuSprite(const char* spriteName, WindowPoint position, int frames)
     : UIWindow(position), mFrameCount(frames < 1 ? 1 : frames), mLastStep(GetClock().GetTime()), mSpriteName(spriteName)
 {
-    GEngine* engine = EngineGlobals::mApplication;
+    GEngine* engine = GetMenuDisplay();
     if (!engine)
         return;
     mSprite = engine->LoadSprite(spriteName, 1);
@@ -42,7 +43,7 @@ void MenuSprite::Update()
 
 void MenuSprite::Draw()
 {
-    GEngine* engine = EngineGlobals::mApplication;
+    GEngine* engine = GetMenuDisplay();
     if (!mVisible || !engine || !engine->mScreenSprite)
         return;
     if (!mSprite)

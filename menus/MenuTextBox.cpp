@@ -2,6 +2,7 @@
 
 #include "engine/EngineGlobals.h"
 #include "engine/GEngine.h"
+#include "menus/MenuButton.h"
 #include "menus/MenuVariables.h"
 #include "ui/Font.h"
 
@@ -17,18 +18,20 @@ int MenuTextBox::AlignmentOf(char alignment)
 
 MenuTextBox::MenuTextBox(const char* fontName, WindowPoint position, const WindowRect& rect, char alignment,
                          const char* textKey)
-    : UIWindow(position), mRect(rect), mAlignment(AlignmentOf(alignment)), mText(gMenuVariables.GetMenuString(textKey))
+    : UIWindow(position), mFontName(fontName), mRect(rect), mAlignment(AlignmentOf(alignment)),
+      mText(gMenuVariables.GetMenuString(textKey))
 {
-    if (EngineGlobals::mApplication)
-        mFont = new Font(fontName);
 }
 
 MenuTextBox::~MenuTextBox() { delete mFont; }
 
 void MenuTextBox::Draw()
 {
-    GEngine* engine = EngineGlobals::mApplication;
-    if (!mVisible || !mFont || !engine || !engine->mScreenSprite)
+    GEngine* engine = GetMenuDisplay();
+    if (!mVisible || !engine || !engine->mScreenSprite)
         return;
+    // Made at the first drawing: a font's glyphs are a sprite, which needs the display.
+    if (!mFont)
+        mFont = new Font(mFontName.Text());
     mFont->DrawText(mText.Text(), engine->mScreenSprite, WindowPoint{mX, mY}, mRect, mAlignment, 0);
 }

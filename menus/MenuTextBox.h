@@ -8,7 +8,7 @@
 class Font;
 
 // A fixed text of a menu screen: the menu string of its key, looked up once when the screen is
-// built, drawn with its own font inside its rectangle. It takes no input and ignores Hide.
+// built, drawn with its own font (made at the first drawing) inside its rectangle. It takes no input and ignores Hide.
 class MenuTextBox : public UIWindow {
 public:
     // The alignment code of a record's alignment character: "C" centred, "R" right, "B" 3 (drawn
@@ -29,6 +29,7 @@ public:
     int GetAlignment() const { return mAlignment; }
 
 private:
+    String mFontName;
     Font* mFont = nullptr;
     WindowRect mRect;
     int32_t mAlignment = 0;

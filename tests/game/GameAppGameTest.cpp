@@ -287,6 +287,26 @@ TEST_F(GameAppGame, ARequestForTheCurrentScreenChangesNothing)
     EXPECT_EQ(Windows().size(), 5u);
 }
 
+TEST_F(GameAppGame, TheMissionAndDebriefingScreensOpenTheMenusScreensAndTheLaunchUnloadsTheMenuFile)
+{
+    const auto current = [&] { return std::string(app->mMenuController->GetCurrentScreen()->GetName()); };
+    app->GoToScreen(GameApp::kScreen_Mission);
+    ASSERT_NE(app->mMenuController, nullptr);
+    EXPECT_EQ(current(), "Mission");
+    EXPECT_EQ(app->mCurrentScreen, GameApp::kScreen_MainMenu);
+    app->GoToScreen(GameApp::kScreen_Debriefing);
+    EXPECT_EQ(current(), "Debrief") << "no career is running";
+    app->GoToScreen(GameApp::kScreen_Mission);
+    app->mCareer->mRunning = 1;
+    app->GoToScreen(GameApp::kScreen_Debriefing);
+    EXPECT_EQ(current(), "Mission") << "a running career keeps the screen";
+    app->mCareer->mRunning = 0;
+    EXPECT_NE(app->mDataTables.Find("ControlDataTable", "Menu.dat"), nullptr);
+    Start("office");
+    EXPECT_EQ(app->mMenuController, nullptr);
+    EXPECT_EQ(app->mDataTables.Find("ControlDataTable", "Menu.dat"), nullptr) << "read again next time";
+}
+
 TEST_F(GameAppGame, ScreensOpenOnTheStackAndEventSixClosesThem)
 {
     app->GoToScreen(GameApp::kScreen_MainMenu);
