@@ -182,11 +182,9 @@ int MenuController::PassMouse(MouseOperation operation, WindowPoint point)
 
 int MenuController::PassKey(int (UIWindow::*operation)(int, int), int key, int keyData)
 {
-    if (!mVisible)
-        return 0;
-    if (MenuScreen* current = GetCurrentScreen())
-        (current->*operation)(key, keyData);
-    return 1;
+    // A key no widget takes is left to the console's key bindings, which work in the menus too.
+    MenuScreen* current = mVisible ? GetCurrentScreen() : nullptr;
+    return current ? (current->*operation)(key, keyData) : 0;
 }
 
 int MenuController::OnLButtonDown(WindowPoint point) { return PassMouse(&UIWindow::OnLButtonDown, point); }

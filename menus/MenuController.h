@@ -31,7 +31,8 @@ public:
     // name; 11 schedules a voice-over; 12 stops it; the rest go to the current screen. A message
     // whose delete flag is 1 is deleted afterwards, whatever its type. Answers 0.
     int HandleMessage(int code, void* data, int size) override;
-    // While visible, passed to the current screen and taken (1); else 0. A key down first forgets
+    // While visible, mouse events are passed to the current screen and taken (1); else 0. Keys
+    // are passed while visible and taken only when a widget takes them. A key down first forgets
     // the pending voice-over, so the same line can be scheduled again.
     int OnLButtonDown(WindowPoint point) override;
     int OnMButtonDown(WindowPoint point) override;

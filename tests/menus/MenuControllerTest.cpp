@@ -112,7 +112,7 @@ TEST_F(MenuControllerTest, InputReachesTheScreenOnlyWhileShown)
     EXPECT_EQ(go->GetState(), MenuButton::kState_Normal);
     menus->Show();
     EXPECT_EQ(menus->OnMouseMove({1, 1}), 1) << "taken even where no widget is";
-    EXPECT_EQ(menus->OnKeyDown(32, 0), 1);
+    EXPECT_EQ(menus->OnKeyDown(32, 0), 0) << "a key no widget takes goes on to the key bindings";
     menus->OnMouseMove(Centre(go));
     EXPECT_EQ(go->GetState(), MenuButton::kState_Rollover);
 }
