@@ -69,9 +69,12 @@ TEST_P(DisplayWindowTest, TheWindowShowsTheOverlayAndTheExitScreen)
         for (int x = 0; x < menus.width / 2; ++x)
             ink += menus.At(x, y) > 0x808080;
     EXPECT_GT(ink, 100) << "the statistics overlay shows its lines at the top";
-    // Black beside the centre: the game's cursor is drawn from the pointer, which a fresh virtual
-    // display keeps at its centre, down and to the right.
-    EXPECT_EQ(menus.At(menus.width / 2 - 2, menus.height / 2 - 2), 0u);
+    // Beside the centre the main menu's background, nothing of the cursor's yellow arrow or black
+    // rim: the cursor is drawn from the pointer, which a fresh virtual display keeps at its
+    // centre, down and to the right.
+    const uint32_t beside = menus.At(menus.width / 2 - 2, menus.height / 2 - 2);
+    EXPECT_NE(beside & 0xF8F8F8, 0xF8E000u);
+    EXPECT_NE(beside, 0u);
 
     Picture exitScreen = ReadPicture(game.Path("exit.bmp"));
     Picture splash = ReadPicture(kSplash);
