@@ -5,4 +5,5 @@ cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
 bash scripts/build.sh "$@"
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
-ctest --test-dir "$BUILD_DIR" -j "$(nproc)" --output-on-failure
+# CTEST_ARGS narrows the run, e.g. CTEST_ARGS="-LE scenario" leaves out the whole-program runs.
+ctest --test-dir "$BUILD_DIR" -j "$(nproc)" --output-on-failure ${CTEST_ARGS:-}
