@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -22,26 +21,6 @@ int CeilingPixels(const Picture& p)
 {
     return int(std::count_if(p.pixels.begin(), p.pixels.end(),
                              [](uint32_t c) { return ((c >> 8) & 0xFF) > 150 && (c & 0xFF) > 120; }));
-}
-
-// Where two pictures of the same view differ between columns x0 and x1 (a figure against the
-// empty room).
-PictureChange ChangeIn(const Picture& a, const Picture& b, int x0, int x1)
-{
-    PictureChange change;
-    for (int y = 0; y < a.height; ++y)
-        for (int x = x0; x < x1; ++x) {
-            const uint32_t p = a.At(x, y), q = b.At(x, y);
-            int difference = 0;
-            for (int shift = 0; shift < 24; shift += 8)
-                difference += std::abs(int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF));
-            if (difference <= 60)
-                continue;
-            ++change.count;
-            change.x0 = std::min(change.x0, x), change.y0 = std::min(change.y0, y);
-            change.x1 = std::max(change.x1, x), change.y1 = std::max(change.y1, y);
-        }
-    return change;
 }
 
 // The bursts louder than the threshold that begin between the two times (seconds) of the capture.

@@ -1,6 +1,8 @@
 // A shot in the real program on the demo map, driven by bound keys as a player's console sends
 // them: Petrov aims his M4 at guard0's chest and fires, the shot is heard, guard0's UZI lies in
-// the world as the gun "gun", and Petrov's empty hands pick it up and fire it.
+// the world as the gun "gun", and Petrov's empty hands pick it up and fire it. The pictures show
+// guard0 upright and unhurt before the shot, a blood-red wound on him just after it, and his body
+// lying on the floor once he has fallen.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/Picture.h"
 #include "support/ScenarioHarness.h"
 #include "support/SoundCapture.h"
 
@@ -25,6 +28,23 @@ int ShotsHeard(const std::vector<int16_t>& heard)
     for (const SampleSpan& s : Bursts(heard, 1000))
         shots += ComponentAt(Slice(heard, s.first, s.first + SoundCapture::kRate / 5), 90.0) > 400.0;
     return shots;
+}
+
+// The wound's dark red: red well above green and blue (the lobby's walls and floor are salmon and
+// brown, guard0's clothes brown).
+bool IsBlood(uint32_t c)
+{
+    const int r = int(c >> 16), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
+    return r >= 80 && g * 3 < r && b * 3 < r;
+}
+
+int BloodIn(const Picture& p, int x0, int x1)
+{
+    int count = 0;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = x0; x < x1; ++x)
+            count += IsBlood(p.At(x, y));
+    return count;
 }
 
 TEST(GunScenario, AnAimedShotIsHeardAndTheDroppedGunIsPickedUp)
@@ -46,8 +66,14 @@ TEST(GunScenario, AnAimedShotIsHeardAndTheDroppedGunIsPickedUp)
         "mapkey +F4 \"ent guard0 drop\"\n"
         "mapkey +F5 \"listents; savecon dropped.txt; ent Petrov transitem None\"\n"
         "mapkey +F6 \"ent Petrov usegeneric gun\"\n"
-        "mapkey +F7 \"ent Petrov useitem 0\"\n",
-        {{3000, "F1"}, {4500, "F2"}, {5000, "F3"}, {7000, "F4"}, {8500, "F5"}, {10000, "F6"}, {12500, "F7"}},
+        "mapkey +F7 \"ent Petrov useitem 0\"\n"
+        "mapkey +F8 \"screenshot before.bmp\"\n"
+        "mapkey +F9 \"screenshot hit.bmp\"\n"
+        "mapkey +F10 \"screenshot fallen.bmp\"\n"
+        "mapkey +F11 \"ent guard0 delete\"\n"
+        "mapkey +F12 \"screenshot empty.bmp\"\n",
+        {{3000, "F1"}, {4500, "F2"}, {4750, "F8"}, {5000, "F3"}, {5100, "F9"}, {6900, "F10"}, {7000, "F4"},
+         {8500, "F5"}, {10000, "F6"}, {12500, "F7"}, {13500, "F11"}, {14000, "F12"}},
         ScenarioHarness::kKeySettleMs, "-map office");
     ASSERT_TRUE(run.windowAppeared) << game.LastErrors();
 
@@ -59,6 +85,39 @@ TEST(GunScenario, AnAimedShotIsHeardAndTheDroppedGunIsPickedUp)
     ASSERT_FALSE(heard.empty());
     // The M4's shot, then the picked-up UZI's in Petrov's hands (empty hands would fire nothing).
     EXPECT_EQ(ShotsHeard(heard), 2) << "in " << heard.size() << " samples";
+
+    const Picture before = ReadPicture(game.Path("before.bmp"));
+    const Picture hit = ReadPicture(game.Path("hit.bmp"));
+    const Picture fallen = ReadPicture(game.Path("fallen.bmp"));
+    const Picture empty = ReadPicture(game.Path("empty.bmp"));
+    ASSERT_GT(empty.width, 0) << "no screenshot";
+    for (const Picture* p : {&before, &hit, &fallen})
+        ASSERT_EQ(p->width, empty.width);
+    // guard0 stands in the middle of the view, left of the hall's door.
+    const int x0 = empty.width * 3 / 8, x1 = empty.width * 3 / 5;
+
+    const PictureChange upright = ChangeIn(before, empty, x0, x1);
+    ASSERT_GE(upright.x1, 0) << "guard0 is not in the view";
+    const int height = upright.y1 - upright.y0;
+    EXPECT_GT(height, upright.x1 - upright.x0);
+    EXPECT_EQ(BloodIn(before, x0, x1), 0) << "blood before the shot";
+
+    // The round's wound on his chest, in the upper half of the upright figure.
+    EXPECT_GE(BloodIn(hit, x0, x1), 12) << "no wound on guard0";
+    int woundTop = hit.height;
+    for (int y = 0; y < hit.height && woundTop == hit.height; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (IsBlood(hit.At(x, y)))
+                woundTop = y;
+    EXPECT_GT(woundTop, upright.y0);
+    EXPECT_LT(woundTop, upright.y0 + height / 2);
+
+    // Downed, he lies on the floor: lower and flatter, where his feet stood.
+    const PictureChange lying = ChangeIn(fallen, empty, x0, x1);
+    ASSERT_GE(lying.x1, 0) << "guard0's body is gone";
+    EXPECT_LT(lying.y1 - lying.y0, height / 2);
+    EXPECT_GT(lying.y0, upright.y0 + height / 2);
+    EXPECT_NEAR(lying.y1, upright.y1, height / 4);
 }
 
 }  // namespace

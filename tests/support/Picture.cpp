@@ -1,6 +1,7 @@
 #include "support/Picture.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "engine/ByteOrder.h"
 #include "support/TempDir.h"
@@ -40,4 +41,22 @@ PictureChange ComparePictures(const Picture& a, const Picture& b)
                 c.y1 = std::max(c.y1, y);
             }
     return c;
+}
+
+PictureChange ChangeIn(const Picture& a, const Picture& b, int x0, int x1, int tolerance)
+{
+    PictureChange change;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = std::max(x0, 0); x < std::min(x1, a.width); ++x) {
+            const uint32_t p = a.At(x, y), q = b.At(x, y);
+            int difference = 0;
+            for (int shift = 0; shift < 24; shift += 8)
+                difference += std::abs(int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF));
+            if (difference <= tolerance)
+                continue;
+            ++change.count;
+            change.x0 = std::min(change.x0, x), change.y0 = std::min(change.y0, y);
+            change.x1 = std::max(change.x1, x), change.y1 = std::max(change.y1, y);
+        }
+    return change;
 }
