@@ -1,5 +1,7 @@
 #include "ai/AI_Entity.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <string>
 
@@ -237,4 +239,44 @@ bool AI_Entity::LineOfSight(const AIPoint& a, const AIPoint& b, int geometryOnly
     const TraceResult hit = WorldTrace(a.ToWorldPoint(), b.ToWorldPoint(), nullptr,
                                        geometryOnly ? kLineOfSightGeometry : kLineOfSightEntities, 0);
     return hit.mDistance == kTraceNoHit;
+}
+
+void AI_Entity::PostStimulus(const AIPoint&, AICharacter*, int, int16_t, int) {}
+
+AIOfficer* AI_Entity::FindNearestTeamOfficer(AIPoint& point)
+{
+    // The first officer must lie within this; each later one nearer than the best so far.
+    constexpr int64_t kFirstLimit = int64_t(16013) * 16013;
+    AIOfficer* nearest = nullptr;
+    int64_t limit = kFirstLimit;
+    for (int slot = AIOfficer::kFirstTeamSlot; slot <= AIOfficer::kLastTeamSlot; ++slot) {
+        AIOfficer& officer = mOfficers[slot];
+        if (!officer.IsAlive())
+            continue;
+        AISpeechTimer& speech = officer.mSpeech;
+        if (speech.mState == AIWaitState::kState_WaitingForNotice)
+            continue;
+        if (speech.mState == AIWaitState::kState_WaitingUntil && !speech.ResumeIfDue(mClock))
+            continue;
+        const int64_t d2 = AIDistanceSq(point, officer.mPosition);
+        point.mDistSq = int32_t(std::min<int64_t>(d2, INT32_MAX));
+        if (d2 < limit) {
+            nearest = &officer;
+            const int64_t whole = int64_t(std::sqrt(double(d2)));
+            limit = whole * whole;
+        }
+    }
+    return nearest;
+}
+
+void AI_Entity::ClearWarnedBy(int index, uint8_t officer)
+{
+    auto release = [&](AICharacter& record) {
+        if (record.mIndex != index && record.mWarnedBy == officer)
+            record.mWarnedBy = AICharacter::kNoOfficer;
+    };
+    for (AISuspect& r : mSuspects)
+        release(r);
+    for (AIHostage& r : mHostages)
+        release(r);
 }

@@ -2,6 +2,9 @@
 
 #include <cstdint>
 
+#include "ai/AIHostage.h"
+#include "ai/AIOfficer.h"
+#include "ai/AISuspect.h"
 #include "ai/navigation/AIPoint.h"
 #include "ai/navigation/CubeCellMap.h"
 #include "objects/EntityClass.h"
@@ -81,7 +84,37 @@ public:
     // The cell index of officer record 0; no cell (-1) while no officer record is bound.
     int16_t FirstOfficerCell() const { return mFirstOfficerCell; }
 
+    // A sound at the point heard by the audience (1 and 2 the officers hear it, 3 a yell); the
+    // source may be null. The hearing comes with the perception.
+    void PostStimulus(const AIPoint& point, AICharacter* source, int audience, int16_t strength, int byOfficer);
+    // The nearest team officer (records 8 to 11) that is bound, stands or complies and is not
+    // speaking, by plain squared distance (left in the point's slot); null when none.
+    AIOfficer* FindNearestTeamOfficer(AIPoint& point);
+    // Every suspect and hostage record of another index that the officer warned is released.
+    void ClearWarnedBy(int index, uint8_t officer);
+    // fn(record) for every officer, suspect and hostage record in that order, bound or not.
+    template <class Fn>
+    void ForEachRecord(Fn fn)
+    {
+        for (AIOfficer& r : mOfficers)
+            fn(static_cast<AICharacter&>(r));
+        for (AISuspect& r : mSuspects)
+            fn(static_cast<AICharacter&>(r));
+        for (AIHostage& r : mHostages)
+            fn(static_cast<AICharacter&>(r));
+    }
+
+    static constexpr int kMaxOfficers = 12;
+    static constexpr int kMaxHostages = 50;
+    static constexpr int kMaxSuspects = 50;
+
     CubeCellMap mMap;
+    AIOfficer mOfficers[kMaxOfficers];
+    int8_t mOfficerCount = 0;
+    AIHostage mHostages[kMaxHostages];
+    int8_t mHostageCount = 0;
+    AISuspect mSuspects[kMaxSuspects];
+    int8_t mSuspectCount = 0;
     float mClock = 0.0f;
     uint8_t mCommandedElement = kWholeElement;
     AIWaypoint* mWaypoints = nullptr;

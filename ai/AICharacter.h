@@ -1,0 +1,212 @@
+#pragma once
+
+#include <cstdint>
+
+#include "ai/AIMovement.h"
+#include "ai/AIPercent.h"
+#include "ai/AIPerception.h"
+#include "ai/AIWaitState.h"
+#include "ai/navigation/AIPoint.h"
+#include "objects/EntityHandle.h"
+
+class Char;
+class NotifyProperty;
+
+// The base of every AI record: one per AI-driven person of the mission, held in the director's
+// fixed arrays, bound to its Char at the mission's start. It drives the Char only through the
+// Char's own operations and keeps what every class shares: where it is, its waits, what it heard,
+// its warnings, stress and the other percentages, and its speech.
+class AICharacter {
+public:
+    // AI classes.
+    enum : int8_t { kClass_None = -1, kClass_Hostage = 1, kClass_Suspect = 2, kClass_Officer = 3 };
+    // Postures: the Char's mState.
+    enum : uint8_t {
+        kPosture_Standing = 0,
+        kPosture_Complying = 1,
+        kPosture_Secured = 2,
+        kPosture_Downed = 3,
+        kPosture_Dead = 4,
+        kPosture_Hiding = 5,
+    };
+    static constexpr uint8_t kNoOfficer = 255;
+    static constexpr int8_t kMaxWarningLevel = 7;
+    static constexpr int kStatusSize = 50;
+    // The game event of a character that starts to wait for evacuation.
+    static constexpr int kGameEvent_AwaitingEvac = 9;
+    // The result codes of the officers' timed door notices and the lines they bring.
+    static constexpr uint32_t kDoorNotice_First = 1000;
+    static constexpr uint32_t kDoorNotice_Last = 1004;
+
+    // Unbound: every point no point, the waits idle, no cell, "Invalid" in both texts.
+    AICharacter();
+    // Non-virtual: the records live in the director's arrays of their own classes.
+    ~AICharacter() = default;
+    AICharacter(const AICharacter&) = delete;
+    AICharacter& operator=(const AICharacter&) = delete;
+
+    // --- The operations every class answers, in their slot order.
+    virtual bool HasWeapon();
+    virtual int16_t GetBaseSkill();
+    virtual AICharacter* GetTarget();
+    // The Char's aim state 0 with factor 1.0.
+    virtual void Reset();
+    virtual void ClearAction();
+    virtual bool IsPoliceSide();
+    virtual bool IsBusy();
+    virtual bool HasCaptor();
+    virtual bool IsHoldingHostage();
+    virtual AICharacter* GetCaptor();
+    virtual AICharacter* GetHostage();
+    virtual void SetCaptor(AICharacter* captor);
+    // What the character looks at; owned by the record.
+    virtual AIPoint* GetLookPoint() = 0;
+    virtual void SetLookPoint(const AIPoint& point);
+    // Kept in its place; false in every class and called nowhere.
+    virtual bool Reserved();
+    virtual bool IsReadyingWeapon();
+    virtual bool IsLineOfFireBlocked();
+    virtual bool CanFire();
+    virtual void GetShotLine(AIPoint* from, AIPoint* to);
+    virtual void CountShot();
+    virtual bool Aim(int allowBlind);
+    virtual bool HasSkillPenalty();
+    virtual int8_t GetElement();
+    // The line of the slot: the base says it as Say(now, key, 0), the team word and the extra
+    // ignored.
+    virtual bool Say(float now, const char* key, int interrupt, const char* teamWord, int extra);
+    virtual bool HasLightOn();
+    virtual bool IsFleeing();
+    virtual bool IsMovingToCover();
+    virtual bool IsWaiting();
+    virtual bool GetGoalFlag();
+    virtual bool IsHunting();
+    virtual bool DefersWeaponUpkeep();
+    virtual void ShowShots(int n);
+    virtual void Think(float now);
+
+    // --- Binding and upkeep.
+    // Binds the record to the Char (kept, not owned): active, "Initializing", the position and
+    // its cell from the Char's origin, the bed hider from its hide location, the composure drawn
+    // from its mAIStress, which then becomes 0.
+    void InitFromCharacter(Char* character, int mobile, int aiClass, int index);
+    // Gas, flash-bang and stress upkeep, the Char's mSkill and mComplianceLevel (1 to 3, also
+    // answered). Called at the start of every movement update.
+    int32_t UpdateCondition(float now);
+    // One more warning (at most 7, answered); the first officer to warn is kept and the others
+    // that officer warned are released. An officer index of 255 (or -1) is none.
+    int8_t RaiseWarning(float now, uint8_t officerIndex);
+    // Unseen and unwarned for long enough: the warning level falls by one.
+    void DecayWarnings(float now);
+    // Active, and the Char stands, crouches or complies.
+    bool IsAlive() const;
+
+    // --- Remembered sound.
+    // A remembered sound now louder than strength, or a character firing a burst.
+    bool RemembersLouder(float now, int16_t strength);
+    void RememberSound(const AIPoint& point, float now, int16_t strength, int16_t kind, uint8_t byOfficer);
+    // The remembered sound's strength now (it is never lowered where it is stored); a sound that
+    // has faded to RememberSound is forgotten and answers 0.
+    int32_t DecaySoundMemory(float now);
+
+    // --- Reactions, each to an event at the squared distance d2 (AI units).
+    // The distance band b of a reaction: 10, 8, 6 or 3 from near to far.
+    static int DistanceBand(int64_t d2);
+    void OnShotNearby(int64_t d2, float now);
+    void OnNoise(int64_t d2, float now);
+    void AddStressFromShot(int64_t d2, float now);
+    void OnYelledAt(int64_t d2, float now);
+    // The Char's mFlashbangLevel hits a non-officer: flash level, stress, and a stun unless both
+    // its rolls hold.
+    void OnFlashbang(float now);
+
+    // --- Player reports and notices.
+    // The EVAC report: a secured or downed character waits for evacuation; anybody else gets the
+    // nearest team officer's answer.
+    void AnswerEvacuation(float now);
+    // Once the wait is over and nobody saw the character for a while, it leaves the mission.
+    void UpdateEvacuation(float now);
+    // A completion notice of the Char offered by the director: true when this record awaited it.
+    bool OnDoorState(NotifyProperty* notice, float now);
+    // One step of the walk; it comes with the movement.
+    void UpdateMovement(float now, int stop);
+
+    // --- Speech.
+    // Says a line unless one is playing; an interrupt line may cut into a line that was not one
+    // itself, or into any within 0.3 s of the last granted MaySpeak. Answers whether it spoke.
+    bool Say(float now, const char* key, int interrupt);
+
+    // The nearest other live record within radius (height-weighted), officers first, then
+    // suspects, then hostages; null when none.
+    AICharacter* FindNearestCharacter(int32_t radius);
+    bool IsOfficer() const { return mClass == kClass_Officer; }
+    // The Char's mState; none without a Char.
+    int Posture() const;
+
+    // Fields in order.
+    Char* mChar = nullptr;
+    uint8_t mActive = 0;
+    int8_t mClass = kClass_None;
+    int8_t mIndex = -1;
+    uint8_t mFlagAfterIndex = 0;
+    uint8_t mMobile = 0;
+    AIPoint mPosition;
+    AIPoint mProgressPoint;
+    AIPoint mRecentPoint;
+    AIPoint mPreviousRecentPoint;
+    float mLastStepTime = 0.0f;
+    int16_t mCell = -1;
+    int16_t mPreviousCell = -1;
+    AIPoint mCellChangePoint;
+    AIMovement mMovement;
+    AIWaitState mDoorWait;
+    EntityHandle mDoor;
+    AISpeechTimer mSpeech;
+    uint8_t mEngageFlag = 1;
+    uint8_t mOfficerFlag = 1;
+    uint8_t mReorderPending = 0;
+    uint8_t mReorderForced = 0;
+    AIPoint mOrderTarget;
+    float mDelayBase = 0.0f;
+    uint8_t mFacingSent = 0;
+    AIPerception mPerception;
+    uint8_t mHasSound = 0;
+    uint8_t mNewSound = 0;
+    AIPoint mSoundPoint;
+    int16_t mSoundStrength = 0;
+    int16_t mSoundKind = 0;
+    float mSoundTime = 0.0f;
+    uint8_t mSoundByOfficer = 0;
+    uint8_t mEngaged = 0;
+    AICharacter* mEngagedWith = nullptr;
+    float mEngagedTime = 0.0f;
+    uint8_t mWarned = 0;
+    uint8_t mWarnedBy = kNoOfficer;
+    int8_t mWarningLevel = 0;
+    float mWarningTime = 0.0f;
+    float mDeadline = 0.0f;
+    uint8_t mEvacuating = 0;
+    AIPercent mFlashLevel;
+    float mFlashTime = 0.0f;
+    AIPercent mGasLevel;
+    float mGasTime = 0.0f;
+    AIPercent mStress;
+    float mStressTime = 0.0f;
+    AIPercent mComposure;
+    float mStunnedUntil = 0.0f;
+    AIPercent mBoldness;
+    AIPercent mSteadiness;
+    uint8_t mReactNow = 0;
+    uint8_t mAlerted = 0;
+    uint8_t mBedHider = 0;
+    uint8_t mFlagAfterBedHider = 0;
+    uint8_t mContact = 0;
+    uint8_t mReported = 0;
+    uint8_t mFlagAfterReported = 0;
+    char mStatus[kStatusSize];
+    char mMoveStatus[kStatusSize];
+
+protected:
+    // The text into the buffer of kStatusSize, cut to fit.
+    static void SetText(char (&buffer)[kStatusSize], const char* text);
+};

@@ -1,0 +1,10 @@
+#include "ai/AIPerception.h"
+
+AIPerception::~AIPerception()
+{
+    delete[] mHostages;
+    delete[] mSuspects;
+    delete[] mOfficers;
+}
+
+void AIPerception::Allocate() {}
