@@ -7,6 +7,7 @@
 
 #include "engine/DirFileManager.h"
 #include "engine/EngineGlobals.h"
+#include "ai/AIParameters.h"
 #include "engine/FileManager.h"
 #include "game/tables/CharacterDataTables.h"
 #include "game/tables/DataTableManager.h"
@@ -89,6 +90,18 @@ TEST_F(DemoTables, StringsNameEveryButtonAndHoldTheStartUpSettings)
     EXPECT_EQ(config->GetConfigInt("SpriteMemLimit2D", 1), 24000000);
     EXPECT_EQ(config->GetConfigInt("LightmapCacheSize", 1), 0);
     EXPECT_FLOAT_EQ(config->GetConfigFloat("C2ApplyTime", 0.0f), 2.5f);
+}
+
+TEST_F(DemoTables, ConfigListsEveryAIKeyWithItsDefault)
+{
+    StringDataTable* config = Get<StringDataTable>("config.dat");
+    ASSERT_NE(config, nullptr);
+    // A key left out would answer the sentinel, not its default.
+    constexpr int kAbsent = -123456;
+#define TROV_AI_PARAMETER_LISTED(name, defaultValue, Conversion) \
+    EXPECT_EQ(config->GetConfigInt(#name, kAbsent), defaultValue) << #name;
+    TROV_AI_PARAMETERS(TROV_AI_PARAMETER_LISTED)
+#undef TROV_AI_PARAMETER_LISTED
 }
 
 TEST_F(DemoTables, MapsStartWithTheOfficeAndItsEntryPoints)
