@@ -249,6 +249,10 @@ const ClassCase kClasses[] = {
     {"AI_Entity", 10000, "", "", "", ""},
     {"waypointnode", 10010, "", "Pos", "6l", ""},
     {"threatnode", 10020, "", "Pos", "6l", ""},
+    {"AISender", 10030, "",
+     "RedLastCell BlueLastCell AllLastCell RedLastDoor BlueLastDoor AllLastDoor RedLastPoint "
+     "BlueLastPoint AllLastPoint RedValid BlueValid AllValid PlayerSuspect PlayerHostage PlayerCivilian",
+     "16S*6 6S*3 0S*3 16S*3", ""},
 };
 
 std::string Numbering(const PropertyList& list)
