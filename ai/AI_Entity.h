@@ -39,9 +39,11 @@ public:
 
     // Moves the clock by dt, also while stopped.
     void Update(float dt) override;
-    // "checknodes" (ValidateNodes with force), "printccm" (the map's dump to the AI debug text),
-    // "paths" (the camera cell's waypoint graph on the engine's debug lines) and "checkpaths"
-    // (the map's ValidatePaths); other words go to the entity commands.
+    // The AI console, words in any case: "showpos" (the camera's cell and points to the trace),
+    // "checknodes" (ValidateNodes with force), "stop" and "start" (thinking off and on; the clock
+    // runs on), "printccm" (the map's dump to the AI debug text), "help" (the words to the
+    // trace), "paths" (the camera cell's waypoint graph on the engine's debug lines) and
+    // "checkpaths" (the map's ValidatePaths); other words go to the entity commands.
     int HandleCommand(char** argv, int argc, NotifyProperty* notice) override;
 
     // The records of the map's "WaypointNode" and "ThreatNode" entities, in entity order, then
@@ -143,7 +145,12 @@ private:
     static void CommandCheckNodes(GameEntity* self, char** argv, int argc, NotifyProperty* notice);
     static void CommandPaths(GameEntity* self, char** argv, int argc, NotifyProperty* notice);
     static void CommandCheckPaths(GameEntity* self, char** argv, int argc, NotifyProperty* notice);
-    static const EntityCommand kCommands[4];
+    static void CommandShowPos(GameEntity* self, char** argv, int argc, NotifyProperty* notice);
+    static void CommandStop(GameEntity* self, char** argv, int argc, NotifyProperty* notice);
+    static void CommandStart(GameEntity* self, char** argv, int argc, NotifyProperty* notice);
+    static void CommandHelp(GameEntity* self, char** argv, int argc, NotifyProperty* notice);
+    static constexpr int kCommandCount = 8;
+    static const EntityCommand kCommands[kCommandCount];
 };
 
 // The one director while it exists; null otherwise.

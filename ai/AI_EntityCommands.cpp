@@ -11,11 +11,16 @@
 #include "engine/EngineGlobals.h"
 #include "engine/GEngine.h"
 #include "entities/Door.h"
+#include "game/DebugTrace.h"
 #include "game/EntityServices.h"
 
-const EntityCommand AI_Entity::kCommands[4] = {
+const EntityCommand AI_Entity::kCommands[kCommandCount] = {
+    {"showpos", &AI_Entity::CommandShowPos},
     {"checknodes", &AI_Entity::CommandCheckNodes},
+    {"stop", &AI_Entity::CommandStop},
+    {"start", &AI_Entity::CommandStart},
     {"printccm", &AI_Entity::CommandPrintCcm},
+    {"help", &AI_Entity::CommandHelp},
     {"paths", &AI_Entity::CommandPaths},
     {"checkpaths", &AI_Entity::CommandCheckPaths},
 };
@@ -88,9 +93,39 @@ void AddWaypoint(SegmentList& lines, const AIWaypoint& w)
 
 int AI_Entity::HandleCommand(char** argv, int argc, NotifyProperty* notice)
 {
-    if (RunCommandTable(kCommands, 4, this, argv, argc, notice))
+    if (RunCommandTable(kCommands, kCommandCount, this, argv, argc, notice))
         return 1;
     return GameEntity::HandleCommand(argv, argc, notice);
+}
+
+void AI_Entity::CommandShowPos(GameEntity* self, char**, int, NotifyProperty*)
+{
+    GEngine* engine = EngineGlobals::mApplication;
+    if (!engine)
+        return;
+    const Vector3 eye = engine->GetCameraPosition();
+    AIPoint point;
+    point.FromWorld(eye.x, eye.y, eye.z);
+    const CubeCellMap& map = static_cast<AI_Entity*>(self)->mMap;
+    const int16_t index = map.FindCellIndex(eye);
+    const CubeCell* cell = map.GetCell(index);
+    DebugTrace("Index %d, Cell %s, Location x=%d, y=%d, z=%d, Point x=%d y=%d, z=%d", index,
+               cell ? cell->RoomName() : "None", int(eye.x), int(eye.y), int(eye.z), point.x, point.y, point.z);
+}
+
+void AI_Entity::CommandStop(GameEntity* self, char**, int, NotifyProperty*)
+{
+    static_cast<AI_Entity*>(self)->mRunning = 0;
+}
+
+void AI_Entity::CommandStart(GameEntity* self, char**, int, NotifyProperty*)
+{
+    static_cast<AI_Entity*>(self)->mRunning = 1;
+}
+
+void AI_Entity::CommandHelp(GameEntity*, char**, int, NotifyProperty*)
+{
+    DebugTrace("Valid AI Commands are:  showpos, checknodes, stats, stop, start, paths, checkpaths, and printccm.");
 }
 
 void AI_Entity::CommandCheckNodes(GameEntity* self, char**, int, NotifyProperty*)

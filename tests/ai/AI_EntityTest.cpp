@@ -15,6 +15,7 @@
 #include "ai/navigation/NavGrid.h"
 #include "engine/ByteOrder.h"
 #include "engine/Camera.h"
+#include "game/DebugTrace.h"
 #include "entities/Door.h"
 #include "game/EntityServices.h"
 #include "objects/Client.h"
@@ -244,6 +245,66 @@ TEST_F(Director, PathsDrawsTheWaypointGraphOfTheCameraCell)
     }
     EXPECT_GE(atWaypoints, 2 * 8 + 2) << "two marks of eight strokes and the link between them";
     EXPECT_EQ(atWaypoints + atDoor, app->mDebugLineCount / 2);
+}
+
+// The game's trace texts while it lives.
+class TraceCapture {
+public:
+    TraceCapture() { mPrevious = SetDebugTraceHook(&Keep); }
+    ~TraceCapture() { SetDebugTraceHook(mPrevious); }
+    static std::vector<std::string>& Texts()
+    {
+        static std::vector<std::string> texts;
+        return texts;
+    }
+
+private:
+    static void Keep(const char* text) { Texts().push_back(text); }
+    DebugTraceHook mPrevious = nullptr;
+};
+
+TEST_F(Director, TheConsoleWordsStopStartHelpAndShowposInAnyCase)
+{
+    AI_Entity* ai = Create();
+    ASSERT_NE(ai, nullptr);
+    if (!app->mCamera)
+        app->mCamera = new Camera;
+    struct Case {
+        const char* line;
+        Vector3 camera;
+        int running;
+        const char* trace;   // the last trace text, "" for none
+    };
+    const Case cases[] = {
+        {"ent AI STOP", {120, 60, 120}, 0, ""},
+        {"ent AI Start", {120, 60, 120}, 1, ""},
+        {"ent AI stop now", {120, 60, 120}, 0, ""},
+        {"ent AI start", {120, 60, 120}, 1, ""},
+        {"ent AI HELP", {120, 60, 120}, 1,
+         "Valid AI Commands are:  showpos, checknodes, stats, stop, start, paths, checkpaths, and printccm."},
+        {"ent AI showpos", {120, 60, 120}, 1, "Index 0, Cell a, Location x=120, y=60, z=120, Point x=80 y=40, z=80"},
+        {"ent AI ShowPos", {360, 45, 200}, 1, "Index 1, Cell b, Location x=360, y=45, z=200, Point x=240 y=30, z=133"},
+        {"ent AI showpos", {244, 60, 20}, 1, "Index -1, Cell None, Location x=244, y=60, z=20, Point x=163 y=40, z=13"},
+    };
+    for (const Case& c : cases) {
+        app->SetCameraPosition(c.camera, 1);
+        TraceCapture trace;
+        TraceCapture::Texts().clear();
+        Run(c.line);
+        TickAfter(20);
+        EXPECT_EQ(ai->mRunning, c.running) << c.line;
+        const std::vector<std::string>& texts = TraceCapture::Texts();
+        const auto said = std::find(texts.begin(), texts.end(), c.trace);
+        if (*c.trace) {
+            EXPECT_NE(said, texts.end()) << c.line << " said " << (texts.empty() ? "nothing" : texts.back());
+        }
+    }
+    // While stopped only the clock moves.
+    Run("ent AI stop");
+    TickAfter(20);
+    const float clock = ai->mClock;
+    ai->Update(0.5f);
+    EXPECT_FLOAT_EQ(ai->mClock, clock + 0.5f);
 }
 
 // The AI debug text of the current folder, line by line.
