@@ -1,6 +1,8 @@
 #include "ai/navigation/AIDirection.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "ai/navigation/AIPoint.h"
 #include "engine/MathUtils.h"
@@ -22,6 +24,67 @@ constexpr int8_t kStepAroundTable[9][9] = {
 bool IsCompass(int d) { return d >= 0 && d < 8; }
 
 int Turned(int d, int n) { return (d + (n % 8 + 8) % 8) % 8; }
+
+// The bearing's borders lie at k sixteenths of pi on the angle acos(dx / d). acos falls as its
+// argument rises, so each border is a pair of cosines, found once by bisection on acos itself: a
+// comparison of the cosine answers exactly what comparing the angle would.
+struct BearingBorders {
+    double mAtMost[16];   // acos(c) <= k pi/16 exactly when c >= mAtMost[k]
+    double mAtLeast[16];  // acos(c) >= k pi/16 exactly when c <= mAtLeast[k]
+};
+
+// The doubles of -1..1 in their order as integers, and back.
+int64_t OrderOf(double v)
+{
+    int64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits >= 0 ? bits : INT64_MIN - bits;
+}
+
+double FromOrder(int64_t order)
+{
+    const int64_t bits = order >= 0 ? order : INT64_MIN - order;
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+// The first double of -1..1 from which `holds` is true, given that it is false and then true
+// over that range; 2 when it never holds.
+template <typename Holds>
+double FirstHolding(Holds holds)
+{
+    int64_t lo = OrderOf(-1.0);
+    int64_t hi = OrderOf(1.0);
+    if (holds(-1.0))
+        return -1.0;
+    if (!holds(1.0))
+        return 2.0;
+    while (hi - lo > 1) {
+        const int64_t mid = lo + (hi - lo) / 2;
+        (holds(FromOrder(mid)) ? hi : lo) = mid;
+    }
+    return FromOrder(hi);
+}
+
+BearingBorders MakeBorders()
+{
+    BearingBorders b{};
+    const double s = kPi / 16.0;
+    for (int k = 0; k < 16; ++k) {
+        const double border = k * s;
+        b.mAtMost[k] = FirstHolding([border](double c) { return std::acos(c) <= border; });
+        const double past = FirstHolding([border](double c) { return std::acos(c) < border; });
+        b.mAtLeast[k] = past == -1.0 ? -2.0 : past == 2.0 ? 1.0 : FromOrder(OrderOf(past) - 1);
+    }
+    return b;
+}
+
+const BearingBorders& Borders()
+{
+    static const BearingBorders borders = MakeBorders();
+    return borders;
+}
 
 int HorizontalDistance(const AIPoint& a, const AIPoint& b)
 {
@@ -105,11 +168,18 @@ void AIDirection::FromPoints(const AIPoint& a, const AIPoint& b, bool* nearPrev,
     }
     const int64_t dx = int64_t(b.x) - a.x;
     const int64_t dz = int64_t(b.z) - a.z;
-    const double ang = std::fabs(std::acos(double(dx) / d));
-    const double s = kPi / 16.0;  // sixteenths of pi
-    if (ang <= 2 * s || ang > 14 * s)
+    const double cosine = double(dx) / d;
+    // Outside -1..1 (a distance past the int range) the angle is NaN and meets no border.
+    const bool inRange = cosine >= -1.0 && cosine <= 1.0;
+    const BearingBorders& at = Borders();
+    // The angle acos(cosine) against k sixteenths of pi.
+    auto above = [&](int k) { return inRange && cosine < at.mAtMost[k]; };
+    auto atMost = [&](int k) { return inRange && cosine >= at.mAtMost[k]; };
+    auto below = [&](int k) { return inRange && cosine > at.mAtLeast[k]; };
+    auto atLeast = [&](int k) { return inRange && cosine <= at.mAtLeast[k]; };
+    if (atMost(2) || above(14))
         mValue = dx >= 0 ? 2 : 6;
-    else if (ang > 6 * s && ang < 10 * s)
+    else if (above(6) && below(10))
         mValue = dz >= 0 ? 0 : 4;
     else if (dz >= 0)
         mValue = dx >= 0 ? 1 : 7;
@@ -117,10 +187,10 @@ void AIDirection::FromPoints(const AIPoint& a, const AIPoint& b, bool* nearPrev,
         mValue = dx >= 0 ? 3 : 5;
     if (nearPrev == nullptr || nearNext == nullptr)
         return;
-    *nearPrev = (ang > 1 * s && ang <= 2 * s) || (ang > 5 * s && ang <= 6 * s) ||
-                (ang > 9 * s && ang < 10 * s) || (ang > 13 * s && ang <= 14 * s);
-    *nearNext = (ang > 2 * s && ang < 3 * s) || (ang > 6 * s && ang < 7 * s) ||
-                (ang >= 10 * s && ang < 11 * s) || (ang > 14 * s && ang < 15 * s);
+    *nearPrev = (above(1) && atMost(2)) || (above(5) && atMost(6)) || (above(9) && below(10)) ||
+                (above(13) && atMost(14));
+    *nearNext = (above(2) && below(3)) || (above(6) && below(7)) || (atLeast(10) && below(11)) ||
+                (above(14) && below(15));
 }
 
 void AIDirection::FromTable(AIDirection a, AIDirection b)

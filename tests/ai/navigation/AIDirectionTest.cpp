@@ -1,6 +1,8 @@
 #include "ai/navigation/AIDirection.h"
 
 #include <cmath>
+#include <cstdint>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -148,6 +150,74 @@ TEST(AIDirection, FromPointsBearingAndNearBorders)
     AIDirection one;
     one.FromPoints(AIPoint(0, 0, 0), AIPoint(100, 0, 50), &untouched, nullptr);
     EXPECT_TRUE(untouched);
+}
+
+// The bearing worked out from the angle itself, acos(dx / d) against sixteenths of pi: what
+// FromPoints must answer for every pair of points.
+struct ArcCosineBearing {
+    int d;
+    bool nearPrev;
+    bool nearNext;
+};
+
+ArcCosineBearing BearingByArcCosine(const AIPoint& a, const AIPoint& b)
+{
+    const int d = b.IsValid() ? TruncateToInt(std::sqrt(double(AIHorizontalDistanceSq(a, b)))) : 0;
+    if (a.IsSame(b) || d == 0)
+        return {8, false, false};
+    const int64_t dx = int64_t(b.x) - a.x;
+    const int64_t dz = int64_t(b.z) - a.z;
+    const double ang = std::fabs(std::acos(double(dx) / d));
+    const double s = 3.14159265358979323846 / 16.0;
+    int dir;
+    if (ang <= 2 * s || ang > 14 * s)
+        dir = dx >= 0 ? 2 : 6;
+    else if (ang > 6 * s && ang < 10 * s)
+        dir = dz >= 0 ? 0 : 4;
+    else if (dz >= 0)
+        dir = dx >= 0 ? 1 : 7;
+    else
+        dir = dx >= 0 ? 3 : 5;
+    const bool nearPrev = (ang > 1 * s && ang <= 2 * s) || (ang > 5 * s && ang <= 6 * s) ||
+                          (ang > 9 * s && ang < 10 * s) || (ang > 13 * s && ang <= 14 * s);
+    const bool nearNext = (ang > 2 * s && ang < 3 * s) || (ang > 6 * s && ang < 7 * s) ||
+                          (ang >= 10 * s && ang < 11 * s) || (ang > 14 * s && ang < 15 * s);
+    return {dir, nearPrev, nearNext};
+}
+
+TEST(AIDirection, FromPointsAnswersAsTheArcCosineForEveryOffset)
+{
+    auto check = [](const AIPoint& a, const AIPoint& b) {
+        const ArcCosineBearing want = BearingByArcCosine(a, b);
+        AIDirection d;
+        bool nearPrev = false;
+        bool nearNext = false;
+        d.FromPoints(a, b, &nearPrev, &nearNext);
+        const bool same = int(d) == want.d && (want.d == 8 || (nearPrev == want.nearPrev && nearNext == want.nearNext));
+        EXPECT_TRUE(same) << a.x << "," << a.z << " to " << b.x << "," << b.z << ": " << int(d) << " " << nearPrev
+                          << nearNext << " for " << want.d << " " << want.nearPrev << want.nearNext;
+        return same;
+    };
+    // Every offset of the lattice's walks and sub-squares, where the borders are met most.
+    int mismatches = 0;
+    for (int dz = -260; dz <= 260 && mismatches < 5; ++dz)
+        for (int dx = -260; dx <= 260 && mismatches < 5; ++dx)
+            mismatches += !check(AIPoint(7, 3, -11), AIPoint(7 + dx, 3 + (dx + dz) % 40, -11 + dz));
+    // Far apart, up to the int range, where the distance overflows and the angle is no number.
+    std::mt19937 random(45);
+    std::uniform_int_distribution<int32_t> any(INT32_MIN / 4, INT32_MAX / 4);
+    std::uniform_int_distribution<int32_t> exponent(0, 30);
+    for (int i = 0; i < 200000 && mismatches < 5; ++i) {
+        const int32_t scale = int32_t(1u << exponent(random));
+        const AIPoint a(any(random) % scale, 0, any(random) % scale);
+        const AIPoint b(any(random) % scale, 0, any(random) % scale);
+        mismatches += !check(a, b);
+    }
+    const int32_t far = 1100000000;
+    for (const AIPoint& b : {AIPoint(far, 0, 0), AIPoint(-far, 0, 7), AIPoint(far, 0, far), AIPoint(9, 0, far),
+                             AIPoint(kAINoCoord, 0, 0)})
+        mismatches += !check(AIPoint(-b.x, 0, -b.z), b);
+    EXPECT_EQ(mismatches, 0);
 }
 
 TEST(AIDirection, StepAroundTable)
