@@ -26,14 +26,6 @@ int32_t Toward(int32_t from, int32_t difference, int distance, double length)
 
 }  // namespace
 
-bool AIPoint::IsValid() const
-{
-    for (const int32_t c : {x, y, z})
-        if (c == kAINoCoord || c == kAIInvalidCoord)
-            return false;
-    return true;
-}
-
 void AIPoint::Clear()
 {
     x = y = z = kAINoCoord;

@@ -25,7 +25,11 @@ struct AIPoint {
     constexpr AIPoint(int32_t px, int32_t py, int32_t pz) : x(px), y(py), z(pz) {}
 
     // No coordinate is 9999999 and none is kAIInvalidCoord.
-    bool IsValid() const;
+    bool IsValid() const
+    {
+        return x != kAINoCoord && y != kAINoCoord && z != kAINoCoord && x != kAIInvalidCoord &&
+               y != kAIInvalidCoord && z != kAIInvalidCoord;
+    }
     // No point, distance slot 0.
     void Clear();
     // Copies x, y and z only; returns this point.

@@ -122,6 +122,8 @@ int AIPoint::CoverRating(const AIPoint& p, AIHeading heading, uint8_t heightClas
 
 void AIPoint::DumpToDebugLog(const AIPoint& p)
 {
+    if (!AIDebugLog::IsOpen())
+        return;
     char text[48];
     std::snprintf(text, sizeof text, "%d\t%d\t%d\n", p.x, p.y, p.z);
     AIDebugLog::Write(text);

@@ -264,7 +264,8 @@ bool CubeCellMap::FindCube(const AIPoint& p, AIPoint& q) const
 {
     // The last point reported, so that a character standing outside every cell is traced once.
     static AIPoint sLastTraced;
-    if (CellOfPoint(p) < 0) {
+    const int16_t pointCell = CellOfPoint(p);
+    if (pointCell < 0) {
         if (!p.IsSameLoose(sLastTraced)) {
             DebugTrace("Cube Cell not found for point at %d, %d, %d", TruncateToInt(p.x * 1.5), TruncateToInt(p.y * 1.5),
                        TruncateToInt(p.z * 1.5));
@@ -272,7 +273,9 @@ bool CubeCellMap::FindCube(const AIPoint& p, AIPoint& q) const
         }
         return false;
     }
-    const int16_t cellIndex = CellOfPoint(q);
+    // The cell lookup walks the server's cells: q placed where p is needs no second one.
+    const bool atPoint = q.x == p.x && q.y == p.y && q.z == p.z;
+    const int16_t cellIndex = atPoint ? pointCell : CellOfPoint(q);
     if (cellIndex < 0) {
         q.Assign(p);
         return false;

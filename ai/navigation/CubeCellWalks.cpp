@@ -36,7 +36,26 @@ const Cube* SubSquareOf(const CubeCell& cell, const AIPoint& p, int* s)
 }
 
 // CanStep's level: up or down where the sub-square steps that way; false when the step is not a
-// move of the sub-square.
+// move of the sub-square. `cube` and `s` are p's cube and sub-square.
+bool StepFrom(const CubeCell& cell, const AIPoint& p, const Cube& cube, int s, AIDirection d, AIPoint* q,
+              AILevel* level)
+{
+    *level = AILevel::kLevel;
+    if (d == AIDirection::kNone) {
+        q->Assign(p);
+        return true;
+    }
+    *level = cube.CanMoveUp(d, s) ? AILevel::kUp : cube.CanMoveDown(d, s) ? AILevel::kDown : AILevel::kLevel;
+    if (!cube.CanMove(s, d))
+        return false;
+    int target = -1;
+    const Cube* next = cell.GetCube(cell.NextSubSquare(cube, s, AIHeading(d, *level), &target));
+    if (next == nullptr)
+        return false;
+    q->Assign(next->SubSquarePoint(target));
+    return true;
+}
+
 bool Step(const CubeCell& cell, const AIPoint& p, AIDirection d, AIPoint* q, AILevel* level)
 {
     *level = AILevel::kLevel;
@@ -46,17 +65,7 @@ bool Step(const CubeCell& cell, const AIPoint& p, AIDirection d, AIPoint* q, AIL
     }
     int s = 0;
     const Cube* cube = SubSquareOf(cell, p, &s);
-    if (cube == nullptr)
-        return false;
-    *level = cube->CanMoveUp(d, s) ? AILevel::kUp : cube->CanMoveDown(d, s) ? AILevel::kDown : AILevel::kLevel;
-    if (!cube->CanMove(s, d))
-        return false;
-    int target = -1;
-    const Cube* next = cell.GetCube(cell.NextSubSquare(*cube, s, AIHeading(d, *level), &target));
-    if (next == nullptr)
-        return false;
-    q->Assign(next->SubSquarePoint(target));
-    return true;
+    return cube != nullptr && StepFrom(cell, p, *cube, s, d, q, level);
 }
 
 }  // namespace
@@ -107,43 +116,48 @@ bool CubeCell::CanWalkStraight(const AIPoint& a, const AIPoint& b) const
     if (!ContainsPoint(a) || !ContainsPoint(b))
         return false;
     const int limit = Distance(a, b) + kWalkSlack;
+    int sb = 0;
+    const Cube* cb = SubSquareOf(*this, b, &sb);
     AIPoint start = a;
     AIPoint current = a;
+    // current's cube and sub-square, carried from the sample that became current
+    int sc = 0;
+    const Cube* cc = SubSquareOf(*this, current, &sc);
+    auto atGoal = [&]() { return cc != nullptr && cc == cb && sc == sb; };
     int walked = 0;      // along the lines left behind at a step up or down
     int alongLine = 0;   // along the current line
     int vertical = 0;
-    for (int dist = kWalkFirstSample; dist <= limit && !SameSubSquare(current, b); dist += kWalkSampleStep) {
+    for (int dist = kWalkFirstSample; dist <= limit && !atGoal(); dist += kWalkSampleStep) {
         AIPoint sample;
         AIPoint::PointToward(start, b, dist, &sample);
-        int s0 = 0;
         int s1 = 0;
-        const Cube* c0 = SubSquareOf(*this, current, &s0);
         const Cube* c1 = SubSquareOf(*this, sample, &s1);
-        if (c0 == nullptr || c1 == nullptr)
+        if (cc == nullptr || c1 == nullptr)
             return false;
         AIDirection d;
-        d.FromPoints(c0->SubSquarePoint(s0), c1->SubSquarePoint(s1), nullptr, nullptr);
+        d.FromPoints(cc->SubSquarePoint(sc), c1->SubSquarePoint(s1), nullptr, nullptr);
         AIPoint reached;
         AILevel level;
-        if (!Step(*this, current, d, &reached, &level))
+        if (!StepFrom(*this, current, *cc, sc, d, &reached, &level))
             return false;
         if (level != AILevel::kLevel) {
             if (++vertical > 1)
                 return false;
-            if (c0 != c1 || s0 != s1) {
+            if (cc != c1 || sc != s1) {
                 walked += dist;
                 alongLine = 0;
                 start = current = reached;
+                cc = SubSquareOf(*this, current, &sc);
                 dist = 0;  // the loop's step puts the next sample 7 along the new line
                 continue;
             }
         }
         current = sample;
+        cc = c1;
+        sc = s1;
         alongLine = dist;
     }
-    int sb = 0;
-    const Cube* cb = SubSquareOf(*this, b, &sb);
-    return SameSubSquare(current, b) && cb->IsStandable(sb) && walked + alongLine <= limit;
+    return atGoal() && cb->IsStandable(sb) && walked + alongLine <= limit;
 }
 
 bool CubeCell::FindCorner(const AIPoint& a, const AIPoint& b, AIPoint* c1, AIPoint* c2) const
