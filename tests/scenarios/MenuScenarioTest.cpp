@@ -1,0 +1,126 @@
+// The real program's front end in a virtual display, no map: the first picture is the main menu
+// of the demo's Menu.dat (its background and each button's normal frame where the file puts it),
+// the pointer over "single" shows its rollover frame and is heard as the rollover blip, and the
+// click on it shows the "Mission" screen in the next picture.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/Picture.h"
+#include "support/ScenarioHarness.h"
+#include "support/SoundCapture.h"
+#include "tools/lib/MenuArtWriter.h"
+
+namespace {
+
+// The display keeps five bits of each channel (six of green).
+constexpr uint32_t kMask = 0xF8F8F8;
+
+std::map<std::string, menu_art::Item> DemoArt()
+{
+    std::ifstream list(TROV_SOURCE_DIR "/content/demo/menuart.txt");
+    std::string error;
+    std::map<std::string, menu_art::Item> art;
+    for (const menu_art::Item& item : menu_art::ReadList(list, &error))
+        art[item.name] = item;
+    EXPECT_EQ(error, "");
+    return art;
+}
+
+// The art writer's pixel of the item, as the display shows it.
+uint32_t ArtPixel(const menu_art::Item& item, int x, int y)
+{
+    RgbaImage image = menu_art::Draw(item);
+    const uint8_t* p = image.At(x, y);
+    return (static_cast<uint32_t>(p[0]) << 16 | p[1] << 8 | p[2]) & kMask;
+}
+
+// MainMenu's buttons as the demo's Menu.dat places them: sprite and top-left corner.
+struct Placed {
+    const char* sprite;
+    int x, y;
+};
+constexpr Placed kMainButtons[] = {
+    {"btn_single", 300, 220}, {"btn_options", 300, 290}, {"btn_credits", 300, 360}, {"btn_quit", 300, 430}};
+
+// Points of a frame away from its cut corners: the middle and near two corners.
+std::vector<std::pair<int, int>> FramePoints(int width, int height)
+{
+    return {{width / 2, height / 2}, {8, 8}, {width - 9, height - 9}};
+}
+
+TEST(MenuScenario, TheMainMenuComesFirstTheHoverShowsTheRolloverAndTheClickTheMissionScreen)
+{
+    std::string unavailable = ScenarioHarness::KeyRunsUnavailable();
+    if (!unavailable.empty())
+        GTEST_SKIP() << unavailable;
+    const auto art = DemoArt();
+    for (const char* name : {"menu_main_bg", "menu_mission_bg", "btn_single", "btn_options", "btn_credits", "btn_quit"})
+        ASSERT_EQ(art.count(name), 1u) << name;
+    const menu_art::Item& single = art.at("btn_single");
+    const int frameWidth = single.width / single.frames;
+
+    ScenarioHarness game;
+    game.CaptureSound("heard.raw");
+    // The pointer rests off the buttons for the first picture, then over "single", then clicks.
+    const Placed& target = kMainButtons[0];
+    const std::string over = std::to_string(target.x + frameWidth / 2) + " " + std::to_string(target.y + single.height / 2);
+    KeyRun run = game.RunScriptWithKeys("", {{3000, "700 580", KeyAction::MouseMove},
+                                             {3500, "first.bmp", KeyAction::Capture},
+                                             {3700, over, KeyAction::MouseMove},
+                                             {4500, "hover.bmp", KeyAction::Capture},
+                                             {4700, "1", KeyAction::Click},
+                                             {5700, "mission.bmp", KeyAction::Capture}});
+    ASSERT_TRUE(run.windowAppeared) << game.LastErrors();
+
+    const Picture first = ReadPicture(game.Path("first.bmp"));
+    ASSERT_GE(first.width, 800) << game.LastErrors();
+    ASSERT_GE(first.height, 600);
+    const menu_art::Item& mainBg = art.at("menu_main_bg");
+    for (auto [x, y] : {std::pair{780, 300}, {40, 560}, {760, 200}, {200, 300}})
+        EXPECT_EQ(first.At(x, y) & kMask, ArtPixel(mainBg, x, y)) << "the main menu's background at " << x << "," << y;
+    for (const Placed& b : kMainButtons) {
+        const menu_art::Item& strip = art.at(b.sprite);
+        const int w = strip.width / strip.frames;
+        for (auto [dx, dy] : FramePoints(w, strip.height))
+            EXPECT_EQ(first.At(b.x + dx, b.y + dy) & kMask, ArtPixel(strip, dx, dy)) << b.sprite << "'s frame 0";
+    }
+
+    // The pointer's own picture covers the middle of "single": its left end shows the frame.
+    const Picture hover = ReadPicture(game.Path("hover.bmp"));
+    ASSERT_EQ(hover.width, first.width);
+    for (auto [dx, dy] : {std::pair{8, 8}, {20, single.height / 2}, {8, single.height - 9}})
+        EXPECT_EQ(hover.At(target.x + dx, target.y + dy) & kMask, ArtPixel(single, frameWidth + dx, dy))
+            << "the rollover frame at " << dx << "," << dy;
+    for (const Placed& b : kMainButtons) {
+        if (&b == &target)
+            continue;
+        EXPECT_EQ(hover.At(b.x + 20, b.y + 20) & kMask, first.At(b.x + 20, b.y + 20) & kMask)
+            << b.sprite << " stays normal";
+    }
+
+    const Picture mission = ReadPicture(game.Path("mission.bmp"));
+    ASSERT_EQ(mission.width, first.width);
+    const menu_art::Item& missionBg = art.at("menu_mission_bg");
+    for (auto [x, y] : {std::pair{780, 300}, {760, 200}, {200, 300}})
+        EXPECT_EQ(mission.At(x, y) & kMask, ArtPixel(missionBg, x, y)) << "the mission screen's background";
+    for (const Placed& b : kMainButtons)
+        EXPECT_EQ(mission.At(b.x + 20, b.y + 20) & kMask, ArtPixel(missionBg, b.x + 20, b.y + 20))
+            << "the main menu's " << b.sprite << " is gone";
+
+    // The rollover blip: about a fifth of a second at 1760 Hz.
+    const std::vector<int16_t> heard = SoundCapture::Read(game.Path("heard.raw")).left;
+    ASSERT_FALSE(heard.empty());
+    int blips = 0;
+    for (const SampleSpan& burst : Bursts(heard, 2000))
+        blips += std::abs(CrossingFrequency(heard, burst) - 1760.0) < 40.0 && burst.Seconds() > 0.15;
+    EXPECT_GE(blips, 1) << heard.size() << " samples heard";
+}
+
+} // namespace
