@@ -9,6 +9,7 @@
 #include "engine/FatalError.h"
 #include "engine/FileManager.h"
 #include "engine/ObjectRegistry.h"
+#include "engine/SoundManager.h"
 #include "engine/SystemInfo.h"
 #include "engine/TextUtils.h"
 #include "game/tables/ParamList.h"
@@ -43,6 +44,7 @@
 #include "platform/WindowSystem.h"
 #include "ui/LaunchSequence.h"
 #include "ui/MouseCursor.h"
+#include "ui/PromptScreen.h"
 #include "ui/ScreenStack.h"
 
 namespace {
@@ -566,6 +568,10 @@ void GameApp::ShowMainMenu()
     mMenuController = new MenuController("Menu.dat");
     mMenuController->Show();
     mWindows.AddWindow(mMenuController);
+    if (mSoundManager && !mSoundManager->IsEnabled() && !mNoSoundPromptShown) {
+        mNoSoundPromptShown = 1;
+        OpenScreen(new OkayPrompt(nullptr, GetString("prompt_nosound"), 0, OkayPrompt::kOkayCode));
+    }
 }
 
 int GameApp::OpenScreen(StackScreen* screen)

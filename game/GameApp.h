@@ -180,7 +180,8 @@ public:
     // Leaves the current screen (the menus, the running game or the launch) and enters the
     // given one. A request for the current screen changes nothing.
     void GoToScreen(int screen);
-    // Builds the menus from "Menu.dat" and puts them into the window list, unless they exist.
+    // Builds the menus from "Menu.dat" and puts them into the window list, unless they exist. The
+    // first time it builds them while sound output is off it opens the "prompt_nosound" prompt.
     void ShowMainMenu();
     // Hands the menus the request for their top-level screen of that name (context "App").
     void OpenMenuScreen(const char* name);
