@@ -570,6 +570,9 @@ void GameApp::ShowMainMenu()
     mWindows.AddWindow(mMenuController);
     if (mSoundManager && !mSoundManager->IsEnabled() && !mNoSoundPromptShown) {
         mNoSoundPromptShown = 1;
+        // Nothing has been drawn yet: the menus are drawn once so that the prompt's frozen
+        // backdrop is the main menu.
+        mMenuController->Draw();
         OpenScreen(new OkayPrompt(nullptr, GetString("prompt_nosound"), 0, OkayPrompt::kOkayCode));
     }
 }

@@ -54,9 +54,10 @@ protected:
     void SetUp() override
     {
         GameAppFixture::SetUp();
-        UseDisplay();
+        // The screen sprite and the prompts take the client size the display starts with.
         EngineGlobals::mClientWidth = 800;
         EngineGlobals::mClientHeight = 600;
+        UseDisplay();
         PromptScreen::mSurfaceNumber = 0; // as at the start of a run
         target = new AnswerLog(*app->mScreenStack);
     }
@@ -64,6 +65,8 @@ protected:
     {
         delete target;
         GameAppFixture::TearDown();
+        EngineGlobals::mClientWidth = 640;
+        EngineGlobals::mClientHeight = 480;
     }
     DDSurface* Screen() { return app->GetSprite(app->mScreenSprite)->GetSurface(); }
     // The last drawn frame: the screen filled red, as the view behind the prompt.
@@ -359,10 +362,17 @@ TEST_F(PromptTest, TheNoSoundPromptOpensOverTheFirstMainMenuBuiltWithoutSound)
         Frame();
         const WindowRect r = prompt->GetRect();
         EXPECT_EQ(Screen()->GetPixel(r.left + 60, r.top + 110), SpritePixel("Okay_prompt", 60, 110));
+        const WindowPoint outside[] = {{100, 100}, {700, 550}, {r.left - 10, r.top + 10}};
+        std::vector<uint32_t> behind;
+        for (WindowPoint p : outside)
+            behind.push_back(Screen()->GetPixel(p.x, p.y));
         app->OnKeyDown(kPromptKey_Enter, 0);
         Frame();
         EXPECT_EQ(app->mScreenStack->GetCount(), 0);
         EXPECT_TRUE(app->mMenuController->IsVisible());
+        Frame();
+        for (size_t i = 0; i < behind.size(); ++i)
+            EXPECT_EQ(Screen()->GetPixel(outside[i].x, outside[i].y), behind[i]) << "the menu was behind the prompt";
         app->GoToScreen(GameApp::kScreen_Launch);
     }
 }
