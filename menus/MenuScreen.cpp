@@ -6,14 +6,19 @@
 #include "game/GameApp.h"
 #include "menus/ControlDataTable.h"
 #include "menus/MenuController.h"
+#include "menus/MenuScrollTextBox.h"
 #include "menus/MenuSprite.h"
 #include "menus/MenuTextBox.h"
+#include "menus/MenuTransparentBox.h"
+#include "menus/MenuVariableWidgets.h"
 
 namespace {
 
 constexpr int kTransientReserve = 8;
 
 bool IsNone(const String& name) { return name.EqualsNoCase("None"); }
+
+WindowRect ScreenRect(const MenuRect& edges) { return WindowRect{edges.mLeft, edges.mTop, edges.mRight, edges.mBottom}; }
 
 } // namespace
 
@@ -81,6 +86,7 @@ void MenuScreen::MakeWidgets(MenuController* controller, UIObject* actionHandler
     MakeButtons(controller, actionHandler);
     MakeTextBoxes();
     MakeSprites();
+    MakeVariableWidgets();
 }
 
 void MenuScreen::MakeButtons(MenuController* controller, UIObject* actionHandler)
@@ -106,25 +112,58 @@ void MenuScreen::MakeButtons(MenuController* controller, UIObject* actionHandler
     }
 }
 
+template <typename Record, typename Make>
+void MenuScreen::MakeEach(MenuSection section, Make make)
+{
+    const int end = mTable->SectionEnd(section);
+    for (int i = mTable->SectionFirst(section); i >= 0 && i < end; ++i)
+        mWidgets.SetAt(i, make(*static_cast<const Record*>(mTable->GetRecord(i))));
+}
+
 void MenuScreen::MakeTextBoxes()
 {
-    const int end = mTable->SectionEnd(kMenuSection_TextBoxes);
-    for (int i = mTable->SectionFirst(kMenuSection_TextBoxes); i >= 0 && i < end; ++i) {
-        const auto* record = static_cast<const MenuTextBoxRecord*>(mTable->GetRecord(i));
-        const MenuRect& edges = record->mRect;
-        const WindowRect rect{edges.mLeft, edges.mTop, edges.mRight, edges.mBottom};
-        mWidgets.SetAt(i, new MenuTextBox(record->mFont.Text(), WindowPoint{record->mX, record->mY}, rect,
-                                          static_cast<char>(record->mAlignment), record->mTextKey.Text()));
-    }
+    MakeEach<MenuTextBoxRecord>(kMenuSection_TextBoxes, [](const MenuTextBoxRecord& r) -> UIWindow* {
+        return new MenuTextBox(r.mFont.Text(), WindowPoint{r.mX, r.mY}, ScreenRect(r.mRect),
+                               static_cast<char>(r.mAlignment), r.mTextKey.Text());
+    });
+    MakeEach<MenuScrollTextBoxRecord>(kMenuSection_ScrollTextBoxes, [](const MenuScrollTextBoxRecord& r) -> UIWindow* {
+        return new MenuScrollTextBox(r.mFont.Text(), WindowPoint{r.mX, r.mY}, ScreenRect(r.mRect),
+                                     static_cast<char>(r.mAlignment), r.mTextKey.Text());
+    });
+    MakeEach<MenuTransparentBoxRecord>(kMenuSection_TransparentBoxes,
+                                       [](const MenuTransparentBoxRecord& r) -> UIWindow* {
+                                           return new MenuTransparentBox(r.mColor, ScreenRect(r.mRect), r.mBlend);
+                                       });
 }
 
 void MenuScreen::MakeSprites()
 {
-    const int end = mTable->SectionEnd(kMenuSection_Sprites);
-    for (int i = mTable->SectionFirst(kMenuSection_Sprites); i >= 0 && i < end; ++i) {
-        const auto* record = static_cast<const MenuSpriteRecord*>(mTable->GetRecord(i));
-        mWidgets.SetAt(i, new MenuSprite(record->mSprite.Text(), WindowPoint{record->mX, record->mY}, record->mFrames));
-    }
+    MakeEach<MenuSpriteRecord>(kMenuSection_Sprites, [](const MenuSpriteRecord& r) -> UIWindow* {
+        return new MenuSprite(r.mSprite.Text(), WindowPoint{r.mX, r.mY}, r.mFrames);
+    });
+}
+
+void MenuScreen::MakeVariableWidgets()
+{
+    MakeEach<MenuVariableTextBoxRecord>(kMenuSection_VariableTextBoxes,
+                                        [](const MenuVariableTextBoxRecord& r) -> UIWindow* {
+                                            return new MenuVariableTextBox(
+                                                r.mFont.Text(), WindowPoint{r.mX, r.mY}, ScreenRect(r.mRect),
+                                                static_cast<char>(r.mAlignment), r.mGroup.Text(), r.mVariable.Text());
+                                        });
+    MakeEach<MenuVariableScrollTextBoxRecord>(
+        kMenuSection_VariableScrollTextBoxes, [](const MenuVariableScrollTextBoxRecord& r) -> UIWindow* {
+            return new MenuVariableScrollTextBox(r.mFont.Text(), WindowPoint{r.mX, r.mY}, ScreenRect(r.mRect),
+                                                 static_cast<char>(r.mAlignment), r.mGroup.Text(), r.mVariable.Text());
+        });
+    MakeEach<MenuVariableSpriteRecord>(kMenuSection_VariableSprites, [](const MenuVariableSpriteRecord& r) -> UIWindow* {
+        return new MenuVariableSprite(WindowPoint{r.mX, r.mY}, r.mGroup.Text(), r.mVariable.Text());
+    });
+    MakeEach<MenuVariableFrameSpriteRecord>(
+        kMenuSection_VariableFrameSprites, [](const MenuVariableFrameSpriteRecord& r) -> UIWindow* {
+            return new MenuVariableFrameSprite(r.mSprite.Text(), WindowPoint{r.mX, r.mY}, r.mFrames, r.mGroup.Text(),
+                                               r.mVariable.Text());
+        });
 }
 
 UIWindow* MenuScreen::GetWidget(int slot) const

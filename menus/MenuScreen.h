@@ -5,12 +5,12 @@
 
 #include "engine/Resource.h"
 #include "engine/String.h"
+#include "menus/ControlDataTable.h"
 #include "menus/MenuButton.h"
 #include "menus/MenuMessage.h"
 #include "ui/UIWindow.h"
 #include "ui/WindowList.h"
 
-class ControlDataTable;
 class MenuController;
 class UIObject;
 
@@ -77,8 +77,12 @@ private:
     void MakePages(MenuController* controller, UIObject* actionHandler);
     void MakeWidgets(MenuController* controller, UIObject* actionHandler);
     void MakeButtons(MenuController* controller, UIObject* actionHandler);
+    // One widget per record of the section, in the record's slot.
+    template <typename Record, typename Make>
+    void MakeEach(MenuSection section, Make make);
     void MakeTextBoxes();
     void MakeSprites();
+    void MakeVariableWidgets();
 
     // Owns the widgets, pages included.
     WindowList mWidgets;

@@ -13,27 +13,29 @@ constexpr int kMessageNameChars = 100;
 
 } // namespace
 
-MenuSprite::MenuSprite(const char* spriteName, WindowPoint position, int frames)
-    : UIWindow(position), mFrameCount(frames < 1 ? 1 : frames), mLastStep(GetClock().GetTime()), mSpriteName(spriteName)
+void MenuSpriteStrip::Cut(ResourceHandle sprite, int frames, const char* name)
 {
+    mSprite = sprite;
+    mFrameCount = frames < 1 ? 1 : frames;
     GEngine* engine = GetMenuDisplay();
-    if (!engine)
+    if (!engine || !sprite)
         return;
-    mSprite = engine->LoadSprite(spriteName, 1);
     WindowPoint size;
-    engine->GetSpriteSize(mSprite, &size);
+    engine->GetSpriteSize(sprite, &size);
     mFrameHeight = size.y;
     mFrameWidth = size.x / mFrameCount;
     if (mFrameWidth * mFrameCount != size.x) {
-        char name[kMessageNameChars];
-        StrCopyN(name, spriteName, kMessageNameChars);
-        MessageBoxf("MenuSprite sprite '%s' width is incorrect", name);
+        char text[kMessageNameChars] = "";
+        if (name)
+            StrCopyN(text, name, kMessageNameChars);
+        else
+            engine->GetSpriteName(sprite, text, kMessageNameChars);
+        MessageBoxf("MenuSprite sprite '%s' width is incorrect", text);
     }
 }
 
-void MenuSprite::Update()
+void MenuSpriteStrip::Step(uint32_t now)
 {
-    const uint32_t now = GetClock().GetTime();
     if (now - mLastStep < kFrameStepMs)
         return;
     if (++mFrame >= mFrameCount)
@@ -41,14 +43,31 @@ void MenuSprite::Update()
     mLastStep = now;
 }
 
+void MenuSpriteStrip::Draw(WindowPoint at) const
+{
+    GEngine* engine = GetMenuDisplay();
+    if (!engine || !engine->mScreenSprite || !mSprite || mFrame < 0)
+        return;
+    const WindowRect source{mFrame * mFrameWidth, 0, (mFrame + 1) * mFrameWidth, mFrameHeight};
+    engine->BlitSprite(engine->mScreenSprite, mSprite, &at, &source);
+}
+
+MenuSprite::MenuSprite(const char* spriteName, WindowPoint position, int frames)
+    : UIWindow(position), mSpriteName(spriteName)
+{
+    mStrip.mLastStep = GetClock().GetTime();
+    GEngine* engine = GetMenuDisplay();
+    mStrip.Cut(engine ? engine->LoadSprite(spriteName, 1) : 0, frames, spriteName);
+}
+
+void MenuSprite::Update() { mStrip.Step(GetClock().GetTime()); }
+
 void MenuSprite::Draw()
 {
     GEngine* engine = GetMenuDisplay();
-    if (!mVisible || !engine || !engine->mScreenSprite)
+    if (!mVisible || !engine)
         return;
-    if (!mSprite)
-        mSprite = engine->LoadSprite(mSpriteName.Text(), 1);
-    const WindowRect source{mFrame * mFrameWidth, 0, (mFrame + 1) * mFrameWidth, mFrameHeight};
-    const WindowPoint at{mX, mY};
-    engine->BlitSprite(engine->mScreenSprite, mSprite, &at, &source);
+    if (!mStrip.mSprite)
+        mStrip.mSprite = engine->LoadSprite(mSpriteName.Text(), 1);
+    mStrip.Draw(WindowPoint{mX, mY});
 }

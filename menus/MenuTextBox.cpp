@@ -18,20 +18,36 @@ int MenuTextBox::AlignmentOf(char alignment)
 
 MenuTextBox::MenuTextBox(const char* fontName, WindowPoint position, const WindowRect& rect, char alignment,
                          const char* textKey)
-    : UIWindow(position), mFontName(fontName), mRect(rect), mAlignment(AlignmentOf(alignment)),
-      mText(gMenuVariables.GetMenuString(textKey))
+    : MenuTextBox(gMenuVariables.GetMenuString(textKey), fontName, position, rect, alignment)
+{
+}
+
+MenuTextBox::MenuTextBox(const String& text, const char* fontName, WindowPoint position, const WindowRect& rect,
+                         char alignment)
+    : UIWindow(position), mFontName(fontName), mRect(rect), mAlignment(AlignmentOf(alignment)), mText(text)
 {
 }
 
 MenuTextBox::~MenuTextBox() { delete mFont; }
 
-void MenuTextBox::Draw()
+Font* MenuTextBox::GetFont()
 {
     GEngine* engine = GetMenuDisplay();
-    if (!mVisible || !engine || !engine->mScreenSprite)
-        return;
-    // Made at the first drawing: a font's glyphs are a sprite, which needs the display.
-    if (!mFont)
+    if (!mFont && engine)
         mFont = new Font(mFontName.Text());
-    mFont->DrawText(mText.Text(), engine->mScreenSprite, WindowPoint{mX, mY}, mRect, mAlignment, 0);
+    return mFont;
+}
+
+void MenuTextBox::DrawTextIn(WindowPoint offset, const WindowRect& rect, int skip)
+{
+    GEngine* engine = GetMenuDisplay();
+    if (!engine || !engine->mScreenSprite || !GetFont())
+        return;
+    mFont->DrawText(mText.Text(), engine->mScreenSprite, offset, rect, mAlignment, skip);
+}
+
+void MenuTextBox::Draw()
+{
+    if (mVisible)
+        DrawTextIn(WindowPoint{mX, mY}, mRect, 0);
 }

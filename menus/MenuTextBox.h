@@ -8,7 +8,8 @@
 class Font;
 
 // A fixed text of a menu screen: the menu string of its key, looked up once when the screen is
-// built, drawn with its own font (made at the first drawing) inside its rectangle. It takes no input and ignores Hide.
+// built, drawn with its own font (made at the first drawing) inside its rectangle. It takes no
+// input and ignores Hide. The base of the boxes whose text a menu variable gives.
 class MenuTextBox : public UIWindow {
 public:
     // The alignment code of a record's alignment character: "C" centred, "R" right, "B" 3 (drawn
@@ -27,6 +28,17 @@ public:
 
     const char* GetText() const { return mText.Text(); }
     int GetAlignment() const { return mAlignment; }
+    const WindowRect& GetRect() const { return mRect; }
+
+protected:
+    // A box showing the text as it is.
+    MenuTextBox(const String& text, const char* fontName, WindowPoint position, const WindowRect& rect,
+                char alignment);
+    void SetText(const String& text) { mText = text; }
+    // The box's font, made at the first call; null without a display (its glyphs are a sprite).
+    Font* GetFont();
+    // The text into the back buffer from the offset point inside the rectangle, skip lines passed over.
+    void DrawTextIn(WindowPoint offset, const WindowRect& rect, int skip);
 
 private:
     String mFontName;

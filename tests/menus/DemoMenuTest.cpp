@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -14,6 +15,8 @@
 #include "game/tables/DataTableManager.h"
 #include "game/tables/StringDataTable.h"
 #include "menus/ControlDataTable.h"
+#include "menus/MenuNameTables.h"
+#include "tools/lib/MenuArtWriter.h"
 #include "objects/ClassRegistrations.h"
 #include "support/FatalCapture.h"
 
@@ -133,6 +136,9 @@ TEST_F(DemoMenu, EveryNameItUsesExists)
         for (const std::string& entry : entries) {
             mMenu->SetCurrent(-1);
             ASSERT_EQ(mMenu->SelectScreen(entry.c_str()), 1) << entry;
+            for (auto section : {kMenuSection_VariableTextBoxes, kMenuSection_VariableScrollTextBoxes})
+                for (MenuVariableTextBoxRecord* text : Section<MenuVariableTextBoxRecord>(section))
+                    EXPECT_EQ(fonts.count(text->mFont.Text()), 1u) << entry << " " << text->mFont.Text();
             for (MenuTextBoxRecord* text : Section<MenuTextBoxRecord>(kMenuSection_TextBoxes)) {
                 mStrings->Get(text->mTextKey.Text(), &index);
                 EXPECT_GT(index, 0) << entry << " " << text->mTextKey.Text();
@@ -180,6 +186,69 @@ TEST_F(DemoMenu, EveryPictureIsDrawnWithItsFrameCount)
         for (MenuButtonRecord* button : Section<MenuButtonRecord>(kMenuSection_Buttons)) {
             ASSERT_EQ(strips.count(button->mSprite.Text()), 1u) << screen << " " << button->mSprite.Text();
             EXPECT_EQ(strips[button->mSprite.Text()], button->mFrames) << screen << " " << button->mSprite.Text();
+        }
+    }
+}
+
+// The keys the menu variables compose are all in the demo's menu strings.
+TEST_F(DemoMenu, EveryKeyTheVariablesComposeIsAMenuString)
+{
+    std::vector<std::string> keys = {"Ofcr", "AR-15", "MP-5", "Benelli", "MP-5SD", "LastWeapon", "223cal", "9mmHP",
+                                     "12guage", "LessLethal", "9mmFMJ", "BREACHING", "30Mag", "5Mag", "8Mag",
+                                     "StealthOn", "StealthOff", "office0", "office1", "Suspects", "Hostages",
+                                     "Civilians", "Officers", "lSHOTSFIRED", "lDETAINED", "lARRESTED", "lINJURED",
+                                     "lFATALITY", "lSAVED", "lRESCUED", "lSECURED", "lDOWNED", "CL_Survival",
+                                     "CL_Force", "CL_Respect", "CL_Rescue", "CL_Success", "CL_Cumulative", "PERCENT"};
+    for (const char* race : kMenuRaceNames)
+        keys.push_back(race);
+    for (const char* personality : kMenuPersonalityNames) {
+        keys.push_back(personality);
+        if (std::string(personality) != "LastPersonality")
+            keys.push_back(std::string("Text") + personality);
+    }
+    for (const std::string& key : keys) {
+        int index = 0;
+        mStrings->Get(key.c_str(), &index);
+        EXPECT_GT(index, 0) << key;
+    }
+}
+
+// The pictures the variables name and the strips of the variable frame sprites, pages included,
+// are all drawn by makemenuart, the strips with the frame counts the records give.
+TEST_F(DemoMenu, EveryVariablePictureIsDrawn)
+{
+    std::ifstream art(TROV_SOURCE_DIR "/content/demo/menuart.txt");
+    std::string error;
+    std::map<std::string, int> pictures;
+    for (const menu_art::Item& item : menu_art::ReadList(art, &error))
+        pictures[item.name] = item.frames;
+    ASSERT_EQ(error, "");
+    std::vector<std::string> names = {"Face20", "Star", "Scroll_arrow_up", "Scroll_arrow_down", "Toptab_Red1_hilite",
+                                      "Toptab_Red2_hilite", "Toptab_Blue1_hilite", "Toptab_Blue2_hilite", "Sq_hilite",
+                                      "Top_gray_hilite", "Botttab_Red", "Botttab_Red_hilite", "Botttab_Blue",
+                                      "Botttab_Blue_hilite"};
+    for (int n = 1; n <= 66; ++n) {
+        char face[32];
+        std::snprintf(face, sizeof face, "face_officer%02d", n);
+        names.push_back(face);
+    }
+    for (const std::string& name : names)
+        EXPECT_EQ(pictures.count(name), 1u) << name;
+    EXPECT_EQ(pictures["Scroll_arrow_up"], 3);
+    EXPECT_EQ(pictures["Scroll_arrow_down"], 3);
+
+    for (int s = 0; s < mMenu->GetScreenCount(); ++s) {
+        std::vector<std::string> entries = {mMenu->GetScreen(s)->mName.Text()};
+        for (int p = 0; p < mMenu->GetScreen(s)->GetCount(); ++p)
+            if (mMenu->GetScreen(s)->GetRecord(p)->IsPage())
+                entries.push_back(mMenu->GetScreen(s)->GetRecord(p)->mName.Text());
+        for (const std::string& entry : entries) {
+            mMenu->SetCurrent(-1);
+            ASSERT_EQ(mMenu->SelectScreen(entry.c_str()), 1) << entry;
+            for (auto* sprite : Section<MenuVariableFrameSpriteRecord>(kMenuSection_VariableFrameSprites)) {
+                ASSERT_EQ(pictures.count(sprite->mSprite.Text()), 1u) << entry << " " << sprite->mSprite.Text();
+                EXPECT_EQ(pictures[sprite->mSprite.Text()], sprite->mFrames) << entry << " " << sprite->mSprite.Text();
+            }
         }
     }
 }

@@ -271,6 +271,8 @@ TEST_F(MenuVariablesTest, MalformedStringFilesGiveTheirFatalOrTheText)
     for (int i = 0; i < 250; ++i)
         tokens += "<LASTNAME>";
     WriteMenuStrings("Strings\n{\nnone x\ntokens " + tokens + "\n}\n");
+    MS("none");
+    ASSERT_NE(vars.mMenuStrings, nullptr);
     const std::string stored = vars.mMenuStrings->Get("tokens");
     ASSERT_EQ(stored, tokens);
     std::string petrovs;
@@ -387,6 +389,49 @@ TEST_F(MenuVariablesTest, VoiceWordsJoinTheirKeys)
     EXPECT_STREQ(vars.GetVoiceVerb("Main", "Hello").Text(), "HELLO_VERB");
     EXPECT_STREQ(vars.GetVoiceCase("Main", "Hello").Text(), "<string 'MainHelloCase' not found>");
     EXPECT_STREQ(vars.GetVoiceVerb("Van", "Voice").Text(), "<string 'VoiceofficeVerb' not found>");
+}
+
+TEST_F(MenuVariablesTest, SpritesNameTheFacesTabsAndStar)
+{
+    UseDisplay();
+    auto name = [&](ResourceHandle sprite) -> std::string {
+        if (!sprite)
+            return "(none)";
+        char text[64] = "";
+        app->GetSpriteName(sprite, text, sizeof text);
+        return text;
+    };
+    career().AssignRole(kRole_Blue1, 74); // position 2's officer takes the Blue1 slot
+    ASSERT_EQ(career().FindRoleOfPosition(74), kRole_Blue1);
+    struct Case {
+        int current;
+        const char* group;
+        const char* variable;
+        std::string sprite;
+    };
+    const Case cases[] = {
+        {kRole_Red1, "Red1", "SelectStat", "Toptab_Red1_hilite"},
+        {kRole_Leader, "Red1", "SelectStat", "(none)"},
+        {kRole_Blue1, "Position2", "SelectStat", "Botttab_Blue_hilite"},
+        {kRole_Leader, "position2", "SelectStat", "Botttab_Blue"},
+        {kRole_Leader, "Position8", "SelectStat", "(none)"},
+        {3, "Sergeant3", "SelectStat", "Sq_hilite"},
+        {12, "Player", "SelectStat", "Top_gray_hilite"},
+        {kRole_Leader, "Van", "Rank", "Star"},
+        {kRole_Red1, "Van", "Rank", "(none)"},
+        {kRole_Leader, "Current", "MugShot", "face_officer07"},
+        {kRole_Red1, "Leader", "MugShot", "face_officer07"},
+        {kRole_Leader, "Van", "MugShot", "Face20"},
+        {kRole_Leader, "Current", "Primary", "Face20"},
+        {kRole_Leader, "Current", "NoSuchThing", "Face20"},
+    };
+    for (const Case& c : cases) {
+        vars.mCurrentOfficer = c.current;
+        EXPECT_EQ(name(vars.GetVariableSprite(c.group, c.variable)), c.sprite) << c.group << " " << c.variable;
+    }
+    const std::string van = name(vars.GetVariableSprite("Van", "DayNight"));
+    EXPECT_TRUE(van == "trov_van_DAY" || van == "trov_van_NIGHT") << van;
+    EXPECT_EQ(vars.GetVariableSpriteFrames("Van", "MugShot"), 1);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
-// The menus' art writer: its list, the strips' frame layout and key corners, and the backgrounds.
+// The menus' art writer: its list, the strips' frame layout and key corners, the backgrounds and
+// the portraits.
 
 #include "tools/lib/MenuArtWriter.h"
 
@@ -41,6 +42,11 @@ TEST(MenuArtWriterTest, ReadsTheListAndStopsAtTheFirstBadLine)
         "background b 800 600 12345G",
         "strip b 200 40 4 1122",     // a short colour
         "picture b 800 600 112233",  // unknown kind
+        "portrait f 64 80",          // no colour
+        "portraits face_ 5 4 64 80", // the range ends before it starts
+        "portraits face_ 1 1000 64 80",
+        "portraits face_ 1 2 0 80",
+        "portraits face_ 1",
     };
     for (const char* line : bad) {
         std::istringstream in(std::string("background ok 8 8 000000\n") + line + "\nbackground late 8 8 000000\n");
@@ -76,6 +82,30 @@ TEST(MenuArtWriterTest, BackgroundsShadeDownwardsInsideALightFrame)
     EXPECT_EQ(Rgb(bg, 400, 0), 0x1C3A5Cu);
     EXPECT_LT(Rgb(bg, 400, 590) & 0xFF, Rgb(bg, 400, 100) & 0xFF) << "darker below";
     EXPECT_GT(Rgb(bg, 8, 300) & 0xFF, Rgb(bg, 9, 300) & 0xFF) << "the frame line";
+}
+
+TEST(MenuArtWriterTest, PortraitRangesGiveNumberedFacesEachOfItsOwnLook)
+{
+    std::istringstream list("portraits face_officer 8 12 64 80\nportrait Face20 64 80 5A5A5A\n");
+    std::string error;
+    const auto items = menu_art::ReadList(list, &error);
+    EXPECT_EQ(error, "");
+    ASSERT_EQ(items.size(), 6u);
+    EXPECT_EQ(items[0].name, "face_officer08");
+    EXPECT_EQ(items[4].name, "face_officer12");
+    EXPECT_EQ(items[5].name, "Face20");
+    std::set<std::pair<uint32_t, uint32_t>> looks;
+    for (const menu_art::Item& item : items) {
+        EXPECT_EQ(item.kind, menu_art::Kind::kPortrait) << item.name;
+        RgbaImage face = menu_art::Draw(item);
+        ASSERT_EQ(face.width, 64);
+        ASSERT_EQ(face.height, 80);
+        EXPECT_EQ(Rgb(face, 32, 48), item.skin) << item.name << ": the face below the eyes";
+        EXPECT_EQ(Rgb(face, 32, 14), item.colour) << item.name << ": the hair";
+        EXPECT_NE(Rgb(face, 2, 2), item.skin) << item.name << ": the panel around it";
+        looks.insert({item.skin & 0xF8FCF8, item.colour & 0xF8FCF8});
+    }
+    EXPECT_EQ(looks.size(), items.size()) << "no two faces alike on a 16-bit screen";
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #include "tools/lib/MenuArtWriter.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <iterator>
 #include <sstream>
 
 namespace menu_art {
@@ -38,6 +41,41 @@ bool InCorner(int x, int y, int width, int height)
     return (left || right) && (top || bottom);
 }
 
+constexpr int kMaxPortraitNumber = 999;
+const uint32_t kSkins[] = {0xE2BA9E, 0xDEB496, 0xE6C0A6, 0x6E4832, 0xE8C89C, 0xBE8C64};
+const uint32_t kHair[] = {0x2A1A10, 0x6A4020, 0xC8A050, 0x101010, 0x803010, 0x9A9A9A, 0x403020};
+
+bool ParseColour(const std::string& text, uint32_t* colour)
+{
+    if (text.size() != 6 || text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+        return false;
+    *colour = static_cast<uint32_t>(std::stoul(text, nullptr, 16));
+    return true;
+}
+
+// The portraits of a "portraits" line: numbered names, skins and hair stepping with the number.
+bool ReadPortraits(std::istringstream& words, std::vector<Item>& items)
+{
+    std::string prefix;
+    int first = 0, last = 0, width = 0, height = 0;
+    if (!(words >> prefix >> first >> last >> width >> height) || first < 0 || last < first ||
+        last > kMaxPortraitNumber || width < 1 || height < 1)
+        return false;
+    for (int n = first; n <= last; ++n) {
+        Item item;
+        item.kind = Kind::kPortrait;
+        char number[16];
+        std::snprintf(number, sizeof number, "%02d", n);
+        item.name = prefix + number;
+        item.width = width;
+        item.height = height;
+        item.colour = kHair[n % std::size(kHair)];
+        item.skin = kSkins[n % std::size(kSkins)];
+        items.push_back(item);
+    }
+    return true;
+}
+
 } // namespace
 
 std::vector<Item> ReadList(std::istream& in, std::string* error)
@@ -53,7 +91,13 @@ std::vector<Item> ReadList(std::istream& in, std::string* error)
         Item item;
         std::string colour;
         bool ok = false;
-        if (kind == "background") {
+        if (kind == "portraits") {
+            if (ReadPortraits(words, items))
+                continue;
+        } else if (kind == "portrait") {
+            item.kind = Kind::kPortrait;
+            ok = static_cast<bool>(words >> item.name >> item.width >> item.height >> colour);
+        } else if (kind == "background") {
             ok = static_cast<bool>(words >> item.name >> item.width >> item.height >> colour);
         } else if (kind == "strip") {
             item.kind = Kind::kStrip;
@@ -61,13 +105,11 @@ std::vector<Item> ReadList(std::istream& in, std::string* error)
             ok = static_cast<bool>(words >> item.name >> frameWidth >> item.height >> item.frames >> colour);
             item.width = frameWidth * item.frames;
         }
-        if (ok && colour.size() == 6 && colour.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos)
-            item.colour = static_cast<uint32_t>(std::stoul(colour, nullptr, 16));
-        else
-            ok = false;
+        ok = ok && ParseColour(colour, &item.colour);
         if (!ok || item.width < 1 || item.height < 1 || item.frames < 1) {
-            *error = "line " + std::to_string(number) + ": expected \"background NAME WIDTH HEIGHT RRGGBB\" or "
-                     "\"strip NAME FRAME_WIDTH HEIGHT FRAMES RRGGBB\" with sizes and frames of at least 1";
+            *error = "line " + std::to_string(number) + ": expected \"background NAME WIDTH HEIGHT RRGGBB\", "
+                     "\"strip NAME FRAME_WIDTH HEIGHT FRAMES RRGGBB\", \"portrait NAME WIDTH HEIGHT RRGGBB\" or "
+                     "\"portraits PREFIX FIRST LAST WIDTH HEIGHT\" with sizes and frames of at least 1";
             return items;
         }
         items.push_back(item);
@@ -124,10 +166,35 @@ RgbaImage DrawStrip(int frameWidth, int height, int frames, uint32_t colour)
     return image;
 }
 
+RgbaImage DrawPortrait(int width, int height, uint32_t hair, uint32_t skin)
+{
+    RgbaImage image(width, height);
+    const double cx = width / 2.0, cy = height * 0.42, rx = width * 0.3, ry = height * 0.3;
+    const uint32_t panel = 0x283848, shirt = Scaled(hair, 70), eye = 0x181818;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const double dx = (x + 0.5 - cx) / rx, dy = (y + 0.5 - cy) / ry;
+            const bool head = dx * dx + dy * dy <= 1.0;
+            const bool hairline = head && dy < -0.45;
+            const bool shoulders = y >= height * 0.78 && std::abs(x + 0.5 - cx) < width * 0.45;
+            const bool eyes = std::abs(dy + 0.05) < 0.1 && std::abs(std::abs(dx) - 0.4) < 0.12;
+            uint32_t colour = panel;
+            if (shoulders)
+                colour = shirt;
+            if (head)
+                colour = hairline ? hair : eyes ? eye : skin;
+            Put(image, x, y, colour);
+        }
+    return image;
+}
+
 RgbaImage Draw(const Item& item)
 {
-    return item.kind == Kind::kBackground ? DrawBackground(item.width, item.height, item.colour)
-                                          : DrawStrip(item.width / item.frames, item.height, item.frames, item.colour);
+    switch (item.kind) {
+    case Kind::kBackground: return DrawBackground(item.width, item.height, item.colour);
+    case Kind::kPortrait: return DrawPortrait(item.width, item.height, item.colour, item.skin);
+    default: return DrawStrip(item.width / item.frames, item.height, item.frames, item.colour);
+    }
 }
 
 } // namespace menu_art
