@@ -11,9 +11,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-constexpr int8_t kStepX[8] = {0, 1, 1, 1, 0, -1, -1, -1};
-constexpr int8_t kStepZ[8] = {1, 1, 0, -1, -1, -1, 0, 1};
-
 // Which way to step around an obstacle met going from a toward b.
 constexpr int8_t kStepAroundTable[9][9] = {
     {8, 2, 3, 4, 4, 4, 5, 6, 4}, {6, 8, 4, 4, 4, 5, 6, 6, 5}, {7, 0, 8, 4, 5, 6, 6, 6, 6},
@@ -128,12 +125,6 @@ bool AIDirection::IsLeftOf(AIDirection b, int flag) const
     if (mValue == b.mValue || mValue == OppositeOf(b).mValue)
         return flag == 1;
     return mValue == Turned(b, -1) || mValue == Turned(b, -2) || mValue == Turned(b, -3);
-}
-
-void AIDirection::ToStep(int16_t* dx, int16_t* dz) const
-{
-    *dx = IsCompass(mValue) ? kStepX[mValue] : 0;
-    *dz = IsCompass(mValue) ? kStepZ[mValue] : 0;
 }
 
 void AIDirection::FromStep(int dx, int dz)

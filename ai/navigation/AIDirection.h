@@ -38,8 +38,17 @@ struct AIDirection {
     bool IsRightOf(AIDirection b, int flag) const;
     bool IsLeftOf(AIDirection b, int flag) const;
 
+    // The (dx, dz) step of each compass direction.
+    static constexpr int8_t kStepX[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+    static constexpr int8_t kStepZ[8] = {1, 1, 0, -1, -1, -1, 0, 1};
+
     // The (dx, dz) step; 8 and values outside 0..8 give (0, 0).
-    void ToStep(int16_t* dx, int16_t* dz) const;
+    void ToStep(int16_t* dx, int16_t* dz) const
+    {
+        const bool compass = mValue >= 0 && mValue < 8;
+        *dx = compass ? kStepX[mValue] : 0;
+        *dz = compass ? kStepZ[mValue] : 0;
+    }
     // The inverse for dx and dz in -1..1; (0, 0) gives 8; anything else leaves the value.
     void FromStep(int dx, int dz);
     // A multiple of pi/4; 8 gives 0.

@@ -188,11 +188,14 @@ AIPoint Cube::SubSquarePoint(int s) const
 
 int Cube::DirectionTo(AIPoint& point) const
 {
-    AIDirection d;
-    d.FromPoints(mPoint, point, nullptr, nullptr);
     const int64_t dx = int64_t(point.x) - mPoint.x, dz = int64_t(point.z) - mPoint.z;
     const int64_t sq = dx * dx + dz * dz;
     point.mDistSq = int32_t(std::min<int64_t>(sq, INT32_MAX));
+    // Within the nearer border every bearing answers the centre.
+    if (sq < 16)
+        return kCentre;
+    AIDirection d;
+    d.FromPoints(mPoint, point, nullptr, nullptr);
     if (d == AIDirection::kNone)
         return kCentre;
     const int64_t border = (d % 2 == 0) ? 16 : 36;
@@ -519,8 +522,13 @@ bool Cube::CanLeave(int d, int set) const
 {
     if (d < 0 || d >= 8)
         return false;
-    if (AnyUpMove(d) || AnyDownMove(d))
-        return true;
+    return AnyUpMove(d) || AnyDownMove(d) || CanLeaveOnLevel(d, set);
+}
+
+bool Cube::CanLeaveOnLevel(int d, int set) const
+{
+    if (d < 0 || d >= 8)
+        return false;
     auto leaves = [&](int s) { return IsUsable(s, set) && Bit(mMoves[s], d); };
     if (d % 2 == 1)
         return leaves(d);

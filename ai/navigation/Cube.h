@@ -98,6 +98,8 @@ public:
     // Some sub-square steps up or down in direction d, or the sub-squares on that side (a
     // corner: its own) are usable in the set and can step that way.
     bool CanLeave(int d, int set) const;
+    // CanLeave's second half: the sub-squares on side d are usable in the set and step that way.
+    bool CanLeaveOnLevel(int d, int set) const;
 
     // Ratings of the exposure grid, (2a + b + flag) / 3: RateHeadings takes b from the second
     // heading (the mean of the neighbouring directions when both headings are one), RateDirection

@@ -344,6 +344,13 @@ bool CubeCell::ValidateCover()
 
 bool CubeCell::FindCubeCoords(const AIPoint& p, int* gx, int* gy, int* gz) const
 {
+    int sub = -1;
+    return LocateCube(p, gx, gy, gz, &sub);
+}
+
+bool CubeCell::LocateCube(const AIPoint& p, int* gx, int* gy, int* gz, int* sub) const
+{
+    *sub = -1;
     GridCoordsOf(p, gx, gy, gz);
     if (!p.IsValid() || mCubeCount == 0)
         return false;
@@ -357,6 +364,7 @@ bool CubeCell::FindCubeCoords(const AIPoint& p, int* gx, int* gy, int* gz) const
     const Cube& cube = mCubes[CubeIndexOf(*gx, *gy, *gz)];
     AIPoint at = p;
     const int s = cube.DirectionTo(at);
+    *sub = s;
     if (cube.HasFloor(s))
         return true;
     const Cube& lower = mCubes[CubeIndexOf(*gx, *gy - 1, *gz)];
@@ -364,8 +372,10 @@ bool CubeCell::FindCubeCoords(const AIPoint& p, int* gx, int* gy, int* gz) const
     lowered.y -= lower.mFloorHeight[s];
     int lx, ly, lz;
     GridCoordsOf(lowered, &lx, &ly, &lz);
-    if (lx == *gx && ly == *gy - 1 && lz == *gz)
+    if (lx == *gx && ly == *gy - 1 && lz == *gz) {
         *gy -= 1;
+        *sub = -1;
+    }
     return true;
 }
 
@@ -377,15 +387,25 @@ int32_t CubeCell::CubeIndexOfPoint(const AIPoint& p) const
 
 Cube* CubeCell::CubeOfPoint(const AIPoint& p) const { return GetCube(CubeIndexOfPoint(p)); }
 
+Cube* CubeCell::SubSquareOfPoint(const AIPoint& p, int* s) const
+{
+    int gx, gy, gz, sub;
+    Cube* cube = LocateCube(p, &gx, &gy, &gz, &sub) ? GetCube(CubeIndexOf(gx, gy, gz)) : nullptr;
+    if (cube != nullptr) {
+        AIPoint at = p;
+        *s = sub >= 0 ? sub : cube->DirectionTo(at);
+    }
+    return cube;
+}
+
 bool CubeCell::FindNearestUsableCube(AIPoint& p) const
 {
     // Each round goes one level down; a damaged floor height cannot send it round for ever.
     for (int round = 0; round <= mSizeY; ++round) {
-        const Cube* cube = CubeOfPoint(p);
+        int s = 0;
+        const Cube* cube = SubSquareOfPoint(p, &s);
         if (!cube)
             return false;
-        AIPoint at = p;
-        const int s = cube->DirectionTo(at);
         if (cube->IsStandable(s)) {
             p.Assign(cube->SubSquarePoint(s));
             return true;

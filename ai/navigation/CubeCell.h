@@ -118,6 +118,9 @@ public:
     int32_t CubeIndexOfPoint(const AIPoint& p) const;
     // The point's cube, null when it has none.
     Cube* CubeOfPoint(const AIPoint& p) const;
+    // CubeOfPoint with the point's sub-square in that cube (Cube::DirectionTo) in *s, which is
+    // left as it was when there is no cube.
+    Cube* SubSquareOfPoint(const AIPoint& p, int* s) const;
 
     // Moves the point onto a standable stand point nearby (its own sub-square, a neighbour on the
     // level, or the same sub-square of a lower cube); false when none is found.
@@ -278,6 +281,9 @@ public:
     uint8_t mChemlightPlaced = 0;
 
 private:
+    // FindCubeCoords; *sub takes the point's sub-square in the cube found when the lookup measured
+    // it there on the way, else -1.
+    bool LocateCube(const AIPoint& p, int* gx, int* gy, int* gz, int* sub) const;
     // The minimum corner in AI units, kept by SetGrid.
     AIPoint GridOrigin() const { return mOrigin; }
     static AIPoint OriginOf(const float corner[3]);

@@ -25,15 +25,7 @@ AIDirection Turned(AIDirection d, int n)
 }
 
 // The point's cube and sub-square; null outside the grid.
-const Cube* SubSquareOf(const CubeCell& cell, const AIPoint& p, int* s)
-{
-    const Cube* cube = cell.CubeOfPoint(p);
-    if (cube != nullptr) {
-        AIPoint at = p;
-        *s = cube->DirectionTo(at);
-    }
-    return cube;
-}
+const Cube* SubSquareOf(const CubeCell& cell, const AIPoint& p, int* s) { return cell.SubSquareOfPoint(p, s); }
 
 // CanStep's level: up or down where the sub-square steps that way; false when the step is not a
 // move of the sub-square. `cube` and `s` are p's cube and sub-square.
@@ -82,8 +74,8 @@ int32_t CubeCell::NextCube(int32_t c, AIDirection d) const
     const int gx = cube->mGridX + dx;
     const int gy = cube->mGridY + up;
     const int gz = cube->mGridZ + dz;
-    // A step up or down leaves the cube; CanLeave would answer so.
-    if (!InGrid(gx, gy, gz) || (up == 0 && !cube->CanLeave(d, Cube::kQuerySet)))
+    // A step up or down leaves the cube; without one CanLeave's answer is the level part's.
+    if (!InGrid(gx, gy, gz) || (up == 0 && !cube->CanLeaveOnLevel(d, Cube::kQuerySet)))
         return -1;
     const int8_t floor = mCubes[CubeIndexOf(gx, gy, gz)].mFloorHeight[Cube::kCentre];
     // A centre floor within the cube's height holds the point in that cube's centre sub-square.
