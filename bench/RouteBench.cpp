@@ -1,14 +1,16 @@
 // Routes between rooms. On the demo's "office": seeded requests between standable points of
-// different rooms, every FindPath and Step call timed (maximum and 99th percentile) with the cube
-// expansions it made; the node search alone between every pair of rooms. On a synthetic map of
-// 100 cells in a 10 x 10 block, four doorway waypoints and a middle one per cell: the node search
-// alone between random cells. Targets: no call above 100 us, the 99th percentile under 30 us
-// (the think budget is 3 ms); the node search under 10 us on the demo, under 1 ms on 100 cells.
+// different rooms, every FindPath and Step call timed (maximum and 99th percentile) on the wall
+// clock and in processor time, with the cube expansions it made; the node search alone between
+// every pair of rooms. On a synthetic map of 100 cells in a 10 x 10 block, four doorway waypoints
+// and a middle one per cell: the node search alone between random cells. Targets: no call above
+// 100 us, the 99th percentile under 30 us (the think budget is 3 ms); the node search under 10 us
+// on the demo, under 1 ms on 100 cells.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <random>
 #include <vector>
@@ -31,6 +33,20 @@ using Clock = std::chrono::steady_clock;
 double Microseconds(Clock::time_point start)
 {
     return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+}
+
+// The process's processor time since `start` (a std::clock reading), in microseconds: unlike the
+// wall clock it leaves out the time other programs on a loaded machine hold the core.
+double CpuMicroseconds(std::clock_t start) { return double(std::clock() - start) * 1e6 / CLOCKS_PER_SEC; }
+
+// The 99th percentile of a list of times; 0 for none.
+double Percentile99(std::vector<double> times)
+{
+    if (times.empty())
+        return 0.0;
+    const size_t rank = times.size() - 1 - times.size() / 100;
+    std::nth_element(times.begin(), times.begin() + rank, times.end());
+    return times[rank];
 }
 
 std::vector<std::vector<AIPoint>> StandablePoints(const CubeCellMap& map)
@@ -59,6 +75,8 @@ void BM_DemoRouteCalls(benchmark::State& state)
     std::mt19937 random(7);
     StepTimes times;
     double slowest = 0.0;
+    std::vector<double> cpuTimes;
+    cpuTimes.reserve(4096);
     int64_t calls = 0;
     int64_t expansions = 0;
     int64_t mostExpansions = 0;
@@ -76,10 +94,12 @@ void BM_DemoRouteCalls(benchmark::State& state)
         bool running = true;
         for (bool first = true; running && (first || nav.mMode >= AINavigator::kMode_SearchStart); first = false) {
             const int64_t before = nav.mLevel1.mExpansions + nav.mLevel3.mExpansions;
+            const std::clock_t cpuStart = std::clock();
             const auto start = Clock::now();
             running = first ? nav.FindPath(a, b, AIPoint(), AIPoint(), nullptr, 0) : nav.Step();
             const double took = Microseconds(start);
             times.Add(start);
+            cpuTimes.push_back(CpuMicroseconds(cpuStart));
             slowest = std::max(slowest, took);
             const int64_t made = nav.mLevel1.mExpansions + nav.mLevel3.mExpansions - before;
             expansions += made;
@@ -91,6 +111,8 @@ void BM_DemoRouteCalls(benchmark::State& state)
     state.counters["calls"] = benchmark::Counter(double(calls), benchmark::Counter::kAvgIterations);
     state.counters["max us"] = slowest;
     state.counters["p99 us"] = times.Percentile99();
+    state.counters["cpu max us"] = cpuTimes.empty() ? 0.0 : *std::max_element(cpuTimes.begin(), cpuTimes.end());
+    state.counters["cpu p99 us"] = Percentile99(cpuTimes);
     state.counters["expansions/call"] = calls ? double(expansions) / double(calls) : 0.0;
     state.counters["most expansions"] = double(mostExpansions);
     state.counters["found"] = benchmark::Counter(double(found), benchmark::Counter::kAvgIterations);
