@@ -112,9 +112,10 @@ bool CubeCell::CanWalkStraight(const AIPoint& a, const AIPoint& b) const
     const Cube* cb = SubSquareOf(*this, b, &sb);
     AIPoint start = a;
     AIPoint current = a;
-    // current's cube and sub-square, carried from the sample that became current
+    // current's cube, sub-square and its stand point, carried from the sample that became current
     int sc = 0;
     const Cube* cc = SubSquareOf(*this, current, &sc);
+    AIPoint stand = cc != nullptr ? cc->SubSquarePoint(sc) : AIPoint();
     auto atGoal = [&]() { return cc != nullptr && cc == cb && sc == sb; };
     int walked = 0;      // along the lines left behind at a step up or down
     int alongLine = 0;   // along the current line
@@ -126,8 +127,11 @@ bool CubeCell::CanWalkStraight(const AIPoint& a, const AIPoint& b) const
         const Cube* c1 = SubSquareOf(*this, sample, &s1);
         if (cc == nullptr || c1 == nullptr)
             return false;
+        const AIPoint sampleStand = c1->SubSquarePoint(s1);
+        // No bearing within one sub-square.
         AIDirection d;
-        d.FromPoints(cc->SubSquarePoint(sc), c1->SubSquarePoint(s1), nullptr, nullptr);
+        if (c1 != cc || s1 != sc)
+            d.FromPoints(stand, sampleStand, nullptr, nullptr);
         AIPoint reached;
         AILevel level;
         if (!StepFrom(*this, current, *cc, sc, d, &reached, &level))
@@ -140,6 +144,8 @@ bool CubeCell::CanWalkStraight(const AIPoint& a, const AIPoint& b) const
                 alongLine = 0;
                 start = current = reached;
                 cc = SubSquareOf(*this, current, &sc);
+                if (cc != nullptr)
+                    stand = cc->SubSquarePoint(sc);
                 dist = 0;  // the loop's step puts the next sample 7 along the new line
                 continue;
             }
@@ -147,6 +153,7 @@ bool CubeCell::CanWalkStraight(const AIPoint& a, const AIPoint& b) const
         current = sample;
         cc = c1;
         sc = s1;
+        stand = sampleStand;
         alongLine = dist;
     }
     return atGoal() && cb->IsStandable(sb) && walked + alongLine <= limit;
