@@ -227,6 +227,7 @@ TEST_F(AICharacterOnDemo, AFailedGasRollAddsStressByTheLevelAndComposure)
     r->mChar->mCSGasLevel = 4.0f;
     r->mComposure.mValue = 0;
     r->mSteadiness.mValue = 0;
+    SeedRandom(21);
     r->UpdateCondition(100.0f);
     // (40 / 2) x 100 / 100 + 40 / 4 = 30, from no stress: 30 exactly.
     EXPECT_EQ(r->mStress.Get(), 30);
@@ -239,6 +240,7 @@ TEST_F(AICharacterOnDemo, FlashAndStressFallOneStepPerCallAndNotAnOfficersFlash)
     r->mFlashLevel.mValue = 60;
     r->mStress.mValue = 80;
     r->mComposure.mValue = 90;
+    SeedRandom(2);
     r->UpdateCondition(50.0f);
     // 15 % of 60 is 9 exactly; composure 90 lowers stress by 10 % of 80, 8 exactly.
     EXPECT_EQ(r->mFlashLevel.Get(), 51);
@@ -291,6 +293,8 @@ TEST_F(AICharacterOnDemo, TheEffectiveSkillIsLoweredExceptForThePlayersOfficers)
         r->mStressTime = 1000.0f;
         r->mAimPenalty = c.penalty;
         r->mChar->mImmuneToCSGas = 1;
+        // The lowering's random step, as these draws give it.
+        SeedRandom(2);
         r->UpdateCondition(10.0f);
         EXPECT_EQ(r->mChar->mSkill.Get(), c.skill) << c.what;
     }
@@ -504,6 +508,7 @@ TEST_F(AICharacterOnDemo, AFlashbangStunsUnlessBothRollsHold)
     r->mChar->mFlashbangLevel = 3.0f;
     r->mComposure.mValue = 0;
     r->mSteadiness.mValue = 50;
+    SeedRandom(8);
     r->OnFlashbang(10.0f);
     EXPECT_EQ(r->mStress.Get(), 45);
     auto o = Officer(9);
