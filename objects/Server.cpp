@@ -15,6 +15,7 @@
 #include "entities/GameEventSender.h"
 #include "entities/Physics.h"
 #include "entities/SoundSender.h"
+#include "entities/WorldSpawn.h"
 #include "game/Console.h"
 #include "game/DebugTrace.h"
 #include "game/EntityServices.h"
@@ -114,12 +115,13 @@ void Server::Start()
     if (gGameApp)
         gGameApp->LaunchStep(1, 0);
 
-    // The mission's characters come from the career through the first unnamed worldspawn
-    // (worldspawn::CreateCharacters, subsystem 6). No worldspawn class exists yet.
+    // The mission's characters, from the career through the first unnamed worldspawn.
     for (int i = 0; i < mAllEntities.GetCount(); ++i) {
         EntityRecord* record = mAllEntities.GetAt(i);
-        if (record && record->mEntity && record->mName[0] == 0 && record->mEntity->IsKindOf("worldspawn")) {
-            DebugTrace("Server: worldspawn found; characters are not built yet");
+        worldspawn* level = record && record->mName[0] == 0 ? AsWorldSpawn(record->mEntity) : nullptr;
+        if (level) {
+            if (gGameApp && gGameApp->mCareer)
+                level->CreateCharacters(*gGameApp->mCareer);
             break;
         }
     }
@@ -127,7 +129,8 @@ void Server::Start()
     // The players' characters.
     for (int i = 0; i < mAllEntities.GetCount(); ++i) {
         EntityRecord* record = mAllEntities.GetAt(i);
-        GameEntity* entity = record ? record->mEntity : nullptr;
+        // A character the mission start removed (a placed officer turned start point) is no player's.
+        GameEntity* entity = record && !record->mRemoved ? record->mEntity : nullptr;
         if (!entity || !entity->IsKindOf("char"))
             continue;
         bool found = false;

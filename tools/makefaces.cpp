@@ -41,7 +41,7 @@ const Look kSkinRows[] = {
     {"bg1_jacket", {200, 150, 120}, {90, 60, 40}},
     {"bg1_overall", {170, 120, 90}, {50, 90, 60}},
     {"fh1_suit", {236, 196, 170}, {70, 100, 170}},
-    {"bm1_courier", {150, 100, 70}, {60, 40, 30}},
+    {"fh1_courier", {150, 100, 70}, {60, 40, 30}},
 };
 // The figures' own face (their panel "FACE"), before any expression is painted.
 const Look kFace = {"figure_face", {200, 160, 130}, {80, 80, 120}};

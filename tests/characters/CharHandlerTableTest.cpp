@@ -444,7 +444,7 @@ TEST_F(DemoKindsTest, StateTablesOfTheKinds)
         const char* kind;
         bool complies;
         bool hides;
-    } kinds[] = {{"TRV", false, false}, {"BG1", true, false}, {"FH1", true, true}};
+    } kinds[] = {{"TRV", false, false}, {"BG1", true, true}, {"FH1", true, true}};
     for (const auto& k : kinds) {
         mTable = std::make_unique<CharHandlerTable>(mChar);
         mChar->mStateMachine = mTable.get();

@@ -314,6 +314,8 @@ TEST_F(CharInvTest, TheAIOfficerGuardRefusesAGunUseOnAComplyingOrSecuredCharacte
 // that no longer resolves, a use strength of 255.
 TEST_F(CharInvTest, MalformedPeerValuesChangeNothingAndReadNothingOutOfTheList)
 {
+    // The mission start has him take out his primary weapon.
+    BackToEmptyHands();
     Char* copy = AsChar(ClientCopyOf(&Petrov()));
     ASSERT_NE(copy, nullptr);
     ASSERT_EQ(copy->mInventory.GetItemListCount(), Inv().GetItemListCount());

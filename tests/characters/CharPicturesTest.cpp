@@ -8,6 +8,7 @@
 
 #include "characters/Char.h"
 #include "game/OfficeGamePicture.h"
+#include "support/DemoMapPeople.h"
 #include "world/Scene.h"
 #include "world/Skin.h"
 
@@ -15,6 +16,8 @@ namespace {
 
 class CharPictures : public OfficeGamePicture {
 protected:
+    // The figures these pictures look at, with nobody else's shadow in them.
+    void AfterStart() override { RemoveDemoMapPeople({"host0", "guard0"}); }
     void SetUp() override
     {
         OfficeGamePicture::SetUp();

@@ -212,7 +212,8 @@ TEST_F(CharSpawnTest, TheCharactersOfAKindShareTheRowsOfItsDataFileReadOnce)
 // The demo map as it starts, its own people in it.
 class DemoMapPeopleTest : public OfficeGameFixture {};
 
-// The demo map's three characters, spawned by the map with the keys the mission start gives.
+// Three of the demo map's characters as the mission start creates them: host0 and guard0 are the
+// fifth and sixth groups of character start points.
 TEST_F(DemoMapPeopleTest, TheDemoMapsCharacters)
 {
     const struct {
@@ -224,8 +225,8 @@ TEST_F(DemoMapPeopleTest, TheDemoMapsCharacters)
         float heading;
         int health;
     } cases[] = {{"Petrov", "TRV", 0, 1, 120, 120, 0.0f, 100},
-                 {"host0", "FH1", 20, 4, 120, 250, -2.0f * kHalfPi, 100},
-                 {"guard0", "BG1", 21, 3, 700, 160, -kHalfPi, 60}};
+                 {"host0", "FH1", 16, 4, 120, 250, -2.0f * kHalfPi, 100},
+                 {"guard0", "BG1", 17, 3, 700, 160, -kHalfPi, 60}};
     for (const auto& c : cases) {
         Char* ch = AsChar(FindEntity(c.kind, c.name));
         ASSERT_NE(ch, nullptr) << c.name;

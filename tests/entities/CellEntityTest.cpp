@@ -62,7 +62,9 @@ TEST_F(CellEntityTest, IndexBoundsMusicAndLevels)
     EXPECT_EQ(none->mHandle.Get(), 0);
     EXPECT_EQ(none->mBoundBox2.Get().x, 0.0f);
 
-    // The map's worldspawn has the music "amb_office_quiet" and "amb_office_busy".
+    // A worldspawn as the map's, which the mission start removed: its music "amb_office_quiet" and
+    // "amb_office_busy".
+    ASSERT_NE(Make<GameEntity>("worldspawn", {"music=amb_office_quiet", "dynamicmusic=amb_office_busy"}), nullptr);
     ASSERT_NE(SoundIndex("amb_office_quiet"), 0);
     struct Case {
         std::vector<std::string> keys;

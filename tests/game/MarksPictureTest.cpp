@@ -7,6 +7,7 @@
 #include "world/Decal.h"
 #include "world/Scene.h"
 #include "world/WorldSolid.h"
+#include "support/DemoMapPeople.h"
 
 // Pictures of the running office game through OpenGL: a mark on the lobby mirror's glass, which
 // is translucent and so drawn after the opaque world, shows over the glass and goes again.
@@ -15,6 +16,8 @@ namespace {
 
 class MarksPicture : public OfficeGamePicture {
 protected:
+    // The lobby without the officers who stand between the eye and the far walls.
+    void AfterStart() override { RemoveDemoMapPeople({"Petrov", "host0", "guard0"}); }
     void SetUp() override
     {
         OfficeGamePicture::SetUp();

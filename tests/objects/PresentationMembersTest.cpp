@@ -25,12 +25,15 @@
 #include "world/SceneLight.h"
 #include "world/Sprite3D.h"
 #include "world/WorldSolid.h"
+#include "support/DemoMapPeople.h"
 
 namespace {
 
 // The sprite, light, line-list and decal members on the running office game's client side.
 class PresentationMembers : public OfficeGameFixture {
 protected:
+    // The lobby without the officers who stand between the eye and the far walls.
+    void AfterStart() override { RemoveDemoMapPeople({"Petrov", "host0", "guard0"}); }
     Scene* GetRunningScene() const { return app->GetScene(app->mScene); }
     int SpriteIndex(const char* name) const
     {

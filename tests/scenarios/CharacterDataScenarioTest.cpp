@@ -28,7 +28,8 @@ int LineOf(const std::string& text, const std::string& part)
 }
 
 // A modded hostage table whose standing state names a handler the characters do not have: the
-// map's hostage cannot spawn, and the program ends with the hostage's name, the file and the line.
+// mission start's first hostage (Marguerite) cannot spawn, and the program ends with her name, the
+// file and the line.
 TEST(CharacterDataScenario, AnUnknownHandlerInAKindsTableEndsTheProgram)
 {
     ScenarioHarness game;
@@ -42,7 +43,7 @@ TEST(CharacterDataScenario, AnUnknownHandlerInAKindsTableEndsTheProgram)
 
     int code = game.RunScript("savecon out.txt\nquit\n", "-map office");
     EXPECT_EQ(code, 1) << game.LastErrors();
-    const std::string expected = "Server entity 'host0': Unknown event handler Dance, file=FH1_data.dat, line=" +
+    const std::string expected = "Server entity 'Marguerite': Unknown event handler Dance, file=FH1_data.dat, line=" +
                                  std::to_string(LineOf(table, "Dance(")) + ", state=standing, event=stop";
     // The fatal text is the last thing the program says.
     std::string errors = game.LastErrors();

@@ -23,9 +23,9 @@ TEST(DoorLabelScenario, TheLabelOverTheHallDoorShowsItsTextInTheBitmapFont)
         GTEST_SKIP() << unavailable;
 
     ScenarioHarness game;
-    // The map's officer goes, so the view stands at the officer start; the second picture is
-    // taken with the label hidden.
-    KeyRun run = game.RunScriptWithKeys("mapkey +F5 \"ent Petrov delete\"\n"
+    // The map's officer goes, so the view stands at the officer start, and so do the people who
+    // stand and move in the lobby; the second picture is taken with the label hidden.
+    KeyRun run = game.RunScriptWithKeys("mapkey +F5 \"ent Petrov delete; ent host0 delete; ent civilian delete\"\n"
                                         "mapkey +F6 \"screenshot label.bmp\"\n"
                                         "mapkey +F7 \"ent door_label Hide\"\n"
                                         "mapkey +F8 \"screenshot bare.bmp\"\n",

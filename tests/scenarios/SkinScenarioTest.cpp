@@ -18,10 +18,10 @@ TEST(SkinScenario, CheckSkinsComparesTheCharactersDefinitions)
     std::vector<std::string> before = game.ReadLines("before.txt");
     std::vector<std::string> after = game.ReadLines("after.txt");
     EXPECT_FALSE(Lists(before, "skinres"));
-    for (const char* name : {"officer", "officer_low", "suspect", "suspect_low"})
+    // Each kind's skins after its first are compared with the first (the hostage's suit and the
+    // courier's clothes are both FH1 skins); skins of no character kind, such as the gun's, are not.
+    for (const char* name : {"officer", "officer_low", "suspect", "suspect_low", "hostage", "hostage_low"})
         EXPECT_TRUE(Lists(after, std::string("skinres '") + name + "', lock count=0")) << name;
-    // Only the characters' classes are compared: the hostage has one entry, the gun none.
-    EXPECT_FALSE(Lists(after, "skinres 'hostage'"));
     EXPECT_FALSE(Lists(after, "skinres 'gun'"));
 }
 

@@ -15,6 +15,7 @@
 #include "game/OfficeGameFixture.h"
 #include "objects/SkinProperty.h"
 #include "world/Skin.h"
+#include "support/DemoMapPeople.h"
 
 namespace {
 
@@ -32,6 +33,8 @@ struct ScreenBox {
 
 class WalkingOfficerScenario : public OfficeGameFixture {
 protected:
+    // The lobby as before its officers and its courier came: they stand and move in this view.
+    void AfterStart() override { RemoveDemoMapPeople({"Petrov", "host0", "guard0"}); }
     void SetUp() override
     {
         // The display's 16-bit formats, as a running display sets them, before the map's

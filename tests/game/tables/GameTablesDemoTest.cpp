@@ -218,7 +218,7 @@ TEST_F(DemoTables, EachCharacterSkinsFootstepPrefixHasItsStepSounds)
     SoundDataTable* sounds = Get<SoundDataTable>("sounds.dat");
     ASSERT_TRUE(skins && sounds);
     const char* const characterSkins[] = {"trv_elem",    "trv_red",  "trv_blue",   "bg1_jacket",
-                                          "bg1_overall", "fh1_suit", "bm1_courier"};
+                                          "bg1_overall", "fh1_suit", "fh1_courier"};
     for (const char* skin : characterSkins) {
         const char* prefix = skins->Lookup(skin)->thirdTexture.Text();
         ASSERT_STRNE(prefix, "") << skin;
