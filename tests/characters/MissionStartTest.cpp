@@ -307,7 +307,12 @@ TEST_F(MissionStartOfficersTest, EachGunTakesItsLoadsFromItsOwnLoadoutKinds)
         const char* gun;
         int firstKind;
         int secondKind;
-    } cases[] = {{0, "M4", 9, 10}, {1, "MP5", 13, 14}, {2, "Benelli", 11, 12}, {3, "MP5S", 17, 18}, {0, "1911", 15, 16}};
+        bool secondAmmo; // the demo's M4 and 1911 carry no second ammunition
+    } cases[] = {{0, "M4", 9, 10, false},
+                 {1, "MP5", 13, 14, true},
+                 {2, "Benelli", 11, 12, true},
+                 {3, "MP5S", 17, 18, true},
+                 {0, "1911", 15, 16, false}};
     // Sets the loadout's word that answers for the kind.
     const auto setKind = [&](int kind, int value) {
         for (int w = 0; w < kLoadoutWordCount; ++w) {
@@ -342,7 +347,10 @@ TEST_F(MissionStartOfficersTest, EachGunTakesItsLoadsFromItsOwnLoadoutKinds)
         const auto one = rounds(c, 1, 2);
         EXPECT_GT(three.first, one.first) << c.gun;
         EXPECT_EQ(rounds(c, 0, 2), one) << c.gun;
-        EXPECT_GT(three.second, rounds(c, 3, 0).second) << c.gun;
+        if (c.secondAmmo)
+            EXPECT_GT(three.second, rounds(c, 3, 0).second) << c.gun;
+        else
+            EXPECT_EQ(three.second, 0) << c.gun;
     }
 }
 
