@@ -86,7 +86,8 @@ TEST_F(AIDirectorScenario, WithoutTheFileAIBuildWritesItAgainAndTheNextStartLoad
     ScenarioHarness game;
     game.Remove("data/office.ccm");
     KeyRun run = Run(game,
-                     "mapkey +F4 \"ent Petrov aimat 388 48 160\"\n"  // the view on front_door
+                     // the view on front_door, without the people who stand and move in the lobby
+                     "mapkey +F4 \"ent Petrov aimat 388 48 160; ent host0 delete; ent civilian delete\"\n"
                      "mapkey +F5 \"listents; ai; savecon before.txt; screenshot before.bmp\"\n"
                      "mapkey +F6 \"ai build\"\n"
                      "mapkey +F7 \"ai; listents; savecon after.txt; screenshot after.bmp\"\n",
