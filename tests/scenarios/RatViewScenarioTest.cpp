@@ -19,7 +19,7 @@ TEST(RatViewScenario, ARatOnTheLobbyFloorIsDrawnAndGoneOnceDead)
     ScenarioHarness game;
     // The start looks along +x from 120 0 120 once the map's officer is gone; the rat is held
     // still 140 ahead of it.
-    KeyRun run = game.RunScriptWithKeys("mapkey +F1 \"ent Petrov delete\"\n"
+    KeyRun run = game.RunScriptWithKeys("mapkey +F1 \"ent Petrov delete; ent host0 delete; ent civilian delete\"\n"
                                         "mapkey +F2 \"screenshot empty.bmp\"\n"
                                         "mapkey +F3 \"ent rat1 set MoveAxes 0 0 0\"\n"
                                         "mapkey +F4 \"ent rat1 set Pos 260 7 120\"\n"
