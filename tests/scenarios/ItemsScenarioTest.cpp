@@ -79,12 +79,15 @@ TEST(ItemsScenario, CuffsAThrowAndAPickedLock)
 
     ScenarioHarness game;
     game.CaptureSound("heard.raw");
+    // Petrov starts with his rifle out and gets it back after the throw; he walks to the door
+    // with empty hands, as with a gun he would step sideways aiming at the door.
     KeyRun run = game.RunScriptWithKeys(
         "mapkey +F5 \"ent host0 comply; ent Petrov transitem handcuffs\"\n"
         "mapkey +F6 \"screenshot complying.bmp; ent Petrov useitem host0\"\n"
         "mapkey +F7 \"screenshot cuffed.bmp; ent Petrov transitem Flashbang\"\n"
         "mapkey +F8 \"ent Petrov useitem 60\"\n"
         "mapkey +F9 \"listents; savecon thrown.txt\"\n"
+        "mapkey +F4 \"ent Petrov transitem None\"\n"
         "mapkey +F10 \"ent Petrov moveto pn_lock\"\n"
         "mapkey +F11 \"ent Petrov transitem Toolkit\"\n"
         "mapkey +F12 \"screenshot shut.bmp; ent Petrov useitem front_door\"\n"
@@ -95,6 +98,7 @@ TEST(ItemsScenario, CuffsAThrowAndAPickedLock)
          {6500, "F7"},
          {8000, "F8"},
          {8600, "F9"},
+         {10000, "F4"},
          {11000, "F10"},
          {17000, "F11"},
          {18500, "F12"},

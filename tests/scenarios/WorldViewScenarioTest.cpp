@@ -105,11 +105,15 @@ TEST(WorldViewScenario, TheWireframeShowsMostlyBackground)
 
     for (const char* arguments : {"-software -map office", "-map office"}) {
         ScenarioHarness game;
-        KeyRun run = game.RunScriptWithKeys("mapkey +F5 wire\n"
+        // The element's other officers stand just ahead of the start and fill a fifth of the
+        // picture with their unlit sides, which OpenGL draws black: they go first.
+        KeyRun run = game.RunScriptWithKeys("mapkey +F4 \"ent Sato delete; ent Grimaldi delete; ent Voss delete; "
+                                            "ent Mbeki delete\"\n"
+                                            "mapkey +F5 wire\n"
                                             "mapkey +F6 \"screenshot solid.bmp\"\n"
                                             "mapkey +F7 \"screenshot wire.bmp\"\n",
-                                            {{3000, "F6"}, {3300, "F5"}, {3800, "F7"}}, ScenarioHarness::kKeySettleMs,
-                                            arguments);
+                                            {{3000, "F4"}, {4000, "F6"}, {4300, "F5"}, {4800, "F7"}},
+                                            ScenarioHarness::kKeySettleMs, arguments);
         ASSERT_TRUE(run.windowAppeared) << arguments << ": " << game.LastErrors();
 
         Picture solid = ReadPicture(game.Path("solid.bmp"));
