@@ -550,8 +550,8 @@ protected:
     void BeforeStart() override { app->mSeed = 42; }
     void TearDown() override
     {
-        OfficeGameFixture::TearDown();
         app->mSeed = -1;
+        OfficeGameFixture::TearDown();
     }
     Char* Person(const char* name)
     {
