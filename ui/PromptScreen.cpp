@@ -171,8 +171,6 @@ const PromptButton kYesNoButtons[] = {{YesNoPrompt::kYesCode, "yes_strip", 70, 1
 // The size of the message prompts when their picture is missing.
 constexpr WindowPoint kMessageSize{310, 170};
 
-bool IsOkayKey(int key) { return key == kPromptKey_Enter || key == kPromptKey_Space || key == kPromptKey_Escape; }
-
 } // namespace
 
 OkayPrompt::OkayPrompt(const UIObject* target, const char* text, int modal, int answerCode)
@@ -190,7 +188,7 @@ int OkayPrompt::HandleMessage(int, void*, int)
 
 int OkayPrompt::OnKeyDown(int key, int)
 {
-    if (!IsOkayKey(key))
+    if (!IsCloseKey(key))
         return 0;
     PostToSelf(mAnswer);
     return 1;

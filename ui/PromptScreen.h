@@ -12,6 +12,9 @@ class UIObject;
 // The keys every prompt answers to.
 enum PromptKey { kPromptKey_Enter = 13, kPromptKey_Escape = 27, kPromptKey_Space = 32, kPromptKey_N = 78, kPromptKey_Y = 89 };
 
+// Enter, Space and Escape: the keys that press a prompt's one way out.
+inline bool IsCloseKey(int key) { return key == kPromptKey_Enter || key == kPromptKey_Space || key == kPromptKey_Escape; }
+
 // One record of a prompt's button table: the code the button posts to its prompt when clicked,
 // its 2-frame strip, and its place relative to the prompt's top-left corner.
 struct PromptButton {

@@ -83,7 +83,7 @@ int TutorialPrompt::HandleMessage(int code, void*, int)
 
 int TutorialPrompt::OnKeyDown(int key, int)
 {
-    if (key != kPromptKey_Enter && key != kPromptKey_Space && key != kPromptKey_Escape)
+    if (!IsCloseKey(key))
         return 0;
     PostToSelf(kOkayCode);
     return 1;

@@ -147,7 +147,9 @@ void ScenarioHarness::Remove(const std::string& name) const { fs::remove(Path(na
 
 std::string ScenarioHarness::AudioSettings() const
 {
-    return mSoundFile.empty() ? "SDL_AUDIODRIVER=dummy" : "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + Quoted(Path(mSoundFile));
+    if (!mSoundFile.empty())
+        return "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + Quoted(Path(mSoundFile));
+    return "SDL_AUDIODRIVER=" + (mAudioDriver.empty() ? std::string("dummy") : Quoted(mAudioDriver));
 }
 
 std::string ScenarioHarness::AudioExports() const { return "export " + AudioSettings() + "\n"; }

@@ -116,6 +116,9 @@ public:
     // Script and key-driven runs from here on write what would be heard into the file of the
     // working directory (SDL's disk audio driver: 16-bit stereo frames at 22050 Hz).
     void CaptureSound(const std::string& name) { mSoundFile = name; }
+    // Runs from here on that capture no sound ask SDL for this audio driver in place of the
+    // dummy one (a driver that cannot start leaves the game without sound).
+    void UseAudioDriver(const std::string& driver) { mAudioDriver = driver; }
 
     // Script runs from here on get this folder as XDG_RUNTIME_DIR in place of their own.
     void UseRuntimeDirectory(const std::string& path) { mRuntimeDir = path; }
@@ -129,5 +132,6 @@ private:
 
     TempDir mDir;
     std::string mSoundFile;
+    std::string mAudioDriver;
     std::string mRuntimeDir;
 };

@@ -10,91 +10,21 @@
 #include <string>
 #include <vector>
 
-#include "engine/ObjectRegistry.h"
-#include "engine/Sprite.h"
-#include "engine/BitmapSurface.h"
 #include "engine/SoundManager.h"
-#include "menus/MenuController.h"
-#include "game/GameAppFixture.h"
 #include "game/GameServices.h"
+#include "menus/MenuController.h"
 #include "support/RecordingScreen.h"
 #include "ui/Checkbox.h"
+#include "ui/PromptFixture.h"
 #include "ui/TutorialPrompt.h"
 
 namespace {
-
-// A window that notes each code it is sent and how many screens the stack held when it came.
-class AnswerLog : public UIWindow {
-public:
-    explicit AnswerLog(const ScreenStack& stack) : mStack(stack) {}
-    int HandleMessage(int code, void*, int) override
-    {
-        codes.push_back(code);
-        stackCounts.push_back(mStack.GetCount());
-        return 0;
-    }
-    std::vector<int> codes;
-    std::vector<int> stackCounts;
-
-private:
-    const ScreenStack& mStack;
-};
 
 // A prompt without a picture: only the fill (or nothing) behind its children.
 class PlainPrompt : public PromptScreen {
 public:
     explicit PlainPrompt(uint32_t fill) : PromptScreen(nullptr, 0, nullptr, WindowPoint{200, 100}, fill, 0) {}
     int HandleMessage(int, void*, int) override { return 0; }
-};
-
-constexpr uint32_t kRed = 0x0000F8; // Windows colour order: 0xBBGGRR
-
-class PromptTest : public GameAppFixture {
-protected:
-    void SetUp() override
-    {
-        GameAppFixture::SetUp();
-        // The screen sprite and the prompts take the client size the display starts with.
-        EngineGlobals::mClientWidth = 800;
-        EngineGlobals::mClientHeight = 600;
-        UseDisplay();
-        PromptScreen::mSurfaceNumber = 0; // as at the start of a run
-        target = new AnswerLog(*app->mScreenStack);
-    }
-    void TearDown() override
-    {
-        delete target;
-        GameAppFixture::TearDown();
-        EngineGlobals::mClientWidth = 640;
-        EngineGlobals::mClientHeight = 480;
-    }
-    DDSurface* Screen() { return app->GetSprite(app->mScreenSprite)->GetSurface(); }
-    // The last drawn frame: the screen filled red, as the view behind the prompt.
-    void PaintScreenRed() { Screen()->FillRect(kRed, nullptr, 1.0f); }
-    // One frame: update and draw, then the posted messages.
-    void Frame()
-    {
-        TickAfter(16);
-        EngineGlobals::mObjectRegistry->DispatchMessages();
-        EngineGlobals::mObjectRegistry->DispatchMessages();
-    }
-    uint32_t SpritePixel(const char* name, int x, int y)
-    {
-        return app->GetSprite(app->LoadSprite(name, 1))->GetSurface()->GetPixel(x, y);
-    }
-    std::string SurfaceName(const PromptScreen& prompt)
-    {
-        char name[64];
-        app->GetSpriteName(prompt.GetSurface(), name, sizeof name);
-        return name;
-    }
-    void Click(WindowPoint at)
-    {
-        app->OnLButtonDown(at);
-        app->OnLButtonUp(at);
-    }
-
-    AnswerLog* target = nullptr;
 };
 
 // Opening one of the prompts with the answer codes the table names.
@@ -121,8 +51,7 @@ TEST_F(PromptTest, KeysAnswerThroughTheTargetAfterThePromptHasClosed)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.prompt.name) + " key " + std::to_string(c.key));
-        target->codes.clear();
-        target->stackCounts.clear();
+        target->Clear();
         PromptScreen* prompt = c.prompt.make(target);
         app->OpenScreen(prompt);
         EXPECT_EQ(prompt->OnKeyDown(c.key, 0), c.answer >= 0 ? 1 : 0);
