@@ -47,6 +47,21 @@ int BloodIn(const Picture& p, int x0, int x1)
     return count;
 }
 
+// Blood in `p` that `earlier` does not show at the same place.
+bool IsNewBlood(const Picture& p, const Picture& earlier, int x, int y)
+{
+    return IsBlood(p.At(x, y)) && !IsBlood(earlier.At(x, y));
+}
+
+int NewBloodIn(const Picture& p, const Picture& earlier, int x0, int x1)
+{
+    int count = 0;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = x0; x < x1; ++x)
+            count += IsNewBlood(p, earlier, x, y);
+    return count;
+}
+
 TEST(GunScenario, AnAimedShotIsHeardAndTheDroppedGunIsPickedUp)
 {
     std::string unavailable = ScenarioHarness::KeyRunsUnavailable();
@@ -55,11 +70,13 @@ TEST(GunScenario, AnAimedShotIsHeardAndTheDroppedGunIsPickedUp)
 
     ScenarioHarness game;
     game.CaptureSound("heard.raw");
-    // The lobby's clock, vent and hum are silenced first; guard0 comes into the lobby before
+    // The lobby's clock, vent and hum are silenced and the courier and host0, who walk about the
+    // lobby, taken out first; guard0 comes into the lobby before
     // Petrov, both draw, Petrov aims at guard0's chest and fires once; guard0 drops his gun, Petrov
     // puts his away, picks it up with his empty hands and fires it.
     KeyRun run = game.RunScriptWithKeys(
         "mapkey +F1 \"ent office_clock_timer delete; ent lobby_vent delete; ent office_hum delete; "
+        "ent civilian delete; ent host0 delete; "
         "ent guard0 set Pos 300 36 200; ent guard0 transitem UZI; ent Petrov transitem M4\"\n"
         "mapkey +F2 \"ent Petrov aimat 300 50 200\"\n"
         "mapkey +F3 \"ent Petrov useitem 0\"\n"
@@ -100,14 +117,16 @@ TEST(GunScenario, AnAimedShotIsHeardAndTheDroppedGunIsPickedUp)
     ASSERT_GE(upright.x1, 0) << "guard0 is not in the view";
     const int height = upright.y1 - upright.y0;
     EXPECT_GT(height, upright.x1 - upright.x0);
-    EXPECT_EQ(BloodIn(before, x0, x1), 0) << "blood before the shot";
+    // The room itself shows no blood.
+    EXPECT_EQ(BloodIn(empty, 0, empty.width), 0) << "blood-coloured room";
 
-    // The round's wound on his chest, in the upper half of the upright figure.
-    EXPECT_GE(BloodIn(hit, x0, x1), 12) << "no wound on guard0";
+    // guard0 starts wounded, so his old stain shows when he faces Petrov; the round's wound is
+    // the blood that was not there before, on his chest in the upper half of the upright figure.
+    EXPECT_GE(NewBloodIn(hit, before, x0, x1), 12) << "no wound on guard0";
     int woundTop = hit.height;
     for (int y = 0; y < hit.height && woundTop == hit.height; ++y)
         for (int x = x0; x < x1; ++x)
-            if (IsBlood(hit.At(x, y)))
+            if (IsNewBlood(hit, before, x, y))
                 woundTop = y;
     EXPECT_GT(woundTop, upright.y0);
     EXPECT_LT(woundTop, upright.y0 + height / 2);
