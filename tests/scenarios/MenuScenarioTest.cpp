@@ -12,34 +12,12 @@
 #include <utility>
 #include <vector>
 
+#include "support/MenuArtPixels.h"
 #include "support/Picture.h"
 #include "support/ScenarioHarness.h"
 #include "support/SoundCapture.h"
-#include "tools/lib/MenuArtWriter.h"
 
 namespace {
-
-// The display keeps five bits of each channel (six of green).
-constexpr uint32_t kMask = 0xF8F8F8;
-
-std::map<std::string, menu_art::Item> DemoArt()
-{
-    std::ifstream list(TROV_SOURCE_DIR "/content/demo/menuart.txt");
-    std::string error;
-    std::map<std::string, menu_art::Item> art;
-    for (const menu_art::Item& item : menu_art::ReadList(list, &error))
-        art[item.name] = item;
-    EXPECT_EQ(error, "");
-    return art;
-}
-
-// The art writer's pixel of the item, as the display shows it.
-uint32_t ArtPixel(const menu_art::Item& item, int x, int y)
-{
-    RgbaImage image = menu_art::Draw(item);
-    const uint8_t* p = image.At(x, y);
-    return (static_cast<uint32_t>(p[0]) << 16 | p[1] << 8 | p[2]) & kMask;
-}
 
 // MainMenu's buttons as the demo's Menu.dat places them: sprite and top-left corner.
 struct Placed {
@@ -60,7 +38,7 @@ TEST(MenuScenario, TheMainMenuComesFirstTheHoverShowsTheRolloverAndTheClickTheMi
     std::string unavailable = ScenarioHarness::KeyRunsUnavailable();
     if (!unavailable.empty())
         GTEST_SKIP() << unavailable;
-    const auto art = DemoArt();
+    const auto art = DemoMenuArt();
     for (const char* name : {"menu_main_bg", "menu_mission_bg", "btn_single", "btn_options", "btn_credits", "btn_quit"})
         ASSERT_EQ(art.count(name), 1u) << name;
     const menu_art::Item& single = art.at("btn_single");
@@ -84,24 +62,24 @@ TEST(MenuScenario, TheMainMenuComesFirstTheHoverShowsTheRolloverAndTheClickTheMi
     ASSERT_GE(first.height, 600);
     const menu_art::Item& mainBg = art.at("menu_main_bg");
     for (auto [x, y] : {std::pair{780, 300}, {40, 560}, {760, 200}, {200, 300}})
-        EXPECT_EQ(first.At(x, y) & kMask, ArtPixel(mainBg, x, y)) << "the main menu's background at " << x << "," << y;
+        EXPECT_EQ(first.At(x, y) & kMenuPixelMask, MenuArtPixel(mainBg, x, y)) << "the main menu's background at " << x << "," << y;
     for (const Placed& b : kMainButtons) {
         const menu_art::Item& strip = art.at(b.sprite);
         const int w = strip.width / strip.frames;
         for (auto [dx, dy] : FramePoints(w, strip.height))
-            EXPECT_EQ(first.At(b.x + dx, b.y + dy) & kMask, ArtPixel(strip, dx, dy)) << b.sprite << "'s frame 0";
+            EXPECT_EQ(first.At(b.x + dx, b.y + dy) & kMenuPixelMask, MenuArtPixel(strip, dx, dy)) << b.sprite << "'s frame 0";
     }
 
     // The pointer's own picture covers the middle of "single": its left end shows the frame.
     const Picture hover = ReadPicture(game.Path("hover.bmp"));
     ASSERT_EQ(hover.width, first.width);
     for (auto [dx, dy] : {std::pair{8, 8}, {20, single.height / 2}, {8, single.height - 9}})
-        EXPECT_EQ(hover.At(target.x + dx, target.y + dy) & kMask, ArtPixel(single, frameWidth + dx, dy))
+        EXPECT_EQ(hover.At(target.x + dx, target.y + dy) & kMenuPixelMask, MenuArtPixel(single, frameWidth + dx, dy))
             << "the rollover frame at " << dx << "," << dy;
     for (const Placed& b : kMainButtons) {
         if (&b == &target)
             continue;
-        EXPECT_EQ(hover.At(b.x + 20, b.y + 20) & kMask, first.At(b.x + 20, b.y + 20) & kMask)
+        EXPECT_EQ(hover.At(b.x + 20, b.y + 20) & kMenuPixelMask, first.At(b.x + 20, b.y + 20) & kMenuPixelMask)
             << b.sprite << " stays normal";
     }
 
@@ -109,9 +87,9 @@ TEST(MenuScenario, TheMainMenuComesFirstTheHoverShowsTheRolloverAndTheClickTheMi
     ASSERT_EQ(mission.width, first.width);
     const menu_art::Item& missionBg = art.at("menu_mission_bg");
     for (auto [x, y] : {std::pair{780, 300}, {760, 200}, {200, 300}})
-        EXPECT_EQ(mission.At(x, y) & kMask, ArtPixel(missionBg, x, y)) << "the mission screen's background";
+        EXPECT_EQ(mission.At(x, y) & kMenuPixelMask, MenuArtPixel(missionBg, x, y)) << "the mission screen's background";
     for (const Placed& b : kMainButtons)
-        EXPECT_EQ(mission.At(b.x + 20, b.y + 20) & kMask, ArtPixel(missionBg, b.x + 20, b.y + 20))
+        EXPECT_EQ(mission.At(b.x + 20, b.y + 20) & kMenuPixelMask, MenuArtPixel(missionBg, b.x + 20, b.y + 20))
             << "the main menu's " << b.sprite << " is gone";
 
     // The rollover blip: about a fifth of a second at 1760 Hz.

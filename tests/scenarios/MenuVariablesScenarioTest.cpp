@@ -9,31 +9,11 @@
 #include <map>
 #include <string>
 
+#include "support/MenuArtPixels.h"
 #include "support/Picture.h"
 #include "support/ScenarioHarness.h"
-#include "tools/lib/MenuArtWriter.h"
 
 namespace {
-
-constexpr uint32_t kMask = 0xF8F8F8;
-
-std::map<std::string, menu_art::Item> DemoArt()
-{
-    std::ifstream list(TROV_SOURCE_DIR "/content/demo/menuart.txt");
-    std::string error;
-    std::map<std::string, menu_art::Item> art;
-    for (const menu_art::Item& item : menu_art::ReadList(list, &error))
-        art[item.name] = item;
-    EXPECT_EQ(error, "");
-    return art;
-}
-
-uint32_t ArtPixel(const menu_art::Item& item, int x, int y)
-{
-    RgbaImage image = menu_art::Draw(item);
-    const uint8_t* p = image.At(x, y);
-    return (static_cast<uint32_t>(p[0]) << 16 | p[1] << 8 | p[2]) & kMask;
-}
 
 // Pixels of the rectangle that differ from the background picture: the ink of a text.
 int InkPixels(const Picture& picture, const menu_art::Item& background, int left, int top, int right, int bottom)
@@ -43,8 +23,8 @@ int InkPixels(const Picture& picture, const menu_art::Item& background, int left
     for (int y = top; y < bottom; ++y)
         for (int x = left; x < right; ++x) {
             const uint8_t* p = image.At(x, y);
-            const uint32_t under = (static_cast<uint32_t>(p[0]) << 16 | p[1] << 8 | p[2]) & kMask;
-            ink += (picture.At(x, y) & kMask) != under ? 1 : 0;
+            const uint32_t under = (static_cast<uint32_t>(p[0]) << 16 | p[1] << 8 | p[2]) & kMenuPixelMask;
+            ink += (picture.At(x, y) & kMenuPixelMask) != under ? 1 : 0;
         }
     return ink;
 }
@@ -58,7 +38,7 @@ TEST(MenuVariablesScenario, TheMissionScreenShowsTheMissionAndTheElementItsFaces
     std::string unavailable = ScenarioHarness::KeyRunsUnavailable();
     if (!unavailable.empty())
         GTEST_SKIP() << unavailable;
-    const auto art = DemoArt();
+    const auto art = DemoMenuArt();
     ASSERT_EQ(art.count("face_officer07"), 1u);
 
     ScenarioHarness game;
@@ -75,14 +55,14 @@ TEST(MenuVariablesScenario, TheMissionScreenShowsTheMissionAndTheElementItsFaces
     ASSERT_GE(mission.width, 800) << game.LastErrors();
     ASSERT_GE(mission.height, 600);
     const menu_art::Item& background = art.at("menu_mission_bg");
-    EXPECT_EQ(mission.At(780, 300) & kMask, ArtPixel(background, 780, 300)) << "the mission screen";
+    EXPECT_EQ(mission.At(780, 300) & kMenuPixelMask, MenuArtPixel(background, 780, 300)) << "the mission screen";
     EXPECT_GT(InkPixels(mission, background, 80, 180, 560, 220), 50) << "the mission's name";
     EXPECT_GT(InkPixels(mission, background, 80, 225, 560, 245), 20) << "its entry point";
     EXPECT_GT(InkPixels(mission, background, 80, 250, 560, 270), 20) << "its mode";
     // The leader's role holds officer 7.
-    EXPECT_EQ(mission.At(640 + kSkinX, 120 + kSkinY) & kMask, ArtPixel(art.at("face_officer07"), kSkinX, kSkinY))
+    EXPECT_EQ(mission.At(640 + kSkinX, 120 + kSkinY) & kMenuPixelMask, MenuArtPixel(art.at("face_officer07"), kSkinX, kSkinY))
         << "the leader's face";
-    EXPECT_EQ(mission.At(640 + kSkinX, 120 + kHairY) & kMask, ArtPixel(art.at("face_officer07"), kSkinX, kHairY));
+    EXPECT_EQ(mission.At(640 + kSkinX, 120 + kHairY) & kMenuPixelMask, MenuArtPixel(art.at("face_officer07"), kSkinX, kHairY));
 
     const Picture element = ReadPicture(game.Path("element.bmp"));
     ASSERT_GE(element.width, 800);
@@ -97,15 +77,15 @@ TEST(MenuVariablesScenario, TheMissionScreenShowsTheMissionAndTheElementItsFaces
     const int gunWidth = guns.width / guns.frames;
     for (int i = 0; i < 5; ++i) {
         const int faceX = 96 + 130 * i, gunX = 80 + 130 * i;
-        EXPECT_EQ(element.At(faceX + kSkinX, 392 + kSkinY) & kMask, ArtPixel(art.at(roles[i].face), kSkinX, kSkinY))
+        EXPECT_EQ(element.At(faceX + kSkinX, 392 + kSkinY) & kMenuPixelMask, MenuArtPixel(art.at(roles[i].face), kSkinX, kSkinY))
             << roles[i].face;
-        EXPECT_EQ(element.At(faceX + kSkinX, 392 + kHairY) & kMask, ArtPixel(art.at(roles[i].face), kSkinX, kHairY))
+        EXPECT_EQ(element.At(faceX + kSkinX, 392 + kHairY) & kMenuPixelMask, MenuArtPixel(art.at(roles[i].face), kSkinX, kHairY))
             << roles[i].face;
-        EXPECT_EQ(element.At(gunX + gunWidth / 2, 476 + 16) & kMask,
-                  ArtPixel(guns, roles[i].weapon * gunWidth + gunWidth / 2, 16))
+        EXPECT_EQ(element.At(gunX + gunWidth / 2, 476 + 16) & kMenuPixelMask,
+                  MenuArtPixel(guns, roles[i].weapon * gunWidth + gunWidth / 2, 16))
             << "role " << i << " weapon frame " << roles[i].weapon;
     }
-    EXPECT_EQ(element.At(640 + kSkinX, 120 + kSkinY) & kMask, ArtPixel(art.at("face_officer07"), kSkinX, kSkinY))
+    EXPECT_EQ(element.At(640 + kSkinX, 120 + kSkinY) & kMenuPixelMask, MenuArtPixel(art.at("face_officer07"), kSkinX, kSkinY))
         << "the briefing page stays under the element page";
 }
 
