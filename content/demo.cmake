@@ -6,11 +6,12 @@
 # and so do the textures, the faces and their expression atlases, sounds and the movie the tools
 # draw and the skinned models and animations makemodels builds from content/demo/models.txt, and
 # the bitmap fonts of content/demo/fonts.txt that makefonts draws, and the menus' backgrounds and
-# button strips of content/demo/menuart.txt that makemenuart draws. The pictures made by makepictures go
+# button strips of content/demo/menuart.txt that makemenuart draws, and the HUD's sprites of
+# content/demo/hudart.txt that makehudart draws. The pictures made by makepictures go
 # into the archive. Last, buildnav has the game build each map's navigation map (.ccm).
 file(GLOB TROV_DEMO_MAPS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/demo/*.map)
 file(GLOB TROV_DEMO_TABLES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/content/demo/*)
-list(FILTER TROV_DEMO_TABLES EXCLUDE REGEX "(\\.map|/fonts\\.txt|/menuart\\.txt)$")
+list(FILTER TROV_DEMO_TABLES EXCLUDE REGEX "(\\.map|/fonts\\.txt|/menuart\\.txt|/hudart\\.txt)$")
 set(TROV_DEMO_SCENE_COMMANDS)
 foreach(map IN LISTS TROV_DEMO_MAPS)
   get_filename_component(map_name ${map} NAME_WE)
@@ -53,6 +54,7 @@ add_custom_command(OUTPUT ${TROV_DEMO_STAMP}
   COMMAND $<TARGET_FILE:makesprites> ${CMAKE_SOURCE_DIR}/content/demo/sprites.dat ${TROV_DEMO_DIR}/data sky_dusk
   COMMAND $<TARGET_FILE:makefonts> ${CMAKE_SOURCE_DIR}/content/demo/fonts.txt ${TROV_DEMO_DIR}/data
   COMMAND $<TARGET_FILE:makemenuart> ${CMAKE_SOURCE_DIR}/content/demo/menuart.txt ${TROV_DEMO_DIR}/data
+  COMMAND $<TARGET_FILE:makehudart> ${CMAKE_SOURCE_DIR}/content/demo/hudart.txt ${TROV_DEMO_DIR}/data
   COMMAND $<TARGET_FILE:makemodels> ${CMAKE_SOURCE_DIR}/content/demo/models.txt ${TROV_DEMO_DIR}/data
   COMMAND $<TARGET_FILE:makesounds> ${CMAKE_SOURCE_DIR}/content/demo/sounds.dat ${TROV_DEMO_DIR}/data
   COMMAND $<TARGET_FILE:makemovie> ${TROV_DEMO_DIR}/data/default.avi
@@ -63,6 +65,6 @@ add_custom_command(OUTPUT ${TROV_DEMO_STAMP}
   COMMAND ${CMAKE_COMMAND} -E copy ${TROV_DEMO_DIR}/data/default.avi ${TROV_DEMO_DIR}/data/trov_intro.avi
   ${TROV_DEMO_NAV_COMMANDS}
   COMMAND ${CMAKE_COMMAND} -E touch ${TROV_DEMO_STAMP}
-  DEPENDS ${TROV_DEMO_TABLES} ${CMAKE_SOURCE_DIR}/content/demo/fonts.txt ${CMAKE_SOURCE_DIR}/content/demo/menuart.txt ${TROV_DEMO_WORKDIR} ${TROV_DEMO_MAPS} packres scenec bakelmaps maketextures makefaces makesprites makefonts makemenuart makepictures makemodels makesounds makemovie buildnav
+  DEPENDS ${TROV_DEMO_TABLES} ${CMAKE_SOURCE_DIR}/content/demo/fonts.txt ${CMAKE_SOURCE_DIR}/content/demo/menuart.txt ${CMAKE_SOURCE_DIR}/content/demo/hudart.txt ${TROV_DEMO_WORKDIR} ${TROV_DEMO_MAPS} packres scenec bakelmaps maketextures makefaces makesprites makefonts makemenuart makehudart makepictures makemodels makesounds makemovie buildnav
   COMMENT "Assembling the demo directory")
 add_custom_target(demo ALL DEPENDS ${TROV_DEMO_STAMP})

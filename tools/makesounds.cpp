@@ -125,6 +125,33 @@ Samples Tone(double seconds, double pitch)
     return out;
 }
 
+// The HUD's own sounds, drawn without noise so that they take no seed: the heart monitor's
+// beat (two low thumps), its flat line (a steady 1000 Hz tone that loops) and the gas warning
+// (two notes, 1200 and 900 Hz, in turn).
+Samples Heartbeat()
+{
+    constexpr double seconds = 0.7;
+    Samples out(static_cast<std::size_t>(seconds * kRate));
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const double t = i / kRate;
+        const double beat = t < 0.3 ? t : t - 0.3;
+        out[i] = Clip(0.7 * std::exp(-beat * 18.0) * std::sin(2 * kPi * 70 * beat) * 20000.0);
+    }
+    return out;
+}
+
+Samples GasWarning()
+{
+    constexpr double seconds = 1.0;
+    Samples out(static_cast<std::size_t>(seconds * kRate));
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const double t = i / kRate;
+        const double pitch = static_cast<int>(t * 4) % 2 == 0 ? 1200.0 : 900.0;
+        out[i] = Clip(0.4 * std::sin(2 * kPi * pitch * t) * 20000.0);
+    }
+    return out;
+}
+
 // A lock being picked: a thin metallic scrape at 2637 Hz that wavers with the pick's strokes, so
 // a capture tells it from the door's clicks. It draws no noise and so takes no seed.
 Samples LockPick()
@@ -247,6 +274,9 @@ int main(int argc, char** argv)
     // reason.
     ok = ok && WriteBoth(dir, "Rollover", Tone(0.2, 1760.0));
     ok = ok && WriteBoth(dir, "Heat_Cue", Draw(4.0, seed++, &Music));
+    ok = ok && WriteBoth(dir, "HEARTBEAT", Heartbeat());
+    ok = ok && WriteBoth(dir, "FLATLINE", Tone(2.0, 1000.0));
+    ok = ok && WriteBoth(dir, "GasWarning", GasWarning());
     if (!ok)
         std::fprintf(stderr, "makesounds: cannot write into %s\n", argv[2]);
     return ok ? 0 : 1;
