@@ -1,6 +1,7 @@
 #include "ai/navigation/AIPoint.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
 
@@ -9,6 +10,21 @@
 namespace {
 
 int64_t Delta(int32_t from, int32_t to) { return int64_t(to) - from; }
+
+// Squares and their sums of int32 differences can pass the int64 range: they stop at its top.
+int64_t SaturatingSum(int64_t a, int64_t b)
+{
+    int64_t sum = 0;
+    return __builtin_add_overflow(a, b, &sum) ? INT64_MAX : sum;
+}
+
+int64_t SaturatingSquare(int64_t d, int64_t factor = 1)
+{
+    int64_t square = 0;
+    if (__builtin_mul_overflow(d, d, &square) || __builtin_mul_overflow(square, factor, &square))
+        return INT64_MAX;
+    return square;
+}
 
 // The difference and length of the last pair PointToward measured.
 struct PointTowardCache {
@@ -192,19 +208,19 @@ int8_t AIPoint::SideOf(const AIPoint& from, const AIPoint& toward) const
 int64_t AIDistanceSq(const AIPoint& a, const AIPoint& b)
 {
     const int64_t dy = Delta(a.y, b.y);
-    return AIHorizontalDistanceSq(a, b) + dy * dy;
+    return SaturatingSum(AIHorizontalDistanceSq(a, b), SaturatingSquare(dy));
 }
 
 int64_t AIHorizontalDistanceSq(const AIPoint& a, const AIPoint& b)
 {
     const int64_t dx = Delta(a.x, b.x);
     const int64_t dz = Delta(a.z, b.z);
-    return dx * dx + dz * dz;
+    return SaturatingSum(SaturatingSquare(dx), SaturatingSquare(dz));
 }
 
 int64_t AILevelWeightedDistanceSq(const AIPoint& a, const AIPoint& b)
 {
     const int64_t dy = Delta(a.y, b.y);
     const int64_t horizontal = AIHorizontalDistanceSq(a, b);
-    return std::llabs(dy) <= 36 ? horizontal : horizontal + 10 * dy * dy;
+    return std::llabs(dy) <= 36 ? horizontal : SaturatingSum(horizontal, SaturatingSquare(dy, 10));
 }

@@ -188,8 +188,7 @@ AIPoint Cube::SubSquarePoint(int s) const
 
 int Cube::DirectionTo(AIPoint& point) const
 {
-    const int64_t dx = int64_t(point.x) - mPoint.x, dz = int64_t(point.z) - mPoint.z;
-    const int64_t sq = dx * dx + dz * dz;
+    const int64_t sq = AIHorizontalDistanceSq(mPoint, point);
     point.mDistSq = int32_t(std::min<int64_t>(sq, INT32_MAX));
     // Within the nearer border every bearing answers the centre.
     if (sq < 16)
