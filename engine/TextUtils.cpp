@@ -169,3 +169,29 @@ char* NextPiece(char** cursor, char separator)
     *cursor = p;
     return piece;
 }
+
+void FormatOne(char* out, size_t size, const char* format, const char* argument)
+{
+    if (size == 0)
+        return;
+    size_t at = 0;
+    bool used = false;
+    auto put = [&](char c) {
+        if (at + 1 < size)
+            out[at++] = c;
+    };
+    for (const char* p = format ? format : ""; *p; ++p) {
+        if (p[0] == '%' && p[1] == '%') {
+            put('%');
+            ++p;
+        } else if (p[0] == '%' && !used && (p[1] == 's' || p[1] == 'd')) {
+            for (const char* a = argument ? argument : ""; *a; ++a)
+                put(*a);
+            used = true;
+            ++p;
+        } else {
+            put(*p);
+        }
+    }
+    out[at] = '\0';
+}

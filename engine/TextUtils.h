@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Small text helpers shared by the command line, the console and every data-table loader.
@@ -61,3 +62,7 @@ int ReadDataLine(Stream* stream, char* destination, int n, int* lineCounter);
 // Splits a text in place: returns the next non-empty piece of *cursor up to the separator,
 // terminated, and moves *cursor past it; null when no piece is left.
 char* NextPiece(char** cursor, char separator);
+
+// Writes the format with its one "%s" or "%d" replaced by the argument ("%%" is "%"), cut to the
+// buffer of `size` characters: for formats that come from a data file.
+void FormatOne(char* out, size_t size, const char* format, const char* argument);

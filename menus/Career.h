@@ -193,6 +193,8 @@ public:
     // The record of the mission name: the current one for null, "" or its own name, else the
     // earlier one of that name; null when none.
     MissionRecord* SelectRecord(const char* missionName) const;
+    // The objectives strings' text of a key ("" without the table).
+    const char* ObjectiveText(const char* key) const;
     // The description and status texts of one objective of a record: 0, 1 or 2.
     int EvaluateObjective(const MissionRecord& record, const ObjectiveEntry& objective, String& description,
                           String& status) const;
@@ -234,6 +236,4 @@ private:
     Loadout* RoleLoadout(int role);
     const Loadout* RoleLoadout(int role) const;
     void SetMembersOfSquad();
-    // The objectives strings' text of a key.
-    const char* ObjectiveText(const char* key) const;
 };

@@ -9,6 +9,7 @@
 #include "characters/CharInv.h"
 #include "characters/CharItem.h"
 #include "engine/FatalError.h"
+#include "engine/TextUtils.h"
 #include "game/EntityServices.h"
 #include "game/GameApp.h"
 #include "game/GameServices.h"
@@ -89,32 +90,6 @@ public:
 private:
     MissionCast* mPrevious;
 };
-
-// Writes the format with its one "%s" or "%d" replaced by the argument ("%%" is "%"), cut to the
-// buffer: the formats come from a data file.
-void FormatOne(char* out, size_t size, const char* format, const char* argument)
-{
-    size_t at = 0;
-    bool used = false;
-    auto put = [&](char c) {
-        if (at + 1 < size)
-            out[at++] = c;
-    };
-    for (const char* p = format; *p; ++p) {
-        if (p[0] == '%' && p[1] == '%') {
-            put('%');
-            ++p;
-        } else if (p[0] == '%' && !used && (p[1] == 's' || p[1] == 'd')) {
-            for (const char* a = argument; *a; ++a)
-                put(*a);
-            used = true;
-            ++p;
-        } else {
-            put(*p);
-        }
-    }
-    out[at] = '\0';
-}
 
 } // namespace
 
