@@ -1,0 +1,202 @@
+// The heart monitor on the fake 800 x 600 display with EKG and red-line art painted by the test:
+// the trace that each health picks, and the death sequence step by step in game time (fixed
+// frames of 10 ms): the red lines, the flat line growing leftwards, the flat line tone fading.
+
+#include "ui/hud/HeartMonitor.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "game/GameApp.h"
+#include "ui/hud/HudArtFixture.h"
+
+namespace {
+
+constexpr uint32_t kFlatLineRed = 0x0000F8; // 0xff in the display's format, read back
+constexpr int kMonitorX = 600, kMonitorY = 300;
+constexpr int kRedLineWidth = 30, kRedLineHeight = 10;
+constexpr float kFrame = 0.01f;
+
+class HeartMonitorTest : public HudArtTest {
+protected:
+    static uint32_t RedLineColour(int n) { return static_cast<uint32_t>(0x20 * (n + 1)) << 16; }
+
+    void SetUp() override
+    {
+        HudArtTest::SetUp();
+        for (int level = 1; level <= 10; ++level) {
+            const std::string name = "UI_EKG_" + std::to_string(10 * level);
+            PaintStrip(name.c_str(), 40, 30, 2);
+        }
+        for (int n = 1; n <= 5; ++n) {
+            char name[32];
+            std::snprintf(name, sizeof name, "UI_REDLINE0%d", n);
+            PaintStrip(name, kRedLineWidth, kRedLineHeight, 1, RedLineColour(n));
+        }
+        GameApp::mGameTime = 1.0f;
+    }
+    void TearDown() override
+    {
+        app->mMapFlags = 0;
+        HudArtTest::TearDown();
+    }
+    std::unique_ptr<HeartMonitor> Place()
+    {
+        auto monitor = std::make_unique<HeartMonitor>("UI_EKG_100", kMonitorX, kMonitorY, HudElement::kAnchor_TopLeft,
+                                                      2, 1.0f);
+        monitor->OnWindowResize();
+        return monitor;
+    }
+    // One HUD frame at the health: the health given, the monitor drawn, the time moved on.
+    void Frame(HeartMonitor& monitor, int health)
+    {
+        ClearScreen();
+        monitor.SetHealth(health);
+        monitor.Draw();
+        GameApp::mGameTime += kFrame;
+    }
+    std::string SpriteName(ResourceHandle sprite)
+    {
+        char name[64] = "";
+        if (sprite)
+            app->GetSpriteName(sprite, name, sizeof name);
+        return name;
+    }
+};
+
+TEST_F(HeartMonitorTest, TheHealthPicksTheTraceAndHowFastItRuns)
+{
+    const struct {
+        int health;
+        const char* sprite;
+        float frameTime;
+        int dying;
+    } cases[] = {
+        {255, "UI_EKG_100", 1.0f, 0}, {100, "UI_EKG_100", 1.0f, 0}, {99, "UI_EKG_100", 1.0f, 0},
+        {89, "UI_EKG_90", 0.9f, 0},   {55, "UI_EKG_60", 0.6f, 0},   {20, "UI_EKG_30", 0.3f, 0},
+        {19, "UI_EKG_20", 0.2f, 0},   {16, "UI_EKG_20", 0.2f, 0},   {15, "UI_EKG_10", 0.1f, 1},
+        {0, "UI_EKG_10", 0.1f, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.health);
+        auto monitor = Place();
+        monitor->SetHealth(c.health);
+        EXPECT_EQ(SpriteName(monitor->GetSprite()), c.sprite);
+        EXPECT_FLOAT_EQ(monitor->GetFrameTime(), c.frameTime);
+        EXPECT_EQ(monitor->GetDeathStage(), c.dying);
+        EXPECT_EQ(monitor->GetFrameWidth(), 40);
+        ClearScreen();
+        monitor->Draw();
+        EXPECT_EQ(At(kMonitorX, kMonitorY), FrameColour(c.dying ? 1 : 0)) << "a dying trace holds frame 1";
+    }
+}
+
+TEST_F(HeartMonitorTest, TheDeathSequenceRunsToItsEndWhateverTheHealthDoesLater)
+{
+    auto monitor = Place();
+    const int redX = kMonitorX - (kRedLineWidth - 1), redY = kMonitorY - 19, flatY = redY + 41;
+    // The red lines, one per step of 0.05 seconds, each where the last stood.
+    std::vector<std::string> redLines;
+    std::vector<float> redLineTimes;
+    while (monitor->GetDeathStage() <= HeartMonitor::kLastRedLine) {
+        const std::string before = SpriteName(monitor->GetRedLineSprite());
+        const float now = GameApp::mGameTime;
+        Frame(*monitor, redLines.empty() ? 10 : 80);
+        const std::string after = SpriteName(monitor->GetRedLineSprite());
+        if (after != before) {
+            redLines.push_back(after);
+            redLineTimes.push_back(now);
+        }
+        const int shown = static_cast<int>(redLines.size());
+        EXPECT_EQ(At(redX, redY), RedLineColour(shown)) << shown;
+        EXPECT_EQ(At(redX + kRedLineWidth - 1, redY + kRedLineHeight - 1), RedLineColour(shown));
+        EXPECT_EQ(At(kMonitorX, kMonitorY), FrameColour(1)) << "held at frame 1";
+        ASSERT_LT(GameApp::mGameTime, 2.0f);
+    }
+    EXPECT_EQ(redLines,
+              (std::vector<std::string>{"UI_REDLINE01", "UI_REDLINE02", "UI_REDLINE03", "UI_REDLINE04", "UI_REDLINE05"}));
+    for (size_t i = 1; i < redLineTimes.size(); ++i)
+        EXPECT_NEAR(redLineTimes[i] - redLineTimes[i - 1], 0.055f, 0.006f) << i;
+    EXPECT_EQ(SpriteName(monitor->GetSprite()), "UI_EKG_90") << "the trace follows the health";
+    EXPECT_EQ(monitor->GetFlatLineSound(), 0);
+
+    // The flat line starts under the last red line and grows leftwards by 35 pixels a frame; the
+    // step after the last red line starts its tone.
+    EXPECT_EQ(monitor->GetDeathStage(), 6);
+    std::vector<int> widths;
+    float toneStart = 0.0f;
+    for (int i = 0; i < 20; ++i) {
+        widths.push_back(CountInRow(flatY, 0, 800, kFlatLineRed));
+        const float now = GameApp::mGameTime;
+        Frame(*monitor, 80);
+        if (monitor->GetFlatLineSound() && toneStart == 0.0f)
+            toneStart = now;
+    }
+    EXPECT_EQ(widths[0], 1);
+    EXPECT_EQ(widths[1], 36);
+    EXPECT_EQ(widths[2], 71);
+    EXPECT_EQ(widths.back(), redX) << "from the left edge to the red line";
+    EXPECT_EQ(CountInRow(flatY, 0, redX, kFlatLineRed), redX);
+    EXPECT_EQ(At(redX, flatY), kBlack) << "the right end is not filled";
+    ASSERT_GT(toneStart, 0.0f);
+    EXPECT_NEAR(toneStart - redLineTimes.back(), 0.055f, 0.006f) << "one step after the last red line";
+
+    // Four seconds later the tone falls by 3 every quarter second, and is stopped at 0.
+    std::vector<int> volumes{monitor->GetFlatLineVolume()};
+    std::vector<float> fallTimes;
+    while (monitor->GetFlatLineSound() && GameApp::mGameTime < 30.0f) {
+        const float now = GameApp::mGameTime;
+        Frame(*monitor, 80);
+        if (monitor->GetFlatLineVolume() != volumes.back()) {
+            volumes.push_back(monitor->GetFlatLineVolume());
+            fallTimes.push_back(now);
+        }
+    }
+    std::vector<int> expected;
+    for (int v = 100; v > 0; v -= 3)
+        expected.push_back(v);
+    expected.push_back(0);
+    EXPECT_EQ(volumes, expected) << "34 falls";
+    ASSERT_EQ(fallTimes.size(), 34u);
+    EXPECT_NEAR(fallTimes.front() - toneStart, 4.0f, 0.02f);
+    for (size_t i = 1; i < fallTimes.size(); ++i)
+        EXPECT_NEAR(fallTimes[i] - fallTimes[i - 1], 0.25f, 0.02f) << i;
+    EXPECT_EQ(monitor->GetFlatLineSound(), 0) << "stopped and forgotten";
+    for (int i = 0; i < 100; ++i)
+        Frame(*monitor, 80);
+    EXPECT_EQ(monitor->GetFlatLineVolume(), 0);
+    EXPECT_EQ(monitor->GetFlatLineSound(), 0) << "no further steps";
+    EXPECT_EQ(CountInRow(flatY, 0, redX, kFlatLineRed), redX) << "the flat line stays";
+    EXPECT_EQ(monitor->GetDeathStage(), 6);
+}
+
+TEST_F(HeartMonitorTest, TheTutorialMapShowsNoRedLinesAndNoFlatLine)
+{
+    app->mMapFlags = 1;
+    auto monitor = Place();
+    for (int i = 0; i < 200; ++i) {
+        Frame(*monitor, 5);
+        ASSERT_EQ(At(kMonitorX, kMonitorY), FrameColour(1)) << "held at frame 1, frame " << i;
+    }
+    EXPECT_EQ(monitor->GetDeathStage(), 1);
+    EXPECT_EQ(monitor->GetRedLineSprite(), 0);
+    EXPECT_EQ(monitor->GetFlatLineSound(), 0);
+    for (int y = 0; y < 600; ++y)
+        ASSERT_EQ(CountInRow(y, 0, kMonitorX, kBlack), kMonitorX) << y;
+}
+
+TEST_F(HeartMonitorTest, AHiddenMonitorTakesNoDeathStep)
+{
+    auto monitor = Place();
+    monitor->SetVisible(0);
+    for (int i = 0; i < 50; ++i)
+        Frame(*monitor, 10);
+    EXPECT_EQ(monitor->GetDeathStage(), 1);
+    EXPECT_EQ(monitor->GetRedLineSprite(), 0);
+    EXPECT_EQ(At(kMonitorX, kMonitorY), kBlack);
+}
+
+} // namespace
