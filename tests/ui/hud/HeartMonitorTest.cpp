@@ -1,16 +1,26 @@
 // The heart monitor on the fake 800 x 600 display with EKG and red-line art painted by the test:
 // the trace that each health picks, and the death sequence step by step in game time (fixed
-// frames of 10 ms): the red lines, the flat line growing leftwards, the flat line tone fading.
+// frames of 10 ms): the red lines, the flat line growing leftwards, the flat line tone fading,
+// also as heard through SDL's disk audio driver.
 
 #include "ui/hud/HeartMonitor.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "engine/EngineGlobals.h"
+#include "engine/FileManager.h"
+#include "engine/SoundManager.h"
 #include "game/GameApp.h"
+#include "support/DirectorySource.h"
+#include "support/MixerClock.h"
+#include "support/SoundCapture.h"
+#include "support/TempDir.h"
+#include "tools/lib/SoundWriter.h"
 #include "ui/hud/HudArtFixture.h"
 
 namespace {
@@ -197,6 +207,92 @@ TEST_F(HeartMonitorTest, AHiddenMonitorTakesNoDeathStep)
     EXPECT_EQ(monitor->GetDeathStage(), 1);
     EXPECT_EQ(monitor->GetRedLineSprite(), 0);
     EXPECT_EQ(At(kMonitorX, kMonitorY), kBlack);
+}
+
+// The same with the sound output on SDL's disk driver and the two sounds as tones of their own.
+class HeardHeartMonitorTest : public HeartMonitorTest {
+protected:
+    static constexpr double kHeartbeatTone = 500.0, kFlatLineTone = 1000.0;
+
+    void SetUp() override
+    {
+        HeartMonitorTest::SetUp();
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", mCapturePath.c_str(), 1);
+        app->InitSound();
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        ASSERT_NE(app->GetAudioDevice(), nullptr);
+        mDir.Write("HEARTBEAT.wav", sound_writer::MakeWav(sound_writer::Tone(kHeartbeatTone, 0.15, 12000)));
+        mDir.Write("FLATLINE.wav", sound_writer::MakeWav(sound_writer::Tone(kFlatLineTone, 1.0, 12000)));
+        mFiles.Add(new DirectorySource(mDir.Path()));
+        mFiles.AddPathsFrom("vedidadu.ini", "Trov3Demo");
+        mPrevious = EngineGlobals::mFileManagers;
+        EngineGlobals::mFileManagers = &mFiles;
+        mMixer = std::make_unique<MixerClock>(*app->GetAudioDevice());
+    }
+    void TearDown() override
+    {
+        EngineGlobals::mFileManagers = mPrevious;
+        HeartMonitorTest::TearDown();
+    }
+    // One frame of `gameSeconds` heard as 20 ms of output.
+    void HeardFrame(HeartMonitor& monitor, float gameSeconds)
+    {
+        ClearScreen();
+        monitor.SetHealth(10);
+        monitor.Draw();
+        GameApp::mGameTime += gameSeconds;
+        app->mSoundManager->Update();
+        mPlayed += 20;
+        ASSERT_TRUE(mMixer->WaitUntil(mPlayed)) << "the output stalled";
+    }
+    std::size_t Sample(uint32_t played) const
+    {
+        return static_cast<std::size_t>(mMixer->GetStartFrame() + uint64_t(played) * SoundCapture::kRate / 1000);
+    }
+
+    TempDir mDir;
+    std::string mCapturePath = mDir / "heard.raw";
+    FileManagerList mFiles;
+    FileManagerList* mPrevious = nullptr;
+    std::unique_ptr<MixerClock> mMixer;
+    uint32_t mPlayed = 0;
+};
+
+TEST_F(HeardHeartMonitorTest, TheHeartbeatIsHeardOnceThenTheFlatLineToneHoldsAndFadesOut)
+{
+    auto monitor = Place();
+    // Game time runs as fast as the output until the flat line tone starts, then five times as
+    // fast: its four seconds at full volume take 0.8 s of output, its 34 falls 1.7 s.
+    while (!monitor->GetFlatLineSound() && GameApp::mGameTime < 2.0f)
+        HeardFrame(*monitor, 0.02f);
+    const uint32_t toneStart = mPlayed - 20;
+    const float toneGameStart = GameApp::mGameTime - 0.02f;
+    while (monitor->GetFlatLineSound() && GameApp::mGameTime < 30.0f)
+        HeardFrame(*monitor, 0.1f);
+    const uint32_t toneEnd = mPlayed;
+    // Four seconds, then 34 falls at least a quarter second apart, each taken on a 0.1 s frame.
+    EXPECT_GE(GameApp::mGameTime - toneGameStart, 4.0f + 33 * 0.25f);
+    EXPECT_LE(GameApp::mGameTime - toneGameStart, 4.1f + 33 * 0.3f + 0.1f);
+    for (int i = 0; i < 25; ++i)
+        HeardFrame(*monitor, 0.1f);
+
+    const SoundCapture heard = SoundCapture::Read(mCapturePath);
+    const std::vector<SampleSpan> bursts = Bursts(heard.left, 20);
+    ASSERT_EQ(bursts.size(), 2u) << "the heartbeat, then the flat line";
+    EXPECT_NEAR(CrossingFrequency(heard.left, bursts[0]), kHeartbeatTone, 15.0);
+    EXPECT_NEAR(bursts[0].Seconds(), 0.15, 0.03) << "played once";
+    EXPECT_NEAR(CrossingFrequency(heard.left, bursts[1]), kFlatLineTone, 30.0);
+    EXPECT_NEAR(static_cast<double>(bursts[1].first), static_cast<double>(Sample(toneStart)), SoundCapture::kRate * 0.05);
+    EXPECT_LE(bursts[1].last, Sample(toneEnd + 50)) << "stopped at the last fall";
+    EXPECT_GE(bursts[1].last, Sample(toneEnd - 600)) << "looped until then, ever quieter";
+    // Full volume while it holds, then ever lower.
+    const auto level = [&](uint32_t from) { return Rms(Slice(heard.left, Sample(from), Sample(from + 200))); };
+    const double held = level(toneStart + 300), early = level(toneStart + 1000), late = level(toneStart + 2000);
+    EXPECT_GT(held, early * 1.2);
+    EXPECT_GT(early, late * 1.2);
+    EXPECT_GT(late, 0.0);
+    EXPECT_EQ(Rms(Slice(heard.left, Sample(toneEnd + 100), Sample(mPlayed))), 0.0) << "stopped";
 }
 
 } // namespace
