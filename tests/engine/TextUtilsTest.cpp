@@ -171,4 +171,32 @@ TEST(SkipSpaces, StopsAtTheFirstNonBlank)
     EXPECT_STREQ(SkipSpaces("   "), "");
 }
 
+TEST(FormatOne, PutsTheArgumentIntoTheFirstPlaceAndNothingIntoOthers)
+{
+    const struct {
+        const char* format;
+        const char* argument;
+        size_t size;
+        const char* written;
+    } cases[] = {
+        {"Officers down: %d", "3", 64, "Officers down: 3"},
+        {"Press %s to return.", "M", 64, "Press M to return."},
+        {"%s and %s, 100%%", "a", 64, "a and %s, 100%"},
+        {"%x %n %d", "7", 64, "%x %n 7"},
+        {"Elapsed time: %d", "12", 10, "Elapsed t"},
+        {nullptr, "1", 64, ""},
+        {"no place", nullptr, 64, "no place"},
+        {"%s", nullptr, 64, ""},
+    };
+    for (const auto& c : cases) {
+        char out[64];
+        std::memset(out, '#', sizeof out);
+        FormatOne(out, c.size, c.format, c.argument);
+        EXPECT_STREQ(out, c.written) << (c.format ? c.format : "(null)");
+    }
+    char untouched = '#';
+    FormatOne(&untouched, 0, "x", "y");
+    EXPECT_EQ(untouched, '#') << "a buffer of no size is not written";
+}
+
 }
