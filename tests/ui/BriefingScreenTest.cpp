@@ -340,4 +340,36 @@ TEST_F(BriefingScreenTest, TheUnlistedOutcomesListTheirNonZeroCountersUnderTheir
     CloseAll();
 }
 
+TEST_F(BriefingScreenTest, EachObjectiveShowsItsLabelAndEachLineOfItsStateInTheStatesColour)
+{
+    // The demo's office objectives: arrest the suspect (done), rescue the hostage (failed, a
+    // state of two lines), harm no one (in progress).
+    Record().AddCharacter("guard1", 12, kCharType_Suspect, 100);
+    Record().AddCharacter("host1", 15, kCharType_Hostage, 100);
+    app->mCareer->LoadObjectiveTable("office");
+    ASSERT_NE(Record().mObjectives, nullptr);
+    for (int event : {kEvent_Secured, kEvent_Evacuated})
+        app->mCareer->OnGameEvent(static_cast<uint32_t>(event) | 12u << 16);
+    app->mCareer->OnGameEvent(static_cast<uint32_t>(kEvent_KilledNonThreat) | 15u << 16);
+    Record().mTime = GameApp::mGameTime - 3725.0f;
+    const int l = app->GetFont(BriefingScreen::kFailedFont)->GetHeight();
+    const int labels = BriefingScreen::kLabels.x, states = BriefingScreen::kStates.x, y = BriefingScreen::kLabels.y;
+    const std::vector<Line> lines{
+        {Text("Objectives"), BriefingScreen::kHeadingFont, BriefingScreen::kObjectivesHeading},
+        {Text("Status"), BriefingScreen::kHeadingFont, BriefingScreen::kStatusHeading},
+        {"Arrest the suspect.", BriefingScreen::kLabelFont, {labels, y}},
+        {"Complete", BriefingScreen::kDoneFont, {states, y}},
+        {"Rescue the hostage.", BriefingScreen::kLabelFont, {labels, y + l}},
+        {"Failed", BriefingScreen::kFailedFont, {states, y + l}},
+        {"   1 neutralized", BriefingScreen::kFailedFont, {states, y + 2 * l}},
+        {"Do not harm anyone who is no threat.", BriefingScreen::kLabelFont, {labels, y + 3 * l}},
+        {"In progress", BriefingScreen::kOtherFont, {states, y + 3 * l}},
+        {std::string(Text("ElapsedTime")) + " 01:02:05", BriefingScreen::kOtherFont, BriefingScreen::kElapsedTime},
+        {"Press M to return to the mission.", BriefingScreen::kOtherFont, BriefingScreen::kCancelHint},
+    };
+    auto* sheet = Open(new BriefingScreen);
+    EXPECT_TRUE(Shows(*sheet, lines));
+    CloseAll();
+}
+
 } // namespace
