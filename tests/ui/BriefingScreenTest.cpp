@@ -1,7 +1,7 @@
 // The briefing sheet over the application on the fake 800 x 600 display: its two variants'
 // buttons and keys with the debriefing line and the end of the mission that follows it, and what
 // the status sheet draws (the elapsed time, the outcomes no objective lists, the cancel hint),
-// read back from the screen against the same fonts drawn on the sheet's own picture.
+// read back from the screen against the same fonts drawn on the demo's picture of the sheet.
 
 #include "ui/BriefingScreen.h"
 
@@ -31,10 +31,9 @@
 
 namespace {
 
-constexpr uint32_t kSheetColour = 0x303030;
-constexpr int kSheetWidth = 640, kSheetHeight = 480;
 constexpr int kStatusKey = 'M';
-constexpr int kButtonWidth = 80;
+// The demo's buttons: frames of 82 by 26 pixels.
+constexpr WindowPoint kButtonMiddle{41, 13};
 
 // The sheet's dialog lines, each a tone of its own half a second long.
 struct ToneLine {
@@ -64,9 +63,6 @@ protected:
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         ASSERT_NE(app->GetAudioDevice(), nullptr);
         WriteDialogLines();
-        PaintSprite(BriefingScreen::kBackground, kSheetWidth, kSheetHeight, kSheetColour);
-        PaintSprite("brf_continue_button", 2 * kButtonWidth, 26, 0x3FA860);
-        PaintSprite("brf_debrief_button", 2 * kButtonWidth, 26, 0x3F8FD8);
         app->mConsole->SetKeyBinding(kStatusKey, 1, BriefingScreen::kCloseCommand);
         app->mCareer->StartMissionRecord();
         GameApp::mGameTime = 5000.0f;
@@ -94,11 +90,6 @@ protected:
         mPrevious = EngineGlobals::mFileManagers;
         EngineGlobals::mFileManagers = &mFiles;
     }
-    void PaintSprite(const char* name, int width, int height, uint32_t colour)
-    {
-        ResourceHandle sprite = app->CreateSprite(name, width, height);
-        app->FillSprite(sprite, colour, nullptr, 1.0f);
-    }
     BriefingScreen* Open(BriefingScreen* sheet)
     {
         app->OpenScreen(sheet);
@@ -120,14 +111,17 @@ protected:
         const char* font;
         WindowPoint at;
     };
-    // Success when the sheet's rows above `rows` show exactly the lines on its plain picture,
-    // drawn there by the same fonts, and nothing else.
-    ::testing::AssertionResult Shows(const BriefingScreen& sheet, const std::vector<Line>& lines,
-                                     int rows = kSheetHeight)
+    // Success when the sheet's rows above `rows` (all when -1) show exactly the lines on its
+    // picture, drawn there by the same fonts, and nothing else.
+    ::testing::AssertionResult Shows(const BriefingScreen& sheet, const std::vector<Line>& lines, int rows = -1)
     {
+        ResourceHandle picture = app->LoadSprite(BriefingScreen::kBackground, 1);
+        WindowPoint size{};
+        app->GetSpriteSize(picture, &size);
         const std::string name = "(expected" + std::to_string(++mExpected) + ")";
-        ResourceHandle expected = app->CreateSprite(name.c_str(), kSheetWidth, kSheetHeight);
-        app->FillSprite(expected, kSheetColour, nullptr, 1.0f);
+        ResourceHandle expected = app->CreateSprite(name.c_str(), size.x, size.y);
+        const WindowPoint origin{0, 0};
+        app->BlitSprite(expected, picture, &origin, nullptr);
         for (const Line& line : lines) {
             Font* font = app->GetFont(line.font);
             if (!font || !font->DrawString(line.text.c_str(), expected, line.at))
@@ -136,8 +130,8 @@ protected:
         DDSurface* want = app->GetSprite(expected)->GetSurface();
         int differing = 0;
         WindowPoint first{-1, -1};
-        for (int y = 0; y < rows; ++y)
-            for (int x = 0; x < kSheetWidth; ++x)
+        for (int y = 0; y < (rows < 0 ? size.y : rows); ++y)
+            for (int x = 0; x < size.x; ++x)
                 if (PromptPixel(sheet, x, y) != want->GetPixel(x, y) && differing++ == 0)
                     first = {x, y};
         if (differing)
@@ -192,8 +186,8 @@ TEST_F(BriefingScreenTest, TheMissionEndSheetEndsTheMissionOnlyAfterDebriefAndIt
         EXPECT_EQ(app->mGamePauseCount, 1) << "modal";
         for (Step step : c.steps) {
             switch (step) {
-            case kClickContinue: ClickOn(*sheet, 173 + kButtonWidth / 2, 316 + 13); break;
-            case kClickDebrief: ClickOn(*sheet, 264 + kButtonWidth / 2, 316 + 13); break;
+            case kClickContinue: ClickOn(*sheet, 173 + kButtonMiddle.x, 316 + kButtonMiddle.y); break;
+            case kClickDebrief: ClickOn(*sheet, 264 + kButtonMiddle.x, 316 + kButtonMiddle.y); break;
             case kEscape: EXPECT_EQ(app->mScreenStack->GetTop()->OnKeyDown(kPromptKey_Escape, 0), 1); break;
             case kSpace: EXPECT_EQ(app->mScreenStack->GetTop()->OnKeyDown(kPromptKey_Space, 0), 1); break;
             case kOtherKey: EXPECT_EQ(sheet->OnKeyDown('A', 0), 0) << "not taken"; break;

@@ -1,4 +1,4 @@
-// The heart monitor on the fake 800 x 600 display with EKG and red-line art painted by the test:
+// The heart monitor on the fake 800 x 600 display with the demo's EKG and red-line art:
 // the trace that each health picks, and the death sequence step by step in game time (fixed
 // frames of 10 ms): the red lines, the flat line growing leftwards, the flat line tone fading,
 // also as heard through SDL's disk audio driver.
@@ -27,26 +27,46 @@ namespace {
 
 constexpr uint32_t kFlatLineRed = 0x0000F8; // 0xff in the display's format, read back
 constexpr int kMonitorX = 600, kMonitorY = 300;
-constexpr int kRedLineWidth = 30, kRedLineHeight = 10;
 constexpr float kFrame = 0.01f;
+constexpr uint32_t kKeyColour = 0xF800F8; // magenta, read back
 
 class HeartMonitorTest : public HudArtTest {
 protected:
-    static uint32_t RedLineColour(int n) { return static_cast<uint32_t>(0x20 * (n + 1)) << 16; }
-
     void SetUp() override
     {
         HudArtTest::SetUp();
-        for (int level = 1; level <= 10; ++level) {
-            const std::string name = "UI_EKG_" + std::to_string(10 * level);
-            PaintStrip(name.c_str(), 40, 30, 2);
-        }
-        for (int n = 1; n <= 5; ++n) {
-            char name[32];
-            std::snprintf(name, sizeof name, "UI_REDLINE0%d", n);
-            PaintStrip(name, kRedLineWidth, kRedLineHeight, 1, RedLineColour(n));
-        }
         GameApp::mGameTime = 1.0f;
+    }
+    static std::string RedLineName(int n)
+    {
+        char name[32];
+        std::snprintf(name, sizeof name, "UI_REDLINE0%d", n);
+        return name;
+    }
+    // Whether the screen at (x, y) shows the sprite's frame: every pixel of it that is not of the
+    // key colour. A trace's first column is left out: the red line's last column meets it there.
+    bool ShowsFrame(const std::string& sprite, int frame, int x, int y)
+    {
+        const int first = sprite.rfind("UI_EKG_", 0) == 0 ? 1 : 0;
+        ResourceHandle handle = app->LoadSprite(sprite.c_str(), 1);
+        WindowPoint size{};
+        app->GetSpriteSize(handle, &size);
+        const int frames = sprite.rfind("UI_EKG_", 0) == 0 ? 2 : 1;
+        const int width = size.x / frames;
+        DDSurface* art = app->GetSprite(handle)->GetSurface();
+        for (int v = 0; v < size.y; ++v)
+            for (int u = first; u < width; ++u) {
+                const uint32_t pixel = art->GetPixel(frame * width + u, v);
+                if (pixel != kKeyColour && At(x + u, y + v) != pixel)
+                    return false;
+            }
+        return true;
+    }
+    WindowPoint SpriteSize(const std::string& sprite)
+    {
+        WindowPoint size{};
+        app->GetSpriteSize(app->LoadSprite(sprite.c_str(), 1), &size);
+        return size;
     }
     void TearDown() override
     {
@@ -97,17 +117,19 @@ TEST_F(HeartMonitorTest, TheHealthPicksTheTraceAndHowFastItRuns)
         EXPECT_EQ(SpriteName(monitor->GetSprite()), c.sprite);
         EXPECT_FLOAT_EQ(monitor->GetFrameTime(), c.frameTime);
         EXPECT_EQ(monitor->GetDeathStage(), c.dying);
-        EXPECT_EQ(monitor->GetFrameWidth(), 40);
+        EXPECT_EQ(monitor->GetFrameWidth(), SpriteSize(c.sprite).x / 2);
         ClearScreen();
         monitor->Draw();
-        EXPECT_EQ(At(kMonitorX, kMonitorY), FrameColour(c.dying ? 1 : 0)) << "a dying trace holds frame 1";
+        EXPECT_TRUE(ShowsFrame(c.sprite, c.dying ? 1 : 0, kMonitorX, kMonitorY)) << "a dying trace holds frame 1";
+        EXPECT_FALSE(ShowsFrame(c.sprite, c.dying ? 0 : 1, kMonitorX, kMonitorY));
     }
 }
 
 TEST_F(HeartMonitorTest, TheDeathSequenceRunsToItsEndWhateverTheHealthDoesLater)
 {
     auto monitor = Place();
-    const int redX = kMonitorX - (kRedLineWidth - 1), redY = kMonitorY - 19, flatY = redY + 41;
+    const WindowPoint red = SpriteSize(RedLineName(1));
+    const int redX = kMonitorX - (red.x - 1), redY = kMonitorY - 19, flatY = redY + 41;
     // The red lines, one per step of 0.05 seconds, each where the last stood.
     std::vector<std::string> redLines;
     std::vector<float> redLineTimes;
@@ -121,9 +143,11 @@ TEST_F(HeartMonitorTest, TheDeathSequenceRunsToItsEndWhateverTheHealthDoesLater)
             redLineTimes.push_back(now);
         }
         const int shown = static_cast<int>(redLines.size());
-        EXPECT_EQ(At(redX, redY), RedLineColour(shown)) << shown;
-        EXPECT_EQ(At(redX + kRedLineWidth - 1, redY + kRedLineHeight - 1), RedLineColour(shown));
-        EXPECT_EQ(At(kMonitorX, kMonitorY), FrameColour(1)) << "held at frame 1";
+        EXPECT_TRUE(ShowsFrame(RedLineName(shown), 0, redX, redY)) << shown;
+        if (shown > 1) {
+            EXPECT_FALSE(ShowsFrame(RedLineName(shown - 1), 0, redX, redY)) << shown;
+        }
+        EXPECT_TRUE(ShowsFrame(SpriteName(monitor->GetSprite()), 1, kMonitorX, kMonitorY)) << "held at frame 1";
         ASSERT_LT(GameApp::mGameTime, 2.0f);
     }
     EXPECT_EQ(redLines,
@@ -150,7 +174,7 @@ TEST_F(HeartMonitorTest, TheDeathSequenceRunsToItsEndWhateverTheHealthDoesLater)
     EXPECT_EQ(widths[2], 71);
     EXPECT_EQ(widths.back(), redX) << "from the left edge to the red line";
     EXPECT_EQ(CountInRow(flatY, 0, redX, kFlatLineRed), redX);
-    EXPECT_EQ(At(redX, flatY), kBlack) << "the right end is not filled";
+    EXPECT_NE(At(redX, flatY), kFlatLineRed) << "the right end is the red line's";
     ASSERT_GT(toneStart, 0.0f);
     EXPECT_NEAR(toneStart - redLineTimes.back(), 0.055f, 0.006f) << "one step after the last red line";
 
@@ -189,7 +213,7 @@ TEST_F(HeartMonitorTest, TheTutorialMapShowsNoRedLinesAndNoFlatLine)
     auto monitor = Place();
     for (int i = 0; i < 200; ++i) {
         Frame(*monitor, 5);
-        ASSERT_EQ(At(kMonitorX, kMonitorY), FrameColour(1)) << "held at frame 1, frame " << i;
+        ASSERT_TRUE(ShowsFrame("UI_EKG_10", 1, kMonitorX, kMonitorY)) << "held at frame 1, frame " << i;
     }
     EXPECT_EQ(monitor->GetDeathStage(), 1);
     EXPECT_EQ(monitor->GetRedLineSprite(), 0);
@@ -206,7 +230,8 @@ TEST_F(HeartMonitorTest, AHiddenMonitorTakesNoDeathStep)
         Frame(*monitor, 10);
     EXPECT_EQ(monitor->GetDeathStage(), 1);
     EXPECT_EQ(monitor->GetRedLineSprite(), 0);
-    EXPECT_EQ(At(kMonitorX, kMonitorY), kBlack);
+    EXPECT_FALSE(ShowsFrame("UI_EKG_10", 1, kMonitorX, kMonitorY));
+    EXPECT_EQ(At(kMonitorX + 5, kMonitorY + 5), kBlack);
 }
 
 // The same with the sound output on SDL's disk driver and the two sounds as tones of their own.
@@ -222,8 +247,9 @@ protected:
         app->InitSound();
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         ASSERT_NE(app->GetAudioDevice(), nullptr);
-        mDir.Write("HEARTBEAT.wav", sound_writer::MakeWav(sound_writer::Tone(kHeartbeatTone, 0.15, 12000)));
-        mDir.Write("FLATLINE.wav", sound_writer::MakeWav(sound_writer::Tone(kFlatLineTone, 1.0, 12000)));
+        // Found before the demo's sounds of the same names (a ".cmp" is asked for first).
+        mDir.Write("HEARTBEAT.cmp", sound_writer::MakeCmp(sound_writer::Tone(kHeartbeatTone, 0.15, 12000)));
+        mDir.Write("FLATLINE.cmp", sound_writer::MakeCmp(sound_writer::Tone(kFlatLineTone, 1.0, 12000)));
         mFiles.Add(new DirectorySource(mDir.Path()));
         mFiles.AddPathsFrom("vedidadu.ini", "Trov3Demo");
         mPrevious = EngineGlobals::mFileManagers;

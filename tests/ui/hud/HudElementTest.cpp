@@ -135,7 +135,8 @@ TEST_F(HudElementTest, TheStripsTextIsDrawnIntoItsCurrentFrame)
 
 TEST_F(HudElementTest, TheExitButtonDrawsAndOpensTheQuitPromptOnlyWhileEnabled)
 {
-    PaintStrip("test_exit", 40, 20, 1);
+    const uint32_t exitPixel = SpritePixel("UI_EXIT", 10, 10);
+    ASSERT_NE(exitPixel, kBlack);
     const struct {
         const char* name;
         int enabled;
@@ -152,14 +153,14 @@ TEST_F(HudElementTest, TheExitButtonDrawsAndOpensTheQuitPromptOnlyWhileEnabled)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        HudExitButton exit("test_exit", -20, 40, HudElement::kAnchor_Centre, 1, 0.5f);
+        HudExitButton exit("UI_EXIT", -20, 40, HudElement::kAnchor_Centre, 1, 0.5f);
         exit.OnWindowResize();
         EXPECT_EQ(exit.IsEnabled(), 0) << "starts disabled";
         exit.SetEnabled(c.enabled);
         GameApp::mGameTime = 1.0f;
         ClearScreen();
         exit.Draw();
-        EXPECT_EQ(At(380, 340), c.enabled ? FrameColour(0) : kBlack);
+        EXPECT_EQ(At(380 + 10, 340 + 10), c.enabled ? exitPixel : kBlack);
         EXPECT_EQ(exit.HandleCommand(c.button, c.pressed), c.taken);
         EXPECT_EQ(Top<QuitPrompt>() != nullptr, c.taken == 1);
         EXPECT_EQ(app->mGamePauseCount, c.taken) << "the quit prompt is modal";
