@@ -3,8 +3,10 @@
 // The demo's "office" started in a game application on the demo sources, for benchmarks that
 // measure the running game. Each benchmark works in its own temporary folder.
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "engine/DirFileManager.h"
 #include "engine/EngineGlobals.h"
@@ -19,6 +21,7 @@
 #include "objects/Server.h"
 #include "ui/MouseCursor.h"
 #include "ui/ScreenStack.h"
+#include "support/LaunchHurry.h"
 
 struct OfficeGameOptions {
     const char* map = "office";
@@ -70,6 +73,7 @@ inline GameApp* StartOfficeGame(const char* workName, const OfficeGameOptions& o
     app->mWindows.AddWindow(app->mScreenStack);
     app->mWindows.AddWindow(app->mConsole);
     app->OnAppEvent(GameApp::kAppEvent_StartMap, const_cast<char*>(options.map), 0);
+    HurryLaunch(app, [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); });
     return app;
 }
 

@@ -13,7 +13,6 @@
 #include "engine/SystemInfo.h"
 #include "engine/TextUtils.h"
 #include "game/tables/ParamList.h"
-#include "engine/UIEvent.h"
 #include "game/tables/CharacterDataTables.h"
 #include "game/Console.h"
 #include "game/tables/DataTable.h"
@@ -43,6 +42,7 @@
 #include "platform/WindowMessages.h"
 #include "platform/WindowSystem.h"
 #include "ui/LaunchSequence.h"
+#include "ui/MovieWindow.h"
 #include "ui/MouseCursor.h"
 #include "ui/PromptScreen.h"
 #include "ui/ScreenStack.h"
@@ -342,14 +342,24 @@ void GameApp::Tick(uint32_t now)
     } else {
         mFrameStep = 0.0f;
     }
-    if (mScreenMovie)
-        UpdateMovie(mScreenMovie);
     mWindows.UpdateAll();
     mWindows.DrawAll();
+    AnnouncePlay();
     if (mStats)
         DrawTraceStats(now);
     if (elapsed > kCacheTrimGapMs)
         TrimCaches();
+}
+
+void GameApp::AnnouncePlay()
+{
+    // Said once per game on standard error, so whoever drives the program knows the mission
+    // runs (the launch before it takes seconds).
+    if (mCurrentScreen != kScreen_GameRunning || mPlayAnnounced)
+        return;
+    mPlayAnnounced = 1;
+    std::fprintf(stderr, "Mission in play: %s\n", mMapName.Text());
+    std::fflush(stderr);
 }
 
 void GameApp::DrawTraceStats(uint32_t now)
@@ -491,11 +501,6 @@ void GameApp::GoToScreen(int screen)
 
 void GameApp::LeaveScreen(int next)
 {
-    if (mScreenMovie) {
-        StopMovie(mScreenMovie, 0);
-        UnloadMovie(mScreenMovie);
-        mScreenMovie = 0;
-    }
     bool toMenuScreen = next >= kScreen_Debriefing && next <= kScreen_AfterCareerWon;
     if (mCurrentScreen == kScreen_MainMenu && !toMenuScreen && mMenuController) {
         mWindows.RemoveWindow(mMenuController);
@@ -504,10 +509,8 @@ void GameApp::LeaveScreen(int next)
         mDataTables.Unload("ControlDataTable", "menu.dat");
     } else if (mCurrentScreen == kScreen_GameRunning) {
         StopGame();
-    } else if (mCurrentScreen == kScreen_Launch && mLaunchSequence) {
-        mWindows.RemoveWindow(mLaunchSequence);
-        delete mLaunchSequence;
-        mLaunchSequence = nullptr;
+    } else if (mCurrentScreen == kScreen_Launch) {
+        DeleteLaunchSequence();
     }
 }
 
@@ -543,11 +546,9 @@ void GameApp::OpenMovie(int screen)
             continue;
         if (movie.lowRes)
             SetVideoMode(kMovieWidth, kMovieHeight, kVideoMode_2D, 0);
-        // The screen plays the movie into the screen sprite; its end message moves the
-        // application on.
+        // The window's end or skip event moves the application on.
         DebugTrace("Movie %s", movie.file);
-        mScreenMovie = LoadMovie(movie.file, 1, 0);
-        PlayMovie(mScreenMovie, 0, WindowPoint{0, 0}, 0, new UIEvent(*this, movie.endEvent), 0, 0);
+        OpenScreen(new MovieWindow(movie.file, this, movie.endEvent, movie.skipEvent));
     }
 }
 
@@ -693,24 +694,25 @@ void GameApp::StartGame(const char* mapName)
     mLaunchSequence = new LaunchSequence;
     mLaunchSequence->Show();
     mWindows.AddWindow(mLaunchSequence);
-    mLaunchSequence->mFinalScreen = kScreen_GameRunning;
+    mLaunchSequence->mNextScreen = kScreen_GameRunning;
     mServer->SetInboundTransport(toServer);
     mClient->SetTransports(toServer, toClient, 0);
-    RunLaunchLoading();
 }
 
-void GameApp::RunLaunchLoading()
+void GameApp::DeleteLaunchSequence()
 {
-    // The launch screens are not there yet: their loading stage runs at once.
-    mServer->Start();
-    mClient->RequestStart();
-    mSprites.UnloadAll();
-    GoToScreen(mLaunchSequence->mFinalScreen);
+    if (!mLaunchSequence)
+        return;
+    mWindows.RemoveWindow(mLaunchSequence);
+    delete mLaunchSequence;
+    mLaunchSequence = nullptr;
 }
 
 void GameApp::StopGame()
 {
     DebugTrace("Stopping game");
+    // A game stopped during its launch takes the launch with it, which resumes the clock.
+    DeleteLaunchSequence();
     if (mClient && mWindows.Find(mClient) >= 0) {
         if (mCareer)
             mCareer->UpdateMissionCounters();
@@ -729,6 +731,8 @@ void GameApp::StopGame()
     mTransports.DeleteAll(1);
     mMapName = "";
     mMapFlags = 0;
+    mAmbientSound = 0;
+    mPlayAnnounced = 0;
     ResetClientSlots();
 }
 

@@ -271,8 +271,6 @@ public:
 
     WindowList mWindows;
     int32_t mCurrentScreen = kScreen_None;
-    // The movie the current movie screen plays (0 on other screens).
-    ResourceHandle mScreenMovie = 0;
     Console* mConsole = nullptr;
     LogWindow* mLogWindow = nullptr;
     MouseCursor* mCursor = nullptr;
@@ -311,6 +309,10 @@ public:
     ButtonNameTable* mButtonNames = nullptr;
     ScreenStack* mScreenStack = nullptr;
     LaunchSequence* mLaunchSequence = nullptr;
+    // The mission's ambient loop, started by the launch sequence.
+    ResourceHandle mAmbientSound = 0;
+    // Set once the running game's first frame has been announced.
+    int32_t mPlayAnnounced = 0;
     Career* mCareer = nullptr;
     int32_t mViewSize = kMaxViewSize;
     uint32_t mSpriteMemLimit2D = 0;
@@ -343,9 +345,9 @@ private:
     void OpenMovie(int screen);
     void CloseTopScreen();
     void DrawTraceStats(uint32_t now);
+    void AnnouncePlay();
+    void DeleteLaunchSequence();
     void TrimCaches();
-    // The launch sequence's loading stage, run directly while it has no screens of its own.
-    void RunLaunchLoading();
 };
 
 // The one application, null until its constructor runs.

@@ -99,7 +99,7 @@ uint32_t Client::OwnSession() const
 void Client::RequestStart()
 {
     if (gGameApp)
-        gGameApp->LaunchStep(kLaunchStep_RequestStart, GetServer() ? 0 : 1);
+        gGameApp->LaunchStep(GetServer() ? 0 : 1, kLaunchStep_WithAI);
     Send(kNetMsg_StartRequest, nullptr, 0, nullptr, 0, 1);
     mState = kState_Requesting;
     mRequestTime = NowMs();

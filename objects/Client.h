@@ -42,8 +42,8 @@ public:
     // all; the rest are dropped, so a chain that names itself ends.
     static constexpr int kMaxSpawnGenerations = 8;
     static constexpr int kMaxEffectSpawnsPerFrame = 512;
-    // The launch step the client reports when it requests its start.
-    static constexpr int kLaunchStep_RequestStart = 1;
+    // The AI flag of the launch step the client reports when it requests its start.
+    static constexpr int kLaunchStep_WithAI = 1;
     // The world view's eye stands this far above the officer start.
     static constexpr float kViewEyeHeight = 60.0f;
 

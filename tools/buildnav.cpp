@@ -19,6 +19,7 @@
 #include "ai/navigation/Cube.h"
 #include "ai/navigation/CubeCell.h"
 #include "engine/Runner.h"
+#include "ui/LaunchSequence.h"
 #include "game/Console.h"
 #include "game/DebugTrace.h"
 #include "game/EntityServices.h"
@@ -86,7 +87,11 @@ public:
             Type(("single " + gMap).c_str());
             break;
         case 1:
-            if (mServer && EntityIterator().NextOfClass("cell"))
+            if (mLaunchSequence) {
+                // Hurried through as a player would, with Escape.
+                mLaunchSequence->OnKeyDown(LaunchSequence::kKey_Escape, 0);
+                mFrames = 0;
+            } else if (mServer && EntityIterator().NextOfClass("cell"))
                 Type("ai build");
             else if (mFrames > kMaxFramesToSpawn)
                 GiveUp();

@@ -28,6 +28,7 @@ protected:
         Physics::ResetSettings();
         app->mConsole->Execute("single office");
         EngineGlobals::mObjectRegistry->DispatchMessages();  // the posted start
+        ASSERT_TRUE(HurryLaunch(app, [this] { platform.clock.Advance(20); }));
         // The console spawns at the local player's character; these tests have none.
         RemoveDemoMapOfficer();
         for (int i = 0; i < 3; ++i)

@@ -45,7 +45,7 @@ protected:
         RegisterServerTestClasses();
         RegisterTestActors();
         UseDemoSources();
-        app->OnAppEvent(GameApp::kAppEvent_StartMap, const_cast<char*>("office"), 0);
+        StartMap("office");
         ASSERT_NE(app->mServer, nullptr);
         ASSERT_NE(app->mScene, 0u);
     }

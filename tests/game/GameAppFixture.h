@@ -15,6 +15,7 @@
 #include "game/NameTable.h"
 #include "menus/Career.h"
 #include "platform/FakePlatform.h"
+#include "support/LaunchHurry.h"
 #include "support/TempDir.h"
 #include "ui/MouseCursor.h"
 #include "ui/ScreenStack.h"
@@ -53,6 +54,14 @@ protected:
     {
         platform.clock.Advance(ms);
         app->Tick(platform.clock.now);
+    }
+
+    // Starts the map (application event 4) and hurries through its launch to the running game,
+    // 20 ms of the clock a frame.
+    void StartMap(const char* map)
+    {
+        app->OnAppEvent(GameApp::kAppEvent_StartMap, const_cast<char*>(map), 0);
+        ASSERT_TRUE(HurryLaunch(app, [this] { platform.clock.Advance(20); })) << "the launch of " << map;
     }
 
     // The program's data come from a private copy of the demo directory, which is also the working

@@ -18,6 +18,7 @@
 #include "objects/GameEntity.h"
 #include "objects/Server.h"
 #include "support/TempDir.h"
+#include "ui/MovieWindow.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ protected:
 
     void Start(const char* map)
     {
-        app->OnAppEvent(GameApp::kAppEvent_StartMap, const_cast<char*>(map), 0);
+        StartMap(map);
     }
 
     // The windows of the list that are not empty, in list order.
@@ -350,10 +351,13 @@ TEST_F(GameAppGame, MovieScreenPlaysItsMovieBeforeMovingOn)
 {
     UseDisplay(); // the movies play into the screen sprite
     app->GoToScreen(GameApp::kScreen_ExplosionMovie);
-    ASSERT_NE(app->mScreenMovie, 0u);
-    Movie* movie = app->GetMovie(app->mScreenMovie);
+    auto* window = dynamic_cast<MovieWindow*>(app->mScreenStack->GetTop());
+    ASSERT_NE(window, nullptr) << "the movie plays in its window";
+    const ResourceHandle handle = window->GetMovie();
+    Movie* movie = app->GetMovie(handle);
+    ASSERT_NE(movie, nullptr);
     int frames = 1;
-    while (!app->IsMovieDone(app->mScreenMovie) && frames < 100) {
+    while (!app->IsMovieDone(handle) && frames < 100) {
         EXPECT_EQ(app->mCurrentScreen, GameApp::kScreen_ExplosionMovie);
         app->Tick(app->GetTime());
         ++frames;
@@ -362,8 +366,9 @@ TEST_F(GameAppGame, MovieScreenPlaysItsMovieBeforeMovingOn)
     EXPECT_EQ(frames, 13);
     EXPECT_EQ(movie->GetFrameNumber(), 11);
     DeliverPosted();
+    DeliverPosted();
     EXPECT_EQ(app->mCurrentScreen, GameApp::kScreen_MainMenu);
-    EXPECT_EQ(app->mScreenMovie, 0u);
+    EXPECT_EQ(app->mScreenStack->GetCount(), 0) << "the window closed";
     EXPECT_FALSE(movie->IsLoaded());
 }
 

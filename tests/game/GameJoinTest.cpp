@@ -69,7 +69,7 @@ protected:
         UseDemoSources();
         ASSERT_TRUE(lock.Locked());
         ASSERT_TRUE(receiver.Bind(kJoinPort)) << "port " << kJoinPort << " is taken";
-        app->OnAppEvent(GameApp::kAppEvent_StartMap, const_cast<char*>("office"), 0);
+        StartMap("office");
         ASSERT_NE(app->mServer, nullptr);
         TickAfter(20);
     }

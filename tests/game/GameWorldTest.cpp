@@ -32,7 +32,7 @@ protected:
         GameAppFixture::SetUp();
         RegisterServerTestClasses();
         UseDemoSources();
-        app->OnAppEvent(GameApp::kAppEvent_StartMap, const_cast<char*>("office"), 0);
+        StartMap("office");
         ASSERT_NE(app->mServer, nullptr);
         ASSERT_NE(app->mScene, 0u);
         world = app->GetSceneWorld(app->mScene);

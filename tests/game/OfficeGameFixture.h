@@ -23,6 +23,7 @@ protected:
         Physics::ResetSettings();
         BeforeStart();
         Run("single office");
+        ASSERT_TRUE(HurryLaunch(app, [this] { platform.clock.Advance(20); }));
         AfterStart();
         for (int i = 0; i < 3; ++i)
             TickAfter(20);

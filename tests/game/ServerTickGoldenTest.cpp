@@ -170,7 +170,7 @@ protected:
         }
         UseDemoSources();
         SeedRandom(7);
-        app->OnAppEvent(GameApp::kAppEvent_StartMap, const_cast<char*>("office"), 0);
+        StartMap("office");
         ASSERT_NE(app->mServer, nullptr);
         // The recording is of the crowds alone.
         RemoveDemoMapPeople();

@@ -41,7 +41,7 @@ TEST(CharacterDataScenario, AnUnknownHandlerInAKindsTableEndsTheProgram)
     game.WriteFile("data/FH1_data.dat", table);
     game.WriteFile("vedidadu.ini", "[Trov3Demo]\nPaths=data;trov3demo.res\n");
 
-    int code = game.RunScript("savecon out.txt\nquit\n", "-map office");
+    int code = game.RunScriptUntilPlay("savecon out.txt\n", "-map office");
     EXPECT_EQ(code, 1) << game.LastErrors();
     const std::string expected = "Server entity 'Marguerite': Unknown event handler Dance, file=FH1_data.dat, line=" +
                                  std::to_string(LineOf(table, "Dance(")) + ", state=standing, event=stop";

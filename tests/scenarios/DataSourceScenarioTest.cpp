@@ -35,7 +35,7 @@ TEST(DataSourceScenario, AnArchiveOfTheZipToolServesTheDemo)
     game.WriteFile("broken.res", "not an archive");
     game.WriteFile("vedidadu.ini", "[Trov3Demo]\nPaths=\"broken.res;modded.zip\"\n");
 
-    int code = game.RunScript("savecon out.txt\nquit\n", "-map office");
+    int code = game.RunScriptUntilPlay("savecon out.txt\n", "-map office");
     EXPECT_TRUE(EndedCleanly(code)) << code << " " << game.LastErrors();
     EXPECT_TRUE(game.Exists("out.txt")) << game.LastErrors();
     EXPECT_FALSE(Contains(game.LastErrors(), "Error")) << game.LastErrors();
@@ -49,12 +49,12 @@ TEST(DataSourceScenario, ALooseTableIsReadOnlyWhenItsFolderComesFirst)
 {
     ScenarioHarness game;
     game.WriteFile("data/guns.dat", "Guns\n{\nnot a gun ( (\n");
-    int code = game.RunScript("savecon out.txt\nquit\n", "-map office");
+    int code = game.RunScriptUntilPlay("savecon out.txt\n", "-map office");
     EXPECT_TRUE(EndedCleanly(code)) << code << " " << game.LastErrors();
     EXPECT_FALSE(Contains(game.LastErrors(), "guns.dat")) << game.LastErrors();
 
     game.WriteFile("vedidadu.ini", "[Trov3Demo]\nPaths=data;trov3demo.res\n");
-    game.RunScript("savecon out.txt\nquit\n", "-map office");
+    game.RunScriptUntilPlay("savecon out.txt\n", "-map office");
     EXPECT_TRUE(Contains(game.LastErrors(), "guns.dat")) << game.LastErrors();
 }
 
@@ -66,7 +66,7 @@ TEST(DataSourceScenario, ARecursiveSourceOverLinksBackUpStarts)
     fs::create_directory_symlink(".", game.Path("data/a"));
     fs::create_directory_symlink(".", game.Path("data/b"));
     game.WriteFile("vedidadu.ini", "[Trov3Demo]\nPaths=trov3demo.res;data*\n");
-    int code = game.RunScript("savecon out.txt\nquit\n", "-map office");
+    int code = game.RunScriptUntilPlay("savecon out.txt\n", "-map office");
     EXPECT_TRUE(EndedCleanly(code)) << code << " " << game.LastErrors();
     EXPECT_TRUE(game.Exists("out.txt")) << game.LastErrors();
     EXPECT_FALSE(Contains(game.LastErrors(), "Error")) << game.LastErrors();

@@ -22,7 +22,7 @@ TEST(DoorSpeedScenario, HugeDoorSpeedsLeaveTheGameRunning)
                                         "mapkey +F6 \"ent door1 set CloseSpeed 1e37; ent door1 open\"\n"
                                         "mapkey +F7 \"ent yard_swing set AngleVel 1e37\"\n"
                                         "mapkey +F8 \"ent door1 close; savecon after.txt\"\n",
-                                        {{300, "F5"}, {2000, "F6"}, {2600, "F7"}, {3600, "F8"}}, 800);
+                                        {{300, "F5"}, {0, "", KeyAction::AwaitPlay}, {1700, "F6"}, {2300, "F7"}, {3300, "F8"}}, 800);
     ASSERT_TRUE(run.windowAppeared) << game.LastErrors();
     EXPECT_TRUE(game.Exists("after.txt")) << "the console ran a key bound after the speeds; " << game.LastErrors();
     EXPECT_EQ(run.exitCode, 0) << "the game closed by itself on SIGTERM; " << game.LastErrors();

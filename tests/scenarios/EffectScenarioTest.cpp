@@ -31,7 +31,7 @@ TEST(EffectScenario, ARainThatNamesItselfIsHeardAndTheGameClosesNormally)
                                       "}\n");
     game.WriteFile("vedidadu.ini", "[Trov3Demo]\nPaths=mod;trov3demo.res;data\n");
     game.CaptureSound("heard.raw");
-    const int code = game.RunScript("", "-map office", 4);
+    const int code = game.RunScriptUntilPlay("", "-map office", 2500);
     EXPECT_TRUE(EndedCleanly(code)) << code << " " << game.LastErrors();
     // The listener is the map's officer, who looks along +z with the lobby's vent behind his left
     // shoulder: on the right the voice is far louder than the vent and at its own pitch.
@@ -55,7 +55,7 @@ TEST(EffectScenario, AChargesExplosionHoldsItsMeshWhileItLivesAndLetsItGoAfter)
                                         "mapkey +F6 \"dumpobjs before.txt; effect Semtex_Generic 200 40 160 0 1 0\"\n"
                                         "mapkey +F7 dumpobjs during.txt\n"
                                         "mapkey +F8 dumpobjs after.txt\n",
-                                        {{300, "F5"}, {2000, "F6"}, {2400, "F7"}, {4400, "F8"}}, 500);
+                                        {{300, "F5"}, {0, "", KeyAction::AwaitPlay}, {1700, "F6"}, {2100, "F7"}, {4100, "F8"}}, 500);
     ASSERT_TRUE(run.windowAppeared) << game.LastErrors();
     EXPECT_FALSE(Lists(game.ReadLines("before.txt"), "skinres 'explosion'"));
     EXPECT_TRUE(Lists(game.ReadLines("during.txt"), "skinres 'explosion', lock count=1")) << game.LastErrors();

@@ -14,7 +14,7 @@ bool EndedCleanly(int code) { return code == 0 || code == ScenarioHarness::kStop
 TEST(GameRunScenario, TheDemoMapStartsFromTheCommandLineAndTheGameEndsWithTheProgram)
 {
     ScenarioHarness game;
-    int code = game.RunScript("savecon out.txt\nquit\n", "-map office");
+    int code = game.RunScriptUntilPlay("savecon out.txt\n", "-map office");
     EXPECT_TRUE(EndedCleanly(code)) << code << " " << game.LastErrors();
     EXPECT_FALSE(Contains(game.LastErrors(), "not found")) << game.LastErrors();
     EXPECT_TRUE(game.Exists("out.txt"));
@@ -40,7 +40,7 @@ TEST(GameRunScenario, KeysPressedInTheDemoMapRunTheirBindings)
     KeyRun run = game.RunScriptWithKeys("mapkey +F6 savecon menu.txt\n"
                                         "mapkey +F5 single office\n"
                                         "mapkey +F7 \"listents; savecon game.txt\"\n",
-                                        {{300, "F6"}, {600, "F5"}, {1500, "F7"}}, 500);
+                                        {{300, "F6"}, {600, "F5"}, {0, "", KeyAction::AwaitPlay}, {900, "F7"}}, 500);
     ASSERT_TRUE(run.windowAppeared) << game.LastErrors();
     EXPECT_TRUE(game.Exists("menu.txt"));
     const std::string saved = game.ReadFile("game.txt");

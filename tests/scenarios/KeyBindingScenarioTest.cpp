@@ -63,7 +63,7 @@ TEST(KeyBindingScenario, AControlKeyRunsItsNewBinding)
         game.Remove("game.txt");
         KeyRun run = game.RunScriptWithKeys("mapkey +A savecon menu.txt\n"
                                             "mapkey +F5 \"single office; mapkey +A savecon game.txt\"\n",
-                                            {{1500, "a"}, {1800, "F5"}, {3000, "a"}});
+                                            {{1500, "a"}, {1800, "F5"}, {0, "", KeyAction::AwaitPlay}, {1200, "a"}});
         ASSERT_TRUE(run.windowAppeared) << start << ": " << game.LastErrors();
         EXPECT_TRUE(game.Exists("menu.txt")) << start;
         EXPECT_TRUE(game.Exists("game.txt")) << start;

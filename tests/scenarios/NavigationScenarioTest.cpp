@@ -59,6 +59,7 @@ protected:
         delete EngineGlobals::mFileManagers;
         app->SetFileSystem(files);
         Run("single tworooms");
+        ASSERT_TRUE(HurryLaunch(app, [this] { platform.clock.Advance(20); }));
         for (int i = 0; i < 3; ++i)
             TickAfter(20);
         ASSERT_NE(app->mServer, nullptr);

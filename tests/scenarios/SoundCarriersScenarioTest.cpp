@@ -150,7 +150,7 @@ TEST(SoundCarriersProgram, TheRealProgramOnTheDemoMapHumsFromTheFirstUpdate)
 {
     ScenarioHarness game;
     game.CaptureSound("heard.raw");
-    game.RunScript("", "-map office", 4);
+    game.RunScriptUntilPlay("", "-map office", 2500);
     const std::vector<int16_t> left = SoundCapture::Read(game.Path("heard.raw")).left;
     ASSERT_GT(left.size(), std::size_t(2 * SoundCapture::kRate)) << game.LastErrors();
     const std::vector<int16_t> last = Slice(left, left.size() - SoundCapture::kRate - 4096, left.size() - 4096);

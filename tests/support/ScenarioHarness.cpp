@@ -37,6 +37,15 @@ moveto() {
     xdotool mousemove $((X + $1)) $((Y + $2)) mousemove_relative 1 0 mousemove_relative -- -1 0 2>/dev/null
 }
 running() { [ -r /proc/$pid/stat ] && ! grep -q '^[0-9]* ([^)]*) Z' /proc/$pid/stat; }
+# Waits up to 30 s for the mission to be in play; the steps after count from then.
+awaitplay() {
+    n=0
+    while running && [ $n -lt 600 ] && ! grep -q '^Mission in play' stderr.txt 2>/dev/null; do
+        sleep 0.05
+        n=$((n + 1))
+    done
+    t0=$(date +%s%N)
+}
 )SH";
 
 const char* const kKeySessionWindow = R"SH(pid=$!
@@ -99,6 +108,17 @@ if focused; then echo 1 >focused.txt; else echo 0 >focused.txt; fi
 finish 1 150
 )SH";
 
+// The wait before the stop of a script run: the time limit, or, with playSettleMs of 0 or more,
+// until the game says its mission is in play (at most the time limit) and playSettleMs after.
+std::string Stopper(int timeLimit, const std::string& output, int playSettleMs)
+{
+    if (playSettleMs < 0)
+        return "sleep " + std::to_string(timeLimit);
+    return "n=0; while [ $n -lt " + std::to_string(timeLimit * 20) + " ] && ! grep -q '^" +
+           ScenarioHarness::kInPlayMarker + "' " + output + " 2>/dev/null; do sleep 0.05; n=$((n + 1)); done; sleep " +
+           std::to_string(playSettleMs / 1000) + "." + std::to_string(1000 + playSettleMs % 1000).substr(1);
+}
+
 std::string XdotoolCommand(KeyAction action)
 {
     switch (action) {
@@ -107,7 +127,8 @@ std::string XdotoolCommand(KeyAction action)
     case KeyAction::Click: return "click";
     case KeyAction::Press:
     case KeyAction::Capture:
-    case KeyAction::MouseMove: break;
+    case KeyAction::MouseMove:
+    case KeyAction::AwaitPlay: break;
     }
     return "key";
 }
@@ -154,7 +175,8 @@ std::string ScenarioHarness::AudioSettings() const
 
 std::string ScenarioHarness::AudioExports() const { return "export " + AudioSettings() + "\n"; }
 
-std::string ScenarioHarness::GameCommand(const std::string& arguments, int timeLimit, const std::string& output) const
+std::string ScenarioHarness::GameCommand(const std::string& arguments, int timeLimit, const std::string& output,
+                                         int playSettleMs) const
 {
     // The shell stays the game's parent and waits for it, so a stopped game has closed its files
     // (and left the single-copy lock) before the next run starts; timeout(1) would not wait.
@@ -163,7 +185,7 @@ std::string ScenarioHarness::GameCommand(const std::string& arguments, int timeL
     return "{ SDL_VIDEODRIVER=offscreen " + audio + " XDG_RUNTIME_DIR=" + Quoted(runtime) +
            " TMPDIR=" + Quoted(Path("tmp")) + " " +
            Quoted(TROV_GAME_EXE) + " " + arguments + " >/dev/null 2>" + output +
-           " & game=$!; ( sleep " + std::to_string(timeLimit) + "; kill -KILL $game ) >/dev/null 2>&1 & killer=$!; " +
+           " & game=$!; ( " + Stopper(timeLimit, output, playSettleMs) + "; kill -KILL $game ) >/dev/null 2>&1 & killer=$!; " +
            "wait $game; rc=$?; kill $killer 2>/dev/null; (exit $rc); }";
 }
 
@@ -183,6 +205,15 @@ int ScenarioHarness::RunScript(const std::string& script, const std::string& ext
 int ScenarioHarness::Run(const std::string& arguments, int timeLimit) const
 {
     return RunShell(GameCommand(arguments, timeLimit, "stderr.txt") + "; echo $? > rc.txt");
+}
+
+int ScenarioHarness::RunScriptUntilPlay(const std::string& script, const std::string& extraArguments, int settleMs,
+                                        int timeLimit) const
+{
+    WriteFile("scenario.con", script);
+    Remove("stderr.txt");
+    return RunShell(GameCommand("-window -script scenario.con " + extraArguments, timeLimit, "stderr.txt", settleMs) +
+                    "; echo $? > rc.txt");
 }
 
 int ScenarioHarness::RunSecondCopy(const std::string& firstArguments, const std::string& secondArguments,
@@ -214,8 +245,15 @@ KeyRun ScenarioHarness::RunWithKeys(const std::string& arguments, const std::vec
     session << kKeySessionStart << AudioExports() << kKeySessionHelpers << kKeySessionEnd << Quoted(TROV_GAME_EXE) << " " << arguments
             << " >/dev/null 2>stderr.txt &\n"
             << kKeySessionWindow;
+    if (!mStepsFromWindow && (" " + arguments + " ").find(" -map ") != std::string::npos)
+        session << "awaitplay\n";
     int last = 0;
     for (const KeyStep& step : steps) {
+        if (step.action == KeyAction::AwaitPlay) {
+            session << "awaitplay\n";
+            last = 0;
+            continue;
+        }
         last = std::max(last, step.delayMs);
         session << "at " << last << "\n";
         if (step.action == KeyAction::Capture)

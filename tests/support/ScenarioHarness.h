@@ -9,7 +9,9 @@
 // the window system shows them, to the file named in place of the key (a 24-bit BMP file).
 // MouseMove moves the pointer to the window's point given in place of the key ("300 200"); Click
 // clicks the mouse button numbered in place of the key ("1" the left).
-enum class KeyAction { Press, Down, Up, Capture, MouseMove, Click };
+// AwaitPlay waits (the key is ignored) until the game says its mission is in play; the steps after
+// it count their delays from then.
+enum class KeyAction { Press, Down, Up, Capture, MouseMove, Click, AwaitPlay };
 
 // One step of a key-driven run: delayMs after the game's window appeared, the key (an xdotool key
 // name: "F1", "a", "Return", "space", "Escape") is pressed and released, only pressed or only
@@ -75,6 +77,13 @@ public:
                   int timeLimit = kScriptTimeLimit) const;
     // Runs the game with exactly these arguments; returns the exit code as RunScript.
     int Run(const std::string& arguments, int timeLimit = kScriptTimeLimit) const;
+    // As RunScript, but the game is stopped (kStopped) settleMs after it says its mission is in
+    // play ("Mission in play: <map>" on standard error), or at the time limit, whichever is first.
+    int RunScriptUntilPlay(const std::string& script, const std::string& extraArguments, int settleMs = 0,
+                           int timeLimit = kPlayTimeLimit) const;
+    static constexpr int kPlayTimeLimit = 20;
+    // What the game says on standard error when its mission is in play.
+    static constexpr const char* kInPlayMarker = "Mission in play";
     // Starts one copy with the first arguments, and once it runs a second copy with the second;
     // returns the second copy's exit code (the first is stopped at the time limit).
     int RunSecondCopy(const std::string& firstArguments, const std::string& secondArguments,
@@ -87,6 +96,10 @@ public:
     static constexpr int kKeyExitWaitMs = 15000;
     // The limit of a whole key-driven run, after which the game is killed.
     static constexpr int kKeyRunTimeLimit = 60;
+
+    // Key-driven runs given "-map" wait for the mission to be in play before their first step,
+    // so the steps' delays count from then; this makes them count from the window again.
+    void TimeStepsFromWindow() { mStepsFromWindow = true; }
 
     // "" when key-driven runs can run here; otherwise the reason (a missing tool) to skip with.
     static std::string KeyRunsUnavailable();
@@ -127,11 +140,13 @@ private:
     // The audio driver's variables ("NAME=value ..."), and the same as a shell's export line.
     std::string AudioSettings() const;
     std::string AudioExports() const;
-    std::string GameCommand(const std::string& arguments, int timeLimit, const std::string& output) const;
+    std::string GameCommand(const std::string& arguments, int timeLimit, const std::string& output,
+                            int playSettleMs = -1) const;
     int RunShell(const std::string& command) const;
 
     TempDir mDir;
     std::string mSoundFile;
     std::string mAudioDriver;
     std::string mRuntimeDir;
+    bool mStepsFromWindow = false;
 };

@@ -120,7 +120,7 @@ protected:
     }
     void StartRooms()
     {
-        app->OnAppEvent(GameApp::kAppEvent_StartMap, const_cast<char*>("rooms"), 0);
+        StartMap("rooms");
         ASSERT_NE(app->mServer, nullptr);
         TickAfter(20);
         waypoints[0].mPoint = AIPoint(80, 11, 40);
@@ -612,7 +612,7 @@ TEST_F(CcmOffice, EveryKeptRoomOfTheDemoIsItsOwnCellAndAWallIsNone)
 {
     fs::copy_file(TROV_DEMO_DIR "/data/office.scn", work / "office.scn");
     UseSources(Folders(work.Path().string()));
-    app->OnAppEvent(GameApp::kAppEvent_StartMap, const_cast<char*>("office"), 0);
+    StartMap("office");
     ASSERT_NE(app->mServer, nullptr);
     TickAfter(20);
     cell* kept[CubeCell::kMaxCells];

@@ -85,7 +85,7 @@ protected:
         files->Add(source);
         delete EngineGlobals::mFileManagers;
         app->SetFileSystem(files);
-        app->OnAppEvent(GameApp::kAppEvent_StartMap, const_cast<char*>("navworld"), 0);
+        StartMap("navworld");
         ASSERT_NE(app->mServer, nullptr);
         TickAfter(20);
         // A waypoint standing on the floor of each room, then on the low block and on the deck:
