@@ -187,7 +187,7 @@ TEST_F(Director, TheAICommandBuildsTheMapOnceAndTheNextStartReadsIt)
     // The next game of the map reads the file: the server creates the director itself.
     app->StopGame();
     RescanMapDir();
-    StartMap("aiworld");
+    LaunchMap("aiworld");
     TickAfter(20);
     ASSERT_NE(gAIEntity, nullptr);
     EXPECT_EQ(gAIEntity->mMap.mBuilt, 0);

@@ -44,7 +44,7 @@ protected:
     {
         GameAppFixture::SetUp();
         UseDemoSources();
-        StartMap("office");
+        LaunchMap("office");
         ASSERT_NE(app->mServer, nullptr);
         TickAfter(20);
         ai = gAIEntity;

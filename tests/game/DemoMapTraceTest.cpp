@@ -45,7 +45,7 @@ protected:
         RegisterServerTestClasses();
         RegisterTestActors();
         UseDemoSources();
-        StartMap("office");
+        LaunchMap("office");
         ASSERT_NE(app->mServer, nullptr);
         ASSERT_NE(app->mScene, 0u);
     }

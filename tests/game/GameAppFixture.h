@@ -58,7 +58,7 @@ protected:
 
     // Starts the map (application event 4) and hurries through its launch to the running game,
     // 20 ms of the clock a frame.
-    void StartMap(const char* map)
+    void LaunchMap(const char* map)
     {
         app->OnAppEvent(GameApp::kAppEvent_StartMap, const_cast<char*>(map), 0);
         ASSERT_TRUE(HurryLaunch(app, [this] { platform.clock.Advance(20); })) << "the launch of " << map;

@@ -54,7 +54,7 @@ protected:
 
     void Start(const char* map)
     {
-        StartMap(map);
+        LaunchMap(map);
     }
 
     // The windows of the list that are not empty, in list order.

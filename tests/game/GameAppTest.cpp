@@ -353,7 +353,8 @@ struct StartupCase {
 TEST_F(GameAppStartupRun, AMapOnTheCommandLineReplacesTheMenus)
 {
     const StartupCase cases[] = {
-        {"-map office -seed 5", GameApp::kScreen_GameRunning, true, 5},
+        // The map's launch runs first; the game follows when it ends.
+        {"-map office -seed 5", GameApp::kScreen_Launch, true, 5},
         {"-seed", GameApp::kScreen_MainMenu, false, -1},
         {"-verifyanims -map", GameApp::kScreen_MainMenu, false, -1},
     };

@@ -69,7 +69,7 @@ protected:
         UseDemoSources();
         ASSERT_TRUE(lock.Locked());
         ASSERT_TRUE(receiver.Bind(kJoinPort)) << "port " << kJoinPort << " is taken";
-        StartMap("office");
+        LaunchMap("office");
         ASSERT_NE(app->mServer, nullptr);
         TickAfter(20);
     }

@@ -32,7 +32,7 @@ protected:
         GameAppFixture::SetUp();
         RegisterServerTestClasses();
         UseDemoSources();
-        StartMap("office");
+        LaunchMap("office");
         ASSERT_NE(app->mServer, nullptr);
         ASSERT_NE(app->mScene, 0u);
         world = app->GetSceneWorld(app->mScene);

@@ -44,7 +44,7 @@ TEST_F(ScreenshotTest, ScreenshotsOfARunningGameAreNumberedOrNamed)
     app->mConsole->Execute("screenshot");
     EXPECT_TRUE(ReadWholeFile("trov0000.bmp").empty()) << "without a game nothing is saved";
 
-    StartMap("office");
+    LaunchMap("office");
     ASSERT_NE(app->mClient, nullptr);
     app->mConsole->Execute("screenshot");
     app->mConsole->Execute("screenshot");
@@ -68,7 +68,7 @@ TEST_F(ScreenshotTest, ScreenshotsOfARunningGameAreNumberedOrNamed)
 // buffer is not cut to another file's) and says so on the console, as "savecon" does.
 TEST_F(ScreenshotTest, PicturesThatCannotBeWrittenAreReportedOnTheConsole)
 {
-    StartMap("office");
+    LaunchMap("office");
     ASSERT_NE(app->mClient, nullptr);
     TempDir dir;
     const std::string missing = dir / "missing/shot";

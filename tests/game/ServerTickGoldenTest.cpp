@@ -170,7 +170,7 @@ protected:
         }
         UseDemoSources();
         SeedRandom(7);
-        StartMap("office");
+        LaunchMap("office");
         ASSERT_NE(app->mServer, nullptr);
         // The recording is of the crowds alone.
         RemoveDemoMapPeople();

@@ -20,7 +20,7 @@ protected:
     {
         GameAppFixture::SetUp();
         UseDemoSources();
-        app->OnAppEvent(GameApp::kAppEvent_StartMap, const_cast<char*>("office"), 0);
+        LaunchMap("office");
         for (int i = 0; i < 3; ++i)
             TickAfter(20);
         ASSERT_NE(app->mClient, nullptr);

@@ -51,7 +51,10 @@ TEST(CharFaceScenario, AHostagesOwnLineIsHeardAndALineTheTableLacksIsSurvived)
     EXPECT_EQ(Count(last, "  FH1: 'host0'"), 1) << "the game ran on after the missing line";
 
     // Her first line: about 0.6 s of its 1760 Hz tone, which nothing else in the office makes.
-    const std::vector<int16_t> heard = SoundCapture::Read(game.Path("heard.raw")).left;
+    // The launch's typing sound, the menus' blip of the same pitch, is over seconds before play
+    // begins, and the line three seconds after: the first five and a half seconds do not count.
+    const std::vector<int16_t> all = SoundCapture::Read(game.Path("heard.raw")).left;
+    const std::vector<int16_t> heard = Slice(all, SoundCapture::kRate * 11 / 2, all.size());
     const int tenths = ToneTenths(heard, 1760.0);
     EXPECT_GE(tenths, 4) << heard.size() << " samples heard";
     EXPECT_LE(tenths, 8);

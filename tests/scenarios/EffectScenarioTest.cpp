@@ -35,8 +35,10 @@ TEST(EffectScenario, ARainThatNamesItselfIsHeardAndTheGameClosesNormally)
     EXPECT_TRUE(EndedCleanly(code)) << code << " " << game.LastErrors();
     // The listener is the map's officer, who looks along +z with the lobby's vent behind his left
     // shoulder: on the right the voice is far louder than the vent and at its own pitch.
-    const std::vector<int16_t> right = SoundCapture::Read(game.Path("heard.raw")).right;
-    ASSERT_GT(right.size(), std::size_t(2 * SoundCapture::kRate)) << game.LastErrors();
+    // The run ends two and a half seconds into play; the launch's own sounds come before.
+    const std::vector<int16_t> all = SoundCapture::Read(game.Path("heard.raw")).right;
+    ASSERT_GT(all.size(), std::size_t(3 * SoundCapture::kRate)) << game.LastErrors();
+    const std::vector<int16_t> right = Slice(all, all.size() - 3 * SoundCapture::kRate, all.size());
     const SampleSpan voice = LoudSpan(right, 4000);
     ASSERT_GT(voice.last, voice.first) << game.LastErrors();
     EXPECT_GT(voice.Seconds(), 0.2);

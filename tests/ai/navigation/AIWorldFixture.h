@@ -57,7 +57,7 @@ protected:
         files->Add(demo);
         delete EngineGlobals::mFileManagers;
         app->SetFileSystem(files);
-        StartMap("aiworld");
+        LaunchMap("aiworld");
         ASSERT_NE(app->mServer, nullptr);
         for (int i = 0; i < 3; ++i)
             TickAfter(20);

@@ -120,7 +120,7 @@ protected:
     }
     void StartRooms()
     {
-        StartMap("rooms");
+        LaunchMap("rooms");
         ASSERT_NE(app->mServer, nullptr);
         TickAfter(20);
         waypoints[0].mPoint = AIPoint(80, 11, 40);
@@ -612,7 +612,7 @@ TEST_F(CcmOffice, EveryKeptRoomOfTheDemoIsItsOwnCellAndAWallIsNone)
 {
     fs::copy_file(TROV_DEMO_DIR "/data/office.scn", work / "office.scn");
     UseSources(Folders(work.Path().string()));
-    StartMap("office");
+    LaunchMap("office");
     ASSERT_NE(app->mServer, nullptr);
     TickAfter(20);
     cell* kept[CubeCell::kMaxCells];

@@ -85,7 +85,7 @@ protected:
         files->Add(source);
         delete EngineGlobals::mFileManagers;
         app->SetFileSystem(files);
-        StartMap("navworld");
+        LaunchMap("navworld");
         ASSERT_NE(app->mServer, nullptr);
         TickAfter(20);
         // A waypoint standing on the floor of each room, then on the low block and on the deck:
