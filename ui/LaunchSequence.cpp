@@ -23,6 +23,7 @@
 #include "platform/Clock.h"
 #include "ui/MouseCursor.h"
 #include "ui/ScreenStack.h"
+#include "ui/TutorialPrompt.h"
 
 namespace {
 
@@ -47,29 +48,10 @@ WindowPoint SpriteSize(ResourceHandle sprite)
     return size;
 }
 
-// Stands in for the tutorial prompt until it exists: Enter closes it and answers its target.
-class TutorialPromptStandIn : public StackScreen {
-public:
-    static constexpr int kAnswer = 10000;
-    explicit TutorialPromptStandIn(UIWindow* target) : StackScreen({}, 0), mTarget(target) {}
-    int OnKeyDown(int key, int) override
-    {
-        if (key != LaunchSequence::kKey_Enter)
-            return 1;
-        if (gGameApp)
-            Post(*gGameApp, GameApp::kAppEvent_CloseScreen);
-        Post(*mTarget, kAnswer);
-        return 1;
-    }
-
-private:
-    UIWindow* mTarget;
-};
-
 void OpenTutorialPrompt(UIWindow* target)
 {
     if (gGameApp)
-        gGameApp->OpenScreen(new TutorialPromptStandIn(target));
+        gGameApp->OpenScreen(new TutorialPrompt(target));
 }
 
 int CareerRunning() { return gGameApp && gGameApp->mCareer && gGameApp->mCareer->mRunning; }

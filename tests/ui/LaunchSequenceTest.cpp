@@ -209,6 +209,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, LaunchWaits,
 
 TEST_F(Launch, ATutorialEntryOpensThePromptWhoseOkayStartsTheLoading)
 {
+    UseDisplay(); // the prompt's checkboxes are pictures
     Start("lesson");
     app->OnKeyDown(LaunchSequence::kKey_Escape, 0);
     for (int i = 0; i < 20; ++i)
