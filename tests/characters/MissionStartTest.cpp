@@ -111,7 +111,12 @@ TEST_F(MissionStartTest, CharactersAreNumberedFromTwelveInTheOrderOfTheGroupsFir
     Start();
     std::vector<Char*> people = People();
     ASSERT_EQ(people.size(), 2u);
-    EXPECT_STREQ(people[0]->GetName(), "guard1");
+    // The group's character stands at one of its three points, picked at random, and takes
+    // that point's spelling of the name.
+    const std::string at = Text(people[0]->mPos.Get());
+    const std::string name = at == Text({20, 36, 20}) ? "GUARD1" : "guard1";
+    EXPECT_TRUE(at == Text({10, 36, 10}) || at == Text({20, 36, 20}) || at == Text({30, 36, 30})) << at;
+    EXPECT_EQ(people[0]->GetName(), name);
     EXPECT_EQ(people[0]->mCharID.Get(), 12);
     EXPECT_STREQ(people[1]->GetName(), "guard2");
     EXPECT_EQ(people[1]->mCharID.Get(), 13);
@@ -603,7 +608,7 @@ TEST_F(DemoMissionStartTest, TwoStartsWithTheSameSeedPutTheSuspectAtTheSameStart
     ASSERT_NE(suspect, nullptr);
     const Vector3 first = suspect->mPos.Get();
     Run("stop");
-    Run("single office");
+    StartGame("single office");
     for (int i = 0; i < 3; ++i)
         TickAfter(20);
     suspect = Person("suspect");

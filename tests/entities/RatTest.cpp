@@ -6,10 +6,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "engine/MathUtils.h"
 #include "entities/EffectSender.h"
 #include "entities/Rat.h"
 #include "entities/SoundSender.h"
@@ -32,7 +32,8 @@ protected:
             if (GameEntity* demo = FindEntity("rat", name))
                 demo->Remove();
         Tick();
-        std::srand(7);
+        // The rat's timers and scans draw from the game's own generator.
+        SeedRandom(7);
         SetDebugFlagWord(0);
         app->mPreferences.mBlood = 1;
     }

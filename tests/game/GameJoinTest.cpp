@@ -141,6 +141,10 @@ TEST_F(GameJoin, AGrantedClientGetsItsReplyThenItsInitialUpdateAndBatches)
 {
     GiveSlotACharacter();
     app->mMapFlags = 1;
+    // The characters' starting animations go out reliably every tick for about a second; past
+    // them a tick's changes fit one unreliable batch.
+    for (int i = 0; i < 100; ++i)
+        TickAfter(20);
     platform.clock.now = 777000;
     Join("127.0.0.1");  // the tick runs at 777020
 

@@ -22,8 +22,7 @@ protected:
         UseDemoSources();
         Physics::ResetSettings();
         BeforeStart();
-        Run("single office");
-        ASSERT_TRUE(HurryLaunch(app, [this] { platform.clock.Advance(20); }));
+        StartGame("single office");
         AfterStart();
         for (int i = 0; i < 3; ++i)
             TickAfter(20);
@@ -43,6 +42,12 @@ protected:
     {
         app->mConsole->Execute(line);
         EngineGlobals::mObjectRegistry->DispatchMessages();
+    }
+    // Runs the console line that starts a game and hurries through its launch to the running game.
+    void StartGame(const char* line)
+    {
+        Run(line);
+        ASSERT_TRUE(HurryLaunch(app, [this] { platform.clock.Advance(20); })) << line;
     }
     void Seconds(float seconds)
     {

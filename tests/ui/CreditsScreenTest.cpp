@@ -11,6 +11,7 @@
 #include "engine/Sprite.h"
 #include "engine/TextUtils.h"
 #include "game/GameAppFixture.h"
+#include "support/AnswerRecorder.h"
 #include "support/MemorySource.h"
 #include "tools/lib/ImageWriter.h"
 #include "ui/CreditsScreen.h"
@@ -18,16 +19,6 @@
 namespace {
 
 constexpr int kAnswer = 44;
-
-class Target : public UIObject {
-public:
-    int HandleMessage(int code, void*, int) override
-    {
-        codes.push_back(code);
-        return 0;
-    }
-    std::vector<int> codes;
-};
 
 // The demo's files without their credits and slides, and files of the test's own.
 class CreditsFiles : public FileManager {
@@ -73,7 +64,7 @@ protected:
     void SetUp() override
     {
         GameAppFixture::SetUp();
-        target = std::make_unique<Target>();
+        target = std::make_unique<AnswerRecorder>();
         UseDisplay();
         files = new CreditsFiles;
         auto* list = new FileManagerList;
@@ -97,7 +88,7 @@ protected:
 
     CreditsFiles* files = nullptr;
     // Made once the registry exists, so that messages reach it.
-    std::unique_ptr<Target> target;
+    std::unique_ptr<AnswerRecorder> target;
     uint32_t start = 0;
 };
 

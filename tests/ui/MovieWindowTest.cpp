@@ -8,6 +8,7 @@
 #include "engine/ObjectRegistry.h"
 #include "engine/Sprite.h"
 #include "game/GameAppFixture.h"
+#include "support/AnswerRecorder.h"
 #include "ui/MovieWindow.h"
 
 namespace {
@@ -15,23 +16,12 @@ namespace {
 constexpr int kEndCode = 71;
 constexpr int kSkipCode = 72;
 
-// Keeps the codes it is sent.
-class Target : public UIObject {
-public:
-    int HandleMessage(int code, void*, int) override
-    {
-        codes.push_back(code);
-        return 0;
-    }
-    std::vector<int> codes;
-};
-
 class MovieWindowTest : public GameAppFixture {
 protected:
     void SetUp() override
     {
         GameAppFixture::SetUp();
-        target = std::make_unique<Target>();
+        target = std::make_unique<AnswerRecorder>();
         UseDisplay(); // the movie plays into the screen sprite
         // A screen below, which a second close would take away too.
         app->OpenScreen(new StackScreen);
@@ -47,7 +37,7 @@ protected:
     uint32_t Pixel(int x, int y) const { return app->GetSprite(app->mScreenSprite)->GetSurface()->GetPixel(x, y); }
 
     // Made once the registry exists, so that messages reach it.
-    std::unique_ptr<Target> target;
+    std::unique_ptr<AnswerRecorder> target;
     MovieWindow* window = nullptr;
 };
 
