@@ -6,9 +6,8 @@
 
 #include "engine/EngineGlobals.h"
 #include "engine/FileManager.h"
-#include "engine/ObjectRegistry.h"
+#include "engine/Sprite.h"
 #include "engine/Stream.h"
-#include "engine/UIEvent.h"
 #include "game/GameApp.h"
 #include "platform/Clock.h"
 #include "ui/Font.h"
@@ -28,20 +27,13 @@ void StepCursor(int show)
     }
 }
 
-// Where a picture of that size stands centred on the screen sprite.
-WindowPoint Centred(ResourceHandle screen, ResourceHandle picture)
-{
-    WindowPoint display{0, 0};
-    WindowPoint size{0, 0};
-    gGameApp->GetSpriteSize(screen, &display);
-    gGameApp->GetSpriteSize(picture, &size);
-    return WindowPoint{(display.x - size.x) / 2, (display.y - size.y) / 2};
-}
+// The credits fill the screen when their background is missing.
+constexpr WindowPoint kScreenSize{800, 600};
 
 } // namespace
 
-CreditsScreen::CreditsScreen(UIObject* target, int answerCode)
-    : StackScreen({}, 1), mTarget(target), mAnswerCode(answerCode)
+CreditsScreen::CreditsScreen(const UIObject* target, int answerCode)
+    : PromptScreen(nullptr, 0, kBackgroundName, kScreenSize, 0, 1), mTarget(target), mAnswerCode(answerCode)
 {
     ReadLines();
     FileManagerList* files = EngineGlobals::mFileManagers;
@@ -62,6 +54,9 @@ CreditsScreen::~CreditsScreen()
     if (gGameApp && mMusic)
         gGameApp->StopSound(mMusic, 0);
     StepCursor(1);
+    for (ResourceHandle slide : mSlides)
+        if (Sprite* sprite = gGameApp ? gGameApp->GetSprite(slide) : nullptr)
+            gGameApp->mSprites.Delete(sprite);
 }
 
 void CreditsScreen::ReadLines()
@@ -83,15 +78,8 @@ void CreditsScreen::ReadLines()
 
 int CreditsScreen::HandleMessage(int code, void*, int)
 {
-    if (mClosed)
-        return 0;
-    mClosed = 1;
-    if (EngineGlobals::mObjectRegistry) {
-        if (gGameApp)
-            EngineGlobals::mObjectRegistry->PostMessage(new UIEvent(*gGameApp, GameApp::kAppEvent_CloseScreen));
-        if (mTarget)
-            EngineGlobals::mObjectRegistry->PostMessage(new UIEvent(*mTarget, code));
-    }
+    if (Close())
+        mTarget.Post(code);
     return 0;
 }
 
@@ -130,11 +118,7 @@ void CreditsScreen::Draw()
     if (!mVisible || !app || !app->mScreenSprite)
         return;
     ResourceHandle screen = app->mScreenSprite;
-    ResourceHandle background = app->LoadSprite(kBackgroundName, 1);
-    if (background) {
-        WindowPoint at = Centred(screen, background);
-        app->BlitSprite(screen, background, &at, nullptr);
-    }
+    PromptScreen::Draw();
     DrawLines(screen);
     if (mSlideIndex >= 0) {
         WindowPoint at = kSlidePosition;
@@ -168,17 +152,14 @@ void CreditsScreen::DrawLines(ResourceHandle screen)
 
 void CreditsScreen::RepaintBand(ResourceHandle screen, int top, int bottom)
 {
-    ResourceHandle background = gGameApp->LoadSprite(kBackgroundName, 1);
-    if (!background)
-        return;
-    WindowPoint at = Centred(screen, background);
     WindowPoint size{0, 0};
-    gGameApp->GetSpriteSize(background, &size);
-    int from = std::max(top - at.y, 0);
-    int to = std::min(bottom - at.y, size.y);
+    if (!mSurface || !gGameApp->GetSpriteSize(mSurface, &size))
+        return;
+    int from = std::max(top, 0);
+    int to = std::min(bottom, size.y);
     if (from >= to)
         return;
     WindowRect band{0, from, size.x, to};
-    WindowPoint point{at.x, at.y + from};
-    gGameApp->BlitSprite(screen, background, &point, &band);
+    WindowPoint point{0, from};
+    gGameApp->BlitSprite(screen, mSurface, &point, &band);
 }

@@ -5,14 +5,15 @@
 #include <vector>
 
 #include "engine/Resource.h"
-#include "ui/ScreenStack.h"
+#include "ui/PromptScreen.h"
 
 class UIObject;
 
 // The credits: the lines of "credits.dat" scrolling up through the credits rectangle over the
 // background, with music and the slides "credits0", "credits1", ... in turn. A key, a click or
-// the end of the text answers the target once and closes the screen.
-class CreditsScreen : public StackScreen {
+// the end of the text answers the target once and closes the screen. A prompt whose picture is
+// the background.
+class CreditsScreen : public PromptScreen {
 public:
     static constexpr const char* kFileName = "credits.dat";
     static constexpr const char* kBackgroundName = "credits_background";
@@ -26,9 +27,11 @@ public:
     static constexpr int kSoundGroup_Music = 1;
 
     // Reads the lines (the single line "credits.dat not found" without the file) and the slides
-    // present, hides the cursor window twice and starts the clock.
-    CreditsScreen(UIObject* target, int answerCode);
-    // Stops the music and shows the cursor window twice again.
+    // present, hides the cursor window twice and starts the clock. A target deleted meanwhile
+    // gets no answer.
+    CreditsScreen(const UIObject* target, int answerCode);
+    // Stops the music, shows the cursor window twice again and takes the slides' names out of
+    // the sprites' index (the slides go with them).
     ~CreditsScreen() override;
 
     // Closes and posts the answer code to the target, the first time only.
@@ -47,11 +50,11 @@ public:
 private:
     void ReadLines();
     void DrawLines(ResourceHandle screen);
-    // Repaints the band of the screen from the background, so the text passes under the edges.
+    // Repaints the band of the screen from the backdrop, so the text passes under the edges.
     void RepaintBand(ResourceHandle screen, int top, int bottom);
 
     std::vector<std::string> mLines;
-    UIObject* mTarget;
+    PromptTarget mTarget;
     int32_t mAnswerCode;
     int32_t mScroll = 0;
     int32_t mDone = 0;
@@ -59,5 +62,4 @@ private:
     int32_t mSlideIndex = -1;
     uint32_t mStartTime = 0;
     ResourceHandle mMusic = 0;
-    int32_t mClosed = 0;
 };

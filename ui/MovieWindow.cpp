@@ -1,7 +1,6 @@
 #include "ui/MovieWindow.h"
 
 #include "engine/EngineGlobals.h"
-#include "engine/ObjectRegistry.h"
 #include "engine/UIEvent.h"
 #include "game/GameApp.h"
 #include "ui/MouseCursor.h"
@@ -26,8 +25,9 @@ void ShowCursorTwice()
 
 } // namespace
 
-MovieWindow::MovieWindow(const char* movieFile, UIObject* target, int endCode, int skipCode)
-    : StackScreen({}, 1), mTarget(target), mEndCode(endCode), mSkipCode(skipCode)
+MovieWindow::MovieWindow(const char* movieFile, const UIObject* target, int endCode, int skipCode)
+    : PromptScreen(nullptr, 0, nullptr, WindowPoint{EngineGlobals::mClientWidth, EngineGlobals::mClientHeight}, 0, 1),
+      mTarget(target), mEndCode(endCode), mSkipCode(skipCode)
 {
     if (gGameApp)
         mMovie = gGameApp->LoadMovie(movieFile, 1, 0);
@@ -37,17 +37,22 @@ MovieWindow::MovieWindow(const char* movieFile, UIObject* target, int endCode, i
 MovieWindow::~MovieWindow()
 {
     ShowCursorTwice();
-    if (gGameApp && mMovie) {
-        gGameApp->StopMovie(mMovie, 0);
+    StopMovie();
+    if (gGameApp && mMovie)
         gGameApp->UnloadMovie(mMovie);
-    }
+}
+
+void MovieWindow::StopMovie()
+{
+    if (gGameApp && mMovie)
+        gGameApp->StopMovie(mMovie, 0);
 }
 
 void MovieWindow::Show()
 {
     if (mVisible)
         return;
-    StackScreen::Show();
+    PromptScreen::Show();
     if (gGameApp && mMovie)
         gGameApp->PlayMovie(mMovie, 0, WindowPoint{0, 0}, 0, new UIEvent(*this, mEndCode), 0, 0);
 }
@@ -56,9 +61,8 @@ void MovieWindow::Hide()
 {
     if (!mVisible)
         return;
-    StackScreen::Hide();
-    if (gGameApp && mMovie)
-        gGameApp->StopMovie(mMovie, 0);
+    PromptScreen::Hide();
+    StopMovie();
 }
 
 void MovieWindow::Draw()
@@ -74,21 +78,11 @@ int MovieWindow::OnKeyDown(int key, int)
     return 1;
 }
 
-int MovieWindow::OnLButtonDown(WindowPoint) { return mVisible ? 1 : 0; }
-
 int MovieWindow::HandleMessage(int code, void*, int)
 {
-    // The end can arrive in the frame of a skip; the screen must close once.
-    if (mClosed)
-        return 0;
-    mClosed = 1;
-    if (gGameApp && mMovie)
-        gGameApp->StopMovie(mMovie, 0);
-    if (EngineGlobals::mObjectRegistry) {
-        if (gGameApp)
-            EngineGlobals::mObjectRegistry->PostMessage(new UIEvent(*gGameApp, GameApp::kAppEvent_CloseScreen));
-        if (mTarget)
-            EngineGlobals::mObjectRegistry->PostMessage(new UIEvent(*mTarget, code));
-    }
+    StopMovie();
+    // The end can arrive in the frame of a skip; the window closes and reports once.
+    if (Close())
+        mTarget.Post(code);
     return 0;
 }

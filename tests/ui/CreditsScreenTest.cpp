@@ -130,6 +130,24 @@ TEST_F(Credits, ThreeSlidesShowInTurnForThreeAndAHalfSecondsEach)
     }
 }
 
+TEST_F(Credits, TheSlidesLeaveTheSpritesIndexWithTheScreen)
+{
+    files->Put("credits.dat", "line\n");
+    files->PutSlide(0, 128, 128, 128);
+    files->PutSlide(1, 0, 255, 0);
+    start = platform.clock.now;
+    Open();
+    FrameAt(100);
+    for (const char* name : {"credits0", "credits1"})
+        EXPECT_NE(app->mSprites.FindByName(name), nullptr) << name;
+    app->OnKeyDown('X', 0);
+    EngineGlobals::mObjectRegistry->DispatchMessages();
+    ASSERT_EQ(app->mScreenStack->GetCount(), 0);
+    for (const char* name : {"credits0", "credits1"})
+        EXPECT_EQ(app->mSprites.FindByName(name), nullptr) << name;
+    EXPECT_NE(app->mSprites.FindByName(CreditsScreen::kBackgroundName), nullptr) << "the background stays";
+}
+
 TEST_F(Credits, TheTextScrollsUpAndClosesByItselfOnce)
 {
     files->Put("credits.dat", "[Heading\nfirst line\nsecond line\n");

@@ -6,16 +6,19 @@
 #include <string>
 #include <vector>
 
+#include "engine/BitmapSurface.h"
 #include "engine/EngineGlobals.h"
 #include "engine/FileManager.h"
 #include "engine/ObjectRegistry.h"
 #include "engine/Sound.h"
+#include "engine/Sprite.h"
 #include "engine/TextUtils.h"
 #include "game/GameAppFixture.h"
 #include "game/tables/CharacterDataTables.h"
 #include "game/GameServices.h"
 #include "game/tables/DataTable.h"
 #include "game/tables/DialogDataTable.h"
+#include "support/MenuArtPixels.h"
 #include "support/MemorySource.h"
 #include "ui/LaunchSequence.h"
 
@@ -92,6 +95,7 @@ protected:
     void SetUp() override
     {
         GameAppFixture::SetUp();
+        client = {EngineGlobals::mClientWidth, EngineGlobals::mClientHeight};
         source = new AskingSource;
         auto* files = new FileManagerList;
         files->Add(source);
@@ -105,6 +109,8 @@ protected:
             delete recorder;
         }
         GameAppFixture::TearDown();
+        EngineGlobals::mClientWidth = client.x;
+        EngineGlobals::mClientHeight = client.y;
     }
 
     // Starts the map through the application and runs one frame: the launch shows its blank.
@@ -139,6 +145,7 @@ protected:
 
     AskingSource* source = nullptr;
     RecordingLaunch* recorder = nullptr;
+    WindowPoint client;
 };
 
 TEST_F(Launch, EscapeInTheBlankLeavesItAtOnceAndTheLineStandsWhole)
@@ -278,6 +285,72 @@ TEST_F(Launch, AMapEndingInThreeReadsTheMissionFileOfEachTable)
         auto own = std::find(source->mAsked.begin(), source->mAsked.end(), std::string("3_") + name);
         EXPECT_LT(base, own) << name << ": the base file first";
     }
+}
+
+// The loading screen at half way on the 800 x 600 screen: the 640 x 480 background centred on
+// black, the first slide where the launch placed it, the caption under it and the ring's ticks
+// from the left round over the top, the lower half still empty.
+TEST_F(Launch, TheLoadingScreenDrawsBackgroundSlideCaptionAndHalfTheRing)
+{
+    // The screen sprite takes the client size the display starts with.
+    EngineGlobals::mClientWidth = 800;
+    EngineGlobals::mClientHeight = 600;
+    UseDisplay();
+    RecordingLaunch* launch = Recorder("office");
+    launch->Show();
+    LoadingScreen* loading = launch->GetLoadingScreen();
+    loading->Show();
+    loading->SetProgress("Building", 50, 45, 0, 1);
+    loading->SetShown(50);
+    loading->Draw();
+    ASSERT_TRUE(loading->IsSlideShowing());
+    ASSERT_EQ(loading->GetSlideIndex(), 0);
+
+    const auto art = DemoMenuArt();
+    BitmapSurface* screen = app->GetSprite(app->mScreenSprite)->GetSurface();
+    // The screen keeps the colours in Windows order (0xBBGGRR), the art tool in 0xRRGGBB.
+    auto at = [&](int x, int y) {
+        const uint32_t bgr = screen->GetPixel(x, y);
+        return ((bgr & 0xFF) << 16 | (bgr & 0xFF00) | (bgr >> 16 & 0xFF)) & kMenuPixelMask;
+    };
+    const WindowPoint offset{80, 60};
+    const WindowPoint slide = loading->GetSlidePosition();
+    const WindowPoint centre{LoadingScreen::kRingCentre.x + offset.x, LoadingScreen::kRingCentre.y + offset.y};
+    const int r = LoadingScreen::kRingRadius;
+    const struct {
+        const char* what;
+        WindowPoint screen;
+        const char* item; // null: black
+        WindowPoint inItem;
+    } pixels[] = {
+        {"black beside the background", {40, 300}, nullptr, {}},
+        {"black above it", {400, 30}, nullptr, {}},
+        {"the background", {700, 100}, "slide_background", {620, 40}},
+        {"the slide", {slide.x + 100, slide.y + 75}, "slide_lobby", {100, 75}},
+        {"the tick at the left", {centre.x - r, centre.y}, "slide_tick", {5, 5}},
+        {"the tick at the top", {centre.x, centre.y - r}, "slide_tick", {5, 5}},
+        {"no tick at the right", {centre.x + r, centre.y}, "slide_background", {centre.x + r - 80, centre.y - 60}},
+        {"no tick at the bottom", {centre.x, centre.y + r}, "slide_background", {centre.x - 80, centre.y + r - 60}},
+    };
+    for (const auto& p : pixels) {
+        const uint32_t expected = p.item ? MenuArtPixel(art.at(p.item), p.inItem.x, p.inItem.y) : 0u;
+        EXPECT_EQ(at(p.screen.x, p.screen.y), expected) << p.what;
+    }
+    // The caption's letters stand out of the background on the caption's line, and only there.
+    RgbaImage background = menu_art::Draw(art.at("slide_background"));
+    auto lettered = [&](int top, int bottom) {
+        int count = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = offset.x + LoadingScreen::kCaptionPosition.x; x < offset.x + 400; ++x) {
+                const uint8_t* p = background.At(x - offset.x, y - offset.y);
+                count += at(x, y) != ((static_cast<uint32_t>(p[0]) << 16 | p[1] << 8 | p[2]) & kMenuPixelMask);
+            }
+        return count;
+    };
+    const int line = offset.y + LoadingScreen::kCaptionPosition.y;
+    EXPECT_GT(lettered(line - 12, line + 4), 40) << "the caption";
+    EXPECT_EQ(lettered(line + 10, line + 40), 0) << "below the caption";
+    EXPECT_EQ(lettered(line - 50, line - 25), 0) << "above the caption";
 }
 
 TEST_F(Launch, TheAmbientLoopFollowsTheStealthFlag)

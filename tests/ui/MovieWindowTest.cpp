@@ -79,6 +79,13 @@ TEST_F(MovieWindowTest, TheMovieIsDrawnAndItsEndSendsTheEndCode)
     EXPECT_EQ(app->mScreenStack->GetCount(), 1) << "closed once";
 }
 
+TEST_F(MovieWindowTest, TheWindowFreezesNoBackdropOfTheScreenBelow)
+{
+    Frame();
+    EXPECT_EQ(window->GetSurface(), 0u);
+    EXPECT_EQ(window->GetRect().right - window->GetRect().left, EngineGlobals::mClientWidth) << "the whole screen";
+}
+
 TEST_F(MovieWindowTest, ASkipInTheFrameOfTheEndClosesOnce)
 {
     Frame();
