@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ai/AIParameters.h"
+#include "ai/AISender.h"
 #include "ai/AISightTests.h"
 #include "ai/navigation/AINode.h"
 #include "ai/navigation/AIPoint.h"
@@ -18,9 +19,11 @@
 #include "game/GameApp.h"
 #include "game/GameServices.h"
 #include "game/WorldTrace.h"
+#include "platform/Clock.h"
 
 AIParameters gAIParams;
 AI_Entity* gAIEntity = nullptr;
+AIPassState gAIPassState;
 
 EntityClass AI_Entity::kClass = EntityClass::WithoutMembers<AI_Entity>("AI_Entity", 10000);
 
@@ -32,6 +35,24 @@ constexpr uint32_t kLineOfSightGeometry = 0x10080;
 constexpr uint32_t kLineOfSightEntities = 0x210080;
 constexpr int32_t kCoverSurfaceCode = 128;
 constexpr int32_t kSurfaceFlagBit = 0x400;
+
+// IsAIReady's answer: the director's alarm, false without a director.
+int AlarmIsUp() { return gAIEntity && gAIEntity->mAlarm ? 1 : 0; }
+
+// Runs steps while the ticks elapsed since the pass began are at most `limit`, reading the
+// counter again after every step; a negative limit runs none. Elapsed ticks are compared
+// (unsigned) so that a pass begun near the counter's wrap still ends.
+template <class Step>
+void RunTimedPass(int64_t limit, Step step)
+{
+    Clock& clock = GetClock();
+    const uint32_t start = clock.GetTickCount();
+    uint32_t now = clock.GetTickCount();
+    while (int64_t(uint32_t(now - start)) <= limit) {
+        step();
+        now = clock.GetTickCount();
+    }
+}
 
 // One world unit further from `start` where the two differ.
 float Lengthened(float start, float end)
@@ -115,6 +136,7 @@ AI_Entity::AI_Entity()
     if (!mRecord || mRecord->mSide != 1 || !GetServer())
         return;
     gAIEntity = this;
+    SetAIReadyQuery(&AlarmIsUp);
     LoadParameters();
     BuildWaypoints();
     BuildThreats();
@@ -131,6 +153,7 @@ AI_Entity::AI_Entity()
     // A cancelled check leaves the director in the world driving no one.
     if (!ValidateNodes(false))
         return;
+    BindCharacters();
 }
 
 AI_Entity::~AI_Entity()
@@ -146,7 +169,46 @@ AI_Entity::~AI_Entity()
         gAIEntity = nullptr;
 }
 
-void AI_Entity::Update(float dt) { mClock += dt; }
+void AI_Entity::Update(float dt)
+{
+    mClock += dt;
+    if (!mRunning || !(dt > 0.0f))
+        return;
+    UpdateAlarmWindow();
+    AIPassState& passes = gAIPassState;
+    if (passes.mToggleA) {
+        PerceptionPass();
+    } else {
+        if (passes.mToggleB)
+            OfficerThinkPass();
+        else
+            CivilianThinkPass();
+        passes.mToggleB = !passes.mToggleB;
+    }
+    passes.mToggleA = !passes.mToggleA;
+}
+
+// The window re-derives the alarm from the HUD's player view (its dynamic mode, or the
+// DynamicEventBuffer after the alarm time, pressing "dynamic" on the command menu). Stand-in
+// until the HUD has its player view: no client counts as having one, so the alarm keeps its value.
+void AI_Entity::UpdateAlarmWindow() {}
+
+void AI_Entity::PerceptionPass()
+{
+    const int64_t budget = int64_t(gAIParams.mLOSTime) + mCharacterTotal / 10;
+    RunTimedPass(budget - 1, [this] { PerceptionStep(); });
+}
+
+void AI_Entity::OfficerThinkPass()
+{
+    RunTimedPass(gAIParams.mThinkTime, [this] { OfficerThinkStep(); });
+}
+
+void AI_Entity::CivilianThinkPass()
+{
+    const int64_t budget = int64_t(gAIParams.mThinkTime) + mCivilianTotal / 6;
+    RunTimedPass(budget, [this] { CivilianThinkStep(); });
+}
 
 void AI_Entity::BuildWaypoints()
 {

@@ -5,19 +5,22 @@
 #include "ai/AIHostage.h"
 #include "ai/AIOfficer.h"
 #include "ai/AISuspect.h"
+#include "ai/TeamElement.h"
 #include "ai/navigation/AIPoint.h"
 #include "ai/navigation/CubeCellMap.h"
 #include "objects/EntityClass.h"
 
 class AINodeSearch;
+class AISender;
 struct AIThreat;
 struct AIWaypoint;
 
-// The AI director: the one entity that owns a mission's AI. This least form builds the waypoint
-// and threat records from the map's node entities, loads or builds the navigation map, links the
-// waypoints and runs its clock; the characters' records, the team elements and the sender come
-// with the director's own work. Created by the server at mission start (when "<map>.ccm"
-// exists) and by the console's "ai", always named "AI".
+// The AI director: the one entity that owns a mission's AI. It builds the waypoint and threat
+// records from the map's node entities, loads or builds the navigation map, links the waypoints,
+// binds one AI record to every officer, suspect, hostage and civilian of the map, seeds the team
+// elements and the sender, and each frame gives one time-sliced pass to perception or thinking.
+// Created by the server at mission start (when "<map>.ccm" exists) and by the console's "ai",
+// always named "AI".
 class AI_Entity : public GameEntity {
 public:
     // What TraceSegment reports it hit: nothing of interest (or nothing), or a surface of code 128.
@@ -27,20 +30,30 @@ public:
     static constexpr int32_t kNoHitDistance = 9999999;
     static constexpr float kNoAlarmTime = -9999.9f;
     static constexpr uint8_t kWholeElement = 2;
+    // The leadership while no character is bound to officer record 0.
+    static constexpr int16_t kDefaultLeadership = 50;
 
     ENTITY_CLASS(AI_Entity, GameEntity);
     // In the server's world: builds the records, the navigation map of the current map and the
-    // links (the client's copy does nothing). When the map
-    // cannot be initialised (a file out of step, a cancelled or failed build) the director asks
-    // to be removed and puts every door back into its spawn state.
+    // links, then binds the characters (the client's copy does nothing). When the map cannot be
+    // initialised (a file out of step, a cancelled or failed build) the director asks to be
+    // removed and puts every door back into its spawn state; when the nodes fail their check it
+    // stays and drives no one. An officer "Position" of 12 or more, or two live officers in one
+    // slot, end the program with a fatal error.
     AI_Entity();
     // Frees the records, clears the process-wide pointer, then the map.
     ~AI_Entity() override;
 
-    // Moves the clock by dt, also while stopped.
+    // Moves the clock by dt, also while stopped. While running and for dt above 0, runs one pass
+    // in the four-frame cycle (civilians, perception, officers, perception), each within its
+    // millisecond budget on the tick counter and resuming round robin where it stopped.
     void Update(float dt) override;
+    // Offers a completion notice to the live officers, then suspects, then hostages and
+    // civilians; the first that takes it ends the search.
+    void Notify(NotifyProperty* notice) override;
     // The AI console, words in any case: "showpos" (the camera's cell and points to the trace),
-    // "checknodes" (ValidateNodes with force), "stop" and "start" (thinking off and on; the clock
+    // "checknodes" (ValidateNodes with force), "stats" (a Char's record to a report that prints
+    // nothing), "stop" and "start" (thinking off and on; the clock
     // runs on), "printccm" (the map's dump to the AI debug text), "help" (the words to the
     // trace), "paths" (the camera cell's waypoint graph on the engine's debug lines) and
     // "checkpaths" (the map's ValidatePaths); other words go to the entity commands.
@@ -83,8 +96,21 @@ public:
         AIPoint::PointToward(a, b, distance, out);
     }
 
-    // The cell index of officer record 0; no cell (-1) while no officer record is bound.
-    int16_t FirstOfficerCell() const { return mFirstOfficerCell; }
+    // The cell index of officer record 0; no cell (-1) while it is not bound.
+    int16_t FirstOfficerCell() const { return mOfficers[0].mActive ? mOfficers[0].mCell : int16_t(-1); }
+    // The record whose Char is `entity` (officers 0 to officer count - 1, then suspects, then
+    // hostages): the first found when it is bound, else null; null for null or an unknown Char.
+    AICharacter* FindCharacter(GameEntity* entity);
+    // The alarm rises at the current clock.
+    void RaiseAlarm()
+    {
+        mAlarm = 1;
+        mAlarmTime = mClock;
+    }
+    // Placed (a valid position), bound, and its Char stands, complies or hides.
+    static bool IsLive(const AICharacter& record);
+    // The position of officer record `slot`; no point for a slot outside 0..11.
+    AIPoint OfficerPosition(int slot) const;
 
     // A sound at the point heard by the audience (1 and 2 the officers hear it, 3 a yell); the
     // source may be null. The hearing comes with the perception.
@@ -111,6 +137,7 @@ public:
     static constexpr int kMaxSuspects = 50;
 
     CubeCellMap mMap;
+    TeamElement mElements[3];
     AIOfficer mOfficers[kMaxOfficers];
     int8_t mOfficerCount = 0;
     AIHostage mHostages[kMaxHostages];
@@ -125,13 +152,43 @@ public:
     int16_t mThreatCount = 0;
     uint8_t mAlarm = 0;
     float mAlarmTime = kNoAlarmTime;
+    // An entity of the server's list, not owned.
+    AISender* mSender = nullptr;
     int16_t mFriendlyFireCount = 0;
     uint8_t mRespectSpoken = 0;
+    int16_t mLeadership = kDefaultLeadership;
+    // Officer count + suspect count + hostage count, and suspect count + hostage count.
+    int16_t mCharacterTotal = 0;
+    int16_t mCivilianTotal = 0;
     uint8_t mRunning = 1;
-    // Kept by the officer records once they are bound.
-    int16_t mFirstOfficerCell = -1;
 
 private:
+    // Construction after the nodes' check: the officers into their slots and elements, the
+    // elements' first orders and the sender, the suspects, hostages and civilians, leadership,
+    // totals and perception.
+    void BindCharacters();
+    void BuildOfficers();
+    void SeedElementOrders();
+    void BuildSuspects();
+    void BuildHostages();
+    void AllocatePerception();
+    // Red's or blue's lead point: its cell's rooms are cleared and the cell returned; -1 when the
+    // point is not valid or in no cell.
+    int16_t ClearLeadCell(const TeamElement& element);
+    // The whole element, or red and blue each, stack at an exit of their start cell.
+    void StartElementPositions(int16_t redCell, int16_t blueCell);
+
+    // The alarm window of the local player's view (see the .cpp).
+    void UpdateAlarmWindow();
+    void PerceptionPass();
+    void OfficerThinkPass();
+    void CivilianThinkPass();
+    // Index i of the characters: officers, then suspects, then hostages.
+    AICharacter& RecordAt(int index);
+    void PerceptionStep();
+    void OfficerThinkStep();
+    void CivilianThinkStep();
+
     // Opens the AI debug log, writes the map's dump in forms 0 and 1 and closes it.
     void WriteMapDump();
     // The waypoint graph of the cell holding the camera as debug-line segments; nothing when
@@ -146,12 +203,24 @@ private:
     static void CommandPaths(GameEntity* self, char** argv, int argc, NotifyProperty* notice);
     static void CommandCheckPaths(GameEntity* self, char** argv, int argc, NotifyProperty* notice);
     static void CommandShowPos(GameEntity* self, char** argv, int argc, NotifyProperty* notice);
+    static void CommandStats(GameEntity* self, char** argv, int argc, NotifyProperty* notice);
     static void CommandStop(GameEntity* self, char** argv, int argc, NotifyProperty* notice);
     static void CommandStart(GameEntity* self, char** argv, int argc, NotifyProperty* notice);
     static void CommandHelp(GameEntity* self, char** argv, int argc, NotifyProperty* notice);
-    static constexpr int kCommandCount = 8;
+    static constexpr int kCommandCount = 9;
     static const EntityCommand kCommands[kCommandCount];
 };
 
 // The one director while it exists; null otherwise.
 extern AI_Entity* gAIEntity;
+
+// Where the passes resume: process-wide, from 0, kept from one director to the next. Toggle A
+// flips every update (set: perception); toggle B flips on each think frame (set: officers).
+struct AIPassState {
+    bool mToggleA = false;
+    bool mToggleB = false;
+    int16_t mPerceptionIndex = 0;
+    int16_t mOfficerIndex = 0;
+    int16_t mCivilianIndex = 0;
+};
+extern AIPassState gAIPassState;

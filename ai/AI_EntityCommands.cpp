@@ -17,6 +17,7 @@
 const EntityCommand AI_Entity::kCommands[kCommandCount] = {
     {"showpos", &AI_Entity::CommandShowPos},
     {"checknodes", &AI_Entity::CommandCheckNodes},
+    {"stats", &AI_Entity::CommandStats},
     {"stop", &AI_Entity::CommandStop},
     {"start", &AI_Entity::CommandStart},
     {"printccm", &AI_Entity::CommandPrintCcm},
@@ -111,6 +112,14 @@ void AI_Entity::CommandShowPos(GameEntity* self, char**, int, NotifyProperty*)
     const CubeCell* cell = map.GetCell(index);
     DebugTrace("Index %d, Cell %s, Location x=%d, y=%d, z=%d, Point x=%d y=%d, z=%d", index,
                cell ? cell->RoomName() : "None", int(eye.x), int(eye.y), int(eye.z), point.x, point.y, point.z);
+}
+
+void AI_Entity::CommandStats(GameEntity* self, char** argv, int argc, NotifyProperty*)
+{
+    if (argc < 1)
+        return;
+    // The per-character statistics report prints nothing.
+    static_cast<void>(static_cast<AI_Entity*>(self)->FindCharacter(FindEntity("Char", argv[0])));
 }
 
 void AI_Entity::CommandStop(GameEntity* self, char**, int, NotifyProperty*)

@@ -69,6 +69,7 @@ TEST_F(AIDirectorScenario, TheShippedMapMakesTheDirectorWhichDumpsTheMapAndDraws
     ASSERT_TRUE(run.windowAppeared) << game.LastErrors();
     const std::string ents = game.ReadFile("ents.txt");
     EXPECT_NE(ents.find("  AI_Entity: 'AI'"), std::string::npos) << ents;
+    EXPECT_NE(ents.find("  AISender: 'AISender'"), std::string::npos) << ents;
     EXPECT_EQ(ents.find("waypointnode"), std::string::npos) << "the director deletes the nodes";
     EXPECT_EQ(ents.find("threatnode"), std::string::npos);
     EXPECT_EQ(game.ReadFile("AIDebug.txt").rfind("CELL 0 - ", 0), 0u) << game.ReadFile("AIDebug.txt").substr(0, 80);
@@ -114,6 +115,18 @@ TEST_F(AIDirectorScenario, WithoutTheFileAIBuildWritesItAgainAndTheNextStartLoad
     KeyRun next = Run(game, "mapkey +F5 \"listents; savecon next.txt\"\n", {{3000, "F5"}});
     ASSERT_TRUE(next.windowAppeared) << game.LastErrors();
     EXPECT_NE(game.ReadFile("next.txt").find("  AI_Entity: 'AI'"), std::string::npos);
+}
+
+TEST_F(AIDirectorScenario, AnOfficerPlacedAtPositionTwelveEndsTheProgramWhenTheDirectorBindsHim)
+{
+    ScenarioHarness game;
+    KeyRun run = Run(game,
+                     "mapkey +F5 \"spawn TRV targetname=twelfth Position=12 Type=1; ent AI delete\"\n"
+                     "mapkey +F6 \"ai\"\n",
+                     {{3000, "F5"}, {3500, "F6"}});
+    ASSERT_TRUE(run.windowAppeared) << game.LastErrors();
+    EXPECT_NE(game.LastErrors().find("Invalid officer # 12 defined in the map."), std::string::npos)
+        << game.LastErrors();
 }
 
 TEST_F(AIDirectorScenario, AFileARecordShortLeavesTheMissionWithoutAI)

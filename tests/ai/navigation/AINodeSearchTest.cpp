@@ -191,7 +191,8 @@ TEST_F(NodeGraph, LegCostsFollowTheClearedRoomAndTheFirstOfficersCell)
     for (const auto& c : cases) {
         Clear(0, c.cleared);
         Clear(1, !c.cleared);
-        director.mFirstOfficerCell = c.officerCell;
+        director.mOfficers[0].mActive = c.officerCell >= 0;
+        director.mOfficers[0].mCell = c.officerCell;
         AINodeList list;
         list.Append(p, c.flag);
         EXPECT_EQ(list.mCost, 0);
