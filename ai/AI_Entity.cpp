@@ -36,8 +36,10 @@ constexpr uint32_t kLineOfSightEntities = 0x210080;
 constexpr int32_t kCoverSurfaceCode = 128;
 constexpr int32_t kSurfaceFlagBit = 0x400;
 
-// IsAIReady's answer: the director's alarm, false without a director.
+// IsAIReady's answer: the director's alarm, false without a director. Installed once at start,
+// so that a test's own query stays in place.
 int AlarmIsUp() { return gAIEntity && gAIEntity->mAlarm ? 1 : 0; }
+const bool kAlarmQueryInstalled = (SetAIReadyQuery(&AlarmIsUp), true);
 
 // Runs steps while the ticks elapsed since the pass began are at most `limit`, reading the
 // counter again after every step; a negative limit runs none. Elapsed ticks are compared
@@ -136,7 +138,6 @@ AI_Entity::AI_Entity()
     if (!mRecord || mRecord->mSide != 1 || !GetServer())
         return;
     gAIEntity = this;
-    SetAIReadyQuery(&AlarmIsUp);
     LoadParameters();
     BuildWaypoints();
     BuildThreats();

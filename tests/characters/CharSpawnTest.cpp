@@ -240,7 +240,10 @@ TEST_F(DemoMapPeopleTest, TheDemoMapsCharacters)
         EXPECT_FLOAT_EQ(ch->mEyeHeight.Get(), 21.0f) << c.name;
         EXPECT_EQ(ch->mHealth.Get(), c.health) << c.name;
         ASSERT_NE(ch->mStateMachine, nullptr) << c.name;
-        EXPECT_STREQ(ch->mStateMachine->GetStateName(), "standing") << c.name;
+        // The AI's record of a hostage has it comply at once.
+        EXPECT_STREQ(ch->mStateMachine->GetStateName(),
+                     c.type == Char::kCharType_Hostage ? "complying" : "standing")
+            << c.name;
     }
 }
 

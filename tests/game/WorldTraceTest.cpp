@@ -368,6 +368,7 @@ TEST_F(WorldTraceCounting, TracesAreCountedByKindAndTestTraceRunsHalfAMillion)
     traced.clear();
     const DebugTraceHook previous = SetDebugTraceHook([](const char* text) { traced.emplace_back(text); });
     const int lines = app->mConsole->GetLineCount();
+    platform.clock.tickStep = 0;
     app->mConsole->Execute("testtrace");
     SetDebugTraceHook(previous);
     EXPECT_EQ(stats[GameApp::kTraceStat_TraceRay].total, 500002u);
