@@ -41,6 +41,14 @@ constexpr int32_t kSurfaceFlagBit = 0x400;
 int AlarmIsUp() { return gAIEntity && gAIEntity->mAlarm ? 1 : 0; }
 const bool kAlarmQueryInstalled = (SetAIReadyQuery(&AlarmIsUp), true);
 
+// A character leaving the world is let go of by the director's records.
+void ReleaseGoneCharacter(GameEntity* character)
+{
+    if (gAIEntity)
+        gAIEntity->ReleaseCharacter(character);
+}
+const bool kCharacterGoneInstalled = (SetAICharacterGoneNotice(&ReleaseGoneCharacter), true);
+
 // Runs steps while the ticks elapsed since the pass began are at most `limit`, reading the
 // counter again after every step; a negative limit runs none. Elapsed ticks are compared
 // (unsigned) so that a pass begun near the counter's wrap still ends.

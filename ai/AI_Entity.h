@@ -107,6 +107,9 @@ public:
         mAlarm = 1;
         mAlarmTime = mClock;
     }
+    // Every record bound to the character (about to be destroyed) lets go of it: no Char, not
+    // active. Nothing for null or a character no record holds.
+    void ReleaseCharacter(GameEntity* character);
     // Placed (a valid position), bound, and its Char stands, complies or hides.
     static bool IsLive(const AICharacter& record);
     // The position of officer record `slot`; no point for a slot outside 0..11.

@@ -257,3 +257,15 @@ AICharacter* AI_Entity::FindCharacter(GameEntity* entity)
         look(record);
     return found && found->mActive ? found : nullptr;
 }
+
+void AI_Entity::ReleaseCharacter(GameEntity* character)
+{
+    if (!character)
+        return;
+    ForEachRecord([character](AICharacter& record) {
+        if (record.mChar && static_cast<GameEntity*>(record.mChar) == character) {
+            record.mChar = nullptr;
+            record.mActive = 0;
+        }
+    });
+}

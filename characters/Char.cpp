@@ -151,6 +151,7 @@ Char::Char(const char* kindName) : mBody(this), mMoveGoal(this), mInventory(this
 
 Char::~Char()
 {
+    NotifyAICharacterGone(this);
     ReleaseVestLabel();
     delete mStateMachine;
 }

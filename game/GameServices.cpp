@@ -507,6 +507,17 @@ int IsAIReady() { return gAIReadyQuery ? gAIReadyQuery() : 0; }
 void SetAIReadyQuery(AIReadyQuery query) { gAIReadyQuery = query; }
 
 namespace {
+AICharacterGoneNotice gCharacterGoneNotice = nullptr;
+}  // namespace
+
+void NotifyAICharacterGone(GameEntity* character)
+{
+    if (gCharacterGoneNotice)
+        gCharacterGoneNotice(character);
+}
+void SetAICharacterGoneNotice(AICharacterGoneNotice notice) { gCharacterGoneNotice = notice; }
+
+namespace {
 int gCreatedTextures = 0;
 
 bool FileExists(const char* name)

@@ -186,6 +186,11 @@ int IsAIReady();
 // null, the start, means never ready.
 using AIReadyQuery = int (*)();
 void SetAIReadyQuery(AIReadyQuery query);
+// A character leaving the world (its entity destroyed): the AI installs what lets its records go
+// of it, so none keeps a pointer to a freed character; null, the start, does nothing.
+void NotifyAICharacterGone(GameEntity* character);
+using AICharacterGoneNotice = void (*)(GameEntity* character);
+void SetAICharacterGoneNotice(AICharacterGoneNotice notice);
 
 // Textures through the engine. LoadTextureFile: the texture of the name; `exists`, when given,
 // tells whether a file of the name exists (a name without "." as ".bmp", then ".tga").

@@ -261,6 +261,39 @@ TEST_F(DirectorRecords, FindCharacterAnswersOnlyBoundRecords)
     EXPECT_EQ(ai->FindCharacter(hostage), nullptr);
 }
 
+TEST_F(DirectorRecords, ACharacterThatLeavesTheWorldIsLetGoOfAndTheRestThinkOn)
+{
+    Char* player = Add(Officer(0));
+    Char* gone = Add(Hostage(60));
+    Char* stays = Add(Hostage(100));
+    ASSERT_NE(player, nullptr);
+    ASSERT_NE(gone, nullptr);
+    ASSERT_NE(stays, nullptr);
+    AI_Entity* ai = Create();
+    ASSERT_NE(ai, nullptr);
+    ASSERT_EQ(ai->FindCharacter(gone), &ai->mHostages[0]);
+    ASSERT_GE(ai->FirstOfficerCell(), 0);
+
+    player->Remove();
+    gone->Remove();
+    // The server frees them at the end of a tick; the director's passes run on over the records.
+    for (int i = 0; i < 8; ++i)
+        TickAfter(20);
+    NotifyProperty notice(nullptr, nullptr);
+    ai->Notify(&notice);
+
+    const struct {
+        const AICharacter& record;
+        bool bound;
+    } records[] = {{ai->mOfficers[0], false}, {ai->mHostages[0], false}, {ai->mHostages[1], true}};
+    for (const auto& r : records) {
+        EXPECT_EQ(r.record.mActive != 0, r.bound) << int(r.record.mIndex);
+        EXPECT_EQ(r.record.mChar != nullptr, r.bound) << int(r.record.mIndex);
+    }
+    EXPECT_EQ(ai->FindCharacter(stays), &ai->mHostages[1]);
+    EXPECT_EQ(ai->FirstOfficerCell(), -1);
+}
+
 TEST_F(DirectorRecords, TheAlarmIsWhatIsAIReadyAnswers)
 {
     AI_Entity* ai = Create();
