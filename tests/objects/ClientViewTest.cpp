@@ -22,7 +22,7 @@ TEST_F(ClientViewTest, TheCameraFollowsTheLocalCharactersAimEveryFrame)
 {
     if (!app->mCamera)
         app->mCamera = new Camera;
-    Char* copy = MakeLocalPlayer({300, 0, 160});
+    Char* copy = MakeLocalPlayer({300, 36, 160});
     ASSERT_NE(copy, nullptr);
     Char* player = AsChar(FindEntity(nullptr, "player"));
     ASSERT_NE(player, nullptr);
@@ -56,7 +56,7 @@ TEST_F(ClientViewTest, OnceTheLocalCharacterIsGoneTheViewReturnsToTheFirstOffice
     if (!app->mCamera)
         app->mCamera = new Camera;
     ASSERT_TRUE(app->mViewStart.found);
-    Char* copy = MakeLocalPlayer({300, 0, 160});
+    Char* copy = MakeLocalPlayer({300, 36, 160});
     ASSERT_NE(copy, nullptr);
     Char* player = AsChar(FindEntity(nullptr, "player"));
     ASSERT_NE(player, nullptr);
