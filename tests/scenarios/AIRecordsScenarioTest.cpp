@@ -50,6 +50,7 @@ TEST_F(AIRecordsScenario, EveryPersonHasARecordOfItsClassAndStopFreezesThePasses
 {
     AI_Entity* ai = gAIEntity;
     int people = 0;
+    int ofClass[4] = {};
     EntityIterator chars;
     while (GameEntity* entity = chars.NextOfClass("Char")) {
         Char* c = AsChar(entity);
@@ -59,9 +60,13 @@ TEST_F(AIRecordsScenario, EveryPersonHasARecordOfItsClassAndStopFreezesThePasses
         ASSERT_NE(record, nullptr) << c->GetName();
         EXPECT_EQ(record->mClass, ClassOfType(c->mCharType.Get())) << c->GetName();
         EXPECT_EQ(record->mChar, c);
+        ++ofClass[record->mClass];
     }
     EXPECT_GE(people, 3) << "an officer, a hostage and a suspect at least";
-    EXPECT_EQ(ai->mCharacterTotal, people);
+    EXPECT_EQ(ai->mSuspectCount, ofClass[AICharacter::kClass_Suspect]);
+    EXPECT_EQ(ai->mHostageCount, ofClass[AICharacter::kClass_Hostage]);
+    // The officers count up to the highest slot bound: the player's 0 and the team's 8 to 11.
+    EXPECT_EQ(ai->mCharacterTotal, ai->mOfficerCount + ai->mSuspectCount + ai->mHostageCount);
 
     app->mConsole->Execute("ent AI STOP");
     TickAfter(20);
