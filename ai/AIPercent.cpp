@@ -8,13 +8,10 @@ namespace {
 
 int16_t Clamped(int32_t v) { return static_cast<int16_t>(std::clamp(v, 0, 100)); }
 
-// The step and its cut-off hundredths, taken in extended precision: the hundredths decide the
-// random extra step.
-void Step(long double amount, int32_t* whole, int32_t* hundredths)
-{
-    *whole = static_cast<int32_t>(amount);
-    *hundredths = static_cast<int32_t>(amount * 100.0L) % 100;
-}
+// The single-precision hundredth as a whole number of 2^-30 steps (it is exactly that).
+constexpr int kHundredthShift = 30;
+constexpr int64_t kHundredthSteps = int64_t(double(0.01f) * double(int64_t(1) << kHundredthShift));
+static_assert(double(kHundredthSteps) == double(0.01f) * double(int64_t(1) << kHundredthShift));
 
 }  // namespace
 
@@ -27,26 +24,27 @@ void AIPercent::Set(int16_t n)
 void AIPercent::Clamp() { mValue = Clamped(mValue); }
 
 // The share of the room is rounded to single precision first (50 raised by 10 is 55 exactly).
+// n × k and 100 × n × k need at most 46 bits, so double holds them exactly: the same truncations
+// as extended precision, without its slow conversions.
 void AIPercent::Raise(int n)
 {
     const float k = static_cast<float>((100 - mValue) * 0.01);
-    int32_t whole = 0, hundredths = 0;
-    Step(static_cast<long double>(n) * k, &whole, &hundredths);
-    int32_t v = mValue + whole;
-    if (NextRandom() % 100 < hundredths)
+    const double amount = double(n) * k;
+    int32_t v = mValue + static_cast<int32_t>(amount);
+    if (NextRandom() % 100 < static_cast<int32_t>(amount * 100.0) % 100)
         ++v;
     mValue = Clamped(v);
 }
 
 // The share of the value is the value times a single-precision hundredth, not rounded (40
-// lowered by 10 is 37 or, mostly, 36).
+// lowered by 10 is 37 or, mostly, 36). Counted exactly in 2^-30 steps: up to 61 bits with the
+// hundredths, which a double would round for an out-of-range value.
 void AIPercent::Lower(int n)
 {
-    const long double k = static_cast<long double>(mValue) * 0.01f;
-    int32_t whole = 0, hundredths = 0;
-    Step(static_cast<long double>(n) * k, &whole, &hundredths);
-    int32_t v = mValue - whole;
-    if (NextRandom() % 100 < hundredths)
+    const int64_t steps = int64_t(n) * mValue * kHundredthSteps;
+    const auto truncated = [](int64_t s) { return static_cast<int32_t>(s / (int64_t(1) << kHundredthShift)); };
+    int32_t v = mValue - truncated(steps);
+    if (NextRandom() % 100 < truncated(steps * 100) % 100)
         --v;
     mValue = Clamped(v);
 }
