@@ -1,6 +1,7 @@
 // One director update over a full house: 12 officers, 50 suspects and 50 hostages spread over the
 // demo office's waypoints. Each update runs one pass, which stops once the tick counter passes
-// its budget; "overrun ms" is the most any pass ran past its budget (target: under 0.2 ms).
+// its budget; "overrun ms" is the most any pass ran past its budget (target: under 0.2 ms), "median
+// overrun ms" the middle one.
 
 #include <benchmark/benchmark.h>
 
@@ -78,15 +79,19 @@ void BM_DirectorUpdateOverAFullHouse(benchmark::State& state)
             return double(gAIParams.mLOSTime + ai->mCharacterTotal / 10);
         return double(gAIPassState.mToggleB ? gAIParams.mThinkTime : gAIParams.mThinkTime + ai->mCivilianTotal / 6);
     };
-    double overrun = 0.0;
+    std::vector<double> overruns;
+    overruns.reserve(size_t(state.max_iterations));
     for (auto _ : state) {
         const double budget = nextBudget();
         const auto start = std::chrono::steady_clock::now();
         ai->Update(1.0f / 60.0f);
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        overrun = std::max(overrun, ms - budget);
+        overruns.push_back(ms - budget);
     }
-    state.counters["overrun ms"] = overrun;
+    // The most shows a descheduled update on a busy machine; the median the usual pass.
+    std::sort(overruns.begin(), overruns.end());
+    state.counters["overrun ms"] = overruns.empty() ? 0.0 : overruns.back();
+    state.counters["median overrun ms"] = overruns.empty() ? 0.0 : overruns[overruns.size() / 2];
     StopOfficeGame(app);
 }
 
