@@ -89,7 +89,7 @@ void AICharacter::InitFromCharacter(Char* character, int mobile, int aiClass, in
     mFlagAfterIndex = 0;
     SetText(mStatus, kInitializingText);
     SetText(mMoveStatus, mStatus);
-    const Vector3 origin = character->mOrigin.Get();
+    const Vector3 origin = character->mPos.Get();
     mPosition.FromWorld(origin.x, origin.y, origin.z);
     mProgressPoint = mPosition;
     mRecentPoint = mPosition;

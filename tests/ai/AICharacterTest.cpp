@@ -97,9 +97,10 @@ TEST_F(AICharacterOnDemo, BindingReadsTheCharAndDrawsComposureFromItsStress)
         EXPECT_EQ(r->mBoldness.Get(), boldness + 40);
         EXPECT_EQ(r->mSteadiness.Get(), steadiness + 10);
         EXPECT_EQ(host->mAIStress.Get(), 0) << "the stress is spent on the composure";
-        // The origin in AI units, and the lobby's cell from the director's map.
+        // Where the Char stands in AI units (a figure's spawn keeps its "Origin" there), and the
+        // cell from the director's map.
         AIPoint expected;
-        const Vector3 o = host->mOrigin.Get();
+        const Vector3 o = host->mPos.Get();
         expected.FromWorld(o.x, o.y, o.z);
         EXPECT_TRUE(r->mPosition.IsSame(expected));
         EXPECT_TRUE(r->mPreviousRecentPoint.IsSame(expected));
