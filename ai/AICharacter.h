@@ -10,6 +10,7 @@
 #include "objects/EntityHandle.h"
 
 class Char;
+class GameEntity;
 class NotifyProperty;
 
 // The base of every AI record: one per AI-driven person of the mission, held in the director's
@@ -135,6 +136,39 @@ public:
     // Says a line unless one is playing; an interrupt line may cut into a line that was not one
     // itself, or into any within 0.3 s of the last granted MaySpeak. Answers whether it spoke.
     bool Say(float now, const char* key, int interrupt);
+
+    // --- Sight (AICharacterPerception.cpp).
+    // AI_Entity::CanSeeCharacterFrom from the viewer's position, else from it moved 8 units to
+    // the left, then to the right, of the line to the target: `lean` -1 or +1 for the side that
+    // saw, 0 for none.
+    static bool CanSeeBodyLeaning(const AIPoint& from, int16_t fromCell, GameEntity* viewer, int viewerCrouched,
+                                  const AIPoint& target, int16_t targetCell, GameEntity* targetEntity,
+                                  int targetCrouched, int8_t* lean, AIPoint* seen, int entityMode, int noIgnore,
+                                  uint8_t* hitCharacter);
+    // Whether this character sees the other, as the perception asks it: range, then beyond twice
+    // CharacterProximity the dark room, the back and the officer who already sees this one, then
+    // the body from the recorded lean. A character outside the navigation map is unseen and,
+    // unless it is a player's officer, deactivated.
+    bool CheckSight(AICharacter& other);
+    // The other's body, leaning when needed; a success records the lean side.
+    bool CanSeeCharacter(AICharacter& other, AIPoint* seen, int entityMode, int noIgnore);
+    // The other's body from the eye at the recorded lean side.
+    bool CanSeeCharacterLeaning(AICharacter& other, AIPoint* seen, int entityMode, int noIgnore);
+    // AI_Entity::TestShot from this character; a clear line records the lean side.
+    bool TestLineOfFire(const AIPoint& target, int doorMode, int entityMode, int extraMask, int noIgnore);
+    // The point from the eye at the recorded lean side.
+    bool CanSeeTarget(const AIPoint& target, int doorMode, int entityMode, int extraMask, int noIgnore);
+
+    // --- What the perception tells.
+    // The most relevant known enemy: suspects for the police side, else officers, then suspects.
+    AICharacter* FindNearestEnemy();
+    // Known (or, with seenNowOnly, visible) suspects, plus officers off the police side.
+    int32_t GetEnemyCount(bool seenNowOnly);
+    // Aware of the police: alerted, engaged, a shot heard (unless started hiding or asleep), or
+    // near the player's officer or a team officer in a linked cell. Once true, it stays.
+    bool IsAlerted();
+    // The crouch flag the sight tests take: the crouch style of the current order.
+    int Crouched() const { return mMovement.mOrderCrouch; }
 
     // The nearest other live record within radius (height-weighted), officers first, then
     // suspects, then hostages; null when none.

@@ -26,4 +26,6 @@ public:
     AIPoint mStartPoint;
     uint8_t mAIDriven = 0;
     char mRadioName[kRadioNameSize] = "";
+    // Its element has reported it down: nobody perceives it any more.
+    uint8_t mReportedDown = 0;
 };

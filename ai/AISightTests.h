@@ -6,10 +6,10 @@
 
 class GameEntity;
 
-// What the navigation's position searches ask of the AI characters: the sight and shot tests
-// between two AI points and the director's officer records. The perception and the director
-// put their own answers in force; until then the default answers every sight and shot test by
-// the line of sight between the two points (geometry only, no lean) and knows no officer.
+// What the navigation's position searches and the AI characters ask: the sight and shot tests
+// between two AI points and the director's officer records. The default answers with the
+// perception's tests (eye heights, doors, leaning) and the director's records (none without a
+// director); a test may put its own answers in force.
 class AISightTests {
 public:
     static constexpr int kOfficerRecords = 12;

@@ -90,6 +90,24 @@ public:
     static bool TestShot(const AIPoint& from, int16_t fromCell, GameEntity* viewer, int crouched,
                          const AIPoint& to, int8_t* lean, int doorMode, int entityMode, int extraMask,
                          int noIgnore, uint8_t* hitCharacter);
+    // The perception tests (AI_EntitySight.cpp).
+    // The eye or aim point above p: the floor next to p in its cube (cell -1: the cell is found)
+    // raised by FloorToChest when crouched or the cell's room makes everyone crouch, else by
+    // FloorToHead. A point without a cube is its own eye point.
+    static void BuildTargetPoint(const AIPoint& p, int16_t cell, int crouched, AIPoint* out);
+    // A clear world line from the eye to the target point pulled 2 units back toward the eye.
+    // Door mode traces again through a door that is not open; with a viewer and noIgnore clear
+    // the viewer and the target entity are ignored. `hitCharacter` (may be null) becomes 1 when a
+    // character stopped the line and is left alone otherwise.
+    static bool TraceThroughDoors(const AIPoint& eye, GameEntity* viewer, const AIPoint& target,
+                                  GameEntity* targetEntity, int doorMode, int entityMode, int extraMask,
+                                  int noIgnore, uint8_t* hitCharacter);
+    // A character's body seen from a viewer's eye: the chest, the head unless crouched, then the
+    // chest moved 8 units to either side. `seen` receives the point that was seen.
+    static bool CanSeeCharacterFrom(const AIPoint& from, int16_t fromCell, GameEntity* viewer,
+                                    int viewerCrouched, const AIPoint& target, int16_t targetCell,
+                                    GameEntity* targetEntity, int targetCrouched, AIPoint* seen,
+                                    int entityMode, int noIgnore, uint8_t* hitCharacter);
     // AIPoint::PointToward.
     static void PointToward(const AIPoint& a, const AIPoint& b, int distance, AIPoint* out)
     {
@@ -189,6 +207,9 @@ private:
     // Index i of the characters: officers, then suspects, then hostages.
     AICharacter& RecordAt(int index);
     void PerceptionStep();
+    // The most relevant suspect and hostage or civilian a player's officer sees now, on the
+    // sender (cleared when it sees none).
+    void PublishSighting(AICharacter& officer);
     void OfficerThinkStep();
     void CivilianThinkStep();
 

@@ -191,8 +191,49 @@ void AI_Entity::PerceptionStep()
     ++index;
     if (!record.mActive || !PostureIs(record, {AICharacter::kPosture_Standing, AICharacter::kPosture_Complying}))
         return;
-    // The sight updates of each class and the player's sighting on the sender come with the
-    // perception.
+    AIPerception& perception = record.mPerception;
+    const float now = mClock;
+    switch (record.mClass) {
+    case AICharacter::kClass_Officer:
+        perception.Update(record, AICharacter::kClass_Suspect, now);
+        perception.Update(record, AICharacter::kClass_Hostage, now);
+        perception.Update(record, AICharacter::kClass_Officer, now);
+        perception.FindTriggerPoint(record);
+        if (record.mIndex < kFirstTeamSlot)
+            PublishSighting(record);
+        break;
+    case AICharacter::kClass_Hostage:
+        perception.Update(record, AICharacter::kClass_Officer, now);
+        if (record.IsAlerted())
+            perception.Update(record, AICharacter::kClass_Suspect, now);
+        break;
+    case AICharacter::kClass_Suspect:
+        perception.Update(record, AICharacter::kClass_Officer, now);
+        if (record.IsAlerted()) {
+            perception.Update(record, AICharacter::kClass_Suspect, now);
+            perception.Update(record, AICharacter::kClass_Hostage, now);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void AI_Entity::PublishSighting(AICharacter& officer)
+{
+    if (!mSender)
+        return;
+    AIPerception& perception = officer.mPerception;
+    auto charOf = [](const AICharacter* c) -> const GameEntity* { return c ? c->mChar : nullptr; };
+    AICharacter* suspect = perception.FindVisible(officer, officer.mPosition, AICharacter::kClass_Suspect);
+    const bool seesSuspect = suspect && perception.CountOfClass(AICharacter::kClass_Suspect, true) > 0;
+    mSender->mPlayerSuspect.SetFromRecord(charOf(seesSuspect ? suspect : nullptr));
+    AICharacter* other = perception.FindVisible(officer, officer.mPosition, AICharacter::kClass_Hostage);
+    if (!other || perception.CountOfClass(AICharacter::kClass_Hostage, true) <= 0)
+        other = nullptr;
+    const bool civilian = other && other->mChar && other->mChar->mCharType.Get() == Char::kCharType_Civilian;
+    mSender->mPlayerCivilian.SetFromRecord(charOf(civilian ? other : nullptr));
+    mSender->mPlayerHostage.SetFromRecord(charOf(other && !civilian ? other : nullptr));
 }
 
 void AI_Entity::OfficerThinkStep()
