@@ -31,13 +31,23 @@ AIPoint Leaned(const AIPoint& from, const AIPoint& toward, int steps)
     return p;
 }
 
-// The lean side to record for a lean result.
-void RecordLean(AIMovement& movement, int8_t lean) { movement.SetLeanSide(lean); }
-
+// The room of the navigation cell has light level 1.
 bool RoomIsDark(int16_t cellIndex)
 {
     const CubeCell* c = gAIEntity ? gAIEntity->mMap.GetCell(cellIndex) : nullptr;
     return c && c->mRoomCount > 0 && c->mRooms[0]->mLightLevel.Get() == 1;
+}
+
+// The eye position at the record's lean side toward `toward`, and its cell.
+void LeanedEye(const AICharacter& c, const AIPoint& toward, AIPoint* at, int16_t* cell)
+{
+    *at = c.mPosition;
+    *cell = c.mCell;
+    const int side = c.mMovement.mLeanSide;
+    if (side != AIMovement::kLean_Left && side != AIMovement::kLean_Right)
+        return;
+    *at = Leaned(c.mPosition, toward, side == AIMovement::kLean_Left ? -2 : 2);
+    *cell = gAIEntity ? gAIEntity->mMap.CellOfPoint(*at) : int16_t(-1);
 }
 
 }  // namespace
@@ -72,7 +82,7 @@ bool AICharacter::CanSeeCharacter(AICharacter& other, AIPoint* seen, int entityM
     const bool visible = CanSeeBodyLeaning(mPosition, mCell, mChar, Crouched(), other.mPosition, other.mCell,
                                            other.mChar, other.Crouched(), &lean, seen, entityMode, noIgnore, &hit);
     if (visible)
-        RecordLean(mMovement, lean);
+        mMovement.SetLeanSide(lean);
     return visible;
 }
 
@@ -83,25 +93,9 @@ bool AICharacter::TestLineOfFire(const AIPoint& target, int doorMode, int entity
     const bool clear = AI_Entity::TestShot(mPosition, mCell, mChar, Crouched(), target, &lean, doorMode, entityMode,
                                            extraMask, noIgnore, &hit);
     if (clear)
-        RecordLean(mMovement, lean);
+        mMovement.SetLeanSide(lean);
     return clear;
 }
-
-namespace {
-
-// The eye position at the record's lean side toward `toward`, and its cell.
-void LeanedEye(const AICharacter& c, const AIPoint& toward, AIPoint* at, int16_t* cell)
-{
-    *at = c.mPosition;
-    *cell = c.mCell;
-    const int side = c.mMovement.mLeanSide;
-    if (side != AIMovement::kLean_Left && side != AIMovement::kLean_Right)
-        return;
-    *at = Leaned(c.mPosition, toward, side == AIMovement::kLean_Left ? -2 : 2);
-    *cell = gAIEntity ? gAIEntity->mMap.CellOfPoint(*at) : int16_t(-1);
-}
-
-}  // namespace
 
 bool AICharacter::CanSeeCharacterLeaning(AICharacter& other, AIPoint* seen, int entityMode, int noIgnore)
 {
