@@ -309,3 +309,24 @@ TEST_F(AIPerceptionTest, ThePerceptionPassPublishesWhatThePlayerSees)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AIPerceptionTest, ARecordWhoseCharIsRemovedIsReleasedAndForgotten)
+{
+    AICharacter& officer = Officer(8);
+    officer.mPerception.Update(officer, AICharacter::kClass_Suspect, 1.0f);
+    ASSERT_TRUE(officer.mPerception.Knows(&Suspect(0), true));
+    Suspect(0).mChar->Remove();
+    for (int i = 0; i < 3; ++i)
+        TickAfter(20);
+    EXPECT_EQ(Suspect(0).mActive, 0);
+    EXPECT_EQ(Suspect(0).mChar, nullptr);
+    EXPECT_EQ(Suspect(1).mActive, 1) << "the others stay bound";
+    officer.mPerception.Update(officer, AICharacter::kClass_Suspect, 2.0f);
+    EXPECT_FALSE(officer.mPerception.Knows(&Suspect(0), false));
+    AIPoint from = officer.mPosition;
+    EXPECT_EQ(officer.mPerception.FindVisible(officer, from, AICharacter::kClass_Suspect), &Suspect(1));
+}
+
+}  // namespace
