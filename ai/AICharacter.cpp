@@ -59,7 +59,7 @@ bool AICharacter::Aim(int) { return false; }
 bool AICharacter::HasSkillPenalty() { return false; }
 int8_t AICharacter::GetElement() { return -1; }
 
-bool AICharacter::Say(float now, const char* key, int, const char*, int) { return Say(now, key, 0); }
+bool AICharacter::Say(float now, const char* key, int, const char*, AICharacter*) { return Say(now, key, 0); }
 
 bool AICharacter::HasLightOn() { return false; }
 bool AICharacter::IsFleeing() { return false; }

@@ -73,9 +73,9 @@ public:
     virtual bool Aim(int allowBlind);
     virtual bool HasSkillPenalty();
     virtual int8_t GetElement();
-    // The line of the slot: the base says it as Say(now, key, 0), the team word and the extra
+    // The line of the slot: the base says it as Say(now, key, 0), the mode word and the target
     // ignored.
-    virtual bool Say(float now, const char* key, int interrupt, const char* teamWord, int extra);
+    virtual bool Say(float now, const char* key, int interrupt, const char* modeWord, AICharacter* target);
     virtual bool HasLightOn();
     virtual bool IsFleeing();
     virtual bool IsMovingToCover();

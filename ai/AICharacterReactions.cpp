@@ -122,7 +122,7 @@ void AICharacter::AnswerEvacuation(float now)
         key = type == Char::kCharType_Suspect    ? "SUSPECT_EVAC_NO"
               : type == Char::kCharType_Civilian ? "CIVI_EVAC_NO"
                                                  : "HOST_EVAC_NO";
-    officer->Say(now, key, 0, "ALL", 0);
+    officer->Say(now, key, 0, "ALL", nullptr);
 }
 
 void AICharacter::UpdateEvacuation(float now)

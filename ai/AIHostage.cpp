@@ -65,3 +65,5 @@ void AIHostage::InitFromCharacter(int index, Char* character, int mobile)
 }
 
 void AIHostage::Think(float) {}
+
+void AIHostage::OnDown(AICharacter*, float) {}

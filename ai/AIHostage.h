@@ -43,6 +43,9 @@ public:
     void InitFromCharacter(int index, Char* character, int mobile);
     // One think of the director's civilian pass; the behaviours come with the hostage's own work.
     void Think(float now) override;
+    // A shot of the attacker brought this character down; the answer comes with the hostage's
+    // own work.
+    void OnDown(AICharacter* attacker, float now);
 
     // Fields in order, behind the base's.
     uint8_t mBehaviour = kBehaviour_Wait;

@@ -21,6 +21,16 @@ public:
     void InitFromCharacter(int slot, Char* character, int aiDriven);
     // One think of the director's officer pass; the behaviour comes with the officer's own work.
     void Think(float now) override;
+    // The team line: nothing while the speech timer is busy or not yet due (false); a yell is
+    // heard by suspects, hostages and civilians; at a time above 0 the line (team word, key, the
+    // mode word or "DYNAMIC" with the alarm up, else "STEALTH") plays and the timer runs until
+    // its end + 0.3 s. The target's Char is the line's subject.
+    bool Say(float now, const char* key, int yell, const char* modeWord, AICharacter* target) override;
+    // A shot of the attacker hit this officer: the alarm rises; the answer comes with the
+    // officer's own work.
+    void ReportAttack(AICharacter* attacker, float now);
+    // "RED_TEAM" for slots 8 and 9, "BLUE_TEAM" for 10 and 11, else "ELEMENT".
+    const char* TeamWord() const;
 
     // Fields behind the armed base's.
     AIPoint mStartPoint;

@@ -37,3 +37,12 @@ void AISuspect::InitFromCharacter(int index, Char* character, int aiControlled)
 }
 
 void AISuspect::Think(float) {}
+
+void AISuspect::OnHit(AICharacter* attacker, float now)
+{
+    AIPoint from = attacker->mPosition;
+    from.SetDistanceSq(mPosition);
+    OnShotNearby(from.mDistSq, now);
+    if (attacker->IsOfficer())
+        mFriendly = 0;
+}

@@ -40,6 +40,10 @@ public:
     void InitFromCharacter(int index, Char* character, int aiControlled);
     // One think of the director's suspect pass; the behaviours come with the suspect's own work.
     void Think(float now) override;
+    // A shot of the attacker (never null) hit this suspect: the stress of a shot at that
+    // distance, and a suspect shot by an officer is friendly no more. The rest of the answer
+    // comes with the suspect's own work.
+    void OnHit(AICharacter* attacker, float now);
 
     // Fields in order, behind the armed base's.
     int8_t mBehaviour = kBehaviour_None;

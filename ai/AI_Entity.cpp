@@ -312,7 +312,6 @@ bool AI_Entity::LineOfSight(const AIPoint& a, const AIPoint& b, int geometryOnly
     return hit.mDistance == kTraceNoHit;
 }
 
-void AI_Entity::PostStimulus(const AIPoint&, AICharacter*, int, int16_t, int) {}
 
 AIOfficer* AI_Entity::FindNearestTeamOfficer(AIPoint& point)
 {

@@ -8,9 +8,11 @@
 #include "ai/TeamElement.h"
 #include "ai/navigation/AIPoint.h"
 #include "ai/navigation/CubeCellMap.h"
+#include "engine/Vector3.h"
 #include "objects/EntityClass.h"
 
 class AINodeSearch;
+class AIPositionList;
 class AISender;
 struct AIThreat;
 struct AIWaypoint;
@@ -30,6 +32,9 @@ public:
     static constexpr int32_t kNoHitDistance = 9999999;
     static constexpr float kNoAlarmTime = -9999.9f;
     static constexpr uint8_t kWholeElement = 2;
+    // Who hears a stimulus: the officers (1 or 2), or the suspects, hostages and civilians.
+    static constexpr int kAudience_Officers = 1;
+    static constexpr int kAudience_Civilians = 3;
     // The leadership while no character is bound to officer record 0.
     static constexpr int16_t kDefaultLeadership = 50;
 
@@ -54,7 +59,8 @@ public:
     // The AI console, words in any case: "showpos" (the camera's cell and points to the trace),
     // "checknodes" (ValidateNodes with force), "stats" (a Char's record to a report that prints
     // nothing), "stop" and "start" (thinking off and on; the clock
-    // runs on), "printccm" (the map's dump to the AI debug text), "help" (the words to the
+    // runs on), "alarm" (a stimulus at the named "Trigger", strength 500 or the second word),
+    // "printccm" (the map's dump to the AI debug text), "help" (the words to the
     // trace), "paths" (the camera cell's waypoint graph on the engine's debug lines) and
     // "checkpaths" (the map's ValidatePaths); other words go to the entity commands.
     int HandleCommand(char** argv, int argc, NotifyProperty* notice) override;
@@ -133,9 +139,68 @@ public:
     // The position of officer record `slot`; no point for a slot outside 0..11.
     AIPoint OfficerPosition(int slot) const;
 
-    // A sound at the point heard by the audience (1 and 2 the officers hear it, 3 a yell); the
-    // source may be null. The hearing comes with the perception.
+    // --- What the world tells the AI (AI_EntityStimuli.cpp). Entities without AI records, null
+    // ones among them, make a notice do nothing, or only what the other side allows.
+    // The stimulus strength of a shot by its ammunition class (0 to 9; any other as regular).
+    static int16_t StrengthOfAmmo(int ammoClass);
+    // A sound at the point (the hearing point is built over it): audience 1 or 2 the officers
+    // hear it (a regular shot raises the alarm, the first time with a team officer's
+    // "DYNAMIC_EVENT"), then police-side suspects when the source is not police side; 3 the
+    // suspects, hostages and civilians; any other nobody. The source may be null.
     void PostStimulus(const AIPoint& point, AICharacter* source, int audience, int16_t strength, int byOfficer);
+    // The strength the listener hears: halved when the cells are not linked, halved when neither
+    // knows the other (always without a source), less one per UnitsPerSoundDecay of distance
+    // (left in the point's slot), 0 below the listener's room's noise level; 0 without listener.
+    int16_t HeardStrength(AIPoint& point, AICharacter* source, AICharacter* listener, int16_t strength);
+    // A bullet of the shooter hit the victim, who had healthBefore.
+    void OnShot(GameEntity* shooter, GameEntity* victim, int ammoClass, int healthBefore);
+    // A bullet of the shooter hit no character, at the world point.
+    void OnNoise(GameEntity* shooter, const Vector3& impactPoint, int ammoClass);
+    // A door forced open by the source (null for none; blown when set): the alarm, the first
+    // element waiting at that door goes in, a stimulus at the door.
+    void OnDoor(GameEntity* door, GameEntity* source, int blown);
+    void OnDoorNoSource(GameEntity* door) { OnDoor(door, nullptr, 1); }
+    // A door opened at the world point: a character hidden there comes out.
+    void OnItemAtPoint(const Vector3& worldPoint);
+    // A flash-bang at the world point and the characters it affected: up to count entries of the
+    // list, which ends early at a null one.
+    void OnFlashbang(GameEntity* const* characters, int count, const Vector3& worldPoint);
+    void OnGas(const Vector3& worldPoint);
+    // The handcuffed character says "RESTRAIN".
+    void OnRestrain(GameEntity* character);
+    // Both have records and either one's perception knows the other.
+    bool EitherKnowsOther(GameEntity* a, GameEntity* b);
+
+    // --- Shared queries (AI_EntityQueries.cpp). "Live" is IsLive; the distance slot of the point
+    // passed receives the squared distance the query last computed.
+    // A hiding suspect within CharacterProximity, else a live hostage or civilian; null when none.
+    AICharacter* FindHiddenCharacterAt(AIPoint& point);
+    // The first waypoint in array order within radius (height-weighted), its flags into the
+    // outputs (hasExit: it links into another cell); false and all outputs 0 when none.
+    bool FindWaypointNear(AIPoint& point, int32_t radius, uint8_t* cover, uint8_t* hasExit, uint8_t* escape);
+    bool FindThreatNear(AIPoint& point, int32_t radius);
+    // A waypoint with its escape flag within CharacterProximity (height-weighted).
+    bool IsNearEscapeNode(AIPoint& point);
+    bool AnyOfficerKnows(AICharacter* character, bool seenNowOnly);
+    // The reporter and every live officer that knows it learn of the target as seen 2 s ago.
+    void ShareSighting(AICharacter* reporter, AICharacter* target);
+    // Suspects, then hostages and civilians, that know the officer or that it knows are warned;
+    // with nearOnly also those recently seen (or bed hiders) within CoverDistance.
+    void WarnCharacters(AICharacter* officer, bool nearOnly);
+    // Position lists for avoidance: standing characters not walking a path (officers at their
+    // position, the others at their goal), everybody's goals, and the live officers' positions
+    // (the last without the given officer).
+    void CollectStandingCharacters(AIPositionList& list, const AICharacter* exclude);
+    void CollectCharacterGoals(AIPositionList& list, const AICharacter* exclude);
+    void CollectOfficerPositions(AIPositionList& list);
+    void CollectPositionsNearOfficers(AIPositionList& list, const AICharacter* officer);
+    // Officer record 0's position, previous recent point and heading's direction; no point and
+    // direction 8 while it is not bound.
+    AIPoint GetPlayerPosition() const;
+    AIPoint GetPlayerPreviousPoint() const;
+    void GetPlayerDirection(AIDirection* out) const;
+    // The door's side point and the point 5 beyond its origin lie in two different cells.
+    bool DoorJoinsCells(GameEntity* door);
     // The nearest team officer (records 8 to 11) that is bound, stands or complies and is not
     // speaking, by plain squared distance (left in the point's slot); null when none.
     AIOfficer* FindNearestTeamOfficer(AIPoint& point);
@@ -199,6 +264,12 @@ private:
     // The whole element, or red and blue each, stack at an exit of their start cell.
     void StartElementPositions(int16_t redCell, int16_t blueCell);
 
+    // A shot that hit an officer: its radio line, the players' friendly fire, its stagger or
+    // wound and its report.
+    void OnOfficerShot(AICharacter& shooter, AIOfficer& victim, int healthBefore);
+    // A player's shot hit a team officer: the count, the team's line and the leadership.
+    void OnFriendlyFire(AIOfficer& victim);
+
     // The alarm window of the local player's view (see the .cpp).
     void UpdateAlarmWindow();
     void PerceptionPass();
@@ -231,7 +302,8 @@ private:
     static void CommandStop(GameEntity* self, char** argv, int argc, NotifyProperty* notice);
     static void CommandStart(GameEntity* self, char** argv, int argc, NotifyProperty* notice);
     static void CommandHelp(GameEntity* self, char** argv, int argc, NotifyProperty* notice);
-    static constexpr int kCommandCount = 9;
+    static void CommandAlarm(GameEntity* self, char** argv, int argc, NotifyProperty* notice);
+    static constexpr int kCommandCount = 10;
     static const EntityCommand kCommands[kCommandCount];
 };
 

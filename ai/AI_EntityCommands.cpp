@@ -1,6 +1,7 @@
 // The director's console words, reached as "ent AI <word>".
 
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "ai/AI_Entity.h"
@@ -10,6 +11,7 @@
 #include "engine/ByteOrder.h"
 #include "engine/EngineGlobals.h"
 #include "engine/GEngine.h"
+#include "entities/Actor.h"
 #include "entities/Door.h"
 #include "game/DebugTrace.h"
 #include "game/EntityServices.h"
@@ -24,6 +26,7 @@ const EntityCommand AI_Entity::kCommands[kCommandCount] = {
     {"help", &AI_Entity::CommandHelp},
     {"paths", &AI_Entity::CommandPaths},
     {"checkpaths", &AI_Entity::CommandCheckPaths},
+    {"alarm", &AI_Entity::CommandAlarm},
 };
 
 namespace {
@@ -120,6 +123,22 @@ void AI_Entity::CommandStats(GameEntity* self, char** argv, int argc, NotifyProp
         return;
     // The per-character statistics report prints nothing.
     static_cast<void>(static_cast<AI_Entity*>(self)->FindCharacter(FindEntity("Char", argv[0])));
+}
+
+void AI_Entity::CommandAlarm(GameEntity* self, char** argv, int argc, NotifyProperty*)
+{
+    // Suspects, hostages and civilians hear this unless the strength is given.
+    constexpr int16_t kDefaultStrength = 500;
+    if (argc != 1 && argc != 2)
+        return;
+    const actor* trigger = AsActor(FindEntity("Trigger", argv[0]));
+    if (!trigger)
+        return;
+    const int16_t strength = argc == 2 ? int16_t(std::atoi(argv[1])) : kDefaultStrength;
+    const Vector3 at = trigger->mPos.Get();
+    AIPoint point;
+    point.FromWorld(at.x, at.y, at.z);
+    static_cast<AI_Entity*>(self)->PostStimulus(point, nullptr, kAudience_Civilians, strength, 0);
 }
 
 void AI_Entity::CommandStop(GameEntity* self, char**, int, NotifyProperty*)

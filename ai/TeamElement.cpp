@@ -39,4 +39,12 @@ int TeamElement::SetAction(uint8_t action, float now)
     return 1;
 }
 
+void TeamElement::StartOpenToClear(uint16_t cell, const AIPoint& point, float now, int bang)
+{
+    mTargetCell = cell;
+    mTargetPoint.AssignClear(point);
+    mBang = uint8_t(bang ? 1 : 0);
+    SetAction(kAction_MoveToClear, now);
+}
+
 void TeamElement::Think(float) {}

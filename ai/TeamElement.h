@@ -15,6 +15,7 @@ public:
     static constexpr int kMaxMembers = 4;
     static constexpr uint16_t kNoCell = 0xFFFF;
     static constexpr uint8_t kAction_None = 0;
+    static constexpr uint8_t kAction_MoveToClear = 1;
     static constexpr uint8_t kAction_InPosition = 15;
     static constexpr uint8_t kAction_MoveToPosition = 16;
 
@@ -28,6 +29,10 @@ public:
     // Records the time; a non-zero action of red or blue ends the whole element's, one of the whole
     // element ends red's and blue's; a new action is stored. Returns 1.
     int SetAction(uint8_t action, float now);
+    // Opens the door and clears the cell from the point, bang 1 with a flash-bang first: in this
+    // form the order's cell, point and bang are stored and the action is "Move To Clear"; the
+    // steps come with the element's own work.
+    void StartOpenToClear(uint16_t cell, const AIPoint& point, float now, int bang);
     // One thinking step (the director's officer pass).
     void Think(float now);
 

@@ -489,6 +489,7 @@ void door::Breach()
     FireTarget(mBreachTarget, "BreachTarget %s fired (%d found)");
 
     const Vector3 at = mSemtexPos.Get();
+    GameEntity* victims[kMaxBreachVictims];
     int count = 0;
     SphereIterator near(at, kBreachRadius);
     while (actor* a = near.NextActorInRadius()) {
@@ -497,9 +498,9 @@ void door::Breach()
         if (!a->IsKindOfId(kCharacterClassId) || a->IsKindOf("TRV"))
             continue;
         SetFlashbang(a, kBreachFlashbang);
-        ++count;
+        victims[count++] = a;
     }
-    NotifyAIFlashbang(at, static_cast<float>(count), 0.0f);
+    NotifyAIFlashbang(victims, count, at);
     NotifyAIDoorNoSource(this);
     ExplosiveAtmosphereCheck(at);
 }
@@ -518,7 +519,7 @@ void door::OnShot(TraceResult* hit, BulletRay* bullet)
     Unlock();
     Open(0);
     FireTarget(mBreachTarget, "BreachTarget %s fired (%d found)");
-    NotifyAIDoor(this, 0);
+    NotifyAIDoor(this, bullet->mShooter);
 }
 
 int door::GetSide(const Vector3& point, Vector3* standPoint)

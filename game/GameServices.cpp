@@ -466,11 +466,11 @@ void SetOffAllCharacters()
     }
 }
 
-// The AI (subsystem 8) does not exist yet: no stimulus reaches anyone but the shot and noise
-// notices a listener installed, and the AI is ready only when a query says so.
+// The notices go to the shot listener a test installed and to the AI's receiver.
 namespace {
 AIShotNotice sShotNotice = nullptr;
 AINoiseNotice sNoiseNotice = nullptr;
+AINoticeReceiver* sAIReceiver = nullptr;
 }  // namespace
 
 void SetAIShotNotices(AIShotNotice shot, AINoiseNotice noise)
@@ -479,26 +479,62 @@ void SetAIShotNotices(AIShotNotice shot, AINoiseNotice noise)
     sNoiseNotice = noise;
 }
 
+void SetAINoticeReceiver(AINoticeReceiver* receiver) { sAIReceiver = receiver; }
+
 void NotifyAIShot(GameEntity* shooter, GameEntity* victim, int hitClass, int extra)
 {
     if (sShotNotice)
         sShotNotice(shooter, victim, hitClass, extra);
+    if (sAIReceiver)
+        sAIReceiver->OnShot(shooter, victim, hitClass, extra);
 }
 
 void NotifyAINoise(GameEntity* source, const Vector3& point, int hitClass)
 {
     if (sNoiseNotice)
         sNoiseNotice(source, point, hitClass);
+    if (sAIReceiver)
+        sAIReceiver->OnNoise(source, point, hitClass);
 }
-void NotifyAIDoorNoSource(GameEntity*) {}
-void NotifyAIDoor(GameEntity*, int) {}
-void NotifyAIItemAtPoint(const Vector3&) {}
-void NotifyAIFlashbang(const Vector3&, float, float) {}
-void NotifyAIFlashbang(GameEntity* const*, int, const Vector3&) {}
-void NotifyAIGas(const Vector3&) {}
-void NotifyAIRestrain(GameEntity*) {}
+
+void NotifyAIDoorNoSource(GameEntity* door)
+{
+    if (sAIReceiver)
+        sAIReceiver->OnDoorNoSource(door);
+}
+
+void NotifyAIDoor(GameEntity* door, GameEntity* character)
+{
+    if (sAIReceiver)
+        sAIReceiver->OnDoor(door, character);
+}
+
+void NotifyAIItemAtPoint(const Vector3& point)
+{
+    if (sAIReceiver)
+        sAIReceiver->OnItemAtPoint(point);
+}
+
+void NotifyAIFlashbang(GameEntity* const* characters, int count, const Vector3& point)
+{
+    if (sAIReceiver)
+        sAIReceiver->OnFlashbang(characters, count, point);
+}
+
+void NotifyAIGas(const Vector3& point)
+{
+    if (sAIReceiver)
+        sAIReceiver->OnGas(point);
+}
+
+void NotifyAIRestrain(GameEntity* character)
+{
+    if (sAIReceiver)
+        sAIReceiver->OnRestrain(character);
+}
+
 void IssueAICommand(uint32_t, const EntityHandleProperty&, const EntityHandleProperty&, const Vector3&, int, int) {}
-int AIEitherKnowsOther(GameEntity*, GameEntity*) { return 0; }
+int AIEitherKnowsOther(GameEntity* a, GameEntity* b) { return sAIReceiver ? sAIReceiver->EitherKnowsOther(a, b) : 0; }
 namespace {
 AIReadyQuery gAIReadyQuery = nullptr;
 }  // namespace

@@ -165,21 +165,43 @@ void SetOffAllCharacters();
 // The AI facade: each call does nothing, or answers 0, while the AI does not exist.
 void NotifyAIShot(GameEntity* shooter, GameEntity* victim, int hitClass, int extra);
 void NotifyAINoise(GameEntity* source, const Vector3& point, int hitClass);
-// Where the two notices above go: the AI installs its own once it exists (tests may install
-// their own); null, the start, drops them.
+// A listener of the two notices above beside the AI (tests install their own); null, the start,
+// is none.
 using AIShotNotice = void (*)(GameEntity* shooter, GameEntity* victim, int hitClass, int extra);
 using AINoiseNotice = void (*)(GameEntity* source, const Vector3& point, int hitClass);
 void SetAIShotNotices(AIShotNotice shot, AINoiseNotice noise);
+// A door blown open, without a causing character.
 void NotifyAIDoorNoSource(GameEntity* door);
-void NotifyAIDoor(GameEntity* door, int action);
+// A door opened by force by the character (null for none).
+void NotifyAIDoor(GameEntity* door, GameEntity* character);
 void NotifyAIItemAtPoint(const Vector3& point);
-void NotifyAIFlashbang(const Vector3& point, float a, float b);
-// The characters a flash-bang affected and its position.
+// The characters a flash-bang affected (count of them, the list may be null for 0) and its
+// position.
 void NotifyAIFlashbang(GameEntity* const* characters, int count, const Vector3& point);
 void NotifyAIGas(const Vector3& point);
 void NotifyAIRestrain(GameEntity* character);
+
+// What the facade's notices reach: the AI installs its receiver once at start, which passes them
+// to the director while one exists; null drops them.
+class AINoticeReceiver {
+public:
+    virtual void OnShot(GameEntity* shooter, GameEntity* victim, int hitClass, int healthBefore) = 0;
+    virtual void OnNoise(GameEntity* source, const Vector3& point, int hitClass) = 0;
+    virtual void OnDoorNoSource(GameEntity* door) = 0;
+    virtual void OnDoor(GameEntity* door, GameEntity* character) = 0;
+    virtual void OnItemAtPoint(const Vector3& point) = 0;
+    virtual void OnFlashbang(GameEntity* const* characters, int count, const Vector3& point) = 0;
+    virtual void OnGas(const Vector3& point) = 0;
+    virtual void OnRestrain(GameEntity* character) = 0;
+    virtual int EitherKnowsOther(GameEntity* a, GameEntity* b) = 0;
+
+protected:
+    ~AINoticeReceiver() = default;
+};
+void SetAINoticeReceiver(AINoticeReceiver* receiver);
 void IssueAICommand(uint32_t order, const EntityHandleProperty& first, const EntityHandleProperty& second,
                     const Vector3& position, int element, int flag);
+// 1 when both have AI records and either one's perception knows the other.
 int AIEitherKnowsOther(GameEntity* a, GameEntity* b);
 int IsAIReady();
 // The AI installs the query IsAIReady answers from once it exists (tests may install their own);
