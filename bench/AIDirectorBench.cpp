@@ -1,7 +1,7 @@
-// One director update over a full house: 12 officers, 50 suspects and 50 hostages spread over the
-// demo office's waypoints. Each update runs one pass, which stops once the tick counter passes
-// its budget; "overrun ms" is the most any pass ran past its budget (target: under 0.2 ms), "median
-// overrun ms" the middle one.
+// The director over a full house: 12 officers, 50 suspects and 50 hostages spread over the demo
+// office's waypoints. Each update runs one pass, which stops once the tick counter passes its
+// budget; "overrun ms" is the most any pass ran past its budget (target: under 0.2 ms), "median
+// overrun ms" the middle one. A stimulus goes to all 112 records.
 
 #include <benchmark/benchmark.h>
 
@@ -49,14 +49,14 @@ std::vector<Vector3> WaypointPoints()
     return points;
 }
 
-void BM_DirectorUpdateOverAFullHouse(benchmark::State& state)
+// The director over 12 officers, 50 suspects and 50 hostages on the office's waypoints; null
+// (with the state's error) when the office has no director or the records did not all bind.
+AI_Entity* FullHouse(GameApp* app, benchmark::State& state)
 {
-    GameApp* app = StartOfficeGame(kWork);
     const std::vector<Vector3> points = app->mServer ? WaypointPoints() : std::vector<Vector3>{};
     if (points.empty()) {
         state.SkipWithError("the office started without its director");
-        StopOfficeGame(app);
-        return;
+        return nullptr;
     }
     RemoveAll(app, "AI_Entity");
     RemoveAll(app, "Char");
@@ -70,6 +70,16 @@ void BM_DirectorUpdateOverAFullHouse(benchmark::State& state)
     auto* ai = static_cast<AI_Entity*>(CreateEntityArgs("AI_Entity", "targetname=AI", nullptr));
     if (!ai || ai->mCharacterTotal != 112) {
         state.SkipWithError("the records were not all bound");
+        return nullptr;
+    }
+    return ai;
+}
+
+void BM_DirectorUpdateOverAFullHouse(benchmark::State& state)
+{
+    GameApp* app = StartOfficeGame(kWork);
+    AI_Entity* ai = FullHouse(app, state);
+    if (!ai) {
         StopOfficeGame(app);
         return;
     }
@@ -95,6 +105,30 @@ void BM_DirectorUpdateOverAFullHouse(benchmark::State& state)
     StopOfficeGame(app);
 }
 
+// One stimulus that the 112 records hear (or not) by their distance, cells and rooms: a suspect's
+// regular shot for the officers, then an officer's for everybody else (target: 50 us).
+void BM_PostStimulusToAFullHouse(benchmark::State& state)
+{
+    GameApp* app = StartOfficeGame(kWork);
+    AI_Entity* ai = FullHouse(app, state);
+    if (!ai) {
+        StopOfficeGame(app);
+        return;
+    }
+    AICharacter& suspect = ai->mSuspects[0];
+    AICharacter& officer = ai->mOfficers[AIOfficer::kFirstTeamSlot];
+    float now = 0.0f;
+    for (auto _ : state) {
+        // The clock moves on far enough that every sound is forgotten and heard again.
+        now += 1000.0f;
+        ai->mClock = now;
+        ai->PostStimulus(suspect.mPosition, &suspect, AI_Entity::kAudience_Officers, gAIParams.mShootRegularAmmo, 0);
+        ai->PostStimulus(officer.mPosition, &officer, AI_Entity::kAudience_Civilians, gAIParams.mShootRegularAmmo, 1);
+    }
+    StopOfficeGame(app);
+}
+
 }  // namespace
 
 BENCHMARK(BM_DirectorUpdateOverAFullHouse)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_PostStimulusToAFullHouse)->Unit(benchmark::kMicrosecond);
