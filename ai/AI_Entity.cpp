@@ -312,7 +312,6 @@ bool AI_Entity::LineOfSight(const AIPoint& a, const AIPoint& b, int geometryOnly
     return hit.mDistance == kTraceNoHit;
 }
 
-
 AIOfficer* AI_Entity::FindNearestTeamOfficer(AIPoint& point)
 {
     // The first officer must lie within this; each later one nearer than the best so far.
