@@ -21,7 +21,7 @@ protected:
     {
         GameAppFixture::SetUp();
         UseDemoSources();
-        app->OnAppEvent(GameApp::kAppEvent_StartMap, const_cast<char*>("office"), 0);
+        LaunchMap("office");
         ASSERT_NE(app->mServer, nullptr);
         TickAfter(kFrameMs);
         ai = gAIEntity;

@@ -20,7 +20,7 @@ protected:
     {
         GameAppFixture::SetUp();
         UseDemoSources();
-        app->OnAppEvent(GameApp::kAppEvent_StartMap, const_cast<char*>("office"), 0);
+        LaunchMap("office");
         ASSERT_NE(app->mServer, nullptr);
         TickAfter(20);
         ASSERT_NE(gAIEntity, nullptr);
