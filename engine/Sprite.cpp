@@ -184,13 +184,14 @@ void PolySprite::Draw(void*)
         engine->BlitSprite(engine->mScreenSprite, mSprite, &mPosition, &mRect);
         return;
     }
-    if (!mTexture && engine->mRasterizerChoice == GEngine::kRasterizer_Software) {
+    // A coloured rectangle is filled on the back buffer whatever the rasteriser.
+    if (!mTexture) {
         WindowRect area{mRect.left + mPosition.x, mRect.top + mPosition.y, mRect.right + mPosition.x,
                         mRect.bottom + mPosition.y};
         uint32_t colourWord = ((mColor >> 16) & 0xFF) | (mColor & 0xFF00) | ((mColor & 0xFF) << 16);
         engine->FillSprite(engine->mScreenSprite, colourWord, &area, static_cast<float>(mColor >> 24) / 255.0f);
         return;
     }
-    // GAP(rasteriser): the textured or coloured screen quad goes through the rasteriser's
-    // BindTextureFrame once it exists.
+    // GAP(rasteriser): the textured screen quad goes through the rasteriser's BindTextureFrame
+    // once it exists.
 }
