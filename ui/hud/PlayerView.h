@@ -98,6 +98,8 @@ public:
     void SetDynamicMode(int dynamic);
 
     int IsDynamic() const { return mDynamic; }
+    // The mode indicator's frame: 0 stealth, 1 dynamic, 2 and 3 the same with the right button held.
+    int GetModeFrame() const { return (mDynamic ? 1 : 0) + (mRightButton ? 2 : 0); }
     int IsRightButtonHeld() const { return mRightButton; }
     uint32_t GetMoveKeys() const { return mMoveKeys; }
     float GetHeadingScale() const { return mHeadingScale; }

@@ -178,6 +178,16 @@ TEST_F(PlayerViewTest, ModeButtonsQueueALineOnlyWhenTheModeChanges)
         EXPECT_EQ(view.IsDynamic(), c.dynamic);
         EXPECT_EQ(view.GetVoiceQueue().GetQueuedCount() - before, c.lines);
     }
+    const struct {
+        int dynamic, rightButton, frame;
+    } frames[] = {{0, 0, 0}, {1, 0, 1}, {0, 1, 2}, {1, 1, 3}};
+    for (const auto& c : frames) {
+        PlayerView view(local);
+        view.SetDynamicMode(c.dynamic);
+        view.HandleCommand(PlayerView::kButton_RMouse, c.rightButton);
+        EXPECT_EQ(view.GetModeFrame(), c.frame) << c.dynamic << c.rightButton;
+    }
+
     // The director's call announces only a change.
     PlayerView view(local);
     view.SetDynamicMode(0);
