@@ -13,6 +13,7 @@ public:
     uint16_t language = 0x0409;
     int cursorCount = 0;
     std::vector<WindowPoint> cursorMoves;   // every SetCursorPos, in order
+    bool relativeMouse = false;
 
     // Holds or releases a key or mouse button (virtual-key code).
     void SetKeyHeld(int virtualKey, bool held) { mHeld[virtualKey] = held; }
@@ -30,6 +31,7 @@ public:
         return it != mHeld.end() && it->second ? static_cast<int16_t>(0x8000) : 0;
     }
     uint16_t GetKeyboardLanguage() override { return language; }
+    void SetRelativeMouseMode(bool on) override { relativeMouse = on; }
 
 private:
     std::map<int, bool> mHeld;

@@ -22,6 +22,10 @@ public:
     virtual int16_t GetAsyncKeyState(int virtualKey) = 0;
     // The language word of the current keyboard layout (kKeyboardLanguage_*).
     virtual uint16_t GetKeyboardLanguage() = 0;
+    // Mouse look: while on, the cursor is held inside the focused window. The cursor stays
+    // absolute, so a look reads its way from a centre and puts it back there (a relative mode of
+    // the system would report no motion of a pointer moved from outside, as a test tool moves it).
+    virtual void SetRelativeMouseMode(bool) {}
 };
 
 // The language word the real backend reports: the hexadecimal value of the environment variable

@@ -68,6 +68,17 @@ void SdlInput::SetCursorPos(int x, int y)
     }
 }
 
+void SdlInput::SetRelativeMouseMode(bool on)
+{
+    if (!StartSdlVideo())
+        return;
+    SDL_Window* window = SDL_GetKeyboardFocus();
+    if (!window)
+        window = SDL_GetMouseFocus();
+    if (window)
+        SDL_SetWindowGrab(window, on ? SDL_TRUE : SDL_FALSE);
+}
+
 int SdlInput::ShowCursor(bool show)
 {
     mCursorCount += show ? 1 : -1;

@@ -13,6 +13,7 @@ public:
     int ShowCursor(bool show) override;
     int16_t GetAsyncKeyState(int virtualKey) override;
     uint16_t GetKeyboardLanguage() override;
+    void SetRelativeMouseMode(bool on) override;
 
 private:
     SdlInput() = default;

@@ -119,9 +119,12 @@ PlayerView::PlayerView(Char* character)
     const Career* career = gGameApp ? gGameApp->mCareer : nullptr;
     mDynamic = career && career->mStealth == 0 ? 1 : 0;
     ReadScales();
+    GetInput().SetRelativeMouseMode(true);
     const WindowPoint centre = ScreenCentre();
     GetInput().SetCursorPos(centre.x, centre.y);
 }
+
+PlayerView::~PlayerView() { GetInput().SetRelativeMouseMode(false); }
 
 void PlayerView::ReadScales()
 {

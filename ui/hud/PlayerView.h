@@ -78,9 +78,11 @@ public:
 
     // For the local player's character (the client's copy; it must outlive the view), which
     // becomes the HUD-wide player. The viewport covers the client area; dynamic mode unless the
-    // career plays in stealth; the cursor goes to the viewport's centre.
+    // career plays in stealth; the mouse is held for looking and the cursor goes to the
+    // viewport's centre.
     explicit PlayerView(Char* character);
-    ~PlayerView() override = default;
+    // Lets the mouse go.
+    ~PlayerView() override;
 
     // The character's eye at the local aim, rendered through the viewport.
     void Draw() override;

@@ -201,6 +201,11 @@ TEST_F(PlayerViewTest, ModeButtonsQueueALineOnlyWhenTheModeChanges)
 
 TEST_F(PlayerViewTest, TheMouseTurnsTheAimByItsWayFromTheCentreWrapsTheHeadingAndClampsThePitch)
 {
+    {
+        PlayerView held(local);
+        EXPECT_TRUE(platform.input.relativeMouse) << "the mouse is held while there is a view";
+    }
+    EXPECT_FALSE(platform.input.relativeMouse);
     PlayerView view(local);
     WindowPoint centre;
     app->GetViewportCenter(&centre);
