@@ -1,5 +1,7 @@
 #include "engine/D3DRasterizer.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "engine/EngineGlobals.h"
@@ -54,8 +56,31 @@ void D3DRasterizer::BeginFrame()
         s = kUnknown;
 }
 
+void D3DRasterizer::ApplyColourScale()
+{
+    const GEngine* engine = EngineGlobals::mApplication;
+    if (!engine)
+        return;
+    uint32_t colour = 0xFF000000u;
+    bool scaled = false;
+    for (int c = 0; c < 3; ++c) {
+        // Above 1 a device cannot brighten by multiplying; the effects cover the picture instead.
+        const float f = std::clamp(engine->mBrightness[c], 0.0f, 1.0f);
+        const auto level = static_cast<uint32_t>(std::lround(f * 255.0f));
+        scaled |= level != 255;
+        colour |= level << (16 - 8 * c);
+    }
+    if (scaled)
+        DrawScreenRect(*this, mViewportLeft, mViewportTop, mViewportLeft + mViewportWidth,
+                       mViewportTop + mViewportHeight, colour, kBlendMode_ScreenMultiply);
+}
+
 void D3DRasterizer::EndFrame()
 {
+    // What the frame drew is multiplied by the engine's colour scale, as the software
+    // rasteriser's brightness table does it.
+    if (GetNesting() == 1 && Device())
+        ApplyColourScale();
     Rasterizer::EndFrame();
     Device3D* device = Device();
     if (GetNesting() != 0 || !device)

@@ -34,6 +34,8 @@ private:
     // The engine's current multitexture shader, or null.
     static MultitextureShader* Shader();
     void SendState(Device3D* device, int column, int32_t value);
+    // Multiplies the frame's picture by the engine's colour scale (channels above 1 count as 1).
+    void ApplyColourScale();
 
     TextureSurfaceBase* mStageTextures[kStages] = {};
     int32_t mStates[BlendModeRow::kColumns];

@@ -35,6 +35,27 @@ const BlendModeRow BlendModeTable[kBlendModeCount] = {
 
 int VertexStride(uint32_t format) { return format == kVertexFormat_Tex2 ? 40 : 32; }
 
+void DrawScreenRect(Rasterizer& r, int left, int top, int right, int bottom, uint32_t colour, int blendMode)
+{
+    if (r.GetNesting() < 1 || right <= left || bottom <= top)
+        return;
+    const float x0 = static_cast<float>(left), y0 = static_cast<float>(top);
+    const float x1 = static_cast<float>(right), y1 = static_cast<float>(bottom);
+    // The specular word's alpha is the fog factor: 255 is no fog.
+    constexpr uint32_t kNoFog = 0xFF000000u;
+    Vertex32 corners[4] = {
+        {x0, y0, 0.0f, 1.0f, colour, kNoFog, 0.0f, 0.0f},
+        {x1, y0, 0.0f, 1.0f, colour, kNoFog, 1.0f, 0.0f},
+        {x1, y1, 0.0f, 1.0f, colour, kNoFog, 1.0f, 1.0f},
+        {x0, y1, 0.0f, 1.0f, colour, kNoFog, 0.0f, 1.0f},
+    };
+    r.SetBlendMode(blendMode);
+    r.SetTexture(nullptr, 0);
+    r.SetTexture(nullptr, 1);
+    r.DrawPrimitive(kPrimitive_TriangleFan, kVertexFormat_Tex1, corners, 4,
+                    kDrawFlag_DoNotClip | kDrawFlag_DoNotUpdateExtents);
+}
+
 Rasterizer::Rasterizer(uint32_t frameBufferBytes)
     : mFrameBuffer(new uint8_t[frameBufferBytes]), mFrameRemaining(frameBufferBytes), mFrameCapacity(frameBufferBytes)
 {

@@ -41,6 +41,17 @@ enum : uint32_t {
 // Bytes per vertex of a format: 40 for two texture sets, else 32.
 int VertexStride(uint32_t format);
 
+class Rasterizer;
+
+// Blend modes of the screen rectangles: the colour over what is drawn by its alpha, and what is
+// drawn multiplied by the colour.
+constexpr int kBlendMode_ScreenOver = 5;
+constexpr int kBlendMode_ScreenMultiply = 16;
+
+// Draws the screen rectangle (pixels, left and top inclusive) untextured in the 0xAARRGGBB
+// colour with the blend mode, in front of everything; only inside a frame.
+void DrawScreenRect(Rasterizer& r, int left, int top, int right, int bottom, uint32_t colour, int blendMode);
+
 // Direct3D's blend, compare and texture-address values used by the blend-mode table.
 enum : int {
     kBlend_Zero = 1,

@@ -3,6 +3,7 @@
 #include "engine/BitmapSurface.h"
 #include "engine/EngineGlobals.h"
 #include "engine/GEngine.h"
+#include "engine/Rasterizer.h"
 #include "platform/Display.h"
 
 Sprite::Sprite(const char* name) : Resource(name) {}
@@ -184,10 +185,16 @@ void PolySprite::Draw(void*)
         engine->BlitSprite(engine->mScreenSprite, mSprite, &mPosition, &mRect);
         return;
     }
-    // A coloured rectangle is filled on the back buffer whatever the rasteriser.
+    WindowRect area{mRect.left + mPosition.x, mRect.top + mPosition.y, mRect.right + mPosition.x,
+                    mRect.bottom + mPosition.y};
+    // Inside a hardware frame the device's picture replaces the back buffer at the frame's end:
+    // the rectangle is drawn by the device.
+    Rasterizer* r = EngineGlobals::mRasterizer;
+    if (!mTexture && engine->mRasterizerChoice != GEngine::kRasterizer_Software && r && r->GetNesting() > 0) {
+        DrawScreenRect(*r, area.left, area.top, area.right, area.bottom, mColor, kBlendMode_ScreenOver);
+        return;
+    }
     if (!mTexture) {
-        WindowRect area{mRect.left + mPosition.x, mRect.top + mPosition.y, mRect.right + mPosition.x,
-                        mRect.bottom + mPosition.y};
         uint32_t colourWord = ((mColor >> 16) & 0xFF) | (mColor & 0xFF00) | ((mColor & 0xFF) << 16);
         engine->FillSprite(engine->mScreenSprite, colourWord, &area, static_cast<float>(mColor >> 24) / 255.0f);
         return;
