@@ -9,6 +9,7 @@
 #include "ai/navigation/AIPoint.h"
 #include "objects/EntityHandle.h"
 
+class AIPositionList;
 class Char;
 class GameEntity;
 class NotifyProperty;
@@ -129,8 +130,53 @@ public:
     void UpdateEvacuation(float now);
     // A completion notice of the Char offered by the director: true when this record awaited it.
     bool OnDoorState(NotifyProperty* notice, float now);
-    // One step of the walk; it comes with the movement.
+
+    // --- Movement (AICharacterMovement.cpp).
+    // A move order to the target, looking at `look` (may be null), keeping away from the threats,
+    // avoiding the candidates (may be null). "No Move" when the target is within MinMoveDistance
+    // (true, no route), "New Move Order" (true), "No Path" (false).
+    bool SetMoveOrder(const AIPoint& target, float now, const AIPoint* look, const AIPoint& threat1,
+                      const AIPoint& threat2, int crouch, int run, const AIPositionList* candidates);
+    // Once per think: follows the route, opens and closes doors, makes way, re-plans when stuck.
+    // stop 1 stops at each waypoint.
     void UpdateMovement(float now, int stop);
+    // direct 0: a move order to the own position with the stored styles and threats; direct 1:
+    // a stand-still goal facing the look point, the movement idle.
+    void StopMoving(float now, int direct);
+    // Holds the character where it stands until now ("Delaying"), unless it is near a doorway
+    // waypoint and not forced, or now is the AI clock.
+    void DelayInPlace(float now, int force);
+    // One 0.2 s step toward the waypoint: a door ahead, a blocker, the stuck rule.
+    void StepMovement(float now);
+    // An idle character makes way for a door being opened or for a player's officer.
+    bool GetOutOfTheWay(float now);
+    // Moves to a place beside the way of a character going from blockerPosition to blockerTarget,
+    // leaving a re-order back to the old goal (or spot) pending.
+    bool StepAside(const AIPoint& blockerPosition, const AIPoint& blockerTarget, float now);
+    // A new route to the same goal around the blocker's target and the standing characters.
+    bool MoveAround(const AIPoint& blockerTarget, int radius, float now);
+    // Asked of another: it walks away from the point.
+    bool IsMovingAwayFrom(const AIPoint& point);
+    // Where the character is about to be: 6 ahead of it.
+    void GetLeadPoint(AIPoint* out);
+    // Where a character in the way is going: its position when it stands, else its lead point.
+    void GetBlockTarget(AIPoint* out);
+    // The first officer, suspect or hostage record in the way within range.
+    AICharacter* FindBlocker(int32_t range);
+    bool IsBlockedBy(AICharacter& other, const AIPoint& lead, int64_t goalDistSq, int32_t range);
+    // A door 24 units ahead (the route's heading, else with pathOnly 0 the aim heading, and one
+    // step to either side); true unless it is open.
+    bool FindDoorAhead(EntityHandle* door, int pathOnly);
+    // Opens a shut or closing door with a generic use and waits for it; false when it is not
+    // such a door or an officer meets it locked.
+    bool OpenDoor(const EntityHandle& door, float now);
+    // Closes the door last used behind the character when it is open and near.
+    void CloseDoorBehind(float now);
+    // The Char's generic use of the door with a notice; the door wait awaits it.
+    void UseDoor(const EntityHandle& door, float now);
+    // The character's cell has ways into other cells (no cell: cell 0 with one way enough).
+    bool RoomHasExits() const;
+    void SetMoveStatus(const char* text) { SetText(mMoveStatus, text); }
 
     // --- Speech.
     // Says a line unless one is playing; an interrupt line may cut into a line that was not one
@@ -243,4 +289,19 @@ public:
 protected:
     // The text into the buffer of kStatusSize, cut to fit.
     static void SetText(char (&buffer)[kStatusSize], const char* text);
+
+private:
+    // The parts of the movement update of a mobile character: closing the door behind, the next
+    // waypoint, the pending re-order, the walking step, standing and facing.
+    void StepRoute(float now, int stop);
+    // The re-order after a step aside, then the wait of its delay base.
+    void Reorder(float now);
+    // Stands where it is until t ("Delaying"), its spot kept as a detour of the route.
+    void HoldUntil(float t);
+    // While walking: aims at the look point and re-issues the goal when the lean or crouch
+    // the Char shows is not the one ordered.
+    void KeepGoalStyle(float now);
+    void StandAndFace(float now);
+    // The blocker rules of a walking step: true when the step ends there.
+    bool MakeWayFor(AICharacter& other, float now);
 };

@@ -163,8 +163,6 @@ bool AICharacter::OnDoorState(NotifyProperty* notice, float now)
     return false;
 }
 
-void AICharacter::UpdateMovement(float, int) {}
-
 bool AICharacter::Say(float now, const char* key, int interrupt)
 {
     const bool allowed = interrupt && (!mSpeech.mInterruptLine || now <= mSpeech.mLastCheck + 0.3f);

@@ -34,8 +34,8 @@ public:
     // Starts a goal to the target (speed code 0 none, 1 slow, 2 fast; posture code 1 crouched,
     // else standing), facing or aiming at `facing` while it goes when that is not null, the
     // notice (copied; null for none) answered when it ends, the lean side (0 none, 1 left,
-    // 2 right). `alert` is taken from the callers and not used. Replaces a running goal without
-    // answering its notice. While the owner is secured, downed, dead or hiding the goal is
+    // 2 right). `alert` (1 from the AI while its alarm is up and the way ahead is not in sight)
+    // changes nothing here. Replaces a running goal without answering its notice. While the owner is secured, downed, dead or hiding the goal is
     // refused: the notice is answered with -1 at once and -1 returned; otherwise 0, after the
     // first steer.
     int Set(const Vector3& target, int speed, int posture, const Vector3* facing, int aimWhileMoving,

@@ -260,3 +260,11 @@ void AIDirFlags::Set(AIDirection d, uint8_t value)
     if (d >= 0 && d < AIDirection::kCount)
         mFlags[int(d)] = value;
 }
+
+AIHeading AIHeading::FromAngles(float yaw, float pitch)
+{
+    AIHeading heading;
+    heading.mDirection.FromAngle(yaw);
+    heading.mLevel.FromPitch(pitch);
+    return heading;
+}

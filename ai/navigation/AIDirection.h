@@ -102,6 +102,9 @@ struct AIHeading {
     // `second` is given it receives the second choice: the heading turned by -1 near the border
     // to the previous direction, by +1 near the next one, else the heading itself.
     static AIHeading FromPoints(const AIPoint& from, const AIPoint& to, AIHeading* second);
+    // The direction of the yaw (AIDirection::FromAngle) and the level of the pitch
+    // (AILevel::FromPitch).
+    static AIHeading FromAngles(float yaw, float pitch);
 };
 
 // Nine bytes, one per direction 0..8, each a flag or a small bit mask.

@@ -361,6 +361,14 @@ bool AINavigator::PeekAhead(AIPoint* out, int distance) const
     }
 }
 
+void AINavigator::Clear()
+{
+    mLevel1.mPath.Clear();
+    mNodes.mPath.Clear();
+    mLevel3.mPath.Clear();
+    mMode = kMode_Idle;
+}
+
 void AINavigator::InsertDetour(const AIPoint& point)
 {
     AIPath* path = ActivePath();

@@ -82,6 +82,11 @@ public:
     bool IsSameRequest(const AIPoint& start, const AIPoint& goal, const AIPoint& threat1, const AIPoint& threat2,
                        const AIPositionList* candidates) const;
 
+    // The goal is no point, or p is the goal (x and z equal, heights less than 18 apart).
+    bool IsGoalPoint(const AIPoint& p) const { return !mGoal.IsValid() || mGoal.IsSame(p); }
+    // The three level paths cleared, mode 0; the request stays.
+    void Clear();
+
     // The path of the level named by the mode; null outside modes 1 to 3.
     AIPath* ActivePath();
     const AIPath* ActivePath() const;
