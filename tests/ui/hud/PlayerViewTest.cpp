@@ -252,6 +252,31 @@ TEST_F(PlayerViewTest, TheMouseTurnsTheAimByItsWayFromTheCentreWrapsTheHeadingAn
     EXPECT_NEAR(HudState::mAimHeading, 0.1f, 1e-5f);
 }
 
+// The aim command reaches the server: Petrov there turns by the mouse's 200 pixels.
+TEST_F(PlayerViewTest, AMouseMoveTurnsThePlayersCharacterOnTheServer)
+{
+    Char* petrov = AsChar(FindEntity(nullptr, "Petrov"));
+    ASSERT_NE(petrov, nullptr);
+    ASSERT_EQ(ClientCopyOf(petrov), local);
+    PlayerView view(local);
+    WindowPoint centre;
+    app->GetViewportCenter(&centre);
+    const float start = 0.3f;
+    HudState::mAimHeading = start;
+    HudState::mAimPitch = 0.0f;
+    platform.input.cursor = {centre.x + 200, centre.y};
+    view.MouseStep();
+    ASSERT_NEAR(HudState::mAimHeading, start + 1.0f, 1e-4f);
+    for (int i = 0; i < 10; ++i) {
+        TickAfter(20);
+        view.MouseStep();
+    }
+    float heading = 0.0f;
+    petrov->GetAimAngles(&heading, nullptr);
+    EXPECT_NEAR(heading, start + 1.0f, 0.01f);
+    EXPECT_NEAR(HudState::mAimHeading, start + 1.0f, 1e-4f) << "the cursor stayed at the centre";
+}
+
 TEST_F(PlayerViewTest, TheViewLooksFromTheEyeAlongTheLocalAim)
 {
     if (!app->mSoundManager)
