@@ -243,6 +243,14 @@ TEST_F(PlayerViewTest, TheMouseTurnsTheAimByItsWayFromTheCentreWrapsTheHeadingAn
         EXPECT_NEAR(pitch, c.wantPitch * 57.29578f, 0.01f);
     }
 
+    // A scale that is no number leaves the aim where it was.
+    Run("set UIAimHeadingScale nan");
+    view.Update();
+    HudState::mAimHeading = 0.7f;
+    platform.input.cursor = {centre.x + 10, centre.y};
+    view.MouseStep();
+    EXPECT_FLOAT_EQ(HudState::mAimHeading, 0.7f);
+
     // The console's scales take effect at the next step.
     Run("set UIAimHeadingScale 0.01");
     HudState::mAimHeading = 0.0f;
@@ -324,6 +332,8 @@ TEST_F(PlayerViewTest, EffectsStartByModeAndRasteriserAndShotsCountOnlyTheHealth
         {"flash, OpenGL", 0, 1, 10.0f, {100}, 2.0f, -0.5f, 1.0f, white, 0xC8FFFFFFu},
         {"flash, software", 1, 1, 10.0f, {100}, 2.0f, -0.5f, 1.0f, white, HudOverlay::kOff},
         {"weak flash, OpenGL", 0, 1, 3.0f, {100}, 1.3f, -0.5f, 0.3f, white, 0x3CFFFFFFu},
+        // Alpha 400 does not carry into the red byte, and a full white would read as "off".
+        {"blinding flash, OpenGL", 0, 1, 20.0f, {100}, 3.0f, -0.5f, 2.0f, white, 0xFEFFFFFFu},
         {"downed, OpenGL", 0, 2, 0.0f, {10}, 2.0f, -0.01f, 0.0f, red, 0xC8FF0000u},
         {"downed, software", 1, 2, 0.0f, {10}, 1.5f, -0.01f, 0.0f, red, HudOverlay::kOff},
         {"bomb, OpenGL", 0, 3, 0.0f, {100}, 2.0f, -0.5f, 0.0f, red, 0xC8FF0000u},
