@@ -53,7 +53,7 @@ bool AICharacter::Reserved() { return false; }
 bool AICharacter::IsReadyingWeapon() { return true; }
 bool AICharacter::IsLineOfFireBlocked() { return false; }
 bool AICharacter::CanFire() { return false; }
-void AICharacter::GetShotLine(AIPoint*, AIPoint*) {}
+void AICharacter::GetShotLine(Vector3*, Vector3*) {}
 void AICharacter::CountShot() {}
 bool AICharacter::Aim(int) { return false; }
 bool AICharacter::HasSkillPenalty() { return false; }

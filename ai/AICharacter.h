@@ -69,7 +69,8 @@ public:
     virtual bool IsReadyingWeapon();
     virtual bool IsLineOfFireBlocked();
     virtual bool CanFire();
-    virtual void GetShotLine(AIPoint* from, AIPoint* to);
+    // The world points between which the character shoots.
+    virtual void GetShotLine(Vector3* from, Vector3* to);
     virtual void CountShot();
     virtual bool Aim(int allowBlind);
     virtual bool HasSkillPenalty();

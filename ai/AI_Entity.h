@@ -62,7 +62,8 @@ public:
     // runs on), "alarm" (a stimulus at the named "Trigger", strength 500 or the second word),
     // "printccm" (the map's dump to the AI debug text), "help" (the words to the
     // trace), "paths" (the camera cell's waypoint graph on the engine's debug lines) and
-    // "checkpaths" (the map's ValidatePaths); other words go to the entity commands.
+    // "checkpaths" (the map's ValidatePaths), "showshots" (a Char's record draws its shot lines on
+    // the engine's debug lines); other words go to the entity commands.
     int HandleCommand(char** argv, int argc, NotifyProperty* notice) override;
 
     // The records of the map's "WaypointNode" and "ThreatNode" entities, in entity order, then
@@ -303,7 +304,8 @@ private:
     static void CommandStart(GameEntity* self, char** argv, int argc, NotifyProperty* notice);
     static void CommandHelp(GameEntity* self, char** argv, int argc, NotifyProperty* notice);
     static void CommandAlarm(GameEntity* self, char** argv, int argc, NotifyProperty* notice);
-    static constexpr int kCommandCount = 10;
+    static void CommandShowShots(GameEntity* self, char** argv, int argc, NotifyProperty* notice);
+    static constexpr int kCommandCount = 11;
     static const EntityCommand kCommands[kCommandCount];
 };
 

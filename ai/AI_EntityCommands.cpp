@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <vector>
 
+#include "ai/AIDebugLines.h"
 #include "ai/AI_Entity.h"
 #include "ai/navigation/AIDebugLog.h"
 #include "ai/navigation/AINode.h"
 #include "ai/navigation/CubeCell.h"
-#include "engine/ByteOrder.h"
 #include "engine/EngineGlobals.h"
 #include "engine/GEngine.h"
 #include "entities/Actor.h"
@@ -27,12 +27,11 @@ const EntityCommand AI_Entity::kCommands[kCommandCount] = {
     {"paths", &AI_Entity::CommandPaths},
     {"checkpaths", &AI_Entity::CommandCheckPaths},
     {"alarm", &AI_Entity::CommandAlarm},
+    {"showshots", &AI_Entity::CommandShowShots},
 };
 
 namespace {
 
-constexpr int kDebugLineBytes = 32;
-constexpr int kDebugLineColourOffset = 16;
 // Colours (ARGB) of the waypoint marks by flag, of the links and of the doors.
 constexpr uint32_t kPlainColour = 0xFFFFFFFF;
 constexpr uint32_t kExitColour = 0xFF00FF00;
@@ -44,30 +43,6 @@ constexpr uint32_t kDoorColour = 0xFFFF8000;
 constexpr float kMarkLength = 6.0f;
 constexpr float kDoorMarkHeight = 48.0f;
 
-// Segments as the engine's debug-line records, two to a segment.
-class SegmentList {
-public:
-    void Add(const Vector3& a, const Vector3& b, uint32_t colour)
-    {
-        Put(a, colour);
-        Put(b, colour);
-    }
-    const uint8_t* Records() const { return mBytes.data(); }
-    int Count() const { return int(mBytes.size() / kDebugLineBytes); }
-
-private:
-    void Put(const Vector3& p, uint32_t colour)
-    {
-        uint8_t record[kDebugLineBytes] = {};
-        PutF32(record, p.x);
-        PutF32(record + 4, p.y);
-        PutF32(record + 8, p.z);
-        PutU32(record + kDebugLineColourOffset, colour);
-        mBytes.insert(mBytes.end(), record, record + kDebugLineBytes);
-    }
-    std::vector<uint8_t> mBytes;
-};
-
 uint32_t MarkColour(const AIWaypoint& w)
 {
     if (w.mEscape)
@@ -77,7 +52,7 @@ uint32_t MarkColour(const AIWaypoint& w)
     return w.TwoOtherCellNeighbours(nullptr, nullptr) ? kExitColour : kPlainColour;
 }
 
-void AddWaypoint(SegmentList& lines, const AIWaypoint& w)
+void AddWaypoint(AIDebugLines& lines, const AIWaypoint& w)
 {
     const Vector3 at = w.mPoint.ToWorldPoint();
     const uint32_t colour = MarkColour(w);
@@ -141,6 +116,14 @@ void AI_Entity::CommandAlarm(GameEntity* self, char** argv, int argc, NotifyProp
     static_cast<AI_Entity*>(self)->PostStimulus(point, nullptr, kAudience_Civilians, strength, 0);
 }
 
+void AI_Entity::CommandShowShots(GameEntity* self, char** argv, int argc, NotifyProperty*)
+{
+    if (argc < 1)
+        return;
+    if (AICharacter* record = static_cast<AI_Entity*>(self)->FindCharacter(FindEntity("Char", argv[0])))
+        record->ShowShots(0);
+}
+
 void AI_Entity::CommandStop(GameEntity* self, char**, int, NotifyProperty*)
 {
     static_cast<AI_Entity*>(self)->mRunning = 0;
@@ -196,7 +179,7 @@ void AI_Entity::ShowPaths()
     const CubeCell* here = mMap.GetCell(index);
     if (!here)
         return;
-    SegmentList lines;
+    AIDebugLines lines;
     for (int i = 0; i < here->mWaypointCount && here->mWaypoints[i]; ++i)
         AddWaypoint(lines, *here->mWaypoints[i]);
     EntityIterator doors;

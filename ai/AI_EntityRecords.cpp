@@ -271,10 +271,10 @@ void AI_Entity::Notify(NotifyProperty* notice)
     if (!notice)
         return;
     for (int i = 0; i < mOfficerCount; ++i)
-        if (IsLive(mOfficers[i]) && mOfficers[i].OnDoorState(notice, mClock))
+        if (IsLive(mOfficers[i]) && mOfficers[i].OnNotice(notice, mClock))
             return;
     for (int i = 0; i < mSuspectCount; ++i)
-        if (IsLive(mSuspects[i]) && mSuspects[i].OnDoorState(notice, mClock))
+        if (IsLive(mSuspects[i]) && mSuspects[i].OnNotice(notice, mClock))
             return;
     for (int i = 0; i < mHostageCount; ++i)
         if (IsLive(mHostages[i]) && mHostages[i].OnDoorState(notice, mClock))

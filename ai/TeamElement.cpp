@@ -48,3 +48,5 @@ void TeamElement::StartOpenToClear(uint16_t cell, const AIPoint& point, float no
 }
 
 void TeamElement::Think(float) {}
+
+void TeamElement::Report(int, AICharacter*) {}

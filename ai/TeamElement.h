@@ -35,6 +35,9 @@ public:
     void StartOpenToClear(uint16_t cell, const AIPoint& point, float now, int bang);
     // One thinking step (the director's officer pass).
     void Think(float now);
+    // Element `index` (another than 0..2: the whole element) takes the character as a threat. In
+    // this form nothing follows; the engagement comes with the element's own work.
+    static void Report(int index, AICharacter* threat);
 
     int8_t mIndex = -1;
     AIPoint mLeadPoint;
