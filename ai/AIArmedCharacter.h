@@ -184,6 +184,17 @@ private:
     GunItem* GunAt(int index) const;
     // A running move order to the point, facing `look`.
     bool OrderMove(const AIPoint& point, float now, const AIPoint& look, int crouch, int run);
+    // A goal in another cell out of view: the action point becomes the first point of a node
+    // route toward it (a search of its own, released at once). True when one was found.
+    bool RouteToward(const AIPoint& goal, bool inView);
+    // Without a usable weapon: another weapon in hand, or a fetch of the nearest lying in the world.
+    void ReadyWithoutWeapon();
+    void PlanEngage(const AIPoint& point, float now, int ready);
+    void PlanAdvance(const AIPoint& point, float now, int hold);
+    // A step to either side from which the action point is shot by leaning out.
+    void SideStep(float now);
+    bool FireWhileAdvancing(float now, int fire);
+    int64_t TruncatedDistanceTo(const AIPoint& point) const;
 
 public:
     // Fields in order, behind the base's.

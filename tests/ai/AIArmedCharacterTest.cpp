@@ -368,4 +368,56 @@ TEST_F(AIArmedTest, ATeamOfficerStopsFiringWhenItsTargetComplies)
     EXPECT_EQ(sato.mItemAction.mKind, uint32_t(AIItemAction::kKind_FireBurst));
 }
 
+TEST_F(AIArmedTest, AWatchedPointIsKeptWithinTwelveUnitsAndEveryMoveWaitsForTheEquipment)
+{
+    Place(*petrov, kHallWest);
+    const AIPoint p{petrov->mPosition.x + 60, petrov->mPosition.y, petrov->mPosition.z};
+    struct Case {
+        const char* name;
+        int dx;
+        int orderedX;
+    };
+    const Case cases[] = {
+        {"a first watch plans", 0, 0},
+        {"10 units on keeps the action", 10, 0},
+        {"12 units on keeps it still", 12, 0},
+        {"13 units on plans again", 13, 13},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const AIPoint at{p.x + k.dx, p.y, p.z};
+        EXPECT_TRUE(petrov->WatchPoint(at, ai->mClock, 1));
+        EXPECT_EQ(petrov->mAction, uint32_t(AIArmedCharacter::kAction_Watch));
+        EXPECT_EQ(petrov->mOrderedPoint.x, p.x + k.orderedX);
+        EXPECT_EQ(petrov->mChar->mAimType.Get(), 1) << "ready: raised";
+        EXPECT_EQ(petrov->mOrdered, 1);
+    }
+    EXPECT_FALSE(petrov->WatchPoint(AIPoint{}, ai->mClock, 0));
+    EXPECT_EQ(petrov->mChar->mAimType.Get(), 0) << "lowered before the point is refused";
+
+    // A cover threat within CharacterClearance of the last one keeps the running cover.
+    petrov->mOrderedPoint = p;
+    petrov->mAction = AIArmedCharacter::kAction_TakeCover;
+    const AIPoint close{p.x + int(gAIParams.mCharacterClearance), p.y, p.z};
+    EXPECT_TRUE(petrov->TakeCover(close, ai->mClock, 0));
+    EXPECT_EQ(petrov->mOrderedPoint.x, p.x);
+
+    for (uint32_t action : {uint32_t(AIArmedCharacter::kAction_FetchWeapon), uint32_t(AIArmedCharacter::kAction_Semtex),
+                            uint32_t(AIArmedCharacter::kAction_Handcuffs)}) {
+        SCOPED_TRACE(action);
+        petrov->mAction = action;
+        petrov->mEngageFlag = 0;
+        petrov->mOrdered = 0;
+        petrov->Engage(guard, guard->mPosition, ai->mClock, 1, 1);
+        EXPECT_EQ(petrov->mEngageFlag, 1) << "the engage flag is set first";
+        EXPECT_FALSE(petrov->Advance(p, ai->mClock, nullptr, 0, 1));
+        EXPECT_FALSE(petrov->TakeCover(p, ai->mClock, 1));
+        EXPECT_FALSE(petrov->WatchPoint(p, ai->mClock, 1));
+        EXPECT_FALSE(petrov->Attack(guard, guard->mPosition, ai->mClock));
+        EXPECT_EQ(petrov->mAttackRefused, 1);
+        EXPECT_EQ(petrov->mAction, action);
+        EXPECT_EQ(petrov->mOrdered, 0);
+    }
+}
+
 }  // namespace
