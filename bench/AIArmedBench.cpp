@@ -1,5 +1,6 @@
-// The armed AI in the demo office: guard0's Aim at Petrov down the hall (target 10 us) and one
-// step of a burst, its timed notice and the UZI's shot (target 5 us).
+// The armed AI in the demo office: guard0's Aim at Petrov down the hall (target 10 us), one step
+// of a burst, its timed notice and the UZI's shot (target 5 us), and an Engage plan in the hall,
+// its firing-position search toward guard0 (target 150 us).
 
 #include <benchmark/benchmark.h>
 
@@ -108,7 +109,29 @@ void BM_OneBurstStep(benchmark::State& state)
     StopOfficeGame(h.app);
 }
 
+void BM_EngagePlanInTheHall(benchmark::State& state)
+{
+    Hall h;
+    if (!StartHall(h)) {
+        state.SkipWithError("guard0 could not aim at Petrov");
+        return;
+    }
+    AIArmedCharacter& officer = *h.petrov;
+    officer.mChar->ExecuteCommandString("transitem M4", nullptr);
+    for (int i = 0; i < 150; ++i)
+        StepServer(h.app->mServer, 0.02f);
+    for (auto _ : state) {
+        // A new request each time: the plan is made again.
+        officer.mAction = AIArmedCharacter::kAction_None;
+        officer.mOrdered = 0;
+        officer.Engage(h.guard, h.guard->mPosition, 1.0f, 0, 1);
+    }
+    state.counters["engaging"] = officer.mAction == AIArmedCharacter::kAction_Engage ? 1 : 0;
+    StopOfficeGame(h.app);
+}
+
 }  // namespace
 
 BENCHMARK(BM_AimAtATargetDownTheHall)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OneBurstStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EngagePlanInTheHall)->Unit(benchmark::kMicrosecond);

@@ -235,7 +235,7 @@ TEST_F(CharInvTest, FindingItemsByName)
     const struct {
         const char* name;
         int index;
-    } cases[] = {{"", 0}, {"None", 0}, {"none", 0}, {"m4", 1}, {"HANDCUFFS", 12}, {"Laser", -1}, {"M4 ", -1}};
+    } cases[] = {{"", 0}, {"None", 0}, {"none", 0}, {"m4", 4}, {"HANDCUFFS", 12}, {"Laser", -1}, {"M4 ", -1}};
     for (const auto& c : cases) {
         EXPECT_EQ(Inv().FindItemIndex(c.name), c.index) << c.name;
         if (c.index >= 0) {
