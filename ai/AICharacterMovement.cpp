@@ -81,9 +81,8 @@ bool AICharacter::SetMoveOrder(const AIPoint& target, float now, const AIPoint* 
         SetMoveStatus(AIMovement::kStatus_NoPath);
         return false;
     }
-    const int64_t minMove = Square(gAIParams.mMinMoveDistance);
-    SetMoveStatus(AILevelWeightedDistanceSq(start, targetPoint) < minMove ? AIMovement::kStatus_NoMove
-                                                                          : AIMovement::kStatus_NewOrder);
+    SetMoveStatus(AIMovement::IsWithinMinMove(start, targetPoint) ? AIMovement::kStatus_NoMove
+                                                                  : AIMovement::kStatus_NewOrder);
     return true;
 }
 

@@ -36,6 +36,12 @@ int HurriedSpeed(AICharacter& c, const AIPoint& position, const AIPoint& goal, i
 
 }  // namespace
 
+bool AIMovement::IsWithinMinMove(const AIPoint& a, const AIPoint& b)
+{
+    // At the distance itself too: the tuning distance is truncated to whole AI units.
+    return AILevelWeightedDistanceSq(a, b) <= Square(gAIParams.mMinMoveDistance);
+}
+
 bool AIMovement::Plan(const AIPoint& start, const AIPoint& goal, float now, const AIPoint& threat1,
                       const AIPoint& threat2, uint8_t crouch, uint8_t run, const AIPositionList* candidates,
                       uint8_t nodeFlag)
@@ -57,7 +63,7 @@ bool AIMovement::Plan(const AIPoint& start, const AIPoint& goal, float now, cons
     if (!goal.IsValid())
         return false;
     mState.Start(now);
-    if (AILevelWeightedDistanceSq(start, goal) < Square(gAIParams.mMinMoveDistance))
+    if (IsWithinMinMove(start, goal))
         return true;
     return mNavigator.FindPath(routeStart, goal, threat1, threat2, candidates, nodeFlag);
 }

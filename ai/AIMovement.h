@@ -60,6 +60,9 @@ public:
     // goal (flag 0 also needs the current waypoint within 24 of p).
     bool IsSettlingNear(const AIPoint& p, int flag) const;
 
+    // A goal this near needs no route: within MinMoveDistance, height-weighted.
+    static bool IsWithinMinMove(const AIPoint& a, const AIPoint& b);
+
     // -2..2: a negative side leans left, a positive one right, 0 none; other values change
     // nothing.
     void SetLeanSide(int side);
