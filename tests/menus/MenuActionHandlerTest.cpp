@@ -22,6 +22,8 @@
 #include "menus/MenuActionHandler.h"
 #include "menus/MenuController.h"
 #include "menus/MenuMessage.h"
+#include "menus/MenuScreen.h"
+#include "menus/MenuTextEntryBox.h"
 #include "menus/MenuVariables.h"
 #include "support/DirectorySource.h"
 #include "tests/menus/PostedLog.h"
@@ -300,6 +302,68 @@ TEST_F(MenuActionHandlerTest, AnswersWithoutAMessageGoToTheMenuRoot)
     EngineGlobals::mObjectRegistry->PostMessage(new UIEvent(Handler(), MenuActionHandler::kCode_DiscardRecord, nullptr, 0, 0));
     Deliver();
     EXPECT_EQ(career().mRecord, nullptr);
+}
+
+// The end of a mission from the main menu's application screen: the menus show the debriefing,
+// whose page announces itself to the handler (the medal music for a success) and reports the
+// mission's people.
+TEST_F(MenuActionHandlerTest, TheMissionEndShowsTheDebriefingWithTheMissionReport)
+{
+    app->GoToScreen(GameApp::kScreen_MainMenu);
+    MenuController* menus = app->mMenuController;
+    ASSERT_NE(menus, nullptr);
+    MissionRecord& record = career().StartMissionRecord();
+    record.AddCharacter("Petrov", 0, kCharType_Officer, 100);
+    record.AddCharacter("guard0", 12, kCharType_Suspect, 60);
+    record.AddCharacter("host0", 15, kCharType_Hostage, 100);
+    app->OnMissionEnd();
+    Deliver();
+    ASSERT_NE(menus->GetCurrentScreen(), nullptr);
+    EXPECT_STREQ(menus->GetCurrentScreen()->GetName(), "Debrief");
+    const bool success = career().Query(21, -1, nullptr) == 1;
+    EXPECT_STREQ(menus->GetMusicName(), success ? "MedalMusic" : "Heat_Cue") << "the page's Show reached the handler";
+    const std::string report = gMenuVariables.GetVariableText("office", "MissionReport").Text();
+    EXPECT_NE(report.find("SUSPECTS"), std::string::npos) << report;
+    EXPECT_NE(report.find("HOSTAGES"), std::string::npos) << report;
+}
+
+// The demo's "Personal" screen: its showing asks slot 52 of its page to edit, which holds no
+// widget and is ignored; typing a name and Tab commits it to the player and moves to the next box.
+TEST_F(MenuActionHandlerTest, TheNameBoxesOfThePersonalPageTakeTheNamesInTurn)
+{
+    app->GoToScreen(GameApp::kScreen_MainMenu);
+    MenuController* menus = app->mMenuController;
+    ASSERT_NE(menus, nullptr);
+    const int personal = menus->EnsureScreen("Personal");
+    ASSERT_GE(personal, 0);
+    menus->SwitchToScreen(personal);
+    Deliver();
+    auto* page = dynamic_cast<MenuScreen*>(menus->GetCurrentScreen()->GetWidget(0));
+    ASSERT_NE(page, nullptr);
+    ASSERT_STREQ(page->GetName(), "PIMain");
+    ASSERT_LT(page->GetSlotCount(), 52);
+    const auto box = [&](int slot) { return dynamic_cast<MenuTextEntryBox*>(page->GetWidget(slot)); };
+    ASSERT_NE(box(0), nullptr);
+    ASSERT_NE(box(1), nullptr);
+    EXPECT_EQ(gMenuVariables.mCurrentOfficer, 12) << "the page's showing made the player current";
+    EXPECT_FALSE(box(0)->IsEditing());
+    for (int slot : {52, 99, -1}) {
+        EngineGlobals::mObjectRegistry->PostMessage(new UIEvent(
+            *menus, slot, new MenuMessage("None", "PIMain", MenuMessage::kType_SelectEntry, 0, 1), 4, 0));
+        Deliver();
+    }
+    EXPECT_FALSE(box(0)->IsEditing());
+    EngineGlobals::mObjectRegistry->PostMessage(
+        new UIEvent(*menus, 0, new MenuMessage("None", "PIMain", MenuMessage::kType_SelectEntry, 0, 1), 4, 0));
+    Deliver();
+    ASSERT_TRUE(box(0)->IsEditing());
+    for (char c : std::string("Zoe\t"))
+        menus->OnChar(c, 0);
+    Deliver();
+    EXPECT_STREQ(career().GetOfficerRecord(12)->mFirstName.Text(), "Zoe");
+    EXPECT_FALSE(box(0)->IsEditing());
+    EXPECT_TRUE(box(1)->IsEditing()) << "Tab moved to the last name";
+    EXPECT_STREQ(box(0)->GetCommitted(), "Zoe");
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // The real program played from its menus in a virtual display: the main menu's "single" opens the
 // mission screen, its "start" launches the office (the black screen, the site's picture, the
-// loading screen) and the mission comes into play; the main menu shows its film meanwhile.
+// loading screen) and the mission comes into play; the main menu shows its film and is heard
+// greeting with the dispatcher's line meanwhile. The console's "stop" ends the mission on the
+// debriefing with its report, "Main menu" goes back and "quit" ends the program.
 
 #include <gtest/gtest.h>
 
@@ -12,10 +14,11 @@
 #include "support/MenuArtPixels.h"
 #include "support/Picture.h"
 #include "support/ScenarioHarness.h"
+#include "support/SoundCapture.h"
 
 namespace {
 
-enum class Shown { Black, MainMenu, Mission, Site, Loading, Other };
+enum class Shown { Black, MainMenu, Mission, Debrief, Site, Loading, Other };
 
 bool Near(uint32_t a, uint32_t b, int tolerance = 24)
 {
@@ -43,6 +46,8 @@ Shown Classify(const Picture& picture)
         return Shown::MainMenu;
     if ((top & kMenuPixelMask) == MenuArtPixel(art.at("menu_mission_bg"), 780, 300))
         return Shown::Mission;
+    if ((top & kMenuPixelMask) == MenuArtPixel(art.at("menu_debrief_bg"), 780, 300))
+        return Shown::Debrief;
     if (Near(picture.At(400, 20), 0x7A6440))
         return Shown::Site;
     if (Near(picture.At(400, 20), 0x203850))
@@ -56,6 +61,7 @@ TEST(MenuFlowScenario, SingleThenStartLaunchesTheOfficeAndTheMissionComesIntoPla
     if (!unavailable.empty())
         GTEST_SKIP() << unavailable;
     ScenarioHarness game;
+    game.CaptureSound("heard.raw");
     std::vector<KeyStep> steps = {{3000, "700 580", KeyAction::MouseMove},
                                   {3500, "menu.bmp", KeyAction::Capture},
                                   {3700, "400 240", KeyAction::MouseMove},
@@ -67,7 +73,14 @@ TEST(MenuFlowScenario, SingleThenStartLaunchesTheOfficeAndTheMissionComesIntoPla
         steps.push_back({6300 + 500 * n, "launch" + std::to_string(n) + ".bmp", KeyAction::Capture});
     steps.push_back({0, "", KeyAction::AwaitPlay});
     steps.push_back({2000, "play.bmp", KeyAction::Capture});
-    const KeyRun run = game.RunScriptWithKeys("", steps);
+    steps.push_back({2500, "F2"});
+    steps.push_back({4500, "debrief.bmp", KeyAction::Capture});
+    steps.push_back({4700, "660 536", KeyAction::MouseMove});
+    steps.push_back({5200, "1", KeyAction::Click});
+    steps.push_back({6200, "back.bmp", KeyAction::Capture});
+    steps.push_back({6500, "F3"});
+    const KeyRun run = game.RunScriptWithKeys("mapkey +F2 stop\nmapkey +F3 quit\n", steps,
+                                              ScenarioHarness::kKeySettleMs, "", KeyRunEnd::Quit);
     ASSERT_TRUE(run.windowAppeared) << game.LastErrors();
 
     const Picture menu = ReadPicture(game.Path("menu.bmp"));
@@ -86,6 +99,33 @@ TEST(MenuFlowScenario, SingleThenStartLaunchesTheOfficeAndTheMissionComesIntoPla
     EXPECT_NE(game.LastErrors().find("Mission in play: office"), std::string::npos) << game.LastErrors();
     const Shown playing = Classify(ReadPicture(game.Path("play.bmp")));
     EXPECT_EQ(playing, Shown::Other) << "the game's view, no menu and no launch";
+
+    // The report's rows (the suspects', the hostages', ...) in the debriefing's blue text.
+    const Picture debrief = ReadPicture(game.Path("debrief.bmp"));
+    ASSERT_EQ(Classify(debrief), Shown::Debrief) << game.LastErrors();
+    int lines = 0;
+    bool inLine = false;
+    for (int y = 110; y < 470; ++y) {
+        int ink = 0;
+        for (int x = 80; x < 520; ++x) {
+            const uint32_t p = debrief.At(x, y);
+            const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+            ink += b > r + 40 && b > g ? 1 : 0;
+        }
+        lines += ink > 0 && !inLine ? 1 : 0;
+        inLine = ink > 0;
+    }
+    EXPECT_GE(lines, 6) << "the report's lines: its headings and their rows";
+    EXPECT_EQ(Classify(ReadPicture(game.Path("back.bmp"))), Shown::MainMenu);
+    EXPECT_EQ(run.exitCode, 0) << game.LastErrors();
+
+    // The main menu's voice-over: the demo's MENU_MAIN line, a tone of 330 Hz, over the music.
+    const std::vector<int16_t> heard = SoundCapture::Read(game.Path("heard.raw")).left;
+    const std::size_t window = SoundCapture::kRate / 10;
+    double greeting = 0.0;
+    for (std::size_t at = 0; at + window <= heard.size(); at += window / 2)
+        greeting = std::max(greeting, ComponentAt(Slice(heard, at, at + window), 330.0));
+    EXPECT_GT(greeting, 3000.0) << heard.size() << " samples heard";
 }
 
 } // namespace
