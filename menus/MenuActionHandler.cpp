@@ -47,16 +47,6 @@ bool StartsWithNoCase(const String& word, const char* prefix)
 
 Career* TheCareer() { return gGameApp ? gGameApp->mCareer : nullptr; }
 
-void Post(UIObject* receiver, int code, MenuMessage* message)
-{
-    ObjectRegistry* registry = EngineGlobals::mObjectRegistry;
-    if (!receiver || !registry) {
-        delete message;
-        return;
-    }
-    registry->PostMessage(new UIEvent(*receiver, code, message, MenuMessage::kPayloadSize, 0));
-}
-
 // The pair of a loadout action: the item kind it steps for each primary weapon page.
 struct LoadKinds {
     const char* mWeapon;
@@ -154,7 +144,7 @@ void MenuActionHandler::Reply(int type, const char* context, const char* action,
 {
     auto* message = new MenuMessage(context, action, type, 0, 1);
     message->mState = state;
-    Post(reinterpret_cast<UIObject*>(mMessage->mArgument), code, message);
+    PostMenuMessage(reinterpret_cast<UIObject*>(mMessage->mArgument), code, message);
 }
 
 void MenuActionHandler::GoTo(const char* name) { Reply(MenuMessage::kType_GoTo, mMessage->mContext.Text(), name); }
@@ -164,7 +154,7 @@ void MenuActionHandler::Music(const char* name) { Reply(MenuMessage::kType_Music
 void MenuActionHandler::ToMenuRoot(const char* context, const char* action)
 {
     UIObject* root = gGameApp ? gGameApp->mMenuController : nullptr;
-    Post(root, 0, new MenuMessage(context, action, MenuMessage::kType_GoTo, 0, 1));
+    PostMenuMessage(root, 0, new MenuMessage(context, action, MenuMessage::kType_GoTo, 0, 1));
 }
 
 void MenuActionHandler::StartMission()

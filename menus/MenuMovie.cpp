@@ -260,8 +260,7 @@ void MenuVoiceOver::SetReceiver(UIObject* receiver)
 
 void MenuVoiceOver::Show()
 {
-    ObjectRegistry* registry = EngineGlobals::mObjectRegistry;
-    if (!mReceiver || !registry)
+    if (!mReceiver)
         return;
     auto* message = new MenuMessage("None", "None", MenuMessage::kType_VoiceOver, 0, 1);
     message->mNoun = gMenuVariables.GetVoiceNoun(mGroup.Text(), mVariable.Text());
@@ -269,5 +268,5 @@ void MenuVoiceOver::Show()
     message->mCase = gMenuVariables.GetVoiceCase(mGroup.Text(), mVariable.Text());
     message->mStopOnChange = mStop;
     message->mDelay = mDelay;
-    registry->PostMessage(new UIEvent(*mReceiver, 0, message, MenuMessage::kPayloadSize, 0));
+    PostMenuMessage(mReceiver, 0, message);
 }

@@ -19,16 +19,6 @@ uint32_t Now() { return GetClock().GetTime(); }
 
 int Length(const String& text) { return static_cast<int>(std::strlen(text.Text())); }
 
-void PostNew(UIObject* receiver, int code, MenuMessage* message)
-{
-    ObjectRegistry* registry = EngineGlobals::mObjectRegistry;
-    if (!receiver || !registry) {
-        delete message;
-        return;
-    }
-    registry->PostMessage(new UIEvent(*receiver, code, message, MenuMessage::kPayloadSize, 0));
-}
-
 } // namespace
 
 MenuTextEntryBox::MenuTextEntryBox(const char* font1, const char* font2, const char* font3, WindowPoint position,
@@ -120,7 +110,7 @@ void MenuTextEntryBox::Commit()
     mCommitted = mEdited;
     mFresh = 1;
     const intptr_t controller = reinterpret_cast<intptr_t>(mSelection ? mSelection->mReceiver : nullptr);
-    PostNew(mCommit->mReceiver, mCommit->mCode, new MenuMessage(mVariable.Text(), mEdited.Text(), 0, controller, 1));
+    PostMenuMessage(mCommit->mReceiver, mCommit->mCode, new MenuMessage(mVariable.Text(), mEdited.Text(), 0, controller, 1));
     mChanged = 0;
 }
 
@@ -171,7 +161,7 @@ int MenuTextEntryBox::OnChar(int code, int)
     case kChar_Tab:
     case kChar_Enter: {
         if (mSelection)
-            PostNew(mSelection->mReceiver, mSelection->mCode + 1,
+            PostMenuMessage(mSelection->mReceiver, mSelection->mCode + 1,
                     new MenuMessage("None", "PIMain", MenuMessage::kType_SelectEntry, 0, 1));
         MenuMessage done("None", "None", MenuMessage::kType_GoTo);
         HandleMessage(0, &done, MenuMessage::kPayloadSize);
@@ -196,7 +186,7 @@ int MenuTextEntryBox::OnKeyDown(int key, int)
     mChanged = 1;
     if (mCommit) {
         const intptr_t controller = reinterpret_cast<intptr_t>(mSelection ? mSelection->mReceiver : nullptr);
-        PostNew(mCommit->mReceiver, key, new MenuMessage(mGroup.Text(), mVariable.Text(), 0, controller, 1));
+        PostMenuMessage(mCommit->mReceiver, key, new MenuMessage(mGroup.Text(), mVariable.Text(), 0, controller, 1));
     }
     mCommitted = mEdited;
     mFresh = 1;
