@@ -540,7 +540,12 @@ AICharacter* AICharacter::FindBlocker(int32_t range)
 
 bool AICharacter::IsBlockedBy(AICharacter& other, const AIPoint& lead, int64_t goalDistSq, int32_t range)
 {
-    if (&other == this || !other.IsAlive() || !other.mPosition.IsValid())
+    if (&other == this || !other.mActive || !other.mPosition.IsValid() || range <= 0)
+        return false;
+    // A lead point lies less than kLeadReach from its character: one that far from our lead
+    // cannot be within range of it.
+    const int64_t reach = int64_t(range) + kLeadReach;
+    if (AIHorizontalDistanceSq(lead, other.mPosition) >= reach * reach || !other.IsAlive())
         return false;
     AIPoint otherLead;
     other.GetLeadPoint(&otherLead);

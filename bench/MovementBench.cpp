@@ -82,8 +82,13 @@ void BM_UpdateMovementOfFiftyWalkers(benchmark::State& state)
     }
     for (auto _ : state) {
         now += 0.05f;
-        for (int i = 0; i < ai->mSuspectCount; ++i)
-            ai->mSuspects[i].UpdateMovement(now, 0);
+        for (int i = 0; i < ai->mSuspectCount; ++i) {
+            AICharacter& c = ai->mSuspects[i];
+            // The Chars stand still here: their walk counts as making progress, so the stuck
+            // rule does not plan again.
+            c.mMovement.mState.mSince = now;
+            c.UpdateMovement(now, 0);
+        }
     }
     state.counters["walking"] = walking;
     StopOfficeGame(app);
