@@ -131,6 +131,7 @@ public:
     bool MayUseItemsAt(const Vector3& worldPoint);
     // A closed or closing door on the straight line from the Char to the point.
     bool FindDoorAhead(EntityHandle* door, const AIPoint& point);
+    using AICharacter::FindDoorAhead;
 
     // --- Aiming, firing and weapon upkeep (AIArmedFiring.cpp).
     bool Attack(AICharacter* target, const AIPoint& point, float now);

@@ -35,7 +35,10 @@ int64_t Squared(int64_t n) { return n * n; }
 
 bool AIArmedCharacter::IsWalkingPath() const { return mMovement.IsWalkingPath(); }
 
-bool AIArmedCharacter::OrderMove(const AIPoint&, float, const AIPoint&, int, int) { return false; }
+bool AIArmedCharacter::OrderMove(const AIPoint& point, float now, const AIPoint& look, int crouch, int run)
+{
+    return SetMoveOrder(point, now, &look, look, AIPoint{}, crouch, run, nullptr);
+}
 
 bool AIArmedCharacter::RouteToward(const AIPoint& goal, bool inView)
 {
