@@ -104,15 +104,12 @@ double Music(double t, Noise&)
 }
 
 // The dialog lines "A2001" on: a steady tone whose pitch tells the line (880 Hz, then 220 Hz higher
-// for each number); the menus' voice-overs and citations "A9001" on the same from 330 Hz, 55 Hz
-// apart; 0 for any other name. The earlier lines keep the plain beep.
+// for each number); 0 for any other name. The earlier lines keep the plain beep.
 double DialogTonePitch(const std::string& name)
 {
     if (name.size() != 5 || name[0] != 'A' || name.find_first_not_of("0123456789", 1) != std::string::npos)
         return 0.0;
     const int number = std::stoi(name.substr(1));
-    if (number > 9000)
-        return 330.0 + 55.0 * (number - 9001);
     return number > 2000 ? 880.0 + 220.0 * (number - 2001) : 0.0;
 }
 
