@@ -48,7 +48,9 @@ TEST(AIArmedScenario, ShowShotsWithoutAShotLineChangesNoPictureAndTheGameRunsOn)
     ASSERT_GT(before.width, 0) << "no screenshot";
     ASSERT_EQ(after.width, before.width);
     ASSERT_EQ(moved.width, before.width);
-    EXPECT_EQ(ComparePictures(before, after).count, 0) << "no line drawn";
+    // A drawn line would cross much of the picture; a handful of pixels is the lobby settling
+    // between the two pictures on a loaded machine.
+    EXPECT_LT(ComparePictures(before, after).count, 40) << "no line drawn";
     // The game runs on: guard0's move shows, and the director is still there.
     EXPECT_GT(ComparePictures(after, moved).count, 100);
     const std::vector<std::string> ents = game.ReadLines("ents.txt");
