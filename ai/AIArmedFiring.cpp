@@ -40,17 +40,6 @@ int32_t TruncatedDistance(const AIPoint& a, const AIPoint& b)
     return int32_t(std::sqrt(double(AIDistanceSq(a, b))));
 }
 
-// `from` moved 8 units sideways of the line toward `toward`, turned by `steps`.
-AIPoint Leaned(const AIPoint& from, const AIPoint& toward, int steps)
-{
-    AIDirection side;
-    side.FromPoints(from, toward, nullptr, nullptr);
-    side.Add(steps);
-    AIPoint p = from;
-    p.MoveLevel(side, AIUnits::kAIDist12);
-    return p;
-}
-
 bool StandsOrComplies(const AICharacter* c)
 {
     if (!c || !c->mActive)
@@ -136,7 +125,7 @@ void AIArmedCharacter::GetShotLine(Vector3* from, Vector3* to)
     int16_t cell = mCell;
     const int side = mMovement.mLeanSide;
     if (side == AIMovement::kLean_Left || side == AIMovement::kLean_Right) {
-        start = Leaned(mPosition, look, side == AIMovement::kLean_Left ? -2 : 2);
+        start = AILeanedPoint(mPosition, look, side == AIMovement::kLean_Left ? -2 : 2);
         cell = -1;
     }
     AIPoint eye;

@@ -14,6 +14,11 @@ class Char;
 class GameEntity;
 class NotifyProperty;
 
+// `from` moved 8 units to one side of the line toward `toward`, turned by `steps` (-2 for the
+// left, +2 for the right): where a leaning character sees and fires from. A direction of none
+// leaves the point.
+AIPoint AILeanedPoint(const AIPoint& from, const AIPoint& toward, int steps);
+
 // The base of every AI record: one per AI-driven person of the mission, held in the director's
 // fixed arrays, bound to its Char at the mission's start. It drives the Char only through the
 // Char's own operations and keeps what every class shares: where it is, its waits, what it heard,

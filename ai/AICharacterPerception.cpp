@@ -19,18 +19,6 @@ constexpr int kLastTeamOfficer = 11;
 constexpr uint8_t kStartsHiding = 1;
 constexpr uint8_t kStartsAsleep = 5;
 
-// `from` moved 8 units to one side of the line toward `toward`: -2 steps for the left, +2 for
-// the right. A direction of none leaves the point.
-AIPoint Leaned(const AIPoint& from, const AIPoint& toward, int steps)
-{
-    AIDirection side;
-    side.FromPoints(from, toward, nullptr, nullptr);
-    side.Add(steps);
-    AIPoint p = from;
-    p.MoveLevel(side, AIUnits::kAIDist12);
-    return p;
-}
-
 // The room of the navigation cell has light level 1.
 bool RoomIsDark(int16_t cellIndex)
 {
@@ -46,11 +34,21 @@ void LeanedEye(const AICharacter& c, const AIPoint& toward, AIPoint* at, int16_t
     const int side = c.mMovement.mLeanSide;
     if (side != AIMovement::kLean_Left && side != AIMovement::kLean_Right)
         return;
-    *at = Leaned(c.mPosition, toward, side == AIMovement::kLean_Left ? -2 : 2);
+    *at = AILeanedPoint(c.mPosition, toward, side == AIMovement::kLean_Left ? -2 : 2);
     *cell = gAIEntity ? gAIEntity->mMap.CellOfPoint(*at) : int16_t(-1);
 }
 
 }  // namespace
+
+AIPoint AILeanedPoint(const AIPoint& from, const AIPoint& toward, int steps)
+{
+    AIDirection side;
+    side.FromPoints(from, toward, nullptr, nullptr);
+    side.Add(steps);
+    AIPoint p = from;
+    p.MoveLevel(side, AIUnits::kAIDist12);
+    return p;
+}
 
 bool AICharacter::CanSeeBodyLeaning(const AIPoint& from, int16_t fromCell, GameEntity* viewer, int viewerCrouched,
                                     const AIPoint& target, int16_t targetCell, GameEntity* targetEntity,
@@ -64,11 +62,11 @@ bool AICharacter::CanSeeBodyLeaning(const AIPoint& from, int16_t fromCell, GameE
     };
     if (seesFrom(from, fromCell))
         return true;
-    if (seesFrom(Leaned(from, target, -2), -1)) {
+    if (seesFrom(AILeanedPoint(from, target, -2), -1)) {
         *lean = -1;
         return true;
     }
-    if (seesFrom(Leaned(from, target, 2), -1)) {
+    if (seesFrom(AILeanedPoint(from, target, 2), -1)) {
         *lean = 1;
         return true;
     }
