@@ -98,11 +98,24 @@ void Probe(CubeCellMap& map)
     AIDebugLog::Close();
 }
 
+CcmFuzz* GetFuzz()
+{
+    static CcmFuzz* fuzz = new CcmFuzz;
+    return fuzz;
+}
+
 } // namespace
+
+// The game starts here, before libFuzzer times each input.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    GetFuzz();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static CcmFuzz* fuzz = new CcmFuzz;
+    CcmFuzz* fuzz = GetFuzz();
     if (!fuzz->app || !fuzz->app->mServer)
         return 0;
     std::ofstream(fuzz->file, std::ios::binary | std::ios::trunc)

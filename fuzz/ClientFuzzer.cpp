@@ -6,6 +6,13 @@
 #include "game/GameApp.h"
 #include "objects/Client.h"
 
+// The game starts here, before libFuzzer times each input.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    FuzzGame::Get();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzGame& game = FuzzGame::Get();

@@ -43,6 +43,13 @@ void GiveBackRemoteSlots(GameApp& app)
 
 } // namespace
 
+// The game starts here, before libFuzzer times each input.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    FuzzGame::Get();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (!StaysOnThisMachine(data, size))
