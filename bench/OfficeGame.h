@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -30,6 +31,8 @@ struct OfficeGameOptions {
     // Scan the work folder before the demo sources (its files win) or after them.
     bool workFirst = false;
     bool workLast = false;
+    // Run between the launch's frames; a fake clock must be advanced here, or the launch waits.
+    std::function<void()> launchStep = [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); };
 };
 
 // Makes the benchmark's own folder under the temporary directory and makes it current.
@@ -73,7 +76,7 @@ inline GameApp* StartOfficeGame(const char* workName, const OfficeGameOptions& o
     app->mWindows.AddWindow(app->mScreenStack);
     app->mWindows.AddWindow(app->mConsole);
     app->OnAppEvent(GameApp::kAppEvent_StartMap, const_cast<char*>(options.map), 0);
-    HurryLaunch(app, [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); });
+    HurryLaunch(app, options.launchStep);
     return app;
 }
 

@@ -61,6 +61,7 @@ struct CcmFuzz {
         OfficeGameOptions options;
         options.map = kScene;
         options.workFirst = true;
+        options.launchStep = [this] { platform.clock.Advance(100); };
         RunReader([&] { app = StartOfficeGame(kWorkName, options); });
         waypoints[0].mPoint = AIPoint(32, 8, 32);
         waypoints[1].mPoint = AIPoint(80, 8, 32);
