@@ -48,6 +48,7 @@ void ReleaseGoneCharacter(GameEntity* character)
         gAIEntity->ReleaseCharacter(character);
 }
 const bool kCharacterGoneInstalled = (SetAICharacterGoneNotice(&ReleaseGoneCharacter), true);
+const bool kCommandRelayInstalled = (SetAICommandRelay(&AI_Entity::RelayCommand), true);
 
 // Runs steps while the ticks elapsed since the pass began are at most `limit`, reading the
 // counter again after every step; a negative limit runs none. Elapsed ticks are compared

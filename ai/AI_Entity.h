@@ -4,6 +4,7 @@
 
 #include "ai/AIHostage.h"
 #include "ai/AIOfficer.h"
+#include "ai/CommandRecord.h"
 #include "ai/AISuspect.h"
 #include "ai/TeamElement.h"
 #include "ai/navigation/AIPoint.h"
@@ -207,6 +208,25 @@ public:
     AIOfficer* FindNearestTeamOfficer(AIPoint& point);
     // Every suspect and hostage record of another index that the officer warned is released.
     void ClearWarnedBy(int index, uint8_t officer);
+
+    // --- The player's orders (AI_EntityOrders.cpp). The element is 0 red, 1 blue, 2 whole.
+    // A relayed order: the record rebuilt (available), then IssueCommand; the handles and the
+    // point come from a peer and are checked where they are used.
+    static void RelayCommand(uint32_t code, const EntityHandleProperty& target, const EntityHandleProperty& door,
+                             const Vector3& point, int red, int blue);
+    // Only red set: red; only blue: blue; both or neither: the whole element. Then the code's
+    // handler; an unknown code does nothing. A handle of the wrong kind of entity counts as
+    // empty (a room is a "cell", a door a "door", a device a "trigger", a person a "Char"), and
+    // a point off the world's range as none, which drops every order that uses it.
+    void IssueCommand(const CommandRecord& item, int red, int blue);
+    // The commanded element becomes `element`: a half taking over from the whole element leaves
+    // the other half the whole element's order and last order, and the whole element stops;
+    // the whole element stops both halves.
+    void SelectElement(int element);
+    // Element `to` starts element `from`'s current action with `from`'s order data.
+    void TransferElementOrder(int from, int to);
+    // The player shouts at the target character, or, without one, at everybody near.
+    void YellAtCharacter(const CommandRecord& item);
     // fn(record) for every officer, suspect and hostage record in that order, bound or not.
     template <class Fn>
     void ForEachRecord(Fn fn)
@@ -270,6 +290,43 @@ private:
     void OnOfficerShot(AICharacter& shooter, AIOfficer& victim, int healthBefore);
     // A player's shot hit a team officer: the count, the team's line and the leadership.
     void OnFriendlyFire(AIOfficer& victim);
+
+    // The order handlers, by code (AI_EntityOrders.cpp); each takes the element and the order.
+    using OrderHandler = void (AI_Entity::*)(int element, const CommandRecord& item);
+    static const OrderHandler kOrderHandlers[kOrderCount];
+    void OrderCompromised(int element, const CommandRecord& item);
+    void OrderCompliance(int element, const CommandRecord& item);
+    void OrderClearRoom(int element, const CommandRecord& item);
+    void OrderSearchLeft(int element, const CommandRecord& item);
+    void OrderSearchRight(int element, const CommandRecord& item);
+    void OrderCover(int element, const CommandRecord& item);
+    void OrderFallIn(int element, const CommandRecord& item);
+    void OrderUseChemlite(int element, const CommandRecord& item);
+    void OrderUseC2(int element, const CommandRecord& item);
+    void OrderUseFlashbang(int element, const CommandRecord& item);
+    void OrderUseGas(int element, const CommandRecord& item);
+    void OrderUse1ozCharge(int element, const CommandRecord& item);
+    void OrderDisable(int element, const CommandRecord& item);
+    void OrderRestrain(int element, const CommandRecord& item);
+    void OrderStack(int element, const CommandRecord& item);
+    void OrderTryDoor(int element, const CommandRecord& item);
+    void OrderMirror(int element, const CommandRecord& item);
+    void OrderStackClear(int element, const CommandRecord& item);
+    void OnClearedReport(int element, const CommandRecord& item);
+    void AnswerDownReport(int element, const CommandRecord& item);
+    void AnswerEvacuationReport(int element, const CommandRecord& item);
+    void AnswerNeutralizedReport(int element, const CommandRecord& item);
+    void OnContactReport(int element, const CommandRecord& item);
+    // The room orders' shared steps: the room's cell and the point, the hand-over, the order's
+    // own preparation and operation, the sender's last order, the commanded element.
+    static constexpr int kStep_ClearOrder = 1;
+    static constexpr int kStep_PublishFirst = 2;
+    template <class Prepare, class Start>
+    void RunRoomOrder(int element, const CommandRecord& item, int steps, Prepare prepare, Start start);
+    // The last steps of every element order: its last order on the sender, then SelectElement.
+    void FinishElementOrder(int element, const EntityHandle& room, const EntityHandle& door, const Vector3& point);
+    // The wrong report: "DumbOrder" from the player's Char.
+    void SendDumbOrder();
 
     // The alarm window of the local player's view (see the .cpp).
     void UpdateAlarmWindow();

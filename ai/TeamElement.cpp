@@ -1,6 +1,7 @@
 #include "ai/TeamElement.h"
 
 #include "ai/AI_Entity.h"
+#include "ai/navigation/CubeCell.h"
 
 void TeamElement::AssignOfficer(int slot, int memberIndex, int element)
 {
@@ -27,11 +28,18 @@ int TeamElement::SetAction(uint8_t action, float now)
     mActionTime = now;
     if (action != kAction_None && gAIEntity) {
         TeamElement* elements = gAIEntity->mElements;
+        auto end = [now](TeamElement& other) {
+            if (other.mAction == kAction_None)
+                return;
+            other.mActionTime = now;
+            other.mAction = kAction_None;
+            other.mPositioned = 0;
+        };
         if (this == &elements[AI_Entity::kWholeElement]) {
-            elements[0].mAction = kAction_None;
-            elements[1].mAction = kAction_None;
+            end(elements[0]);
+            end(elements[1]);
         } else if (this == &elements[0] || this == &elements[1]) {
-            elements[AI_Entity::kWholeElement].mAction = kAction_None;
+            end(elements[AI_Entity::kWholeElement]);
         }
     }
     if (action != mAction)
@@ -50,3 +58,103 @@ void TeamElement::StartOpenToClear(uint16_t cell, const AIPoint& point, float no
 void TeamElement::Think(float) {}
 
 void TeamElement::Report(int, AICharacter*) {}
+
+void TeamElement::ClearOrder()
+{
+    mRemindArmed = 1;
+    mBang = 0;
+    if (!gAIEntity)
+        return;
+    if (CubeCell* here = gAIEntity->mMap.GetCell(gAIEntity->mMap.CellOfPoint(gAIEntity->GetPlayerPosition())))
+        here->FlagRooms();
+}
+
+void TeamElement::StartClear(uint16_t cell, const AIPoint& point, float now, int bang, int side)
+{
+    mSide = int8_t(side);
+    mBang = uint8_t(bang ? 1 : 0);
+    mTargetCell = cell;
+    mTargetPoint.AssignClear(point);
+    SetAction(kAction_MoveToClear, now);
+}
+
+void TeamElement::StartOpen(uint16_t cell, const AIPoint& point, float now)
+{
+    mSide = 0;
+    mBang = 0;
+    mTargetCell = cell;
+    mTargetPoint.AssignClear(point);
+    SetAction(kAction_MoveToOpen, now);
+}
+
+void TeamElement::StartOptiwand(uint16_t cell, const AIPoint& point, float now)
+{
+    mTargetCell = cell;
+    mTargetPoint.AssignClear(point);
+    SetAction(kAction_OptiwandPositioning, now);
+}
+
+void TeamElement::FallIn(float now, int, int) { SetAction(kAction_Follow, now); }
+
+void TeamElement::StartMove(const AIPoint& point, float now)
+{
+    mTargetPoint.AssignClear(point);
+    SetAction(kAction_Move, now);
+}
+
+void TeamElement::StartMoveToCover(const AIPoint& point, AICharacter* threat, float now)
+{
+    mCoverPoint.AssignClear(point);
+    mCoverThreat = threat;
+    SetAction(kAction_MoveToCover, now);
+}
+
+void TeamElement::StartCoverExits(float now)
+{
+    mRemindArmed = 1;
+    mBang = 0;
+    SetAction(kAction_CoverExits, now);
+}
+
+void TeamElement::DeployFlashbang(const AIPoint& point, float now)
+{
+    mTargetPoint.AssignClear(point);
+    SetAction(kAction_Flashbang, now);
+}
+
+void TeamElement::DeployGas(const AIPoint& point, float now)
+{
+    mTargetPoint.AssignClear(point);
+    SetAction(kAction_Gas, now);
+}
+
+void TeamElement::DeployChemlite(const AIPoint& point, float now)
+{
+    mTargetPoint.AssignClear(point);
+    SetAction(kAction_Chemlite, now);
+}
+
+void TeamElement::DeployC2(const EntityHandle& door, float now)
+{
+    mDoor = door;
+    SetAction(kAction_C2, now);
+}
+
+void TeamElement::Deploy1oz(const EntityHandle& door, float now)
+{
+    mDoor = door;
+    SetAction(kAction_1oz, now);
+}
+
+void TeamElement::StartHandcuff(AICharacter* character, float now)
+{
+    mCoverThreat = character;
+    SetAction(kAction_Handcuff, now);
+}
+
+void TeamElement::StartDisarm(const EntityHandle& device, const AIPoint& point, float now)
+{
+    mDoor = device;
+    mTargetPoint.AssignClear(point);
+    SetAction(kAction_Disarm, now);
+}

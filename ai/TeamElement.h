@@ -16,8 +16,33 @@ public:
     static constexpr uint16_t kNoCell = 0xFFFF;
     static constexpr uint8_t kAction_None = 0;
     static constexpr uint8_t kAction_MoveToClear = 1;
+    static constexpr uint8_t kAction_Clear = 2;
+    static constexpr uint8_t kAction_Clearing = 3;
+    static constexpr uint8_t kAction_Follow = 4;
+    static constexpr uint8_t kAction_Move = 5;
+    static constexpr uint8_t kAction_MoveToOpen = 6;
+    static constexpr uint8_t kAction_MoveToCover = 7;
+    static constexpr uint8_t kAction_Open = 8;
+    static constexpr uint8_t kAction_Opening = 9;
+    static constexpr uint8_t kAction_OpenToClear = 10;
+    static constexpr uint8_t kAction_OpeningToClear = 11;
+    static constexpr uint8_t kAction_CoverExits = 12;
+    static constexpr uint8_t kAction_Looking = 13;
+    static constexpr uint8_t kAction_Banging = 14;
     static constexpr uint8_t kAction_InPosition = 15;
     static constexpr uint8_t kAction_MoveToPosition = 16;
+    static constexpr uint8_t kAction_Pieing = 17;
+    static constexpr uint8_t kAction_MovingToPie = 18;
+    static constexpr uint8_t kAction_BangPositioning = 19;
+    static constexpr uint8_t kAction_Flashbang = 20;
+    static constexpr uint8_t kAction_Gas = 21;
+    static constexpr uint8_t kAction_C2 = 22;
+    static constexpr uint8_t kAction_Chemlite = 23;
+    static constexpr uint8_t kAction_1oz = 24;
+    static constexpr uint8_t kAction_Handcuff = 25;
+    static constexpr uint8_t kAction_Disarm = 26;
+    static constexpr uint8_t kAction_Optiwand = 29;
+    static constexpr uint8_t kAction_OptiwandPositioning = 30;
 
     // Member `memberIndex` (0..3; another index changes nothing) := officer record `slot`, one more
     // member; the lead point := that officer's position unless it already holds a valid point;
@@ -33,6 +58,32 @@ public:
     // form the order's cell, point and bang are stored and the action is "Move To Clear"; the
     // steps come with the element's own work.
     void StartOpenToClear(uint16_t cell, const AIPoint& point, float now, int bang);
+    // Before a new order from the player: a fall-in reminder may be spoken again, no bang, and
+    // the rooms of the player's cell count as cleared.
+    void ClearOrder();
+
+    // The starters of the player's orders. In this form each stores the order's data where the
+    // hand-over between the halves reads it and sets the action the order begins with; the
+    // members' steps come with the element's own work.
+    // Stack, open, bang when asked, then clear, favouring the side (-1 left, 0 either, +1 right).
+    void StartClear(uint16_t cell, const AIPoint& point, float now, int bang, int side);
+    // Stack and open the door (try it or pick the lock), then hold.
+    void StartOpen(uint16_t cell, const AIPoint& point, float now);
+    // Stack, then one member looks under the door.
+    void StartOptiwand(uint16_t cell, const AIPoint& point, float now);
+    void FallIn(float now, int keepFacing, int reply);
+    void StartMove(const AIPoint& point, float now);
+    // The threat may be null.
+    void StartMoveToCover(const AIPoint& point, AICharacter* threat, float now);
+    void StartCoverExits(float now);
+    void DeployFlashbang(const AIPoint& point, float now);
+    void DeployGas(const AIPoint& point, float now);
+    void DeployChemlite(const AIPoint& point, float now);
+    void DeployC2(const EntityHandle& door, float now);
+    void Deploy1oz(const EntityHandle& door, float now);
+    // The character may be null.
+    void StartHandcuff(AICharacter* character, float now);
+    void StartDisarm(const EntityHandle& device, const AIPoint& point, float now);
     // One thinking step (the director's officer pass).
     void Think(float now);
     // Element `index` (another than 0..2: the whole element) takes the character as a threat. In
@@ -54,4 +105,7 @@ public:
     uint8_t mBang = 0;
     // StartPosition searches the stack's positions first.
     uint8_t mSearchPosition = 0;
+    // The stack at the current door is complete.
+    uint8_t mPositioned = 0;
+    uint8_t mRemindArmed = 1;
 };

@@ -533,7 +533,17 @@ void NotifyAIRestrain(GameEntity* character)
         sAIReceiver->OnRestrain(character);
 }
 
-void IssueAICommand(uint32_t, const EntityHandleProperty&, const EntityHandleProperty&, const Vector3&, int, int) {}
+namespace {
+AICommandRelay gAICommandRelay = nullptr;
+}  // namespace
+
+void IssueAICommand(uint32_t order, const EntityHandleProperty& first, const EntityHandleProperty& second,
+                    const Vector3& position, int element, int flag)
+{
+    if (gAICommandRelay)
+        gAICommandRelay(order, first, second, position, element, flag);
+}
+void SetAICommandRelay(AICommandRelay relay) { gAICommandRelay = relay; }
 int AIEitherKnowsOther(GameEntity* a, GameEntity* b) { return sAIReceiver ? sAIReceiver->EitherKnowsOther(a, b) : 0; }
 namespace {
 AIReadyQuery gAIReadyQuery = nullptr;

@@ -199,8 +199,13 @@ protected:
     ~AINoticeReceiver() = default;
 };
 void SetAINoticeReceiver(AINoticeReceiver* receiver);
+// A player's order relayed from the server's copy of the character to what the AI installs
+// (the director's dispatch); nothing while none is installed.
 void IssueAICommand(uint32_t order, const EntityHandleProperty& first, const EntityHandleProperty& second,
                     const Vector3& position, int element, int flag);
+using AICommandRelay = void (*)(uint32_t order, const EntityHandleProperty& first,
+                                const EntityHandleProperty& second, const Vector3& position, int element, int flag);
+void SetAICommandRelay(AICommandRelay relay);
 // 1 when both have AI records and either one's perception knows the other.
 int AIEitherKnowsOther(GameEntity* a, GameEntity* b);
 int IsAIReady();
