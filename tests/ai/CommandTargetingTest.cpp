@@ -192,6 +192,43 @@ TEST_F(CommandTargetingOnDemo, TheHallThroughTheOpenDoorwayIsTheNextRoom)
     EXPECT_EQ(Item(kOrder_Deploy1oz).mAvailable, 0u);
     EXPECT_EQ(Item(kOrder_Cleared).mAvailable, 1u);
     EXPECT_TRUE(Is(Item(kOrder_Cleared).mTarget.Get(), Room("lobby")));
+    EXPECT_EQ(look.mExterior, 0) << "the lobby is inside";
+}
+
+TEST_F(CommandTargetingOnDemo, FromTheYardThroughTheOpenGateTheDockIsLookedIntoFromOutside)
+{
+    door* gate = AsDoor(FindEntity("door", "yard_gate"));
+    trigger* breach = AsTrigger(FindEntity("trigger", "breach1_start"));
+    ASSERT_TRUE(gate && breach);
+    gate->ExecuteCommandString("open", nullptr);
+    for (int i = 0; i < 400 && gate->mState.Get() != door::kDoorState_Open; ++i)
+        TickAfter(kFrameMs);
+    ASSERT_EQ(gate->mState.Get(), door::kDoorState_Open);
+    // The breach trigger's box stands in the dock before the gate; a toolkit works it only with
+    // its flag.
+    const Vector3 eye{1300, kEyeHeight, 440};
+    const struct {
+        int16_t flags;
+        uint32_t disable;
+    } cases[] = {{int16_t(breach->mFlags.Get()), 0}, {int16_t(breach->mFlags.Get() | trigger::kFlag_ToolkitUse), 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.flags);
+        breach->mFlags = c.flags;
+        Ticks(2);
+        const CommandTargetRecord r = Trace(eye, -kEast, 0.0f);
+        EXPECT_TRUE(Is(r.mOwnRoom, Room("yard")));
+        EXPECT_TRUE(Is(r.mNextRoom, Room("dock")));
+        EXPECT_EQ(Is(r.mTrigger, breach), c.disable == 1) << "the view meets only a device a toolkit works";
+        EXPECT_EQ(look.mExterior, 1) << "outside, looking in";
+        Update(eye, -kEast, 0.0f);
+        EXPECT_EQ(look.mExterior, 1);
+        EXPECT_EQ(Item(kOrder_Disable).mAvailable, c.disable);
+        EXPECT_EQ(Item(kOrder_StealthDisable).mAvailable, c.disable);
+        if (c.disable) {
+            EXPECT_TRUE(Is(Item(kOrder_Disable).mTarget.Get(), breach));
+            EXPECT_FLOAT_EQ(Item(kOrder_Disable).mPoint.x, r.mViewPoint.x);
+        }
+    }
 }
 
 TEST_F(CommandTargetingOnDemo, AnUnclearedRoomBeforeAClosedDoorTakesThePlaceOfTheDoor)
