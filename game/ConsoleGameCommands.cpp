@@ -160,12 +160,11 @@ std::string LocalPlayerOrigin()
     return origin;
 }
 
-// The client's HUD is made only for a local character: until a mission has one, a started game
-// counts as the "User Interface" started. The HUD's own start replaces this.
-bool UserInterfaceStartedStandIn()
+// The "User Interface" is the client's HUD, made once the local player's character exists.
+bool UserInterfaceStarted()
 {
     const Client* client = GetClient();
-    return client && (client->GetHud() || !client->mLocalCharacter);
+    return client && client->GetHud();
 }
 
 void SetDebugLines(const PointVertex* points, int count)
@@ -437,7 +436,7 @@ int Console::CmdAI(Console* console, const char* args)
 {
     if (RefuseWithoutGame(console, nullptr))
         return 1;
-    if (!UserInterfaceStartedStandIn()) {
+    if (!UserInterfaceStarted()) {
         console->Printf("User Interface must be started first.");
         return 1;
     }

@@ -914,19 +914,14 @@ int GameApp::OnWindowMessage(uint32_t message, WParam wParam, LParam)
 }
 
 void GameApp::OnMouseMove(WindowPoint point) { mWindows.DispatchFirst(point, &UIWindow::OnMouseMove); }
-void GameApp::OnLButtonDown(WindowPoint point) { MouseButton(point, &UIWindow::OnLButtonDown, kMouseKey_Left, 1); }
-void GameApp::OnLButtonUp(WindowPoint point) { MouseButton(point, &UIWindow::OnLButtonUp, kMouseKey_Left, 0); }
-void GameApp::OnMButtonDown(WindowPoint point) { MouseButton(point, &UIWindow::OnMButtonDown, kMouseKey_Middle, 1); }
-void GameApp::OnMButtonUp(WindowPoint point) { MouseButton(point, &UIWindow::OnMButtonUp, kMouseKey_Middle, 0); }
-void GameApp::OnRButtonDown(WindowPoint point) { MouseButton(point, &UIWindow::OnRButtonDown, kMouseKey_Right, 1); }
-void GameApp::OnRButtonUp(WindowPoint point) { MouseButton(point, &UIWindow::OnRButtonUp, kMouseKey_Right, 0); }
+void GameApp::OnLButtonDown(WindowPoint point) { MouseButton(point, &UIWindow::OnLButtonDown); }
+void GameApp::OnLButtonUp(WindowPoint point) { MouseButton(point, &UIWindow::OnLButtonUp); }
+void GameApp::OnMButtonDown(WindowPoint point) { MouseButton(point, &UIWindow::OnMButtonDown); }
+void GameApp::OnMButtonUp(WindowPoint point) { MouseButton(point, &UIWindow::OnMButtonUp); }
+void GameApp::OnRButtonDown(WindowPoint point) { MouseButton(point, &UIWindow::OnRButtonDown); }
+void GameApp::OnRButtonUp(WindowPoint point) { MouseButton(point, &UIWindow::OnRButtonUp); }
 
-void GameApp::MouseButton(WindowPoint point, MouseOperation operation, int key, int down)
-{
-    // The HUD runs the bindings of the buttons no window takes during a game; its stand-in here.
-    if (!mWindows.DispatchFirst(point, operation) && GetClient() && mConsole)
-        HudKeyStandIn(key, 0, down);
-}
+void GameApp::MouseButton(WindowPoint point, MouseOperation operation) { mWindows.DispatchFirst(point, operation); }
 
 namespace {
 
@@ -943,30 +938,16 @@ int PlainDigit(int key)
 void GameApp::OnKeyDown(int key, int keyData)
 {
     key = PlainDigit(key);
-    if (mWindows.DispatchKeyDown(key, keyData) || !mConsole)
-        return;
-    if (GetClient())
-        HudKeyStandIn(key, keyData, 1);
-    else
+    // During a game the HUD runs the bindings of the keys it takes.
+    if (!mWindows.DispatchKeyDown(key, keyData) && mConsole && !GetClient())
         mConsole->RunKeyBinding(key, keyData, 1);
 }
 
 void GameApp::OnKeyUp(int key, int keyData)
 {
     key = PlainDigit(key);
-    if (mWindows.DispatchKeyUp(key, keyData) || !mConsole)
-        return;
-    if (GetClient())
-        HudKeyStandIn(key, keyData, 0);
-    else
+    if (!mWindows.DispatchKeyUp(key, keyData) && mConsole && !GetClient())
         mConsole->RunKeyBinding(key, keyData, 0);
-}
-
-void GameApp::HudKeyStandIn(int key, int keyData, int down)
-{
-    // Stand-in for the HUD's key handling, which runs the console bindings of the keys it
-    // receives during a game; the HUD window takes the keys itself once it exists.
-    mConsole->RunKeyBinding(key, keyData, down);
 }
 
 void GameApp::OnChar(int character, int keyData) { mWindows.DispatchChar(character, keyData); }

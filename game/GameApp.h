@@ -230,13 +230,8 @@ public:
     void GrowView();
     void ShrinkView();
     void LaunchStep(int a, int b);
-    // Stand-in for the HUD's key handling until the HUD exists: during a game the keys no window
-    // took run their console bindings (down 1 on a press, 0 on a release).
-    void HudKeyStandIn(int key, int keyData, int down);
-    // The mouse buttons as the bindings know them.
-    enum { kMouseKey_Left = 1, kMouseKey_Right = 2, kMouseKey_Middle = 4 };
-    // Offers a button to the windows; one that none takes goes to the HUD's stand-in.
-    void MouseButton(WindowPoint point, MouseOperation operation, int key, int down);
+    // Offers a button to the windows; during a game the HUD takes it and runs its binding.
+    void MouseButton(WindowPoint point, MouseOperation operation);
     // Counts one world query for the statistics line.
     void CountTrace(TraceStatKind kind);
 

@@ -21,6 +21,7 @@
 #include "objects/PluginRegistry.h"
 #include "objects/Server.h"
 #include "platform/Clock.h"
+#include "characters/Char.h"
 #include "ui/hud/HUD.h"
 
 namespace {
@@ -382,13 +383,15 @@ int Client::StartHud()
     const EntityRecord* record = slot ? mAllEntities.GetAt(slot->mEntityIndex) : nullptr;
     GameEntity* entity = record ? record->mEntity : nullptr;
     mLocalCharacter = entity && entity->IsKindOf("char") ? entity : nullptr;
-    if (!mLocalCharacter) {
+    Char* character = AsChar(mLocalCharacter);
+    if (!character) {
+        mLocalCharacter = nullptr;
         DebugTrace("Cannot create UI -- character entity not found");
         return 0;
     }
     DebugTrace("Client %d: Creating player UI using position of entity at index %d", mClientIndex,
                slot->mEntityIndex);
-    mHud = new HUD(mLocalCharacter);
+    mHud = new HUD(character);
     mHud->OnWindowResize();
     mHud->Show();
     if (gGameApp)

@@ -142,6 +142,8 @@ public:
     int GetState() const { return mState; }
     int GetClientIndex() const { return mClientIndex; }
     HUD* GetHud() const { return mHud; }
+    // The client's cell that holds the player's eye, set by the HUD every frame it finds one.
+    void SetViewCell(GameEntity* cell) { mCurrentCell = cell; }
     // The own slot; null without slots or for an index outside 0..7.
     ClientSlot* GetOwnSlot() const;
 

@@ -88,11 +88,9 @@ void HeartMonitor::StepRedLine()
     std::snprintf(name, sizeof name, "UI_REDLINE0%d", mDeathStage);
     GEngine* engine = Engine();
     WindowPoint size{};
-    mRedLine = engine ? engine->LoadSprite(name, 1) : 0;
-    if (mRedLine) {
-        engine->SetSpriteTransparent(mRedLine, 1);
+    mRedLine = LoadHudSprite(name);
+    if (mRedLine)
         engine->GetSpriteSize(mRedLine, &size);
-    }
     mRedLineWidth = size.x;
     mRedLineHeight = size.y;
     mRedLineX = mX - (mRedLineWidth - 1);

@@ -37,6 +37,15 @@ GEngine* Engine() { return EngineGlobals::mApplication; }
 
 } // namespace
 
+ResourceHandle LoadHudSprite(const char* name)
+{
+    GEngine* engine = Engine();
+    ResourceHandle sprite = engine && engine->mDirectDraw ? engine->LoadSprite(name, 1) : 0;
+    if (sprite)
+        engine->SetSpriteTransparent(sprite, 1);
+    return sprite;
+}
+
 void HudElement::OnWindowResize()
 {
     const bool known = mAnchor >= kAnchor_Centre && mAnchor <= kAnchor_TopLeft;
@@ -78,13 +87,10 @@ HudSpriteStrip::HudSpriteStrip(const char* sprite, int offsetX, int offsetY, int
 
 void HudSpriteStrip::SetSprite(const char* name)
 {
-    GEngine* engine = Engine();
-    mSprite = engine ? engine->LoadSprite(name, 1) : 0;
+    mSprite = LoadHudSprite(name);
     WindowPoint size{};
-    if (mSprite) {
-        engine->SetSpriteTransparent(mSprite, 1);
-        engine->GetSpriteSize(mSprite, &size);
-    }
+    if (mSprite)
+        Engine()->GetSpriteSize(mSprite, &size);
     mFrameWidth = size.x / mFrameCount;
     mFrameHeight = size.y;
 }

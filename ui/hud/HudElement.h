@@ -8,6 +8,10 @@
 class Font;
 class RenderObject;
 
+// A HUD sprite of the name, loaded at once with its colour key on; 0 without an engine or
+// without a display (in-process runs), where no picture can be made: the HUD then draws nothing.
+ResourceHandle LoadHudSprite(const char* name);
+
 // A piece of the in-game HUD: a screen anchor and an offset from it, laid out again whenever the
 // display size changes, then drawn, updated and offered the game buttons and the mouse step by
 // the HUD. The base draws nothing and takes nothing.

@@ -1,0 +1,168 @@
+// The HUD in the real program on the demo's office: drawn over the world (the heart monitor once
+// Petrov is hurt, the mode indicator always), and a decided mission: the closing line after
+// "BriefingPromptDelay" (1 second in this copy), then the briefing sheet with its own line.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "support/Picture.h"
+#include "support/ScenarioHarness.h"
+#include "support/SoundCapture.h"
+
+namespace {
+
+// The tools give each dialog line a tone of its own: Petrov's three shot lines, the closing lines
+// and the briefing's.
+constexpr double kShotHz[] = {3300.0, 3520.0, 3740.0};
+constexpr double kSuccessClosingHz = 3960.0;
+constexpr double kSuccessBriefingHz = 4180.0;
+constexpr double kFailureClosingHz = 4400.0;
+constexpr double kFailureBriefingHz = 4620.0;
+
+// The window's size and the demo's art: the heart monitor's frame (48 by 48) stands 10 pixels
+// from the right edge, centred in height; the mode indicator's (40 by 40) 10 pixels from the
+// bottom right corner.
+constexpr int kWidth = 640, kHeight = 480;
+constexpr int kMonitorX = kWidth - 10 - 48, kMonitorY = kHeight / 2 - 24;
+constexpr int kModeX = kWidth - 10 - 40, kModeY = kHeight - 10 - 40;
+
+// Pixels of the 40 by 40 box whose colour lies within a tolerance of the art's.
+int Near(const Picture& p, int x0, int y0, int w, int h, uint32_t colour)
+{
+    int n = 0;
+    for (int y = y0; y < y0 + h && y < p.height; ++y)
+        for (int x = x0; x < x0 + w && x < p.width; ++x) {
+            const uint32_t c = p.At(x, y);
+            const int d = std::abs(int(c >> 16) - int(colour >> 16)) +
+                          std::abs(int((c >> 8) & 0xFF) - int((colour >> 8) & 0xFF)) +
+                          std::abs(int(c & 0xFF) - int(colour & 0xFF));
+            n += d < 40;
+        }
+    return n;
+}
+
+struct Heard {
+    char name;
+    double start; // seconds into the capture
+};
+
+// The lines heard, in order, by their tones: 's' a shot line, 'c' and 'b' the success's closing
+// and briefing lines, 'f' and 'g' the failure's.
+std::vector<Heard> LinesIn(const std::vector<int16_t>& samples)
+{
+    struct Tone {
+        double hz;
+        char name;
+    } tones[] = {{kShotHz[0], 's'},         {kShotHz[1], 's'},          {kShotHz[2], 's'},
+                 {kSuccessClosingHz, 'c'}, {kSuccessBriefingHz, 'b'}, {kFailureClosingHz, 'f'},
+                 {kFailureBriefingHz, 'g'}};
+    std::vector<Heard> lines;
+    for (const SampleSpan& s : Bursts(samples, 1000)) {
+        const std::vector<int16_t> part = Slice(samples, s.first, s.last + 1);
+        for (const Tone& t : tones)
+            if (ComponentAt(part, t.hz) > 2000.0)
+                lines.push_back({t.name, s.first / double(SoundCapture::kRate)});
+    }
+    return lines;
+}
+
+std::string Names(const std::vector<Heard>& lines)
+{
+    std::string names;
+    for (const Heard& h : lines)
+        names += h.name;
+    return names;
+}
+
+TEST(HudScenario, TheHeartMonitorAndTheModeIndicatorAreDrawnOverTheWorld)
+{
+    std::string unavailable = ScenarioHarness::KeyRunsUnavailable();
+    if (!unavailable.empty())
+        GTEST_SKIP() << unavailable;
+
+    ScenarioHarness game;
+    KeyRun run = game.RunScriptWithKeys("mapkey +F1 \"ent Petrov set Health 60\"\n",
+                                        {{2000, "whole.bmp", KeyAction::Capture},
+                                         {2500, "F1"},
+                                         {5000, "hurt.bmp", KeyAction::Capture}},
+                                        ScenarioHarness::kKeySettleMs, "-map office");
+    ASSERT_TRUE(run.windowAppeared) << game.LastErrors();
+
+    const Picture whole = ReadPicture(game.Path("whole.bmp"));
+    const Picture hurt = ReadPicture(game.Path("hurt.bmp"));
+    ASSERT_EQ(whole.width, kWidth) << "no picture";
+    ASSERT_EQ(hurt.width, kWidth);
+    // Health 60 shows the trace "UI_EKG_70" (its colour 90C020); at full health none shows.
+    EXPECT_LT(Near(whole, kMonitorX, kMonitorY, 48, 48, 0x90C020), 20);
+    EXPECT_GT(Near(hurt, kMonitorX, kMonitorY, 48, 48, 0x90C020), 200) << "no heart monitor";
+    // The mode indicator's frames are filled with 40A0E0 in both.
+    for (const Picture* p : {&whole, &hurt})
+        EXPECT_GT(Near(*p, kModeX, kModeY, 40, 40, 0x40A0E0), 400) << "no mode indicator";
+}
+
+struct EndCase {
+    const char* name;
+    const char* events;
+    std::string heard;
+};
+
+class HudMissionEndScenario : public ::testing::TestWithParam<EndCase> {};
+
+TEST_P(HudMissionEndScenario, TheClosingLineAfterTheDelayThenTheBriefing)
+{
+    std::string unavailable = ScenarioHarness::KeyRunsUnavailable();
+    if (!unavailable.empty())
+        GTEST_SKIP() << unavailable;
+
+    ScenarioHarness game;
+    // The demo's configuration with a delay of 1 second, found before the archive's.
+    std::string config = game.ReadFile("data/config.dat");
+    const std::string key = "BriefingPromptDelay   15.0";
+    const size_t at = config.find(key);
+    ASSERT_NE(at, std::string::npos) << "the demo's delay line changed";
+    config.replace(at, key.size(), "BriefingPromptDelay   1.0");
+    game.WriteFile("mod/config.dat", config);
+    game.WriteFile("vedidadu.ini", "[Trov3Demo]\nPaths=mod;trov3demo.res;data\n");
+    game.CaptureSound("heard.raw");
+    // The lobby's clock, vent and hum are silenced first.
+    KeyRun run = game.RunScriptWithKeys(
+        "mapkey +F1 \"ent office_clock_timer delete; ent lobby_vent delete; ent office_hum delete\"\n"
+        "mapkey +F2 \"ent GameEventSender event ShotThreat Petrov guard0; " + std::string(GetParam().events) +
+            "\"\n",
+        {{1500, "F1"}, {3000, "F2"},
+         {3400, "waiting.bmp", KeyAction::Capture}, {8000, "briefing.bmp", KeyAction::Capture}},
+        ScenarioHarness::kKeySettleMs, "-map office");
+    ASSERT_TRUE(run.windowAppeared) << game.LastErrors();
+
+    const std::vector<int16_t> samples = SoundCapture::Read(game.Path("heard.raw")).left;
+    ASSERT_GT(samples.size(), size_t(SoundCapture::kRate) * 6);
+    const std::vector<Heard> heard = LinesIn(samples);
+    // Petrov's shot line marks the outcome; the closing line follows a second later, the
+    // briefing's own line right after it.
+    ASSERT_EQ(Names(heard), GetParam().heard);
+    const double gap = heard[1].start - heard[0].start;
+    EXPECT_GT(gap, 0.9) << "the closing line came before the delay";
+    EXPECT_LT(gap, 2.5);
+    EXPECT_GT(heard[2].start - heard[1].start, 0.55) << "the briefing opened before the closing line ended";
+    // The sheet's background (22384E) covers the screen once the briefing is open, and not before.
+    const Picture waiting = ReadPicture(game.Path("waiting.bmp"));
+    const Picture briefing = ReadPicture(game.Path("briefing.bmp"));
+    ASSERT_EQ(briefing.width, kWidth);
+    EXPECT_LT(Near(waiting, 0, 0, kWidth, kHeight, 0x22384E), kWidth * kHeight / 10);
+    EXPECT_GT(Near(briefing, 0, 0, kWidth, kHeight, 0x22384E), kWidth * kHeight / 4) << "no briefing sheet";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, HudMissionEndScenario,
+    ::testing::Values(
+        EndCase{"Success",
+                "ent GameEventSender event Secured host0 Petrov; ent GameEventSender event Evacuated host0; "
+                "ent GameEventSender event Secured guard0 Petrov; ent GameEventSender event Evacuated guard0",
+                "scb"},
+        EndCase{"Failure", "ent GameEventSender event KilledNonThreat host0 guard0", "sfg"}),
+    [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
+
+} // namespace
