@@ -383,15 +383,13 @@ int Client::StartHud()
     const EntityRecord* record = slot ? mAllEntities.GetAt(slot->mEntityIndex) : nullptr;
     GameEntity* entity = record ? record->mEntity : nullptr;
     mLocalCharacter = entity && entity->IsKindOf("char") ? entity : nullptr;
-    Char* character = AsChar(mLocalCharacter);
-    if (!character) {
-        mLocalCharacter = nullptr;
+    if (!mLocalCharacter) {
         DebugTrace("Cannot create UI -- character entity not found");
         return 0;
     }
     DebugTrace("Client %d: Creating player UI using position of entity at index %d", mClientIndex,
                slot->mEntityIndex);
-    mHud = new HUD(character);
+    mHud = new HUD(AsChar(mLocalCharacter));
     mHud->OnWindowResize();
     mHud->Show();
     if (gGameApp)

@@ -13,12 +13,14 @@
 #include "ai/navigation/AINode.h"
 #include "ai/navigation/CubeCell.h"
 #include "ai/navigation/NavGrid.h"
+#include "characters/Char.h"
 #include "engine/ByteOrder.h"
 #include "engine/Camera.h"
 #include "game/DebugTrace.h"
 #include "entities/Door.h"
 #include "game/EntityServices.h"
 #include "objects/Client.h"
+#include "objects/EntityRecord.h"
 #include "support/FatalCapture.h"
 #include "ai/navigation/AIWorldFixture.h"
 
@@ -94,6 +96,20 @@ protected:
         return ConsoleSince(from);
     }
     door* Door() { return AsDoor(FindEntity("door", "ab_door")); }
+    // The user interface that the console's "ai" waits for: an officer in room a as the local
+    // player, named by the client's slot as the server's start names it, and its HUD.
+    void StartUserInterface()
+    {
+        const char* keys[] = {"TargetName=player", "Position=0", "Type=1", "CollideWorld=0",
+                              "CollideActors=0", "MoveAxes=0 0 0", "Origin=120 0 120"};
+        Char* player = AsChar(CreateEntity(Char::kOfficerClassName, keys, 7));
+        ASSERT_NE(player, nullptr);
+        player->mIsClientControlled = 1;
+        app->mClientSlots[0].mEntityIndex = player->GetRecord()->mIndex;
+        for (int i = 0; i < 3; ++i)
+            TickAfter(20);
+        ASSERT_NE(GetClient()->GetHud(), nullptr);
+    }
 };
 
 TEST_F(Director, StartsOverTheBuiltMapAndItsClockMovesOnlyByItsUpdates)
@@ -167,6 +183,7 @@ TEST_F(Director, AFileOutOfStepRemovesTheDirectorAndPutsTheDoorsBack)
 
 TEST_F(Director, TheAICommandBuildsTheMapOnceAndTheNextStartReadsIt)
 {
+    StartUserInterface();
     struct Step {
         const char* line;
         const char* printed;
@@ -200,10 +217,9 @@ TEST_F(Director, TheAICommandWaitsForTheHudOfALocalCharacter)
     Client* client = GetClient();
     ASSERT_NE(client, nullptr);
     ASSERT_EQ(client->GetHud(), nullptr);
-    client->mLocalCharacter = FindEntity("door", "ab_door");
     EXPECT_EQ(Run("ai build"), "User Interface must be started first.\n");
     EXPECT_EQ(gAIEntity, nullptr);
-    client->mLocalCharacter = nullptr;
+    StartUserInterface();
     EXPECT_EQ(Run("ai build"), "");
     EXPECT_NE(gAIEntity, nullptr);
 }
@@ -322,6 +338,7 @@ TEST_F(Director, ABuildAndPrintccmWriteTheMapDumpInBothForms)
     TempDir folder;
     const std::filesystem::path before = std::filesystem::current_path();
     std::filesystem::current_path(folder.Path());
+    StartUserInterface();
     Run("ai build");
     ASSERT_NE(gAIEntity, nullptr);
     const std::vector<std::string> built = DebugLines();

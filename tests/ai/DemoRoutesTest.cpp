@@ -46,7 +46,10 @@ protected:
         UseDemoSources();
         LaunchMap("office");
         ASSERT_NE(app->mServer, nullptr);
-        TickAfter(20);
+        // A few frames, so that the start's own traces (the HUD has the player take out his
+        // primary weapon) are over before the test's are kept.
+        for (int i = 0; i < 5; ++i)
+            TickAfter(20);
         ai = gAIEntity;
         ASSERT_NE(ai, nullptr);
         sTraces.clear();

@@ -171,19 +171,25 @@ TEST_F(CharFaceTest, TheDialogPlayerHasItsSpeakerSayTheFirstLine)
     EXPECT_EQ(HeardName(), "A2005");
 }
 
-// Directional lines (mode 1) by the listener's distance, with the default settings.
+// Directional lines (mode 1) by the listener's distance, with the default settings. The HUD
+// puts the sound listener where the local player stands: a line spoken right there is heard
+// flat, as every sound at the listener is.
 TEST_F(CharFaceTest, DirectionalLinesFallOffWithDistanceToTheirMinimum)
 {
     const struct {
         float distance;
         int volume;
-    } cases[] = {{0, 100}, {200, 100}, {240, 100}, {300, 93}, {620, 70}, {999, 70}, {1000, 70}, {5000, 70}};
+        bool positional;
+    } cases[] = {{0, 100, false}, {200, 100, true}, {240, 100, true}, {300, 93, true},
+                 {620, 70, true}, {999, 70, true},  {1000, 70, true}, {5000, 70, true}};
     Char* listener = MakeLocalPlayer(Vector3{300, 0, 300});
     ASSERT_NE(listener, nullptr);
     Char* listenerOnServer = AsChar(FindEntity(nullptr, "player"));
     ASSERT_NE(listenerOnServer, nullptr);
     for (const auto& c : cases) {
         listenerOnServer->mPos = Vector3{300.0f + c.distance, 0.0f, 300.0f};
+        // A frame for the listener to follow the player there.
+        Deliver();
         Play(0);
         Deliver();
         ASSERT_FLOAT_EQ(listener->mPos.Get().Distance(mCopy->mPos.Get()), c.distance);
@@ -195,7 +201,7 @@ TEST_F(CharFaceTest, DirectionalLinesFallOffWithDistanceToTheirMinimum)
         sound->GetRange(&nearDistance, &farDistance);
         EXPECT_EQ(nearDistance, 10000.0f);
         EXPECT_EQ(farDistance, 10000.0f);
-        EXPECT_TRUE(sound->GetFlags() & Sound::kFlag_Positional);
+        EXPECT_EQ((sound->GetFlags() & Sound::kFlag_Positional) != 0, c.positional) << c.distance;
         EXPECT_EQ(sound->GetGroup(), 2);
     }
 }

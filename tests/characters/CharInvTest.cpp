@@ -23,6 +23,9 @@ namespace {
 // them.
 class CharInvTest : public OfficeGameFixture {
 public:
+    // Petrov turns his back on the hostage before he fires: a killed hostage would decide the
+    // mission, and the briefing that follows would pause the game.
+    void AfterStart() override { Run("ent Petrov aim 180 0"); }
     Char& Petrov() { return *AsChar(FindEntity("TRV", "Petrov")); }
     CharInv& Inv() { return Petrov().mInventory; }
     int Index(const char* name) { return Inv().FindItemIndex(name); }

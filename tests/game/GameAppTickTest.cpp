@@ -9,6 +9,7 @@
 #include "game/GameApp.h"
 #include "game/GameAppFixture.h"
 #include "objects/Client.h"
+#include "ui/hud/HUD.h"
 
 namespace {
 
@@ -142,10 +143,20 @@ TEST_F(GameAppTick, KeysNoWindowTakesRunTheirBinding)
     app->mWindows.SetAt(0, app->mCursor);
 
     {
-        // During a game the HUD's key handling runs them; its stand-in does so until it exists.
+        // During a game a key that no window takes runs nothing: the HUD, a window of the list,
+        // takes the keys and runs their bindings while it is shown.
         Client client;
         app->OnKeyDown('7', 0);
+        EXPECT_STREQ(app->mConsole->GetVariable("pressed", ""), "up") << "no HUD yet";
+        HUD hud(nullptr);
+        hud.Show();
+        app->AddWindow(&hud);
+        app->OnKeyDown('7', 0);
         EXPECT_STREQ(app->mConsole->GetVariable("pressed", ""), "down");
+        hud.Hide();
+        app->OnKeyUp('7', 0);
+        EXPECT_STREQ(app->mConsole->GetVariable("pressed", ""), "down") << "a hidden HUD takes nothing";
+        app->mWindows.RemoveWindow(&hud);
     }
     log.clear();
     app->OnChar('a', 0);
