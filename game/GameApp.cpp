@@ -925,6 +925,12 @@ void GameApp::MouseButton(WindowPoint point, MouseOperation operation) { mWindow
 
 namespace {
 
+bool HasHud()
+{
+    const Client* client = GetClient();
+    return client && client->GetHud();
+}
+
 // The keypad digits reach the windows and the bindings as the plain digits.
 int PlainDigit(int key)
 {
@@ -938,15 +944,16 @@ int PlainDigit(int key)
 void GameApp::OnKeyDown(int key, int keyData)
 {
     key = PlainDigit(key);
-    // During a game the HUD runs the bindings of the keys it takes.
-    if (!mWindows.DispatchKeyDown(key, keyData) && mConsole && !GetClient())
+    // During a game the HUD runs the bindings of the keys it takes; a game without one (its
+    // player's character is gone) leaves them to the console, so it can still be reached.
+    if (!mWindows.DispatchKeyDown(key, keyData) && mConsole && !HasHud())
         mConsole->RunKeyBinding(key, keyData, 1);
 }
 
 void GameApp::OnKeyUp(int key, int keyData)
 {
     key = PlainDigit(key);
-    if (!mWindows.DispatchKeyUp(key, keyData) && mConsole && !GetClient())
+    if (!mWindows.DispatchKeyUp(key, keyData) && mConsole && !HasHud())
         mConsole->RunKeyBinding(key, keyData, 0);
 }
 

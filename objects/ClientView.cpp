@@ -58,6 +58,13 @@ void Client::PlaceViewCamera()
 
 void Client::Draw()
 {
+    // Once the HUD exists its main view draws the world.
+    if (!mHud)
+        DrawWorldView();
+}
+
+void Client::DrawWorldView()
+{
     GEngine* engine = EngineGlobals::mApplication;
     if (mState != kState_Started || !engine || !gGameApp || !gGameApp->mScene)
         return;

@@ -143,20 +143,23 @@ TEST_F(GameAppTick, KeysNoWindowTakesRunTheirBinding)
     app->mWindows.SetAt(0, app->mCursor);
 
     {
-        // During a game a key that no window takes runs nothing: the HUD, a window of the list,
-        // takes the keys and runs their bindings while it is shown.
+        // During a game the HUD, a window of the list, takes the keys and runs their bindings
+        // while it is shown; a key that no window takes then runs nothing.
         Client client;
         app->OnKeyDown('7', 0);
-        EXPECT_STREQ(app->mConsole->GetVariable("pressed", ""), "up") << "no HUD yet";
+        EXPECT_STREQ(app->mConsole->GetVariable("pressed", ""), "down") << "no HUD yet";
+        app->OnKeyUp('7', 0);
         HUD hud(nullptr);
         hud.Show();
         app->AddWindow(&hud);
+        client.mHud = &hud;
         app->OnKeyDown('7', 0);
         EXPECT_STREQ(app->mConsole->GetVariable("pressed", ""), "down");
         hud.Hide();
         app->OnKeyUp('7', 0);
-        EXPECT_STREQ(app->mConsole->GetVariable("pressed", ""), "down") << "a hidden HUD takes nothing";
+        EXPECT_STREQ(app->mConsole->GetVariable("pressed", ""), "down") << "a hidden HUD runs nothing";
         app->mWindows.RemoveWindow(&hud);
+        client.mHud = nullptr;
     }
     log.clear();
     app->OnChar('a', 0);

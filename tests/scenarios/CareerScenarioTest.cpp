@@ -85,7 +85,8 @@ TEST_F(CareerScenario, TheSuspectArrestedAndTheHostageBroughtOutWinTheMission)
     EXPECT_EQ(career().IsMissionSuccessful(career().mRecord), 0);
     Do("ent guard0 evacuate; ent GameEventSender event Evacuated guard0", 0.5f);
     EXPECT_EQ(Status("suspect", kObjective_Arrest), "Complete");
-    EXPECT_EQ(Status("KilledNonThreat", kObjective_PreventEvents), "In progress");
+    // The HUD asked the career as the evacuation came in: the mission is decided already.
+    EXPECT_EQ(career().mRecord->mResult, 1);
     EXPECT_EQ(career().IsMissionSuccessful(career().mRecord), 1);
     EXPECT_EQ(career().Query(21, -1, nullptr), 1);
     EXPECT_EQ(Status("KilledNonThreat", kObjective_PreventEvents), "Complete");

@@ -11,13 +11,13 @@
 #include "game/GameApp.h"
 #include "game/GameServices.h"
 #include "objects/Client.h"
-#include "ui/MouseCursor.h"
 #include "ui/hud/CellSoundMixer.h"
 #include "ui/hud/CommandMenu.h"
 #include "ui/hud/HeartMonitor.h"
 #include "ui/hud/HudElement.h"
 #include "ui/hud/HudState.h"
 #include "ui/hud/ItemGauge.h"
+#include "ui/hud/PlayerView.h"
 #include "ui/hud/RemoteView.h"
 #include "ui/hud/TutorialText.h"
 #include "ui/hud/UIOptiwand.h"
@@ -130,15 +130,12 @@ HUD::HUD(Char* player) : mPlayer(player)
     mCommandMenu->SetPlayer(player);
     mSoundMixer = new CellSoundMixer;
     mPanels[kPanel_CommandMenu] = mCommandMenu;
-    mPanels[kPanel_Main] = nullptr; // the player view
+    mPanels[kPanel_Main] = PlayerViewElement();
 
     if (player)
         player->SetSkinsParam(ViewsWithout(*player));
     if (GEngine* engine = Engine())
         engine->mViewMask = 1;
-    if (gGameApp && gGameApp->mCursor)
-        gGameApp->mCursor->Hide();
-
     for (int g = 0; g < kGaugeCount; ++g)
         CreateItemGauge(g);
     mCurrentGauge = kNoGauge;
@@ -156,6 +153,7 @@ HUD::~HUD()
 {
     if (GEngine* engine = Engine(); engine && mGasWarningSound)
         engine->StopSound(mGasWarningSound, 0);
+    delete mPlayerView;
     delete mCameraView;
     delete mRemoteView;
     delete mOptiwandView;
@@ -172,8 +170,6 @@ HUD::~HUD()
         HudState::mPlayer = nullptr;
         HudState::mPendingActions = 0;
     }
-    if (gGameApp && gGameApp->mCursor)
-        gGameApp->mCursor->Show();
 }
 
 void HUD::FindOfficers()
@@ -256,13 +252,32 @@ void HUD::UpdateItemState()
 
 int HUD::IsPlayerDown() const { return !mPlayer || mPlayer->mHealth.Get() <= kDownHealth; }
 
-HudElement* HUD::PlayerViewElement() const { return nullptr; }
+HudElement* HUD::PlayerViewElement() const { return mPlayerView; }
+
+void HUD::DrawMainView()
+{
+    if (mPanels[kPanel_Main]) {
+        mPanels[kPanel_Main]->Draw();
+        return;
+    }
+    // Until the player view stands in the main panel, the client's own world view serves.
+    Client* client = GetClient();
+    if (!client)
+        return;
+    mRenderingMainView = 1;
+    client->DrawWorldView();
+    mRenderingMainView = 0;
+}
 
 Vector3 HUD::GetEyePoint() const { return mPlayer ? mPlayer->GetAimPosition() : Vector3(); }
 
-void HUD::SetViewEffect(int) {}
+void HUD::SetViewEffect(int mode)
+{
+    if (mPlayerView)
+        mPlayerView->GetViewport().SetEffect(mode);
+}
 
-int HUD::IsDynamicMode() const { return 0; }
+int HUD::IsDynamicMode() const { return mPlayerView ? mPlayerView->IsDynamic() : 0; }
 
 // --- Frame
 
@@ -360,15 +375,15 @@ void HUD::Draw()
         return;
     UpdateItemState();
     if (!IsPlayerDown()) {
-        for (int p = kPanelCount - 1; p >= 0; --p)
+        DrawMainView();
+        for (int p = kPanel_Main - 1; p >= 0; --p)
             if (mPanels[p])
                 mPanels[p]->Draw();
         DrawModeIndicator();
         CheckGas();
         DrawUseProgress();
     } else {
-        if (mPanels[kPanel_Main])
-            mPanels[kPanel_Main]->Draw();
+        DrawMainView();
         if (GEngine* engine = Engine(); engine && mGasWarningSound)
             engine->StopSound(mGasWarningSound, 0);
     }
@@ -387,7 +402,7 @@ void HUD::DrawModeIndicator()
     GEngine* engine = Engine();
     if (!engine || !mModeSprite || !engine->mScreenSprite)
         return;
-    const int frame = IsDynamicMode() ? 1 : 0;
+    const int frame = mPlayerView ? mPlayerView->GetModeFrame() : 0;
     const WindowRect source{frame * mModeFrameWidth, 0, (frame + 1) * mModeFrameWidth, mModeFrameHeight};
     engine->BlitSprite(engine->mScreenSprite, mModeSprite, &mModePosition, &source);
 }

@@ -58,7 +58,7 @@ public:
     // deletes the HUD before its entities). The client then lays it out, shows it and adds it to
     // the window list.
     explicit HUD(Char* player);
-    // Stops the gas warning, deletes every element and shows the application's cursor again.
+    // Stops the gas warning and deletes every element.
     ~HUD() override;
 
     // While visible: mouse buttons run the bindings of the keys 1 (left), 4 (middle) and 2
@@ -139,6 +139,8 @@ public:
 private:
     // The player view as the panel it stands in.
     HudElement* PlayerViewElement() const;
+    // Panel 3, or without a player view there the client's own world view.
+    void DrawMainView();
     void PlaceModeAndBrackets();
     int IsPlayerDown() const;
     void OfferMouseStep();

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "ui/hud/HudElement.h"
+#include "ui/hud/HudViewport.h"
 
 class Char;
 
@@ -23,11 +24,14 @@ private:
     Char* mOfficer = nullptr;
 };
 
-// The death camera that replaces the player view in the main panel once the player is down.
-// Least form: it remembers that its sequence has started and draws nothing.
-class CameraView : public HudElement {
+// The death camera that replaces the player view in the main panel once the player is down: a
+// full-screen main view. Least form: it remembers that its sequence has started and holds the
+// player's last view (where the player's eye is, the way the character aims).
+class CameraView : public HudViewport {
 public:
     explicit CameraView(Char* player);
+
+    void Draw() override;
 
     // Starts the death sequence.
     virtual void Start();

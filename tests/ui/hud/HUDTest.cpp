@@ -187,6 +187,7 @@ TEST_F(HUDTest, GameEventsReachTheCareerAndTheDialogue)
         {"ShotThreat Petrov guard0", "Petrov", HUD::kDebugFlag_NoShotLine, kEvent_ShotThreat, false},
         {"ShotThreat guard0 Petrov", "guard0", 0, kEvent_ShotThreat, false},
         {"UsedFlashbang guard0", "guard0", 0, kEvent_UsedFlashbang, false},
+        {"UsedCSGas Petrov", "Petrov", 0, kEvent_UsedCSGas, false},
     };
     for (const Case& c : cases) {
         SetDebugFlagWord(c.debugFlags);
