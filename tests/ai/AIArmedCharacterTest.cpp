@@ -18,6 +18,7 @@
 #include "game/GameApp.h"
 #include "game/GameAppFixture.h"
 #include "game/GameServices.h"
+#include "objects/Client.h"
 
 namespace {
 
@@ -34,6 +35,11 @@ protected:
         LaunchMap("office");
         ASSERT_NE(app->mServer, nullptr);
         TickAfter(kFrameMs);
+        // The tests drive Petrov and read the client's events themselves, so the HUD stands
+        // aside once its start-up take-out is done.
+        ASSERT_NE(app->mClient, nullptr);
+        app->mClient->HideHud();
+        Frames(60);
         ai = gAIEntity;
         ASSERT_NE(ai, nullptr);
         mSavedParams = gAIParams;

@@ -25,6 +25,7 @@
 #include "game/GameServices.h"
 #include "game/tables/GameEvents.h"
 #include "game/tables/WeaponDataTables.h"
+#include "objects/Client.h"
 #include "objects/NotifyProperty.h"
 #include "objects/Server.h"
 
@@ -48,6 +49,12 @@ protected:
         guard = Armed("guard0");
         ASSERT_TRUE(petrov && guard);
         ai->mRunning = 0;
+        // The tests drive Petrov and read the client's events themselves, so the HUD stands
+        // aside once its start-up take-out is done.
+        ASSERT_NE(app->mClient, nullptr);
+        app->mClient->HideHud();
+        for (int i = 0; i < 60; ++i)
+            Frame();
     }
     void TearDown() override
     {
