@@ -37,8 +37,13 @@ protected:
     // counts from the first call, so the map's loading does not take from it.
     void Play(int milliseconds)
     {
-        if (!mMixer)
+        if (!mMixer) {
+            // The HUD would put the listener at the player's eye every frame.
+            if (app->mClient)
+                app->mClient->HideHud();
+            app->SetListener(mListener, Vector3{});
             mMixer = std::make_unique<MixerClock>(*app->GetAudioDevice());
+        }
         for (int t = 0; t < milliseconds; t += 20) {
             TickAfter(20);
             app->mSoundManager->Update();
