@@ -58,7 +58,8 @@ public:
     // civilians; the first that takes it ends the search.
     void Notify(NotifyProperty* notice) override;
     // The AI console, words in any case: "showpos" (the camera's cell and points to the trace),
-    // "checknodes" (ValidateNodes with force), "stats" (a Char's record to a report that prints
+    // "checknodes" (ValidateNodes with force), "bombtime" (a standing suspect off the police side is
+    // sent to the named "Trigger": the one already sent there, else the nearest), "stats" (a Char's record to a report that prints
     // nothing), "stop" and "start" (thinking off and on; the clock
     // runs on), "alarm" (a stimulus at the named "Trigger", strength 500 or the second word),
     // "printccm" (the map's dump to the AI debug text), "help" (the words to the
@@ -203,6 +204,10 @@ public:
     void GetPlayerDirection(AIDirection* out) const;
     // The door's side point and the point 5 beyond its origin lie in two different cells.
     bool DoorJoinsCells(GameEntity* door);
+    // The suspect bombtime sends to the trigger at p: bound, standing, off the police side; the
+    // one already sent to it, else the nearest (height-weighted) of those sent nowhere. Null
+    // when none.
+    AISuspect* ChooseBomber(const GameEntity* trigger, const AIPoint& p);
     // The nearest team officer (records 8 to 11) that is bound, stands or complies and is not
     // speaking, by plain squared distance (left in the point's slot); null when none.
     AIOfficer* FindNearestTeamOfficer(AIPoint& point);
@@ -356,13 +361,14 @@ private:
     static void CommandPaths(GameEntity* self, char** argv, int argc, NotifyProperty* notice);
     static void CommandCheckPaths(GameEntity* self, char** argv, int argc, NotifyProperty* notice);
     static void CommandShowPos(GameEntity* self, char** argv, int argc, NotifyProperty* notice);
+    static void CommandBombTime(GameEntity* self, char** argv, int argc, NotifyProperty* notice);
     static void CommandStats(GameEntity* self, char** argv, int argc, NotifyProperty* notice);
     static void CommandStop(GameEntity* self, char** argv, int argc, NotifyProperty* notice);
     static void CommandStart(GameEntity* self, char** argv, int argc, NotifyProperty* notice);
     static void CommandHelp(GameEntity* self, char** argv, int argc, NotifyProperty* notice);
     static void CommandAlarm(GameEntity* self, char** argv, int argc, NotifyProperty* notice);
     static void CommandShowShots(GameEntity* self, char** argv, int argc, NotifyProperty* notice);
-    static constexpr int kCommandCount = 11;
+    static constexpr int kCommandCount = 12;
     static const EntityCommand kCommands[kCommandCount];
 };
 

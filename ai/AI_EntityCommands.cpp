@@ -1,5 +1,6 @@
 // The director's console words, reached as "ent AI <word>".
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -19,6 +20,7 @@
 const EntityCommand AI_Entity::kCommands[kCommandCount] = {
     {"showpos", &AI_Entity::CommandShowPos},
     {"checknodes", &AI_Entity::CommandCheckNodes},
+    {"bombtime", &AI_Entity::CommandBombTime},
     {"stats", &AI_Entity::CommandStats},
     {"stop", &AI_Entity::CommandStop},
     {"start", &AI_Entity::CommandStart},
@@ -90,6 +92,48 @@ void AI_Entity::CommandShowPos(GameEntity* self, char**, int, NotifyProperty*)
     const CubeCell* cell = map.GetCell(index);
     DebugTrace("Index %d, Cell %s, Location x=%d, y=%d, z=%d, Point x=%d y=%d, z=%d", index,
                cell ? cell->RoomName() : "None", int(eye.x), int(eye.y), int(eye.z), point.x, point.y, point.z);
+}
+
+AISuspect* AI_Entity::ChooseBomber(const GameEntity* trigger, const AIPoint& p)
+{
+    // The first bound of the search: about 16014 squared.
+    constexpr int64_t kFarthest = 256447233;
+    int64_t best = kFarthest;
+    AISuspect* chosen = nullptr;
+    EntityHandle sent;
+    sent.SetFromRecord(trigger);
+    for (int i = 0; i < mSuspectCount; ++i) {
+        AISuspect& s = mSuspects[i];
+        if (!s.mActive || !s.mChar || s.Posture() != AICharacter::kPosture_Standing || s.IsPoliceSide())
+            continue;
+        if (s.mBombTrigger.mMagic != 0 && s.mBombTrigger.mIndex == sent.mIndex && s.mBombTrigger.mMagic == sent.mMagic)
+            return &s;
+        if (s.mBombTrigger.mMagic != 0)
+            continue;
+        const int64_t d2 = AILevelWeightedDistanceSq(s.mPosition, p);
+        const int64_t root = int64_t(std::sqrt(double(best)));
+        if (d2 < root * root) {
+            best = d2;
+            chosen = &s;
+        }
+    }
+    return chosen;
+}
+
+void AI_Entity::CommandBombTime(GameEntity* self, char** argv, int argc, NotifyProperty*)
+{
+    if (argc < 1)
+        return;
+    GameEntity* entity = FindEntity("Trigger", argv[0]);
+    const actor* trigger = AsActor(entity);
+    if (!trigger)
+        return;
+    const Vector3 at = trigger->mPos.Get();
+    AIPoint point;
+    point.FromWorld(at.x, at.y, at.z);
+    AI_Entity* ai = static_cast<AI_Entity*>(self);
+    if (AISuspect* bomber = ai->ChooseBomber(entity, point))
+        bomber->Bomb(entity, ai->mClock);
 }
 
 void AI_Entity::CommandStats(GameEntity* self, char** argv, int argc, NotifyProperty*)

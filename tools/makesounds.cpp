@@ -104,23 +104,39 @@ double Music(double t, Noise&)
 }
 
 // The dialog lines "A2001" on: a steady tone whose pitch tells the line (880 Hz, then 220 Hz higher
-// for each number); 0 for any other name. The earlier lines keep the plain beep.
+// for each number); the suspects' series from "A2201" a quarter step above those (935 Hz, then
+// 220 Hz higher each) and a tenth as loud, so that they never share a pitch and stay quiet among
+// the office's sounds; 0 for any other name. The earlier lines keep the plain beep.
+constexpr int kSuspectToneSeries = 2201;
+constexpr int kSuspectToneSeriesEnd = 2300;
+
+bool IsSuspectTone(int number) { return number >= kSuspectToneSeries && number <= kSuspectToneSeriesEnd; }
+
 double DialogTonePitch(const std::string& name)
 {
     if (name.size() != 5 || name[0] != 'A' || name.find_first_not_of("0123456789", 1) != std::string::npos)
         return 0.0;
     const int number = std::stoi(name.substr(1));
+    if (IsSuspectTone(number))
+        return 935.0 + 220.0 * (number - kSuspectToneSeries);
     return number > 2000 ? 880.0 + 220.0 * (number - 2001) : 0.0;
 }
 
-Samples Tone(double seconds, double pitch)
+double DialogToneLevel(const std::string& name)
+{
+    if (DialogTonePitch(name) <= 0.0)
+        return 0.5;
+    return IsSuspectTone(std::stoi(name.substr(1))) ? 0.05 : 0.5;
+}
+
+Samples Tone(double seconds, double pitch, double level = 0.5)
 {
     Samples out(static_cast<std::size_t>(seconds * kRate));
     for (std::size_t i = 0; i < out.size(); ++i) {
         const double t = i / kRate;
         // Short ramps at both ends keep the tone free of clicks.
         const double ramp = std::fmin(1.0, std::fmin(t, seconds - t) / 0.02);
-        out[i] = Clip(0.5 * ramp * std::sin(2 * kPi * pitch * t) * 20000.0);
+        out[i] = Clip(level * ramp * std::sin(2 * kPi * pitch * t) * 20000.0);
     }
     return out;
 }
@@ -259,7 +275,7 @@ int main(int argc, char** argv)
     // A tone draws no noise, so it takes no seed and the other sounds stay as they were.
     for (const std::string& name : DataNames(argv[1])) {
         const double pitch = DialogTonePitch(name);
-        const Samples samples = pitch > 0.0               ? Tone(0.6, pitch)
+        const Samples samples = pitch > 0.0               ? Tone(0.6, pitch, DialogToneLevel(name))
                                 : name == "snd_lock_pick" ? LockPick()
                                 : IsCharacterSound(name)  ? SoundFor(name, NameSeed(name))
                                                           : SoundFor(name, seed++);
