@@ -174,6 +174,8 @@ TEST_F(AIPerceptionTest, ForgettingReleasesTheOfficersWarningAndSuspectsSkipThei
     Suspect(1).mCell = 0;
     suspect.mPosition = At(100, 0, 100);
     suspect.mCell = 0;
+    // Its think at once waits out a stun, so the flags the update set stay to be read.
+    Suspect(1).mStunnedUntil = 100.0f;
     Suspect(1).mPerception.Update(Suspect(1), AICharacter::kClass_Suspect, 1.0f);
     EXPECT_EQ(Suspect(1).mPerception.CountOfClass(2, false), 0) << "suspects do not track suspects";
     Suspect(1).mPerception.Update(Suspect(1), AICharacter::kClass_Officer, 1.0f);
