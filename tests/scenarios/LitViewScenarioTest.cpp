@@ -66,8 +66,8 @@ TEST(LitViewScenario, TheLobbyLampSwitchesTheLobbysLightAndFlatIsBrighterThanLig
     ScenarioHarness game;
     // The lobby's door to the hall is locked: the toolkit opens it, so the hall shows through. The
     // hall's camera is switched off, so its light spot holds still. The map's officer goes, so the
-    // view stands at the officer start.
-    KeyRun run = game.RunScriptWithKeys("mapkey +F12 \"ent cam1 Off; ent Petrov delete\"\n"
+    // view stands at the officer start; the AI stops, so no suspect walks across the hall.
+    KeyRun run = game.RunScriptWithKeys("mapkey +F12 \"ent cam1 Off; ent Petrov delete; ent AI stop\"\n"
                                         "mapkey +F2 \"ent front_door UseToolkit\"\n"
                                         "mapkey +F3 \"screenshot lit.bmp\"\n"
                                         "mapkey +F4 \"ent lobby_lamp off\"\n"
