@@ -158,3 +158,70 @@ void TeamElement::StartDisarm(const EntityHandle& device, const AIPoint& point, 
     mTargetPoint.AssignClear(point);
     SetAction(kAction_Disarm, now);
 }
+
+namespace {
+
+TeamElement* ElementAt(int index)
+{
+    return gAIEntity && index >= 0 && index <= AI_Entity::kWholeElement ? &gAIEntity->mElements[index] : nullptr;
+}
+
+// A bad index stands for the whole element.
+TeamElement* ElementOrWhole(int index)
+{
+    return gAIEntity ? ElementAt(ElementAt(index) ? index : AI_Entity::kWholeElement) : nullptr;
+}
+
+}  // namespace
+
+void TeamElement::OnMemberInPosition(int) {}
+
+void TeamElement::ContinueOpening(int) {}
+
+AIPoint TeamElement::GetMemberSpot(const AIOfficer*, int index)
+{
+    if (const TeamElement* e = ElementAt(index))
+        return e->mLeadPoint;
+    return gAIEntity ? gAIEntity->GetPlayerPosition() : AIPoint();
+}
+
+void TeamElement::CancelAction(int index)
+{
+    if (TeamElement* e = ElementOrWhole(index))
+        e->SetAction(kAction_None, gAIEntity->mClock);
+}
+
+void TeamElement::OnOfficerDown(int, AICharacter*, AIOfficer*) {}
+
+void TeamElement::SwapSpots(int index, AIOfficer* a, AIOfficer* b, float)
+{
+    if (!ElementAt(index) || !a || !b)
+        return;
+    const AIPoint home = a->mHome;
+    a->mHome.AssignClear(b->mHome);
+    b->mHome.AssignClear(home);
+}
+
+void TeamElement::OnMemberMoved(int, float, const AIPoint&) {}
+
+int16_t TeamElement::GetOriginCell(int index)
+{
+    const TeamElement* e = ElementAt(index);
+    return e ? e->mOriginCell : int16_t(-1);
+}
+
+uint8_t TeamElement::GetAction(int index)
+{
+    const TeamElement* e = ElementAt(index);
+    return e ? e->mAction : kAction_None;
+}
+
+void TeamElement::SetClearTime(int index, float time)
+{
+    if (TeamElement* e = ElementAt(index))
+        e->mClearTime = time;
+}
+
+bool TeamElement::IsBangReady(int) { return true; }
+
+bool TeamElement::IsStandPointOutside() const { return false; }

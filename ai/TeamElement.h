@@ -6,6 +6,7 @@
 #include "objects/EntityHandle.h"
 
 class AICharacter;
+class AIOfficer;
 
 // A group of AI officers that takes one order at a time: the director holds three, 0 red, 1 blue
 // and 2 the whole team. This least form holds the members, the lead point and the action of the
@@ -90,6 +91,34 @@ public:
     // this form nothing follows; the engagement comes with the element's own work.
     static void Report(int index, AICharacter* threat);
 
+    // --- The officers' entry points by element index. An index outside 0..2 does nothing or
+    // answers as each says; in this form the steps they start come with the element's own work.
+    // A member has reached its spot.
+    static void OnMemberInPosition(int index);
+    // The door of the opening is no longer shut: the opening goes on.
+    static void ContinueOpening(int index);
+    // The officer's spot: its lead point here; the player's position for a bad index.
+    static AIPoint GetMemberSpot(const AIOfficer* officer, int index);
+    // The action stops (a bad index stops the whole element).
+    static void CancelAction(int index);
+    // An officer is down, shot by the shooter; officer null when a player's round downed it (a bad
+    // index uses the whole element).
+    static void OnOfficerDown(int index, AICharacter* shooter, AIOfficer* officer);
+    // Two members trade their spots: in this form their home points.
+    static void SwapSpots(int index, AIOfficer* a, AIOfficer* b, float now);
+    // A member acting on its own moves against or fires at the point.
+    static void OnMemberMoved(int index, float now, const AIPoint& point);
+    // The origin cell of the element's order; -1 for a bad index.
+    static int16_t GetOriginCell(int index);
+    // The action code; 0 for a bad index.
+    static uint8_t GetAction(int index);
+    // The element starts clearing no earlier than the time.
+    static void SetClearTime(int index, float time);
+    // The element's entry waits for its flash-bang: in this form it never does (true).
+    bool IsBangReady(int startThrow);
+    // The element's stand point lies outside the room; in this form it does not.
+    bool IsStandPointOutside() const;
+
     int8_t mIndex = -1;
     AIPoint mLeadPoint;
     uint8_t mAction = kAction_None;
@@ -108,4 +137,6 @@ public:
     // The stack at the current door is complete.
     uint8_t mPositioned = 0;
     uint8_t mRemindArmed = 1;
+    int16_t mOriginCell = -1;
+    float mClearTime = 0.0f;
 };

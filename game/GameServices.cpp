@@ -399,9 +399,22 @@ DialogPlayer* GetDialogPlayer()
 }
 }  // namespace
 
+namespace {
+DialogObserver gDialogObserver = nullptr;
+}  // namespace
+
+DialogObserver SetDialogObserver(DialogObserver observer)
+{
+    const DialogObserver before = gDialogObserver;
+    gDialogObserver = observer;
+    return before;
+}
+
 float PlayDialog(const char* noun, const char* verb, const char* dialogCase, GameEntity* speaker,
                  GameEntity* subject)
 {
+    if (gDialogObserver)
+        gDialogObserver(noun, verb, dialogCase, speaker, subject);
     DialogPlayer* player = GetDialogPlayer();
     return player ? player->Play(noun, verb, dialogCase, speaker, subject) : 0.0f;
 }

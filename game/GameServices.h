@@ -139,6 +139,10 @@ void SendEffect(const char* name, const Vector3* position, const Vector3* direct
 // first line's length in seconds.
 float PlayDialog(const char* noun, const char* verb, const char* dialogCase, GameEntity* speaker,
                  GameEntity* subject);
+// Told of every PlayDialog before it plays (null: nobody); answers the observer installed before.
+using DialogObserver = void (*)(const char* noun, const char* verb, const char* dialogCase, GameEntity* speaker,
+                                GameEntity* subject);
+DialogObserver SetDialogObserver(DialogObserver observer);
 // One of the subject's "RANDOM_%d" entries of the verb (DialogPlayer::PlayRandom).
 float PlayDialogRandom(GameEntity* subject, const char* verb);
 // Plays the dialog entry of that index without a speaker (DialogPlayer::PlayEntry) and answers

@@ -173,7 +173,7 @@ TEST_F(AICharacterOnDemo, TheTeamOfficersGetTheirRadioNames)
         EXPECT_STREQ(o->mRadioName, c.name) << c.slot;
         EXPECT_EQ(o->mClass, AICharacter::kClass_Officer);
         EXPECT_EQ(o->mIndex, c.slot);
-        EXPECT_TRUE(o->mStartPoint.IsSame(o->mPosition));
+        EXPECT_TRUE(o->mStopCheckPoint.IsSame(o->mPosition));
     }
 }
 

@@ -289,6 +289,8 @@ TEST_F(AIPerceptionTest, ThePerceptionPassPublishesWhatThePlayerSees)
     AICharacter& player = Officer(0);
     player.mPosition = At(230, 0, 120);
     player.mCell = 0;
+    // The player's own think reads its position back from the Char.
+    player.mChar->SetPosition(player.mPosition.ToWorldPoint());
     Face(player, AIDirection(6));
     Pose(Suspect(1), AICharacter::kPosture_Complying);
     Pose(Hostage(1), AICharacter::kPosture_Hiding);
@@ -303,6 +305,7 @@ TEST_F(AIPerceptionTest, ThePerceptionPassPublishesWhatThePlayerSees)
 
     player.mPosition = At(400, 0, 120);
     player.mCell = 1;
+    player.mChar->SetPosition(player.mPosition.ToWorldPoint());
     Face(player, AIDirection(2));
     for (int i = 0; i < 60; ++i)
         ai->Update(0.1f);

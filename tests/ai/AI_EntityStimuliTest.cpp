@@ -326,8 +326,10 @@ TEST_F(Stimuli, ThreeFriendlyHitsGoRespectNoRespectOffHimAndLeadershipStopsAtThi
         EXPECT_EQ(EventsNamed("DumbOrder"), hit);
     }
     EXPECT_EQ(ai->mRespectSpoken, 1);
-    // Angry already: the fourth hit says nothing more.
+    // Angry already: the fourth hit says nothing more. The victim's own think, which would
+    // hunt the player, is held off.
     victim.mSpeech.Reset();
+    victim.mStunnedUntil = ai->mClock + 10.0f;
     ai->mClock += 5.0f;
     NotifyAIShot(player, red, 0, 90);
     EXPECT_EQ(victim.mSpeech.mState, AIWaitState::kState_Idle);
