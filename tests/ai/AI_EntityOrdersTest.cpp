@@ -92,7 +92,8 @@ const char* const kAnswerKeys[] = {"SUS_NEUT_YES",    "CIVI_NEUT_YES", "HOST_NEU
 std::string AnswerDialog()
 {
     std::string text = "KOL Message Editor   export\nProject\n-----\n";
-    for (const char* team : {"RED_TEAM", "BLUE_TEAM"})
+    // An officer that has no order yet speaks for the whole element.
+    for (const char* team : {"RED_TEAM", "BLUE_TEAM", "ELEMENT"})
         for (const char* key : kAnswerKeys)
             text += std::string(team) + "  ALL\n  " + key + "\n   1 " + team + "  " + key + ".\n   A 2000\n";
     return text;
@@ -210,7 +211,7 @@ protected:
             if (word <= 0)
                 continue;
             const int entry = (word >> 16) - 1;
-            for (const char* team : {"RED_TEAM", "BLUE_TEAM"})
+            for (const char* team : {"RED_TEAM", "BLUE_TEAM", "ELEMENT"})
                 for (const char* key : kAnswerKeys) {
                     int index = 0;
                     mDialog.Lookup(team, key, "ALL", &index);
