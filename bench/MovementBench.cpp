@@ -89,6 +89,11 @@ void BM_UpdateMovementOfFiftyWalkers(benchmark::State& state)
             c.mMovement.mState.mSince = now;
             c.UpdateMovement(now, 0);
         }
+        // The server's tick delivers the move goals' answers; left queued, every new answer
+        // would search a longer queue for a free entry.
+        state.PauseTiming();
+        app->mServer->mNotifyQueue.Update();
+        state.ResumeTiming();
     }
     state.counters["walking"] = walking;
     StopOfficeGame(app);

@@ -104,21 +104,32 @@ double Music(double t, Noise&)
 }
 
 // The dialog lines "A2001" on: a steady tone whose pitch tells the line (880 Hz, then 220 Hz higher
-// for each number); the suspects' series from "A2201" a quarter step above those (935 Hz, then
-// 220 Hz higher each) and a tenth as loud, so that they never share a pitch and stay quiet among
-// the office's sounds; 0 for any other name. The earlier lines keep the plain beep.
-constexpr int kSuspectToneSeries = 2201;
-constexpr int kSuspectToneSeriesEnd = 2300;
+// for each number) and two quiet series a tenth as loud, so that the people's talk stays among the
+// office's own sounds: the hostages' and civilians' from "A2101" (990 Hz, then 220 Hz higher each)
+// and the suspects' from "A2201" (935 Hz, then 220 Hz higher each); no two lines share a pitch.
+// 0 for any other name. The earlier lines keep the plain beep.
+struct ToneSeries {
+    int first;
+    int last;
+    double base;
+};
+constexpr ToneSeries kQuietSeries[] = {{2101, 2200, 990.0}, {2201, 2300, 935.0}};
 
-bool IsSuspectTone(int number) { return number >= kSuspectToneSeries && number <= kSuspectToneSeriesEnd; }
+const ToneSeries* QuietSeries(int number)
+{
+    for (const ToneSeries& series : kQuietSeries)
+        if (number >= series.first && number <= series.last)
+            return &series;
+    return nullptr;
+}
 
 double DialogTonePitch(const std::string& name)
 {
     if (name.size() != 5 || name[0] != 'A' || name.find_first_not_of("0123456789", 1) != std::string::npos)
         return 0.0;
     const int number = std::stoi(name.substr(1));
-    if (IsSuspectTone(number))
-        return 935.0 + 220.0 * (number - kSuspectToneSeries);
+    if (const ToneSeries* series = QuietSeries(number))
+        return series->base + 220.0 * (number - series->first);
     return number > 2000 ? 880.0 + 220.0 * (number - 2001) : 0.0;
 }
 
@@ -126,7 +137,7 @@ double DialogToneLevel(const std::string& name)
 {
     if (DialogTonePitch(name) <= 0.0)
         return 0.5;
-    return IsSuspectTone(std::stoi(name.substr(1))) ? 0.05 : 0.5;
+    return QuietSeries(std::stoi(name.substr(1))) ? 0.05 : 0.5;
 }
 
 Samples Tone(double seconds, double pitch, double level = 0.5)

@@ -378,7 +378,10 @@ void AINavigator::InsertDetour(const AIPoint& point)
         path->InsertAfter(point, 0, 0, path->mFirst);
         return;
     }
-    path->InsertAfter(point, 0, 0, path->mCurrent->mPrev);
+    // A character held again where it was held before walks back to that detour: the route
+    // does not grow by a point for every hold.
+    if (!path->mCurrent->mPrev->mPoint.IsSame(point))
+        path->InsertAfter(point, 0, 0, path->mCurrent->mPrev);
     path->StepBack();
 }
 

@@ -308,14 +308,12 @@ TEST_F(CommandTargetingOnDemo, TheDoorStackOrdersReadTheElementsLastOrderAndTheD
 
 TEST_F(CommandTargetingOnDemo, TheReportsFollowTheMarksOfThePersonLookedAt)
 {
-    Char* civilian = nullptr;
+    // The courier, of the map's two civilians the one in the lobby, at (300, 260); host0 at
+    // (120, 250).
+    Char* civilian = AsChar(FindEntity("Char", "civilian"));
     Char* hostage = AsChar(FindEntity("Char", "host0"));
-    EntityIterator it;
-    while (GameEntity* e = it.NextOfClass("Char"))
-        if (AsChar(e)->mCharType.Get() == Char::kCharType_Civilian)
-            civilian = AsChar(e);
     ASSERT_TRUE(civilian && hostage);
-    // The civilian stands in the lobby at (300, 260), host0 at (120, 250).
+    ASSERT_EQ(civilian->mCharType.Get(), Char::kCharType_Civilian);
     const Vector3 atCivilian{180, kEyeHeight, 260};
     const Vector3 atHostage{200, kEyeHeight, 250};
     const struct {

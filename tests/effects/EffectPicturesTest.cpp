@@ -24,6 +24,8 @@ protected:
         OfficeGamePicture::SetUp();
         if (!HasDevice())
             GTEST_SKIP() << "no OpenGL device here";
+        // The people stay where they are: the AI stops thinking.
+        Run("ent AI stop");
         // In the lobby, looking east at its wall with the doorway to the hall.
         Look({100, 48, 160}, {700, 48, 160});
         // The lamp's corona has faded in.

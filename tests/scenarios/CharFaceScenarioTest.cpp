@@ -39,11 +39,13 @@ TEST(CharFaceScenario, AHostagesOwnLineIsHeardAndALineTheTableLacksIsSurvived)
 
     ScenarioHarness game;
     game.CaptureSound("heard.raw");
-    KeyRun run = game.RunScriptWithKeys(std::string("mapkey +F6 \"ent host0 dialog ") + kHostEntry +
+    // The AI stops thinking first, so that no line of her own cuts into the one asked for.
+    KeyRun run = game.RunScriptWithKeys(std::string("mapkey +F5 \"ent AI stop\"\n"
+                                                    "mapkey +F6 \"ent host0 dialog ") + kHostEntry +
                                             " 0\"\n"
                                             "mapkey +F8 \"ent host0 dialog 999 0\"\n"
                                             "mapkey +F9 \"listents; savecon last.txt\"\n",
-                                        {{3000, "F6"}, {5000, "F8"}, {5500, "F9"}}, ScenarioHarness::kKeySettleMs,
+                                        {{2500, "F5"}, {3000, "F6"}, {5000, "F8"}, {5500, "F9"}}, ScenarioHarness::kKeySettleMs,
                                         "-map office");
     ASSERT_TRUE(run.windowAppeared) << game.LastErrors();
 

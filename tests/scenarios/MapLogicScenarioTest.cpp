@@ -127,9 +127,10 @@ protected:
 
 TEST_F(HeardClock, TheLobbyClockTicksOneSecondApart)
 {
-    // The map's hums would cover the ticks.
+    // The map's hums would cover the ticks, and so would host0's greeting: the AI stops thinking.
     Run("ent office_hum Stop");
     Run("ent lobby_vent Stop");
+    Run("ent AI stop");
     Play(4200);
     const SoundCapture heard = SoundCapture::Read(mCapturePath);
     const std::vector<SampleSpan> ticks = Bursts(heard.left, 1500);

@@ -34,6 +34,8 @@ TEST_F(HeardRat, ARatsSqueakIsHeardWhenItMakesIt)
     auto* near = static_cast<rat*>(FindEntity("rat", "rat1"));
     auto* far = static_cast<rat*>(FindEntity("rat", "rat2"));
     ASSERT_TRUE(near && far);
+    // The people's lines would be heard too: the AI stops thinking.
+    Run("ent AI stop");
     // Both quiet until the test asks; the near one held where the listener is.
     near->mSoundTime = 1000.0f;
     far->mSoundTime = 1000.0f;

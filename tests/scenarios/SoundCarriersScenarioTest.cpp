@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/Camera.h"
@@ -47,6 +49,8 @@ protected:
 
 TEST_F(HeardHum, TheHumStopsAndBothDialogLinesAreHeardOneAfterTheOther)
 {
+    // The lobby's people would be heard greeting among the lines: the AI stops thinking.
+    Run("ent AI stop");
     Play(600);
     const std::vector<std::string> hum = Listed("snd_hum_quiet");
     ASSERT_EQ(hum.size(), 1u);
@@ -144,6 +148,25 @@ TEST_F(HeardHum, TheListenerFollowsTheViewCamera)
 
 namespace {
 
+// The samples through three 2 ms running means: the hum passes, the people's soft lines at
+// 990 Hz and above, which the lobby's people say to the officer, fade below it.
+std::vector<int16_t> BelowTheLines(std::vector<int16_t> samples)
+{
+    constexpr std::size_t kWidth = SoundCapture::kRate / 500;
+    for (int pass = 0; pass < 3; ++pass) {
+        std::vector<int16_t> out(samples.size());
+        long sum = 0;
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            sum += samples[i];
+            if (i >= kWidth)
+                sum -= samples[i - kWidth];
+            out[i] = int16_t(sum / long(std::min(i + 1, kWidth)));
+        }
+        samples = std::move(out);
+    }
+    return samples;
+}
+
 // The real program on the demo map, stopped after a few seconds: the lobby's vent, which starts
 // at the first update, is heard from the world view at the first officer start.
 TEST(SoundCarriersProgram, TheRealProgramOnTheDemoMapHumsFromTheFirstUpdate)
@@ -155,7 +178,8 @@ TEST(SoundCarriersProgram, TheRealProgramOnTheDemoMapHumsFromTheFirstUpdate)
     ASSERT_GT(left.size(), std::size_t(2 * SoundCapture::kRate)) << game.LastErrors();
     const std::vector<int16_t> last = Slice(left, left.size() - SoundCapture::kRate - 4096, left.size() - 4096);
     EXPECT_GT(ComponentAt(last, 60.0), 500.0) << game.LastErrors();
-    EXPECT_NEAR(CrossingFrequency(last, SampleSpan{0, last.size() - 1}), 60.0, 30.0);
+    const std::vector<int16_t> low = BelowTheLines(last);
+    EXPECT_NEAR(CrossingFrequency(low, SampleSpan{0, low.size() - 1}), 60.0, 30.0);
 }
 
 }  // namespace

@@ -305,6 +305,23 @@ TEST_F(Navigator, ADetourBecomesTheNextPointOnlyWhileWalking)
     ASSERT_TRUE(nav.GetCurrentPoint(&current));
     EXPECT_TRUE(current.IsSame(detour));
     EXPECT_EQ(nav.GoalPath().mCurrent->mNext, was);
+
+    // Held again at the detour just walked past: the cursor goes back to it, the route keeps its
+    // length; held somewhere else: one more point.
+    const struct {
+        AIPoint at;
+        size_t grows;
+    } holds[] = {{detour, 0}, {World(130, 20, 120), 1}};
+    for (const auto& hold : holds) {
+        nav.Advance();
+        ASSERT_EQ(nav.GoalPath().mCurrent, was);
+        const size_t length = Points(nav.GoalPath()).size();
+        nav.InsertDetour(hold.at);
+        ASSERT_TRUE(nav.GetCurrentPoint(&current));
+        EXPECT_TRUE(current.IsSame(hold.at));
+        EXPECT_EQ(nav.GoalPath().mCurrent->mNext, was);
+        EXPECT_EQ(Points(nav.GoalPath()).size(), length + hold.grows);
+    }
 }
 
 TEST_F(Navigator, NearPointsOfOneHeightBandTakeTheCubeSearchAndOthersTheWaypointsBetween)
