@@ -19,8 +19,11 @@ int CommandRecorder::HandleCommand(char** argv, int argc, NotifyProperty* notice
                                  [&](const char* word) { return StrEqualNoCase(argv[0], word); }))
         return GameEntity::HandleCommand(argv, argc, notice);
     std::string line;
-    for (int i = 0; i < argc; ++i)
-        line += (i ? " " : "") + std::string(argv[i]);
+    for (int i = 0; i < argc; ++i) {
+        if (i)
+            line += ' ';
+        line += argv[i];
+    }
     mCommands.push_back(line);
     return 1;
 }
