@@ -63,6 +63,14 @@ add_custom_command(OUTPUT ${TROV_DEMO_STAMP}
   COMMAND ${CMAKE_COMMAND} -E copy ${TROV_DEMO_DIR}/data/default.avi ${TROV_DEMO_DIR}/data/career_won.avi
   COMMAND ${CMAKE_COMMAND} -E copy ${TROV_DEMO_DIR}/data/default.avi ${TROV_DEMO_DIR}/data/halvik.avi
   COMMAND ${CMAKE_COMMAND} -E copy ${TROV_DEMO_DIR}/data/default.avi ${TROV_DEMO_DIR}/data/trov_intro.avi
+  COMMAND $<TARGET_FILE:makemovie> ${TROV_DEMO_DIR}/data/MM_ui_anim01.avi C03030
+  COMMAND $<TARGET_FILE:makemovie> ${TROV_DEMO_DIR}/data/MM_ui_anim02.avi 30C030
+  COMMAND $<TARGET_FILE:makemovie> ${TROV_DEMO_DIR}/data/MM_ui_anim03.avi 3030C0
+  COMMAND $<TARGET_FILE:makemovie> ${TROV_DEMO_DIR}/data/PreMovie.avi C0C030
+  COMMAND $<TARGET_FILE:makemovie> ${TROV_DEMO_DIR}/data/medal1_crop_final.avi C030C0
+  COMMAND $<TARGET_FILE:makemovie> ${TROV_DEMO_DIR}/data/medal2_crop_final.avi 30C0C0
+  COMMAND $<TARGET_FILE:makemovie> ${TROV_DEMO_DIR}/data/medal3_crop_final.avi E08020
+  COMMAND $<TARGET_FILE:makemovie> ${TROV_DEMO_DIR}/data/medal4_crop_final.avi 808080
   ${TROV_DEMO_NAV_COMMANDS}
   COMMAND ${CMAKE_COMMAND} -E touch ${TROV_DEMO_STAMP}
   DEPENDS ${TROV_DEMO_TABLES} ${CMAKE_SOURCE_DIR}/content/demo/fonts.txt ${CMAKE_SOURCE_DIR}/content/demo/menuart.txt ${CMAKE_SOURCE_DIR}/content/demo/hudart.txt ${TROV_DEMO_WORKDIR} ${TROV_DEMO_MAPS} packres scenec bakelmaps maketextures makefaces makesprites makefonts makemenuart makehudart makepictures makemodels makesounds makemovie buildnav

@@ -3,6 +3,9 @@
 #include <cstdint>
 
 #include "engine/String.h"
+#include "engine/UIEvent.h"
+
+class UIObject;
 
 // The one record the menus talk through: posted by pointer (payload size 4, not owned by the
 // envelope) or handed straight to a receiver's HandleMessage. What each field means depends on
@@ -50,3 +53,19 @@ struct MenuMessage {
     uint8_t mStopOnChange = 0;
     int32_t mDelay = 0;
 };
+
+// The envelope of a new menu message that nobody else keeps: it owns the message and frees it
+// with itself, after delivery or when the receiver is gone before it (a dropped envelope would
+// otherwise lose the message). The message travels with delete flag 0, so receivers leave it.
+class MenuMessageEvent : public UIEvent {
+public:
+    MenuMessageEvent(const UIObject& target, int code, MenuMessage* message);
+    ~MenuMessageEvent() override;
+
+private:
+    MenuMessage* mMessage;
+};
+
+// Queues the new message for the receiver in its own envelope; without a registry or a receiver
+// the message is freed at once.
+void PostMenuMessage(UIObject* receiver, int code, MenuMessage* message);

@@ -6,7 +6,9 @@
 #include "game/GameApp.h"
 #include "menus/ControlDataTable.h"
 #include "menus/MenuController.h"
+#include "menus/MenuMovie.h"
 #include "menus/MenuScrollTextBox.h"
+#include "menus/MenuTextEntryBox.h"
 #include "menus/MenuSprite.h"
 #include "menus/MenuTextBox.h"
 #include "menus/MenuTransparentBox.h"
@@ -36,7 +38,7 @@ MenuScreen::MenuScreen(const char* menuFile, const char* screenName, MenuControl
     mWidgets.SetOwnsElements(1);
     mTransient.reserve(kTransientReserve);
     mSelected.mState = MenuMessage::kState_Activate;
-    MenuMessage show(screenName, "Show", MenuMessage::kType_Normal, reinterpret_cast<intptr_t>(controller));
+    MenuMessage show(screenName, "Show", MenuMessage::kType_Normal, reinterpret_cast<intptr_t>(static_cast<UIObject*>(controller)));
     mShowAnnouncement = new ButtonEntry(actionHandler, -1, show);
     if (!mTable)
         return;
@@ -87,13 +89,15 @@ void MenuScreen::MakeWidgets(MenuController* controller, UIObject* actionHandler
     MakeTextBoxes();
     MakeSprites();
     MakeVariableWidgets();
+    MakeEntryBoxes(controller, actionHandler);
+    MakeMedia(controller, actionHandler);
 }
 
 void MenuScreen::MakeButtons(MenuController* controller, UIObject* actionHandler)
 {
     const int end = mTable->SectionEnd(kMenuSection_Buttons);
     const char* name = mName.Text();
-    const auto argument = reinterpret_cast<intptr_t>(controller);
+    const auto argument = reinterpret_cast<intptr_t>(static_cast<UIObject*>(controller));
     for (int i = mTable->SectionFirst(kMenuSection_Buttons); i >= 0 && i < end; ++i) {
         const auto* record = static_cast<const MenuButtonRecord*>(mTable->GetRecord(i));
         auto* button = new MenuButton(record->mSprite.Text(), WindowPoint{record->mX, record->mY}, record->mFrames,
@@ -164,6 +168,47 @@ void MenuScreen::MakeVariableWidgets()
             return new MenuVariableFrameSprite(r.mSprite.Text(), WindowPoint{r.mX, r.mY}, r.mFrames, r.mGroup.Text(),
                                                r.mVariable.Text());
         });
+}
+
+void MenuScreen::MakeEntryBoxes(MenuController* controller, UIObject* actionHandler)
+{
+    const char* name = mName.Text();
+    const auto argument = reinterpret_cast<intptr_t>(static_cast<UIObject*>(controller));
+    const int end = mTable->SectionEnd(kMenuSection_TextEntryBoxes);
+    for (int i = mTable->SectionFirst(kMenuSection_TextEntryBoxes); i >= 0 && i < end; ++i) {
+        const auto& r = *static_cast<const MenuTextEntryBoxRecord*>(mTable->GetRecord(i));
+        auto* box = new MenuTextEntryBox(r.mFont1.Text(), r.mFont2.Text(), r.mFont3.Text(), WindowPoint{r.mX, r.mY},
+                                         ScreenRect(r.mRect), static_cast<char>(r.mAlignment), r.mGroup.Text(),
+                                         r.mVariable.Text(), r.mColor1, r.mColor2, r.mKeyCapture);
+        box->SetSelectionEntry(new ButtonEntry(controller, i, MenuMessage(name, name, MenuMessage::kType_Select)));
+        box->SetCommitEntry(
+            new ButtonEntry(actionHandler, i, MenuMessage(name, name, MenuMessage::kType_Select, argument)));
+        mWidgets.SetAt(i, box);
+    }
+}
+
+void MenuScreen::MakeMedia(MenuController* controller, UIObject* actionHandler)
+{
+    const char* name = mName.Text();
+    const auto argument = reinterpret_cast<intptr_t>(static_cast<UIObject*>(controller));
+    MakeEach<MenuMovieRecord>(kMenuSection_Movies, [](const MenuMovieRecord& r) -> UIWindow* {
+        return new MenuMovie(WindowPoint{r.mX, r.mY}, r.mMovie.Text());
+    });
+    MakeEach<MenuVoiceOverRecord>(kMenuSection_VoiceOvers, [controller](const MenuVoiceOverRecord& r) -> UIWindow* {
+        auto* voice = new MenuVoiceOver(r.mGroup.Text(), r.mVariable.Text(), r.mStop, r.mDelay);
+        voice->SetReceiver(controller);
+        return voice;
+    });
+    const int end = mTable->SectionEnd(kMenuSection_VariableMovies);
+    for (int i = mTable->SectionFirst(kMenuSection_VariableMovies); i >= 0 && i < end; ++i) {
+        const auto& r = *static_cast<const MenuVariableMovieRecord*>(mTable->GetRecord(i));
+        auto* movie = new MenuVariableMovie(WindowPoint{r.mX, r.mY}, r.mGroup.Text(), r.mVariable.Text());
+        movie->AddFinishedEntry(
+            new ButtonEntry(controller, i, MenuMessage(name, "None", MenuMessage::kType_ChooseMovie)));
+        movie->AddFinishedEntry(new ButtonEntry(
+            actionHandler, i, MenuMessage(name, r.mGroup.Text(), MenuMessage::kType_ChooseMovie, argument)));
+        mWidgets.SetAt(i, movie);
+    }
 }
 
 UIWindow* MenuScreen::GetWidget(int slot) const

@@ -83,6 +83,8 @@ private:
     void MakeTextBoxes();
     void MakeSprites();
     void MakeVariableWidgets();
+    void MakeEntryBoxes(MenuController* controller, UIObject* actionHandler);
+    void MakeMedia(MenuController* controller, UIObject* actionHandler);
 
     // Owns the widgets, pages included.
     WindowList mWidgets;

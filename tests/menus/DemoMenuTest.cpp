@@ -67,9 +67,9 @@ protected:
     StringDataTable* mStrings = nullptr;
 };
 
-TEST_F(DemoMenu, MainMenuHasItsBackgroundTitleAndFourButtons)
+TEST_F(DemoMenu, MainMenuHasItsBackgroundTitleAndThreeButtons)
 {
-    ASSERT_EQ(mMenu->GetScreenCount(), 4);
+    ASSERT_EQ(mMenu->GetScreenCount(), 5);
     EXPECT_STREQ(mMenu->GetScreen(0)->mName.Text(), "MainMenu"); // the controller opens the first screen
     ASSERT_EQ(mMenu->SelectScreen("MainMenu"), 1);
     EXPECT_STREQ(mMenu->GetBackground(), "menu_main_bg");
@@ -77,8 +77,8 @@ TEST_F(DemoMenu, MainMenuHasItsBackgroundTitleAndFourButtons)
     ASSERT_FALSE(texts.empty());
     EXPECT_STREQ(texts[0]->mName.Text(), "title");
     const auto buttons = Section<MenuButtonRecord>(kMenuSection_Buttons);
-    ASSERT_EQ(buttons.size(), 4u);
-    const char* names[] = {"single", "options", "credits", "quit"};
+    ASSERT_EQ(buttons.size(), 3u);
+    const char* names[] = {"single", "options", "quit"};
     for (size_t i = 0; i < buttons.size(); ++i)
         EXPECT_STREQ(buttons[i]->mName.Text(), names[i]);
     EXPECT_STREQ(buttons[0]->mClickTarget.Text(), "Mission");
@@ -94,6 +94,7 @@ TEST_F(DemoMenu, EachScreenHasItsPagesFirst)
         {"Mission", {"Mission_Main", "ElementMain"}},
         {"Debrief", {"DebriefMain"}},
         {"Options", {"OptionsMain"}},
+        {"Personal", {"PIMain"}},
     };
     for (const auto& c : cases) {
         ASSERT_EQ(mMenu->SelectScreen(c.screen), 1) << c.screen;

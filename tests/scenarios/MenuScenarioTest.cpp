@@ -1,10 +1,11 @@
 // The real program's front end in a virtual display, no map: the first picture is the main menu
 // of the demo's Menu.dat (its background and each button's normal frame where the file puts it),
-// the pointer over "single" shows its rollover frame and is heard as the rollover blip, and the
-// click on it shows the "Mission" screen in the next picture.
+// the pointer over "single" shows its rollover frame and is heard as the rollover blip over the
+// menu music, and the click on it shows the "Mission" screen in the next picture.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -25,7 +26,7 @@ struct Placed {
     int x, y;
 };
 constexpr Placed kMainButtons[] = {
-    {"btn_single", 300, 220}, {"btn_options", 300, 290}, {"btn_credits", 300, 360}, {"btn_quit", 300, 430}};
+    {"btn_single", 300, 220}, {"btn_options", 300, 290}, {"btn_quit", 300, 430}};
 
 // Points of a frame away from its cut corners: the middle and near two corners.
 std::vector<std::pair<int, int>> FramePoints(int width, int height)
@@ -39,7 +40,7 @@ TEST(MenuScenario, TheMainMenuComesFirstTheHoverShowsTheRolloverAndTheClickTheMi
     if (!unavailable.empty())
         GTEST_SKIP() << unavailable;
     const auto art = DemoMenuArt();
-    for (const char* name : {"menu_main_bg", "menu_mission_bg", "btn_single", "btn_options", "btn_credits", "btn_quit"})
+    for (const char* name : {"menu_main_bg", "menu_mission_bg", "btn_single", "btn_options", "btn_quit"})
         ASSERT_EQ(art.count(name), 1u) << name;
     const menu_art::Item& single = art.at("btn_single");
     const int frameWidth = single.width / single.frames;
@@ -92,13 +93,19 @@ TEST(MenuScenario, TheMainMenuComesFirstTheHoverShowsTheRolloverAndTheClickTheMi
         EXPECT_EQ(mission.At(b.x + 20, b.y + 20) & kMenuPixelMask, MenuArtPixel(missionBg, b.x + 20, b.y + 20))
             << "the main menu's " << b.sprite << " is gone";
 
-    // The rollover blip: about a fifth of a second at 1760 Hz.
+    // The rollover blip: about a fifth of a second at 1760 Hz, over the music, which has no such
+    // tone: at least one tenth-second window holds it.
     const std::vector<int16_t> heard = SoundCapture::Read(game.Path("heard.raw")).left;
     ASSERT_FALSE(heard.empty());
-    int blips = 0;
-    for (const SampleSpan& burst : Bursts(heard, 2000))
-        blips += std::abs(CrossingFrequency(heard, burst) - 1760.0) < 40.0 && burst.Seconds() > 0.15;
-    EXPECT_GE(blips, 1) << heard.size() << " samples heard";
+    const std::size_t window = SoundCapture::kRate / 10;
+    double strongest = 0.0, music = 0.0;
+    for (std::size_t at = 0; at + window <= heard.size(); at += window / 2) {
+        const std::vector<int16_t> part = Slice(heard, at, at + window);
+        strongest = std::max(strongest, ComponentAt(part, 1760.0));
+        music = std::max(music, Rms(part));
+    }
+    EXPECT_GT(strongest, 2000.0) << heard.size() << " samples heard";
+    EXPECT_GT(music, 1000.0) << "the menu music";
 }
 
 } // namespace
