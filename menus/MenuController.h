@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "engine/PtrArray.h"
 #include "engine/Resource.h"
@@ -61,6 +62,7 @@ public:
     void StopVoiceOver();
 
     const char* GetMenuFile() const { return mMenuFile.Text(); }
+    const std::shared_ptr<ControlDataTable>& GetTable() const { return mTable; }
     int GetCurrentIndex() const { return mCurrent; }
     MenuScreen* GetCurrentScreen() const;
     // The screen made for the index, null when not made (yet) or out of range.
@@ -80,7 +82,7 @@ private:
     PtrArrayOf<MenuScreen> mScreens{20};
     int32_t mCurrent = -1;
     String mMenuFile;
-    ControlDataTable* mTable = nullptr;
+    std::shared_ptr<ControlDataTable> mTable;
     MenuActionHandler mActionHandler;
     String mMusicName;
     ResourceHandle mMusicData = 0;

@@ -24,16 +24,16 @@ WindowRect ScreenRect(const MenuRect& edges) { return WindowRect{edges.mLeft, ed
 
 } // namespace
 
-ControlDataTable* GetMenuData(const char* menuFile)
+std::shared_ptr<ControlDataTable> GetMenuData(const char* menuFile)
 {
     if (!gGameApp)
         return nullptr;
-    return static_cast<ControlDataTable*>(gGameApp->mDataTables.Get(ControlDataTable::kClassName, menuFile));
+    return std::static_pointer_cast<ControlDataTable>(gGameApp->mDataTables.Share(ControlDataTable::kClassName, menuFile));
 }
 
 MenuScreen::MenuScreen(const char* menuFile, const char* screenName, MenuController* controller,
                        UIObject* actionHandler)
-    : mTable(GetMenuData(menuFile)), mMenuFile(menuFile), mName(screenName)
+    : mTable(controller ? controller->GetTable() : GetMenuData(menuFile)), mMenuFile(menuFile), mName(screenName)
 {
     mWidgets.SetOwnsElements(1);
     mTransient.reserve(kTransientReserve);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/Resource.h"
@@ -15,8 +16,9 @@ class MenuController;
 class UIObject;
 
 // The shared table of a menu data file, loaded on first use through the game's data-table
-// manager; null without a game application.
-ControlDataTable* GetMenuData(const char* menuFile);
+// manager; null without a game application. Its holders keep it alive across a game stop, which
+// empties the manager while the menus are up.
+std::shared_ptr<ControlDataTable> GetMenuData(const char* menuFile);
 
 // One screen or nested page of the menu data file brought to life: one widget per record of its
 // entry, each in the slot of its record index, except that page i sits in slot
@@ -26,9 +28,9 @@ ControlDataTable* GetMenuData(const char* menuFile);
 // each question it asks.
 class MenuScreen : public UIWindow {
 public:
-    // Builds the widgets of the entry named screenName in menuFile; the controller receives the
-    // buttons' selections and targets, the action handler their actions and the Show
-    // announcement. Neither is owned.
+    // Builds the widgets of the entry named screenName in menuFile (the controller's own table
+    // when there is a controller); the controller receives the buttons' selections and targets,
+    // the action handler their actions and the Show announcement. Neither is owned.
     MenuScreen(const char* menuFile, const char* screenName, MenuController* controller, UIObject* actionHandler);
     ~MenuScreen() override;
 
@@ -90,7 +92,7 @@ private:
     WindowList mWidgets;
     uint8_t mHasBackground = 0;
     ResourceHandle mBackground = 0;
-    ControlDataTable* mTable = nullptr;
+    std::shared_ptr<ControlDataTable> mTable;
     String mMenuFile;
     String mName;
     // The pages shown until the end of the next drawing; emptied by that drawing.

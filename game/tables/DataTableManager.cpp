@@ -28,9 +28,14 @@ int DataTableManager::FindSlot(const char* className, const char* fileName) cons
 
 DataTable* DataTableManager::Get(const char* className, const char* fileName)
 {
+    return Share(className, fileName).get();
+}
+
+std::shared_ptr<DataTable> DataTableManager::Share(const char* className, const char* fileName)
+{
     int slot = FindSlot(className, fileName);
     if (slot >= 0)
-        return mTables[static_cast<size_t>(slot)].get();
+        return mTables[static_cast<size_t>(slot)];
 
     std::unique_ptr<DataTable> table(
         PluginRegistry::Global().CreateAs<DataTable>(kPluginType_DataTable, className ? className : "", 0));
@@ -40,7 +45,8 @@ DataTable* DataTableManager::Get(const char* className, const char* fileName)
         FatalErrorf("Too many data tables");
     table->SetFileName(fileName);
     table->Load(fileName, 1);
-    return Add(std::move(table));
+    Add(std::move(table));
+    return mTables.back();
 }
 
 DataTable* DataTableManager::Find(const char* className, const char* fileName) const
@@ -81,7 +87,7 @@ void DataTableManager::Unload(const char* className, const char* fileName)
 void DataTableManager::Dump() const
 {
     DebugTrace("Loaded game data tables:");
-    for (const std::unique_ptr<DataTable>& table : mTables)
+    for (const std::shared_ptr<DataTable>& table : mTables)
         if (table)
             DebugTrace("    %s %s", table->GetClassName(), table->GetFileName());
 }
@@ -97,7 +103,7 @@ void DataTableManager::ReleaseAll()
 int DataTableManager::LoadedCount() const
 {
     int count = 0;
-    for (const std::unique_ptr<DataTable>& table : mTables)
+    for (const std::shared_ptr<DataTable>& table : mTables)
         count += table != nullptr;
     return count;
 }

@@ -21,6 +21,10 @@ public:
     // name no data-table class is registered under is the fatal "Unknown data table class %s".
     DataTable* Get(const char* className, const char* fileName);
 
+    // As Get, for a user that outlives the game's tables (the menus across a game stop): the
+    // table stays alive while the user holds it, even after Unload of the pair or ReleaseAll.
+    std::shared_ptr<DataTable> Share(const char* className, const char* fileName);
+
     // The loaded table of the pair, null when there is none; nothing is loaded.
     DataTable* Find(const char* className, const char* fileName) const;
 
@@ -46,5 +50,5 @@ private:
     DataTable* Add(std::unique_ptr<DataTable> table);
 
     KeyIndex mIndex;
-    std::vector<std::unique_ptr<DataTable>> mTables;
+    std::vector<std::shared_ptr<DataTable>> mTables;
 };

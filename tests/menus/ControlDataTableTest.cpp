@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "game/tables/DataTableManager.h"
@@ -288,6 +289,23 @@ TEST_F(ControlDataTableTest, TheManagerSharesOneLoadedTablePerFile)
     auto* again = dynamic_cast<ControlDataTable*>(tables.Get("ControlDataTable", "Menu.dat"));
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->GetCount(), 1);
+}
+
+// The menus hold their table through a game stop, which empties the manager.
+TEST_F(ControlDataTableTest, ASharedTableOutlivesTheManagersRelease)
+{
+    RegisterAllClasses();
+    Write("Menu.dat", kMenu);
+    DataTableManager tables;
+    std::shared_ptr<DataTable> held = tables.Share("ControlDataTable", "Menu.dat");
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(tables.Get("ControlDataTable", "menu.dat"), held.get());
+    tables.ReleaseAll();
+    EXPECT_EQ(tables.Find("ControlDataTable", "Menu.dat"), nullptr);
+    auto* menu = dynamic_cast<ControlDataTable*>(held.get());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->GetCount(), 3);
+    EXPECT_STREQ(menu->GetFileName(), "Menu.dat");
 }
 
 // What a damaged or hostile file holds ends in the reading error, never in a crash or an

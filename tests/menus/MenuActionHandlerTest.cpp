@@ -327,6 +327,28 @@ TEST_F(MenuActionHandlerTest, TheMissionEndShowsTheDebriefingWithTheMissionRepor
     EXPECT_NE(report.find("HOSTAGES"), std::string::npos) << report;
 }
 
+// A map that fails to start stops the game first, which empties the game's tables while the main
+// menu stays up: the menus keep their own table, so screens made and messages handled afterwards
+// still read it.
+TEST_F(MenuActionHandlerTest, TheMenusGoOnAfterAMapThatFailsToStart)
+{
+    app->GoToScreen(GameApp::kScreen_MainMenu);
+    MenuController* menus = app->mMenuController;
+    ASSERT_NE(menus, nullptr);
+    app->OnAppEvent(GameApp::kAppEvent_StartMap, const_cast<char*>("nowhere"), 0);
+    ASSERT_EQ(app->mMenuController, menus);
+    ASSERT_EQ(app->mCurrentScreen, GameApp::kScreen_MainMenu);
+    for (const char* screen : {"Debrief", "MainMenu"}) {
+        EngineGlobals::mObjectRegistry->PostMessage(
+            new UIEvent(*menus, 0, new MenuMessage("App", screen, MenuMessage::kType_GoTo, 0, 1), 4, 0));
+        Deliver();
+        ASSERT_NE(menus->GetCurrentScreen(), nullptr) << screen;
+        EXPECT_STREQ(menus->GetCurrentScreen()->GetName(), screen);
+    }
+    EXPECT_EQ(Send("DebriefMain", "Restart"), "5:None:DebriefMain") << "the next start still works";
+    EXPECT_EQ(app->mCurrentScreen, GameApp::kScreen_Launch);
+}
+
 // The demo's "Personal" screen: its showing asks slot 52 of its page to edit, which holds no
 // widget and is ignored; typing a name and Tab commits it to the player and moves to the next box.
 TEST_F(MenuActionHandlerTest, TheNameBoxesOfThePersonalPageTakeTheNamesInTurn)

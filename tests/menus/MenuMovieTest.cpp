@@ -64,9 +64,11 @@ protected:
     static uint32_t Shown(uint32_t colour) { return colour & 0xF8FCF8; }
     void ClearScreen() { app->GetSprite(app->mScreenSprite)->GetSurface()->FillRect(0, nullptr, 1.0f); }
     // Frames of 50 ms of the clock and of what is heard: the widget's update and drawing, then
-    // the messages of the frame.
+    // the messages of the frame. The output mixes on meanwhile (a slow set-up leaves it ahead),
+    // so the frames count from where it is now.
     void Frames(UIWindow& widget, uint32_t milliseconds)
     {
+        played = std::max(played, mixer->GetTime());
         for (uint32_t t = 0; t < milliseconds; t += 50) {
             platform.clock.Advance(50);
             widget.Update();
