@@ -64,6 +64,7 @@ TEST(MenuFlowScenario, SingleThenStartLaunchesTheOfficeAndTheMissionComesIntoPla
     game.CaptureSound("heard.raw");
     std::vector<KeyStep> steps = {{3000, "700 580", KeyAction::MouseMove},
                                   {3500, "menu.bmp", KeyAction::Capture},
+                                  {3650, "menu2.bmp", KeyAction::Capture},
                                   {3700, "400 240", KeyAction::MouseMove},
                                   {4200, "1", KeyAction::Click},
                                   {5200, "mission.bmp", KeyAction::Capture},
@@ -85,9 +86,15 @@ TEST(MenuFlowScenario, SingleThenStartLaunchesTheOfficeAndTheMissionComesIntoPla
 
     const Picture menu = ReadPicture(game.Path("menu.bmp"));
     ASSERT_EQ(Classify(menu), Shown::MainMenu) << game.LastErrors();
-    // The film beside the buttons: one of the three colours of the main menu's films.
-    const uint32_t film = menu.At(60 + 64, 220 + 60);
-    EXPECT_TRUE(Near(film, 0xC03030) || Near(film, 0x30C030) || Near(film, 0x3030C0)) << std::hex << film;
+    // The film beside the buttons: one of the three colours of the main menu's films. A film
+    // that has just ended leaves a frame or two before the next, so one of two pictures shows it.
+    const auto filmIn = [](const Picture& picture) {
+        const uint32_t film = picture.At(60 + 64, 220 + 60);
+        return Near(film, 0xC03030) || Near(film, 0x30C030) || Near(film, 0x3030C0);
+    };
+    const Picture menuLater = ReadPicture(game.Path("menu2.bmp"));
+    EXPECT_TRUE(filmIn(menu) || filmIn(menuLater))
+        << std::hex << menu.At(60 + 64, 220 + 60) << " " << menuLater.At(60 + 64, 220 + 60);
     EXPECT_EQ(Classify(ReadPicture(game.Path("mission.bmp"))), Shown::Mission);
 
     std::vector<Shown> launch;
