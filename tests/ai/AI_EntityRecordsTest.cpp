@@ -202,7 +202,10 @@ TEST_P(BrokenOfficers, EndTheProgramWithTheirText)
 {
     AddAll(GetParam().officers);
     std::string fatal;
-    Create(&fatal);
+    {
+        LeaksIgnored pause;
+        Create(&fatal);
+    }
     EXPECT_EQ(fatal, GetParam().text);
     // The program would have ended; the half-made director is gone.
     gAIEntity = nullptr;

@@ -41,14 +41,14 @@ TEST(CharMoveScenario, AWalkNearsTheWallStepsAreHeardWhileWalkingCrouchesLowerAn
     ScenarioHarness game;
     game.CaptureSound("heard.raw");
     // The lobby's clock, vent and hum are silenced first, so that nothing but the characters sounds,
-    // and the courier leaves the lobby to them.
+    // the courier leaves the lobby to them and the AI is stopped, so that no one talks.
     // Petrov walks toward host0, then backs to the south wall, from where the view holds the lobby;
     // host0 steps aside into its right part. guard0 walks in front of Petrov from the right into the
     // left part: each "setactions 1" walks one cycle, so the key is pressed once a second as a held
     // action word would be.
     KeyRun run = game.RunScriptWithKeys(
         "mapkey +F1 \"ent office_clock_timer delete; ent lobby_vent delete; ent office_hum delete; "
-        "ent civilian delete; screenshot walk0.bmp\"\n"
+        "ent civilian delete; ent AI stop; screenshot walk0.bmp\"\n"
         "mapkey +F2 \"ent Petrov setactions 1\"\n"
         "mapkey +F3 \"screenshot walk1.bmp\"\n"
         "mapkey +F4 \"screenshot walk2.bmp; ent Petrov setactions 2; ent host0 set Pos 220 36 260\"\n"

@@ -2,6 +2,17 @@
 
 #include "engine/FatalError.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TROV_LEAK_CHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TROV_LEAK_CHECK 1
+#endif
+#endif
+#ifdef TROV_LEAK_CHECK
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 FatalErrorHook gPrevious = nullptr;
 
@@ -25,3 +36,11 @@ std::string CaptureFatal(const std::function<void()>& action)
     }
     return "";
 }
+
+#ifdef TROV_LEAK_CHECK
+LeaksIgnored::LeaksIgnored() { __lsan_disable(); }
+LeaksIgnored::~LeaksIgnored() { __lsan_enable(); }
+#else
+LeaksIgnored::LeaksIgnored() = default;
+LeaksIgnored::~LeaksIgnored() = default;
+#endif

@@ -19,3 +19,13 @@ public:
 
 // Runs the action with the hook installed; returns the fatal text, or "" when none was raised.
 std::string CaptureFatal(const std::function<void()>& action);
+
+// Holds off the leak check for what is allocated during its lifetime: a fatal text would have ended
+// the program, so what a half-made object held is never freed.
+class LeaksIgnored {
+public:
+    LeaksIgnored();
+    ~LeaksIgnored();
+    LeaksIgnored(const LeaksIgnored&) = delete;
+    LeaksIgnored& operator=(const LeaksIgnored&) = delete;
+};
