@@ -66,8 +66,14 @@ TEST(LitViewScenario, TheLobbyLampSwitchesTheLobbysLightAndFlatIsBrighterThanLig
     ScenarioHarness game;
     // The lobby's door to the hall is locked: the toolkit opens it, so the hall shows through. The
     // hall's camera is switched off, so its light spot holds still. The map's officer goes, so the
-    // view stands at the officer start; the AI stops, so no suspect walks across the hall.
-    KeyRun run = game.RunScriptWithKeys("mapkey +F12 \"ent cam1 Off; ent Petrov delete; ent AI stop\"\n"
+    // view stands at the officer start; the AI stops, and the people who would walk on or idle in
+    // view go: guard0 on his patrol, the courier and host0, the clerk and the team (whichever of the
+    // career's officers it holds).
+    KeyRun run = game.RunScriptWithKeys(
+        "mapkey +F12 \"ent cam1 Off; ent Petrov delete; ent AI stop; ent guard0 delete; ent civilian delete; "
+        "ent host0 delete; ent clerk delete; ent Calloway delete; ent Brandt delete; ent Okafor delete; ent Lindqvist delete; "
+        "ent Moreau delete; ent Haddad delete; ent Fairweather delete; ent Nakamura delete; ent Delgado delete; "
+        "ent Whitlock delete\"\n"
                                         "mapkey +F2 \"ent front_door UseToolkit\"\n"
                                         "mapkey +F3 \"screenshot lit.bmp\"\n"
                                         "mapkey +F4 \"ent lobby_lamp off\"\n"
