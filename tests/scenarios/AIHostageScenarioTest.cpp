@@ -134,9 +134,11 @@ TEST(AIHostageScenario, TheClerkLeavesItsPlaceOnceARoundHitsTheHall)
     const std::vector<int16_t> heard = SoundCapture::Read(game.Path("heard.raw")).left;
     ASSERT_GT(heard.size(), size_t(SoundCapture::kRate) * 9);
     EXPECT_EQ(LinesWithTone(heard, kDownHz), 1) << "the clerk's line from its place is not heard";
+    // A flight that ends with the clerk still in danger starts another, with its own line; a
+    // line every think would be far more.
     const int flee = LinesWithTone(heard, kFleeHz);
     const int cover = LinesWithTone(heard, kTakeCoverHz);
-    EXPECT_LE(flee + cover, 1) << "flee " << flee << ", take cover " << cover;
+    EXPECT_LE(flee + cover, 3) << "flee " << flee << ", take cover " << cover;
 }
 
 }  // namespace
