@@ -20,6 +20,27 @@ EntityClass AISender::kClass = EntityClass::Of<AISender>("AISender", 10030, {
 
 AISender::AISender() = default;
 
+void AISender::Spawn(int, int, ParamList&) { Reset(); }
+
+void AISender::CreateSceneObjects() { Reset(); }
+
+void AISender::Reset()
+{
+    struct Flags {
+        EntityHandleProperty& cell;
+        EntityHandleProperty& door;
+        ByteProperty& valid;
+    };
+    const Flags elements[3] = {{mRedLastCell, mRedLastDoor, mRedValid},
+                               {mBlueLastCell, mBlueLastDoor, mBlueValid},
+                               {mAllLastCell, mAllLastDoor, mAllValid}};
+    for (const Flags& e : elements) {
+        e.cell = EntityHandle{};
+        e.door = EntityHandle{};
+        e.valid = 0;
+    }
+}
+
 void AISender::SetElementLast(const EntityHandle& cell, const EntityHandle& door, const Vector3& point, int element)
 {
     struct Last {

@@ -16,6 +16,12 @@ public:
     ENTITY_CLASS(AISender, GameEntity);
     AISender();
 
+    // The server's spawn and the client's first update both reset: the last cells and doors
+    // empty, the valid flags 0; points and player handles stay.
+    void Spawn(int a, int b, ParamList& params) override;
+    void CreateSceneObjects() override;
+    void Reset();
+
     // Element 0 red, 1 blue, 2 the whole team: its last cell, door and point become these, each
     // marked changed. Any other element changes nothing.
     void SetElementLast(const EntityHandle& cell, const EntityHandle& door, const Vector3& point, int element);
