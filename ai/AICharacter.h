@@ -228,6 +228,8 @@ public:
     bool IsOfficer() const { return mClass == kClass_Officer; }
     // The Char's mState; none without a Char.
     int Posture() const;
+    // The passing side: 1 for a negative side value, 2 for a positive one, 0 for 0.
+    void SetSidePreference(int side) { mSidePreference = uint8_t(side < 0 ? 1 : side > 0 ? 2 : 0); }
 
     // Fields in order.
     Char* mChar = nullptr;
@@ -236,6 +238,9 @@ public:
     int8_t mIndex = -1;
     uint8_t mFlagAfterIndex = 0;
     uint8_t mMobile = 0;
+    // The lower value gets right of way when two characters block each other.
+    uint8_t mStackOrder = 0;
+    uint8_t mSidePreference = 0;
     AIPoint mPosition;
     AIPoint mProgressPoint;
     AIPoint mRecentPoint;

@@ -1,5 +1,6 @@
 #include "ai/TeamElement.h"
 
+#include "ai/AIOfficer.h"
 #include "ai/AI_Entity.h"
 #include "ai/navigation/CubeCell.h"
 
@@ -7,6 +8,9 @@ void TeamElement::AssignOfficer(int slot, int memberIndex, int element)
 {
     if (memberIndex < 0 || memberIndex >= kMaxMembers)
         return;
+    for (int8_t member : mMembers)
+        if (member == slot)
+            return;
     mMembers[memberIndex] = int8_t(slot);
     ++mMemberCount;
     if (!mLeadPoint.IsValid() && gAIEntity)
@@ -55,7 +59,22 @@ void TeamElement::StartOpenToClear(uint16_t cell, const AIPoint& point, float no
     SetAction(kAction_MoveToClear, now);
 }
 
-void TeamElement::Think(float) {}
+void TeamElement::Think(float)
+{
+    if (mMemberCount <= 0)
+        return;
+    RefreshLeadPoint();
+}
+
+void TeamElement::RefreshLeadPoint()
+{
+    for (int slot = 0; slot < mMemberCount && slot < kMaxMembers; ++slot) {
+        if (const AIOfficer* officer = Member(slot); officer && officer->IsAlive()) {
+            mLeadPoint.Assign(officer->mPosition);
+            return;
+        }
+    }
+}
 
 void TeamElement::Report(int, AICharacter*) {}
 

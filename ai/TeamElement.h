@@ -8,6 +8,23 @@
 class AICharacter;
 class AIOfficer;
 
+// The place of a member slot: its position, a scratch distance, its role in the last assignment
+// and the side value of its stack position.
+struct TeamMemberSpot {
+    AIPoint mPosition;
+    int32_t mDistance = 0;
+    int8_t mRole = 0;
+    int8_t mSide = 0;
+};
+
+// One member slot's rank in a role sort.
+struct TeamRoleEntry {
+    uint8_t mSlot = 0xFF;
+    int32_t mDistance = 9999999;
+    int32_t mGoalDistance = 0;
+    uint8_t mClearing = 0;
+};
+
 // A group of AI officers that takes one order at a time: the director holds three, 0 red, 1 blue
 // and 2 the whole team. This least form holds the members, the lead point and the action of the
 // current order; the orders' steps come with the element's own work.
@@ -45,9 +62,10 @@ public:
     static constexpr uint8_t kAction_Optiwand = 29;
     static constexpr uint8_t kAction_OptiwandPositioning = 30;
 
-    // Member `memberIndex` (0..3; another index changes nothing) := officer record `slot`, one more
-    // member; the lead point := that officer's position unless it already holds a valid point;
-    // the element's index := `element` while it has none.
+    // Member `memberIndex` := officer record `slot`, one more member; the lead point := that
+    // officer's position unless it already holds a valid point; the element's index := `element`
+    // while it has none. An index outside 0..3 or an officer already a member changes nothing:
+    // a map may bind a slot twice.
     void AssignOfficer(int slot, int memberIndex, int element);
     // Stacks the element at the point of the cell: "Move to Position" while a position search is
     // wanted, else "In Position". Returns 1 while it moves.
@@ -55,6 +73,24 @@ public:
     // Records the time; a non-zero action of red or blue ends the whole element's, one of the whole
     // element ends red's and blue's; a new action is stored. Returns 1.
     int SetAction(uint8_t action, float now);
+    // The position of the first active member that stands or complies; kept without one.
+    void RefreshLeadPoint();
+    // The current action's name; "Unknown <code>" past the named ones.
+    const char* GetActionName() const;
+    static const char* ActionName(uint8_t action, char (&buffer)[16]);
+
+    // The officer record of a member slot; null for an empty slot or one past the count.
+    AIOfficer* Member(int slot) const;
+    // The slot's officer has a valid position, is active and stands, complies or hides.
+    bool IsAvailable(int slot) const;
+    // The members' roles and passing sides from the room of the point, by its usable cubes.
+    void AssignRoles(const AIPoint& point, float now);
+    // The role entries of the members against the reference, seen from the heading point.
+    void RankMembers(const AIPoint& reference, const AIPoint& heading);
+    // Orders the members' role entries: (0, 1) and (0, 2) nearest first, (2, 0) and (2, 1)
+    // clearing members first (see the sort).
+    void SortRoles(int mode, int sub);
+
     // Opens the door and clears the cell from the point, bang 1 with a flash-bang first: in this
     // form the order's cell, point and bang are stored and the action is "Move To Clear"; the
     // steps come with the element's own work.
@@ -128,8 +164,13 @@ public:
     float mActionTime = 0.0f;
     AIPoint mTargetPoint;
     uint16_t mTargetCell = kNoCell;
+    AIPoint mStandPoint;
     AIPoint mCoverPoint;
     AICharacter* mCoverThreat = nullptr;
+    int8_t mActorSlot = -1;
+    int8_t mBangSlot = -1;
+    TeamMemberSpot mSpots[kMaxMembers];
+    TeamRoleEntry mRoles[kMaxMembers];
     EntityHandle mDoor;
     uint8_t mBang = 0;
     // StartPosition searches the stack's positions first.
@@ -139,4 +180,9 @@ public:
     uint8_t mRemindArmed = 1;
     int16_t mOriginCell = -1;
     float mClearTime = 0.0f;
+    float mRemindTime = 0.0f;
+    AIPoint mPlayerTrailPoint;
+    uint8_t mPlayerFacing = 0;
+    AIPoint mFollowAnchor;
+    uint8_t mRefollow = 0;
 };

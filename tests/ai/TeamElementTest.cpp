@@ -1,0 +1,263 @@
+// The team elements: membership with a slot bound twice, the action names, the role sort's four
+// modes, and on a compiled map with the real director the lead point, the ranking and the room's
+// role assignment, also with officers missing from the team's slots.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "ai/AIOfficer.h"
+#include "ai/AIPeopleFixture.h"
+#include "ai/AI_Entity.h"
+#include "ai/TeamElement.h"
+#include "ai/navigation/CubeCell.h"
+#include "characters/Char.h"
+
+namespace {
+
+struct AssignCase {
+    const char* name;
+    std::vector<std::pair<int, int>> calls;  // officer, slot
+    int count;
+    int8_t members[4];
+};
+
+TEST(TeamElementRecord, AnOfficerAlreadyInTheElementOrASlotOffTheTableChangesNothing)
+{
+    const AssignCase cases[] = {
+        {"the team in order", {{8, 0}, {9, 1}, {10, 2}, {11, 3}}, 4, {8, 9, 10, 11}},
+        {"a slot bound twice", {{8, 0}, {9, 1}, {10, 2}, {11, 3}, {8, 0}}, 4, {8, 9, 10, 11}},
+        {"the same officer in another slot", {{8, 0}, {8, 1}}, 1, {8, -1, -1, -1}},
+        {"slots off the table", {{8, 4}, {9, -1}, {10, 127}}, 0, {-1, -1, -1, -1}},
+        {"missing officers leave holes", {{8, 0}, {10, 2}}, 2, {8, -1, 10, -1}},
+    };
+    for (const AssignCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TeamElement e;
+        for (const auto& [officer, slot] : c.calls)
+            e.AssignOfficer(officer, slot, 2);
+        EXPECT_EQ(e.mMemberCount, c.count);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(e.mMembers[i], c.members[i]) << i;
+        EXPECT_EQ(e.mIndex, c.count ? 2 : -1);
+    }
+}
+
+TEST(TeamElementRecord, ActionsAreNamedUpToMovingToPieAndUnknownPastThem)
+{
+    const std::pair<uint8_t, const char*> names[] = {
+        {0, "None"},          {1, "Move To Clear"},     {4, "Follow"},  {7, "Move To Cover"},
+        {11, "Opening To Clear"}, {12, "Cover Exits"},  {16, "Move to Position"},
+        {18, "Moving to Pie"}, {19, "Unknown 19"},       {30, "Unknown 30"}, {255, "Unknown 255"},
+    };
+    for (const auto& [action, name] : names) {
+        TeamElement e;
+        e.mAction = action;
+        EXPECT_EQ(std::string(e.GetActionName()), name) << int(action);
+    }
+}
+
+TEST(TeamElementRecord, StartsWithNoPointsNoSlotsAndTheReminderArmed)
+{
+    const TeamElement e;
+    EXPECT_EQ(e.mIndex, -1);
+    EXPECT_FALSE(e.mLeadPoint.IsValid());
+    EXPECT_FALSE(e.mStandPoint.IsValid());
+    EXPECT_FALSE(e.mFollowAnchor.IsValid());
+    EXPECT_EQ(e.mActorSlot, -1);
+    EXPECT_EQ(e.mBangSlot, -1);
+    EXPECT_EQ(e.mTargetCell, TeamElement::kNoCell);
+    EXPECT_EQ(e.mRemindArmed, 1);
+    for (const TeamRoleEntry& r : e.mRoles) {
+        EXPECT_EQ(r.mSlot, 0xFF);
+        EXPECT_EQ(r.mDistance, 9999999);
+    }
+    for (const TeamMemberSpot& s : e.mSpots)
+        EXPECT_FALSE(s.mPosition.IsValid());
+}
+
+struct SortCase {
+    int mode, sub;
+    int count;
+    uint8_t order[4];
+};
+
+// Slot 0 nearest, slots 1 and 2 tied behind, 1 with the longer walk and 2 clearing, slot 3
+// clearing between them.
+TEST(TeamElementRecord, TheRoleSortsRankByDistanceOrClearingFirst)
+{
+    const TeamRoleEntry entries[4] = {{0, 10, 5, 0}, {1, 30, 40, 0}, {2, 30, 10, 1}, {3, 20, 20, 1}};
+    const SortCase cases[] = {
+        {0, 1, 4, {0, 3, 1, 2}},  // nearest; a tie to the longer walk
+        {0, 2, 4, {0, 3, 2, 1}},  // nearest; a tie to the clearing member
+        {2, 0, 4, {3, 2, 0, 1}},  // clearing first, each group nearest first
+        {2, 1, 4, {3, 2, 1, 0}},  // clearing first, each group longest walk first
+        {2, 0, 3, {2, 0, 1, 3}},  // the entry past the members stays
+    };
+    for (const SortCase& c : cases) {
+        TeamElement e;
+        e.mMemberCount = int8_t(c.count);
+        std::copy(std::begin(entries), std::end(entries), e.mRoles);
+        e.SortRoles(c.mode, c.sub);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(e.mRoles[i].mSlot, c.order[i]) << c.mode << "," << c.sub << " count " << c.count << " at " << i;
+    }
+}
+
+// One room with a doorway to a second; the team's officers stand in the first.
+constexpr const char* kMap = R"(
+cell a    0 0 0   240 120 240  floor=hall_floor wall=hall_wall ceiling=ceiling_panel
+cell b  248 0 0   488 120 240  floor=hall_floor wall=hall_wall ceiling=ceiling_panel
+doorway ab a b 120 64 96
+entity worldspawn
+end
+entity cell
+  TargetName a
+  @cell a
+end
+entity cell
+  TargetName b
+  @cell b
+end
+entity waypointnode
+  TargetName wa
+  Origin 120 30 120
+end
+entity waypointnode
+  TargetName wb
+  Origin 360 30 120
+end
+)";
+
+class TeamElements : public AIPeopleFixture {
+protected:
+    void Start(const std::vector<AIPerson>& people)
+    {
+        StartWithPeople(kMap, people);
+        ASSERT_NE(ai, nullptr);
+        ai->mRunning = 0;
+        ai->mClock = 5.0f;
+    }
+    void StartTeam()
+    {
+        Start({AIOfficerAt(0, 30, 30), AIOfficerAt(8, 60, 120), AIOfficerAt(9, 100, 120),
+               AIOfficerAt(10, 140, 120), AIOfficerAt(11, 180, 120)});
+    }
+    void Down(int officer) { ai->mOfficers[officer].mChar->mState = AICharacter::kPosture_Downed; }
+    static bool SamePoint(const AIPoint& a, const AIPoint& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+};
+
+TEST_F(TeamElements, TheLeadPointPassesToTheNextStandingMemberAndStaysWithNone)
+{
+    StartTeam();
+    TeamElement& red = ai->mElements[0];
+    TeamElement& whole = ai->mElements[AI_Entity::kWholeElement];
+    ASSERT_TRUE(SamePoint(red.mLeadPoint, ai->mOfficers[8].mPosition));
+    Down(8);
+    red.Think(ai->mClock);
+    whole.Think(ai->mClock);
+    EXPECT_TRUE(SamePoint(red.mLeadPoint, ai->mOfficers[9].mPosition));
+    EXPECT_TRUE(SamePoint(whole.mLeadPoint, ai->mOfficers[9].mPosition));
+    EXPECT_FALSE(red.IsAvailable(0));
+    EXPECT_TRUE(red.IsAvailable(1));
+
+    Down(9);
+    red.Think(ai->mClock);
+    EXPECT_TRUE(SamePoint(red.mLeadPoint, ai->mOfficers[9].mPosition)) << "no standing member: kept";
+    whole.Think(ai->mClock);
+    EXPECT_TRUE(SamePoint(whole.mLeadPoint, ai->mOfficers[10].mPosition));
+}
+
+TEST_F(TeamElements, RankingMeasuresTheStandingMembersAndLeavesTheDownedLast)
+{
+    StartTeam();
+    TeamElement& whole = ai->mElements[AI_Entity::kWholeElement];
+    AIPoint room = At(120, 30, 120);
+    Down(9);
+    whole.RankMembers(room, room);
+    for (int slot = 0; slot < 4; ++slot) {
+        EXPECT_EQ(whole.mRoles[slot].mSlot, slot);
+        if (slot == 1) {
+            EXPECT_EQ(whole.mRoles[slot].mDistance, 9999999) << "downed";
+            continue;
+        }
+        AIPoint at = ai->mOfficers[8 + slot].mPosition;
+        const int64_t d2 = AILevelWeightedDistanceSq(at, room);
+        EXPECT_NEAR(whole.mRoles[slot].mDistance, std::sqrt(double(d2)), 1.0) << slot;
+    }
+}
+
+TEST_F(TeamElements, TheRoomsSizeChoosesTheSortAndTheMembersTakeTheirRolesAsStackOrder)
+{
+    StartTeam();
+    TeamElement& whole = ai->mElements[AI_Entity::kWholeElement];
+    // The point by officer 11, so the nearest member is the last slot; officer 8 walks farthest.
+    const AIPoint point = At(200, 30, 120);
+    CubeCell* cell = ai->mMap.GetCell(ai->mMap.CellOfPoint(point));
+    ASSERT_NE(cell, nullptr);
+    for (int i = 0; i < 4; ++i) {
+        AIOfficer& o = ai->mOfficers[8 + i];
+        o.mMovement.mNavigator.mGoal = At(400, 30, float(40 + 10 * (3 - i)));
+        o.mStackOrder = 9;
+    }
+    struct RoomCase {
+        int32_t usable;
+        int8_t roles[4];
+    };
+    const RoomCase rooms[] = {
+        {75, {3, 2, 1, 0}},   // nearest first
+        {30, {3, 2, 1, 0}},   // nobody clearing: nearest first
+        {29, {0, 1, 2, 3}},   // the longest walk first
+    };
+    for (const RoomCase& r : rooms) {
+        cell->mUsableCount = r.usable;
+        whole.AssignRoles(point, ai->mClock);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(whole.mSpots[i].mRole, r.roles[i]) << r.usable << " slot " << i;
+            EXPECT_EQ(ai->mOfficers[8 + i].mStackOrder, r.roles[i]) << r.usable << " slot " << i;
+            EXPECT_EQ(ai->mOfficers[8 + i].mSidePreference, 0);
+        }
+    }
+}
+
+TEST_F(TeamElements, APointInNoCellLeavesTheStackOrdersAlone)
+{
+    StartTeam();
+    TeamElement& whole = ai->mElements[AI_Entity::kWholeElement];
+    whole.mSpots[2].mRole = 3;
+    ai->mOfficers[10].mStackOrder = 7;
+    whole.AssignRoles(At(5000, 30, 5000), ai->mClock);
+    EXPECT_EQ(whole.mSpots[2].mRole, 0);
+    EXPECT_EQ(ai->mOfficers[10].mStackOrder, 7);
+}
+
+// Officers only at 8 and 10, then a slot of the whole team bound a second time: every step stays
+// within the element's tables (the sanitizer build watches).
+TEST_F(TeamElements, MissingOfficersAndASlotBoundTwiceKeepEveryStepInsideTheTables)
+{
+    Start({AIOfficerAt(0, 30, 30), AIOfficerAt(8, 60, 120), AIOfficerAt(10, 140, 120)});
+    TeamElement& whole = ai->mElements[AI_Entity::kWholeElement];
+    EXPECT_EQ(whole.mMemberCount, 2);
+    EXPECT_FALSE(whole.IsAvailable(1)) << "an empty slot inside the count";
+    EXPECT_EQ(whole.Member(2), nullptr) << "past the count";
+    EXPECT_EQ(ai->mElements[1].mMembers[0], 10);
+    whole.AssignOfficer(8, 0, AI_Entity::kWholeElement);
+    EXPECT_EQ(whole.mMemberCount, 2);
+
+    const AIPoint point = At(120, 30, 120);
+    for (TeamElement& e : ai->mElements) {
+        for (uint8_t action = 0; action <= TeamElement::kAction_OptiwandPositioning; ++action) {
+            e.mAction = action;
+            e.Think(ai->mClock);
+        }
+        e.RankMembers(point, e.mLeadPoint);
+        e.AssignRoles(point, ai->mClock);
+    }
+    EXPECT_EQ(whole.mRoles[1].mDistance, 9999999);
+    EXPECT_TRUE(SamePoint(whole.mLeadPoint, ai->mOfficers[8].mPosition));
+}
+
+}  // namespace
