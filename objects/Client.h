@@ -117,12 +117,10 @@ public:
     // unknown entry or effect id, nor for one past the spawn-chain limits.
     void SpawnEffect(int effectIndex, const Vector3* position, const Vector3* direction,
                      const char* parameterText);
-    // The world view while no HUD draws it.
+    // While a game runs and no HUD draws it: the world view from the engine camera and the
+    // listener there. With a local character the camera follows it every frame; without one the
+    // first draw places it (PlaceViewCamera).
     void Draw() override;
-    // While a game runs: the world view from the engine camera and the listener there. With a
-    // local character the camera follows it every frame; without one the first draw places it
-    // (PlaceViewCamera).
-    void DrawWorldView();
     // Stands the engine camera at the local character's aim position, turned by its aim heading
     // and pitch, that character's skins hidden from its own view; without a local character 60
     // units above the map's first officer start facing its heading, or without one at the

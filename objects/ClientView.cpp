@@ -58,15 +58,9 @@ void Client::PlaceViewCamera()
 
 void Client::Draw()
 {
-    // Once the HUD exists its main view draws the world.
-    if (!mHud)
-        DrawWorldView();
-}
-
-void Client::DrawWorldView()
-{
     GEngine* engine = EngineGlobals::mApplication;
-    if (mState != kState_Started || !engine || !gGameApp || !gGameApp->mScene)
+    // Once the HUD exists its main view draws the world.
+    if (mHud || mState != kState_Started || !engine || !gGameApp || !gGameApp->mScene)
         return;
     // The local character moves and turns: its eyes are followed every frame.
     if (mLocalCharacter || !mViewPlaced)

@@ -51,6 +51,9 @@ WindowPoint SdlInput::GetCursorPos()
         return {};
     int x = 0, y = 0;
     SDL_GetGlobalMouseState(&x, &y);
+    if (mPlaced && x == mPlacedOver.x && y == mPlacedOver.y)
+        return mPlacedAt;
+    mPlaced = false;
     return {x, y};
 }
 
@@ -58,6 +61,7 @@ void SdlInput::SetCursorPos(int x, int y)
 {
     if (!StartSdlVideo())
         return;
+    mPlaced = false;
     if (SDL_WarpMouseGlobal(x, y) == 0)
         return;
     // Drivers without a global warp move the cursor inside the focused window.
@@ -65,7 +69,15 @@ void SdlInput::SetCursorPos(int x, int y)
         int wx = 0, wy = 0;
         SDL_GetWindowPosition(window, &wx, &wy);
         SDL_WarpMouseInWindow(window, x - wx, y - wy);
+        return;
     }
+    // Without any pointer to move the point is held until a real pointer moves, so that a look
+    // that puts the cursor back reads no motion.
+    int px = 0, py = 0;
+    SDL_GetGlobalMouseState(&px, &py);
+    mPlaced = true;
+    mPlacedAt = {x, y};
+    mPlacedOver = {px, py};
 }
 
 void SdlInput::SetRelativeMouseMode(bool on)

@@ -19,4 +19,8 @@ private:
     SdlInput() = default;
 
     int mCursorCount = 0;
+    // A cursor point set where no pointer could be moved, and the pointer's point it stands for.
+    bool mPlaced = false;
+    WindowPoint mPlacedAt{};
+    WindowPoint mPlacedOver{};
 };

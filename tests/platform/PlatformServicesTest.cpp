@@ -100,6 +100,21 @@ TEST(InputTest, FakeInputHoldsKeysAndCountsTheCursor)
     ASSERT_EQ(platform.input.cursorMoves.size(), 1u);
 }
 
+TEST(InputTest, HeadlessTheCursorStaysWhereItWasPut)
+{
+    if (!SdlVideoIsHeadless())
+        GTEST_SKIP() << "runs headless only (SDL_VIDEODRIVER=offscreen)";
+    // A mouse look puts the cursor back every frame and reads its way from there: with no
+    // pointer to move, the point put must be the point read, or the look would spin.
+    InputSystem& input = GetInput();
+    const WindowPoint points[] = {{400, 300}, {123, 45}, {0, 0}, {400, 300}};
+    for (const WindowPoint& p : points) {
+        input.SetCursorPos(p.x, p.y);
+        EXPECT_EQ(input.GetCursorPos().x, p.x);
+        EXPECT_EQ(input.GetCursorPos().y, p.y);
+    }
+}
+
 TEST(MessageBoxTest, FakeCapturesTheBoxes)
 {
     FakePlatform platform;

@@ -41,16 +41,16 @@ TEST(AIAlarmDialogScenario, TheHallDoorsLineTurnsDynamicOnceARoundIsFired)
     ScenarioHarness game;
     game.CaptureSound("heard.raw");
     // The lobby's clock, vent and hum are silenced; the trigger fires (its line 0.5 s later); Petrov
-    // fires his M4 through the hall doorway into the hall's south wall; the trigger, ready again
+    // turns by the mouse (from his eye at 120 57 120 along +z to 500 50 223) and fires his M4
+    // through the hall doorway into the hall's south wall; the trigger, ready again
     // after 5 s, fires once more.
     KeyRun run = game.RunScriptWithKeys(
         "mapkey +F1 \"ent office_clock_timer delete; ent lobby_vent delete; ent office_hum delete; "
         "ent Petrov transitem M4\"\n"
         "mapkey +F2 \"ent hall_door1 trigger\"\n"
-        "mapkey +F3 \"ent Petrov aimat 500 50 223\"\n"
         "mapkey +F4 \"ent Petrov useitem 0\"\n"
         "mapkey +F5 \"ent hall_door1 trigger\"\n",
-        {{3000, "F1"}, {3500, "F2"}, {5500, "F3"}, {6000, "F4"}, {10500, "F5"}}, 2000, "-map office");
+        {{3000, "F1"}, {3500, "F2"}, LookBy(5500, 1.3061, 0.0178), {6000, "F4"}, {10500, "F5"}}, 2000, "-map office");
     ASSERT_TRUE(run.windowAppeared) << game.LastErrors();
 
     const std::vector<int16_t> heard = SoundCapture::Read(game.Path("heard.raw")).left;

@@ -28,17 +28,18 @@ TEST(AIArmedScenario, ShowShotsWithoutAShotLineChangesNoPictureAndTheGameRunsOn)
 
     ScenarioHarness game;
     // The courier and the clock, which move, go first; host0 is asked and then taken out of the
-    // view; guard0 stands in the lobby before Petrov, who looks at him.
+    // view; guard0 stands in the lobby before Petrov, who turns by the mouse to look at him (from
+    // his eye at 120 57 120 along +z to 300 50 200).
     KeyRun run = game.RunScriptWithKeys(
         "mapkey +F1 \"ent office_clock_timer delete; ent civilian delete; ent AI stop; "
-        "ent guard0 set Pos 300 36 200; ent Petrov aimat 300 50 200\"\n"
+        "ent guard0 set Pos 300 36 200\"\n"
         "mapkey +F2 \"ent AI showshots host0; ent host0 delete\"\n"
         "mapkey +F3 \"screenshot before.bmp\"\n"
         "mapkey +F4 \"ent AI showshots guard0; ent AI showshots nobody; ent AI showshots\"\n"
         "mapkey +F5 \"screenshot after.bmp\"\n"
         "mapkey +F6 \"ent guard0 set Pos 320 36 240; listents; savecon ents.txt\"\n"
         "mapkey +F7 \"screenshot moved.bmp\"\n",
-        {{3000, "F1"}, {3500, "F2"}, {4500, "F3"}, {5000, "F4"}, {5500, "F5"}, {6000, "F6"}, {7000, "F7"}},
+        {{3000, "F1"}, LookBy(3000, 1.1526, 0.0355), {3500, "F2"}, {4500, "F3"}, {5000, "F4"}, {5500, "F5"}, {6000, "F6"}, {7000, "F7"}},
         ScenarioHarness::kKeySettleMs, "-map office");
     ASSERT_TRUE(run.windowAppeared) << game.LastErrors();
 

@@ -87,12 +87,13 @@ TEST_F(AIDirectorScenario, WithoutTheFileAIBuildWritesItAgainAndTheNextStartLoad
     ScenarioHarness game;
     game.Remove("data/office.ccm");
     KeyRun run = Run(game,
-                     // the view on front_door, without the people who stand and move in the lobby
-                     "mapkey +F4 \"ent Petrov aimat 388 48 160; ent host0 delete; ent civilian delete\"\n"
+                     // the view on front_door (Petrov turned by the mouse from his eye at 120 57
+                     // 120 along +z to 388 48 160), without the people who stand and move in the lobby
+                     "mapkey +F4 \"ent host0 delete; ent civilian delete\"\n"
                      "mapkey +F5 \"listents; ai; savecon before.txt; screenshot before.bmp\"\n"
                      "mapkey +F6 \"ai build\"\n"
                      "mapkey +F7 \"ai; listents; savecon after.txt; screenshot after.bmp\"\n",
-                     {{2500, "F4"}, {3000, "F5"}, {3500, "F6"}, {6000, "F7"}});
+                     {LookBy(2500, 1.4226, 0.0332), {2500, "F4"}, {3000, "F5"}, {3500, "F6"}, {6000, "F7"}});
     ASSERT_TRUE(run.windowAppeared) << game.LastErrors();
     const std::string before = game.ReadFile("before.txt");
     EXPECT_EQ(before.find("AI_Entity"), std::string::npos) << before;

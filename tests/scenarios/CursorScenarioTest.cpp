@@ -20,8 +20,11 @@ TEST(CursorScenario, TheCursorSpriteFollowsTheMouseAndLetsTheClickThrough)
         GTEST_SKIP() << unavailable;
 
     ScenarioHarness game;
-    KeyRun run = game.RunScriptWithKeys("mapkey +LMOUSE \"savecon clicked.txt\"\n",
-                                        {{4000, "300 200", KeyAction::MouseMove},
+    // The map's officer goes first: his HUD hides the cursor and holds the mouse for looking.
+    KeyRun run = game.RunScriptWithKeys("mapkey +LMOUSE \"savecon clicked.txt\"\n"
+                                        "mapkey +F5 \"ent Petrov delete\"\n",
+                                        {{3000, "F5"},
+                                         {4000, "300 200", KeyAction::MouseMove},
                                          {7000, "cursor.bmp", KeyAction::Capture},
                                          {7300, "1", KeyAction::Click}},
                                         1500, "-map office");

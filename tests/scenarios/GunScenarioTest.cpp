@@ -72,14 +72,13 @@ TEST(GunScenario, AnAimedShotIsHeardAndTheDroppedGunIsPickedUp)
     game.CaptureSound("heard.raw");
     // The lobby's clock, vent and hum are silenced and the courier and host0, who walk about the
     // lobby, taken out first; guard0 comes into the lobby before Petrov with just enough health to
-    // stand, so the round downs him wherever the spread puts it; both draw, Petrov aims at guard0's
-    // chest and fires once; guard0 drops his gun, Petrov puts his away, picks it up with his empty
-    // hands and fires it.
+    // stand, so the round downs him wherever the spread puts it; both draw, Petrov turns by the
+    // mouse to guard0's chest (from his eye at 120 57 120 along +z to 300 50 200) and fires once;
+    // guard0 drops his gun, Petrov puts his away, picks it up with his empty hands and fires it.
     KeyRun run = game.RunScriptWithKeys(
         "mapkey +F1 \"ent office_clock_timer delete; ent lobby_vent delete; ent office_hum delete; "
         "ent civilian delete; ent host0 delete; "
         "ent guard0 set Pos 300 36 200; ent guard0 set Health 16; ent guard0 transitem UZI; ent Petrov transitem M4\"\n"
-        "mapkey +F2 \"ent Petrov aimat 300 50 200\"\n"
         "mapkey +F3 \"ent Petrov useitem 0\"\n"
         "mapkey +F4 \"ent guard0 drop\"\n"
         "mapkey +F5 \"listents; savecon dropped.txt; ent Petrov transitem None\"\n"
@@ -90,7 +89,7 @@ TEST(GunScenario, AnAimedShotIsHeardAndTheDroppedGunIsPickedUp)
         "mapkey +F10 \"screenshot fallen.bmp\"\n"
         "mapkey +F11 \"ent guard0 delete\"\n"
         "mapkey +F12 \"screenshot empty.bmp\"\n",
-        {{3000, "F1"}, {4500, "F2"}, {4750, "F8"}, {5000, "F3"}, {5100, "F9"}, {8500, "F10"}, {8600, "F4"},
+        {{3000, "F1"}, LookBy(4500, 1.1526, 0.0355), {4750, "F8"}, {5000, "F3"}, {5100, "F9"}, {8500, "F10"}, {8600, "F4"},
          {10000, "F5"}, {11500, "F6"}, {14000, "F7"}, {15000, "F11"}, {15500, "F12"}},
         ScenarioHarness::kKeySettleMs, "-map office");
     ASSERT_TRUE(run.windowAppeared) << game.LastErrors();

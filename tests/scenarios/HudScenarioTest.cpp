@@ -1,6 +1,7 @@
-// The HUD in the real program on the demo's office: drawn over the world (the heart monitor once
-// Petrov is hurt), and a decided mission: the closing line after
-// "BriefingPromptDelay" (1 second in this copy), then the briefing sheet with its own line.
+// The HUD in the real program on the demo's office: the player view turned by the mouse and
+// walked by the bound forward key, drawn over the world (the heart monitor once Petrov is hurt),
+// and a decided mission: the closing line after "BriefingPromptDelay" (1 second in this copy),
+// then the briefing sheet with its own line.
 
 #include <gtest/gtest.h>
 
@@ -73,6 +74,45 @@ std::string Names(const std::vector<Heard>& lines)
     for (const Heard& h : lines)
         names += h.name;
     return names;
+}
+
+TEST(HudScenario, TheMouseTurnsThePlayersViewAndTheForwardKeyWalksIt)
+{
+    std::string unavailable = ScenarioHarness::KeyRunsUnavailable();
+    if (!unavailable.empty())
+        GTEST_SKIP() << unavailable;
+
+    ScenarioHarness game;
+    // Whatever moves in the lobby goes first, so that only Petrov's look and walk change the view.
+    KeyRun run = game.RunScriptWithKeys(
+        "mapkey +F1 \"ent office_clock_timer delete; ent civilian delete; ent host0 delete; ent AI stop\"\n",
+        {{1500, "F1"},
+         {2500, "still.bmp", KeyAction::Capture},
+         {3000, "still2.bmp", KeyAction::Capture},
+         // 200 pixels right: a turn of one radian.
+         {3200, "600 300", KeyAction::MouseMove},
+         {4000, "turned.bmp", KeyAction::Capture},
+         {4300, "w", KeyAction::Down},
+         {5300, "w", KeyAction::Up},
+         {6000, "walked.bmp", KeyAction::Capture},
+         {6500, "walked2.bmp", KeyAction::Capture}},
+        ScenarioHarness::kKeySettleMs, "-map office");
+    ASSERT_TRUE(run.windowAppeared) << game.LastErrors();
+
+    const Picture still = ReadPicture(game.Path("still.bmp"));
+    const Picture still2 = ReadPicture(game.Path("still2.bmp"));
+    const Picture turned = ReadPicture(game.Path("turned.bmp"));
+    const Picture walked = ReadPicture(game.Path("walked.bmp"));
+    const Picture walked2 = ReadPicture(game.Path("walked2.bmp"));
+    for (const Picture* p : {&still, &still2, &turned, &walked, &walked2})
+        ASSERT_EQ(p->width, kWidth) << "no picture";
+    // A view left alone stands still; the turn and the walk each change much of it, and the walk
+    // ends with the key.
+    const int settled = ComparePictures(still, still2).count;
+    EXPECT_LT(settled, 200);
+    EXPECT_GT(ComparePictures(still, turned).count, kWidth * kHeight / 8) << "the mouse did not turn the view";
+    EXPECT_GT(ComparePictures(turned, walked).count, kWidth * kHeight / 20) << "the forward key did not walk";
+    EXPECT_LT(ComparePictures(walked, walked2).count, 200) << "still walking after the key's release";
 }
 
 TEST(HudScenario, TheHeartMonitorIsDrawnOverTheWorldOnceThePlayerIsHurt)

@@ -1,6 +1,7 @@
 #include "support/ScenarioHarness.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -134,6 +135,14 @@ std::string XdotoolCommand(KeyAction action)
 }
 
 } // namespace
+
+KeyStep LookBy(int delayMs, double heading, double pitch)
+{
+    constexpr double kRadiansPerPixel = 0.005;
+    const long dx = std::lround(heading / kRadiansPerPixel);
+    const long dy = std::lround(pitch / kRadiansPerPixel);
+    return {delayMs, std::to_string(400 + dx) + " " + std::to_string(300 + dy), KeyAction::MouseMove};
+}
 
 ScenarioHarness::ScenarioHarness()
 {

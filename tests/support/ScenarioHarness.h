@@ -23,6 +23,12 @@ struct KeyStep {
     KeyAction action = KeyAction::Press;
 };
 
+// A mouse move that turns the player's look through the player view by the angles in radians at
+// its default scale (the heading grows with the way right, the pitch with the way down): the
+// pointer goes that far from the centre of the game's 800 x 600 window, where the view puts it
+// back every frame.
+KeyStep LookBy(int delayMs, double heading, double pitch);
+
 // How a key-driven run ends: the harness closes the game (SIGTERM, the close message), or the
 // steps make it quit by itself (a key bound to "quit").
 enum class KeyRunEnd { Close, Quit };

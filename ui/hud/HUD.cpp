@@ -11,6 +11,7 @@
 #include "game/GameApp.h"
 #include "game/GameServices.h"
 #include "objects/Client.h"
+#include "ui/MouseCursor.h"
 #include "ui/hud/CellSoundMixer.h"
 #include "ui/hud/CommandMenu.h"
 #include "ui/hud/HeartMonitor.h"
@@ -125,17 +126,20 @@ HUD::HUD(Char* player) : mPlayer(player)
     mExitButton->SetText(GetString("ui_exit"));
     mExitButton->SetFont(gGameApp ? gGameApp->GetFont(kExitFont) : nullptr);
 
+    mPlayerView = new PlayerView(player);
     mCameraView = new CameraView(player);
     mCommandMenu = new CommandMenu(1, 1);
     mCommandMenu->SetPlayer(player);
     mSoundMixer = new CellSoundMixer;
     mPanels[kPanel_CommandMenu] = mCommandMenu;
-    mPanels[kPanel_Main] = PlayerViewElement();
+    mPanels[kPanel_Main] = mPlayerView;
 
     if (player)
         player->SetSkinsParam(ViewsWithout(*player));
     if (GEngine* engine = Engine())
         engine->mViewMask = 1;
+    if (gGameApp && gGameApp->mCursor)
+        gGameApp->mCursor->Hide();
     for (int g = 0; g < kGaugeCount; ++g)
         CreateItemGauge(g);
     mCurrentGauge = kNoGauge;
@@ -165,6 +169,8 @@ HUD::~HUD()
     delete mTutorialText;
     for (HudElement* gauge : mGauges)
         delete gauge;
+    if (gGameApp && gGameApp->mCursor)
+        gGameApp->mCursor->Show();
     if (HudState::mHud == this) {
         HudState::mHud = nullptr;
         HudState::mPlayer = nullptr;
@@ -252,21 +258,10 @@ void HUD::UpdateItemState()
 
 int HUD::IsPlayerDown() const { return !mPlayer || mPlayer->mHealth.Get() <= kDownHealth; }
 
-HudElement* HUD::PlayerViewElement() const { return mPlayerView; }
-
 void HUD::DrawMainView()
 {
-    if (mPanels[kPanel_Main]) {
+    if (mPanels[kPanel_Main])
         mPanels[kPanel_Main]->Draw();
-        return;
-    }
-    // Until the player view stands in the main panel, the client's own world view serves.
-    Client* client = GetClient();
-    if (!client)
-        return;
-    mRenderingMainView = 1;
-    client->DrawWorldView();
-    mRenderingMainView = 0;
 }
 
 Vector3 HUD::GetEyePoint() const { return mPlayer ? mPlayer->GetAimPosition() : Vector3(); }
@@ -287,8 +282,7 @@ void HUD::Update()
         return;
     UpdateItemState();
     mVoiceQueue.Update();
-    if (IsPlayerDown() && mPanels[kPanel_Main] == PlayerViewElement() &&
-        mPanels[kPanel_Main] != mCameraView) {
+    if (IsPlayerDown() && mPanels[kPanel_Main] == mPlayerView) {
         mCameraView->Start();
         mPanels[kPanel_Main] = mCameraView;
     }
@@ -304,7 +298,7 @@ void HUD::Update()
     if (mPlayer)
         mPlayer->SetActions(HudState::mPendingActions);
     HudState::mPendingActions = 0;
-    if (cell && mPanels[kPanel_Main] == PlayerViewElement())
+    if (cell && mPanels[kPanel_Main] == mPlayerView)
         PlaceListenerAndLook(cell);
     mHeartMonitor->Update();
     const int counted = DrainGameEvents();

@@ -137,9 +137,7 @@ public:
     void SetRenderingMainView(int on) { mRenderingMainView = on; }
 
 private:
-    // The player view as the panel it stands in.
-    HudElement* PlayerViewElement() const;
-    // Panel 3, or without a player view there the client's own world view.
+    // Panel 3: the player view, or once the player is down the camera view.
     void DrawMainView();
     void PlaceModeAndBrackets();
     int IsPlayerDown() const;

@@ -54,7 +54,11 @@ int PlayerHealth()
 }
 
 // The HUD's flag while the client renders the world through the main view.
-void SetRenderingMainView(int) {}
+void SetRenderingMainView(int on)
+{
+    if (HudState::mHud)
+        HudState::mHud->SetRenderingMainView(on);
+}
 
 int ColourByte(float value)
 {

@@ -80,9 +80,17 @@ static_assert(sizeof kButtons / sizeof kButtons[0] == PlayerView::kButton_QuitPr
 // The gun2 selection: the handgun's inventory index.
 constexpr int kSecondaryItem = 7;
 
-// The HUD's remote view; nothing until the HUD has one.
-void ToggleRemoteView(HUD*) {}
-void SelectRemoteOfficer(HUD*, int) {}
+void ToggleRemoteView(HUD* hud)
+{
+    if (hud)
+        hud->ToggleRemoteView();
+}
+
+void SelectRemoteOfficer(HUD* hud, int slot)
+{
+    if (hud)
+        hud->SelectRemoteOfficer(slot, 1);
+}
 
 float ScaleVariable(const char* name)
 {

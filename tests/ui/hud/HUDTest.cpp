@@ -16,6 +16,7 @@
 #include "menus/Career.h"
 #include "menus/MissionRecord.h"
 #include "ui/BriefingScreen.h"
+#include "ui/MouseCursor.h"
 #include "ui/ScreenStack.h"
 #include "ui/hud/HeartMonitor.h"
 #include "ui/hud/HudElement.h"
@@ -34,6 +35,8 @@ protected:
     {
         UseDisplay();
         app->InitSound();
+        // As the application's start shows it.
+        app->mCursor->Show();
     }
     void SetUp() override
     {
@@ -111,6 +114,15 @@ TEST_F(HUDTest, AHiddenHudNeitherUpdatesDrawsNorTakesInput)
     EXPECT_EQ(HudState::mPendingActions, 0u);
     EXPECT_EQ(hud()->OnKeyDown('W', 0), 1);
     EXPECT_EQ(hud()->OnMouseMove({10, 10}), 1);
+}
+
+TEST_F(HUDTest, TheCursorIsHiddenWhileThePlayerHasAHud)
+{
+    EXPECT_FALSE(app->mCursor->IsVisible()) << "the mouse looks in play";
+    Run("ent Petrov delete");
+    Seconds(0.3f);
+    ASSERT_EQ(app->mClient->GetHud(), nullptr);
+    EXPECT_TRUE(app->mCursor->IsVisible()) << "back once the HUD has gone";
 }
 
 TEST_F(HUDTest, ViewSizeButtonsAreTakenPressedAndReleased)
