@@ -17,6 +17,7 @@
 #include "game/Console.h"
 #include "game/DebugTrace.h"
 #include "game/GameAppFixture.h"
+#include "objects/Client.h"
 
 namespace {
 
@@ -46,9 +47,12 @@ protected:
         UseDemoSources();
         LaunchMap("office");
         ASSERT_NE(app->mServer, nullptr);
-        // A few frames, so that the start's own traces (the HUD has the player take out his
-        // primary weapon) are over before the test's are kept.
-        for (int i = 0; i < 5; ++i)
+        // The start's own traces (the HUD has the player take out his primary weapon and stand
+        // idle) are over before the test's are kept.
+        ASSERT_NE(app->mClient, nullptr);
+        TickAfter(20);
+        app->mClient->HideHud();
+        for (int i = 0; i < 60; ++i)
             TickAfter(20);
         ai = gAIEntity;
         ASSERT_NE(ai, nullptr);
