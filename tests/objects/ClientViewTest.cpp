@@ -9,6 +9,7 @@
 #include "engine/Camera.h"
 #include "game/OfficeGameFixture.h"
 #include "support/DemoMapPeople.h"
+#include "ui/hud/HudState.h"
 
 namespace {
 
@@ -31,9 +32,10 @@ TEST_F(ClientViewTest, TheCameraFollowsTheLocalCharactersAimEveryFrame)
         float heading;
         float pitch;
     } aims[] = {{0.0f, 0.0f}, {1.2f, 0.3f}, {-2.5f, -0.6f}};
+    // The player view aims the camera by the HUD's local aim, as the mouse turns it.
     for (const auto& aim : aims) {
-        player->mAimHeading = aim.heading;
-        player->mAimPitch = aim.pitch;
+        HudState::mAimHeading = aim.heading;
+        HudState::mAimPitch = aim.pitch;
         TickAfter(20);
         TickAfter(20);
         const Camera& camera = *app->mCamera;
