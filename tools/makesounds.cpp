@@ -124,6 +124,9 @@ const ToneSeries* QuietSeries(int number)
     return nullptr;
 }
 
+// The bomb's tone lies off every dialog series.
+constexpr double kBombTonePitch = 700.0;
+
 double DialogTonePitch(const std::string& name)
 {
     if (name.size() != 5 || name[0] != 'A' || name.find_first_not_of("0123456789", 1) != std::string::npos)
@@ -291,6 +294,7 @@ int main(int argc, char** argv)
         const double pitch = DialogTonePitch(name);
         const Samples samples = pitch > 0.0               ? Tone(0.6, pitch, DialogToneLevel(name))
                                 : name == "snd_lock_pick" ? LockPick()
+                                : name == "snd_bomb_tone" ? Tone(1.0, kBombTonePitch)
                                 : IsCharacterSound(name)  ? SoundFor(name, NameSeed(name))
                                                           : SoundFor(name, seed++);
         ok = ok && WriteBoth(dir, name, samples);
