@@ -104,17 +104,20 @@ double Music(double t, Noise&)
 }
 
 // The dialog lines "A2001" on: a steady tone whose pitch tells the line (880 Hz, then 220 Hz higher
-// for each number) and two quiet series a tenth as loud, so that the people's talk stays among the
-// office's own sounds: the hostages' and civilians' from "A2101" (990 Hz, then 220 Hz higher each)
-// and the suspects' from "A2201" (935 Hz, then 220 Hz higher each), no two lines of a mission sharing
-// a pitch; the menus' voice-overs and citations "A9001" on from 330 Hz, 55 Hz apart; 0 for any
+// for each number) and three quiet series a tenth as loud, so that the people's talk stays among
+// the office's own sounds: the hostages' and civilians' from "A2101" (990 Hz, then 220 Hz higher
+// each), the suspects' from "A2201" (935 Hz, then 220 Hz higher each) and the officers' from
+// "A2301" (907.5 Hz, then 110 Hz higher each), no two lines of a mission sharing a pitch; the
+// menus' voice-overs and citations "A9001" on from 330 Hz, 55 Hz apart; 0 for any
 // other name. The earlier lines keep the plain beep.
 struct ToneSeries {
     int first;
     int last;
     double base;
+    double step;
 };
-constexpr ToneSeries kQuietSeries[] = {{2101, 2200, 990.0}, {2201, 2300, 935.0}};
+constexpr ToneSeries kQuietSeries[] = {
+    {2101, 2200, 990.0, 220.0}, {2201, 2300, 935.0, 220.0}, {2301, 2399, 907.5, 110.0}};
 
 const ToneSeries* QuietSeries(int number)
 {
@@ -133,7 +136,7 @@ double DialogTonePitch(const std::string& name)
         return 0.0;
     const int number = std::stoi(name.substr(1));
     if (const ToneSeries* series = QuietSeries(number))
-        return series->base + 220.0 * (number - series->first);
+        return series->base + series->step * (number - series->first);
     if (number > 9000)
         return 330.0 + 55.0 * (number - 9001);
     return number > 2000 ? 880.0 + 220.0 * (number - 2001) : 0.0;

@@ -210,6 +210,61 @@ TEST_F(DemoTables, PresentationSoundAndDialogTablesLoad)
     EXPECT_STREQ(dialog->Lookup("nobody", "says", "this")->key.Text(), "default.default.default");
 }
 
+// Every line the officers and their elements speak is found under each of the three team nouns
+// with each case it is spoken with, and each key (each slot word for "DOWN") has a sound of its
+// own that the other nouns and cases share.
+TEST_F(DemoTables, EveryOfficerLineIsFoundUnderEachTeamNounWithASoundOfItsOwn)
+{
+    DialogDataTable* dialog = Get<DialogDataTable>("Dialog.dat");
+    ASSERT_NE(dialog, nullptr);
+    const std::vector<std::string> defaults = {"STEALTH", "DYNAMIC"};
+    const std::vector<std::string> all = {"ALL"};
+    const std::vector<std::string> weapon = {"ARMED", "UNARMED"};
+    const struct {
+        const char* key;
+        std::vector<std::string> cases;
+    } lines[] = {
+        {"DOWN", {"RED_1"}}, {"DOWN", {"RED_2"}}, {"DOWN", {"BLUE_1"}}, {"DOWN", {"BLUE_2"}},
+        {"SHOT_OFFICER", {"OFF_HIM"}}, {"COMPROMISED", defaults}, {"SUS_COMPLIED", all},
+        {"SUSPECT_NEUT", {"STEALTH"}}, {"SUSPECT_DOWN", {"STEALTH"}}, {"SUS_SECURED", all},
+        {"HOST_CONTACT", defaults}, {"CIVI_CONTACT", defaults}, {"HOST_COMPLIED", all}, {"CIVI_COMPLIED", all},
+        {"HOST_NEUT", all}, {"HOST_DOWN", all}, {"HOST_SECURED", all}, {"CIVI_NEUT", all}, {"CIVI_DOWN", all},
+        {"CIVI_SECURED", all}, {"MULTI_DOWN", all}, {"SUS_COMPLY_1", weapon}, {"SUS_COMPLY_2", weapon},
+        {"SUS_COMPLY_3", weapon}, {"HOST_COMPLY_1", weapon}, {"HOST_COMPLY_2", weapon},
+        {"HOST_COMPLY_3", weapon}, {"CIVI_COMPLY_1", weapon}, {"CIVI_COMPLY_2", weapon},
+        {"CIVI_COMPLY_3", weapon}, {"HOST_RELEASE", all}, {"DYNAMIC_ENTRY", {"RANDOM_1", "RANDOM_2", "RANDOM_3"}},
+        {"OPEN_DOOR_CENTE", defaults}, {"OPEN_DOOR_RIGHT", defaults}, {"OPEN_DOOR_LEFT", defaults},
+        {"PIE_CLEAR", defaults}, {"STK_EXT_DOROPEN", defaults}, {"STK_INT_DOROPEN", defaults},
+        {"DISABLE_YES", all}, {"RESTRAIN_NOT", all}, {"MIRROR_THR_WEAP", defaults}, {"MIRROR_THR_+1", defaults},
+        {"MIRROR_CIVI_THR", defaults}, {"MIRROR_C_T_+", defaults}, {"MIRROR_C_T_++", defaults},
+        {"MIRROR_HOST_THR", defaults}, {"MIRROR_H_T_++", defaults}, {"MIRROR_H_T_+", defaults},
+        {"MIRROR_SUS", defaults}, {"MIRROR_CIV_SUS", defaults}, {"MIRROR_HOST_SUS", defaults},
+        {"MIRROR_CLEAR", defaults}, {"MIRROR_CIVI", defaults}, {"MIRROR_CIVI_+1", defaults},
+        {"MIRROR_HOST", defaults}, {"MIRROR_HOST_+1", defaults}, {"DEPLOY_NO_BANG", defaults},
+        {"DEPLOY_NO_GAS", defaults}, {"DEPLOY_NO_CHEM", defaults}, {"DEPLOY_NO_C2", defaults},
+        {"DEPLOY_NO_1OZ", defaults}, {"FALL_IN_REMIND", {"RANDOM_1", "RANDOM_2"}}, {"STK_INT_DONE", defaults},
+        {"STK_EXT_DONE", defaults}, {"CLEARED", defaults}, {"FALL_IN_REPLY", defaults},
+        {"OFFICER_DOWN", defaults},
+    };
+    std::set<ResourceHandle> sounds;
+    for (const auto& line : lines) {
+        ResourceHandle sound = 0;
+        for (const char* noun : {"ELEMENT", "RED_TEAM", "BLUE_TEAM"}) {
+            for (const std::string& c : line.cases) {
+                const DialogMessage* m = dialog->Lookup(noun, line.key, c.c_str());
+                ASSERT_NE(m, nullptr);
+                ASSERT_STRNE(m->key.Text(), "default.default.default") << noun << " " << line.key << " " << c;
+                ASSERT_FALSE(m->lines.empty());
+                EXPECT_NE(m->lines[0]->soundData, ResourceHandle(0)) << noun << " " << line.key << " " << c;
+                if (!sound)
+                    sound = m->lines[0]->soundData;
+                EXPECT_EQ(m->lines[0]->soundData, sound) << noun << " " << line.key << " " << c;
+            }
+        }
+        EXPECT_TRUE(sounds.insert(sound).second) << line.key << " shares its sound";
+    }
+}
+
 // Every character skin names a footstep prefix whose steps the sound table holds for both gaits,
 // the default floor, carpet and wood, three of each; makesounds draws each its own sound.
 TEST_F(DemoTables, EachCharacterSkinsFootstepPrefixHasItsStepSounds)
