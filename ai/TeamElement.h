@@ -127,6 +127,9 @@ public:
     // this form nothing follows; the engagement comes with the element's own work.
     static void Report(int index, AICharacter* threat);
 
+    // The director's element of the index (0 red, 1 blue, 2 the whole team); null for another.
+    static TeamElement* At(int index);
+
     // --- The officers' entry points by element index. An index outside 0..2 does nothing or
     // answers as each says; in this form the steps they start come with the element's own work.
     // A member has reached its spot.
