@@ -80,12 +80,12 @@ protected:
                 return &ai->mWaypoints[i];
         return nullptr;
     }
-    // The traced texts other than the server's own notes.
+    // The traced texts other than the server's own notes and the animations people start.
     static std::vector<std::string> Reports()
     {
         std::vector<std::string> out;
         for (const std::string& text : sTraces)
-            if (text.rfind("Server: ", 0) != 0)
+            if (text.rfind("Server: ", 0) != 0 && text.rfind("Playing anim ", 0) != 0)
                 out.push_back(text);
         return out;
     }

@@ -194,13 +194,13 @@ TEST_F(CareerTest, SerialAndYearsAreFormattedWithTheirLabels)
     EXPECT_EQ(CaptureFatal([&] { career().GetOfficerSerial(0); }), "Attempt to access non-existent officer (number=0)");
 }
 
-// The demo's loadouts: (MP5,4,2,1) (M4,3,2,0) (MP5,3,2,0) (Benelli,2,3,1) (MP5S,3,2,0); its guns: M4
+// The demo's loadouts: (MP5,4,2,1) (M4,3,2,0) (Benelli,2,3,1) (MP5,3,2,0) (MP5S,3,0,0); its guns: M4
 // (223,4,30) and (); MP5 and MP5S (..,4,30) (..,2,30); Benelli (buckshot,7,28) (breaching,7,14); 1911
 // (45FMJ,3,7) and ().
 TEST_F(CareerTest, LoadoutsComeFromTheFirstMissionAndTheGuns)
 {
     Career& c = career();
-    const int weapons[] = {kLoadoutWeapon_MP5, kLoadoutWeapon_M4, kLoadoutWeapon_MP5, kLoadoutWeapon_Benelli,
+    const int weapons[] = {kLoadoutWeapon_MP5, kLoadoutWeapon_M4, kLoadoutWeapon_Benelli, kLoadoutWeapon_MP5,
                            kLoadoutWeapon_MP5S};
     for (int r = 0; r < kRoleCount; ++r)
         EXPECT_EQ(c.GetLoadoutWord(kRole_Leader + r), weapons[r]) << r;
@@ -211,7 +211,8 @@ TEST_F(CareerTest, LoadoutsComeFromTheFirstMissionAndTheGuns)
                   {14, 2}, {15, 3}, {16, 0}, {17, 4}, {18, 2}, {5, 0}, {19, 0}};
     for (const Case& k : leader)
         EXPECT_EQ(c.GetLoadoutItem(kRole_Leader, k.kind), k.value) << k.kind;
-    EXPECT_EQ(c.GetLoadoutItem(kRole_Blue1, kLoadoutKind_CSGas), 3);
+    EXPECT_EQ(c.GetLoadoutItem(kRole_Red2, kLoadoutKind_CSGas), 3);
+    EXPECT_EQ(c.GetLoadoutItem(kRole_Blue2, kLoadoutKind_CSGas), 0);
     EXPECT_EQ(c.GetLoadoutWord(67), 0);
     EXPECT_EQ(c.GetLoadoutItem(73, 6), 0);
 
@@ -284,12 +285,12 @@ TEST_F(CareerTest, LoadoutItemsKeepTheirLimits)
 TEST_F(CareerTest, PrimaryWeaponsCycleAndCopyToEveryRole)
 {
     Career& c = career();
-    c.mLoadouts[2].mWords[0] = 3;
-    c.IncPrimary(kRole_Red2);
-    EXPECT_EQ(c.GetLoadoutWord(kRole_Red2), 0);
-    c.DecPrimary(kRole_Red2);
-    EXPECT_EQ(c.GetLoadoutWord(kRole_Red2), 3);
-    c.AssignAll(kRole_Red2);
+    c.mLoadouts[3].mWords[0] = 3;
+    c.IncPrimary(kRole_Blue1);
+    EXPECT_EQ(c.GetLoadoutWord(kRole_Blue1), 0);
+    c.DecPrimary(kRole_Blue1);
+    EXPECT_EQ(c.GetLoadoutWord(kRole_Blue1), 3);
+    c.AssignAll(kRole_Blue1);
     for (int r = kRole_Leader; r <= kRole_Blue2; ++r) {
         EXPECT_EQ(c.GetLoadoutWord(r), 3) << r;
         EXPECT_EQ(c.GetLoadoutItem(r, kLoadoutKind_C2), 0) << r;

@@ -111,7 +111,7 @@ TEST_F(DemoTables, MapsStartWithTheOfficeAndItsEntryPoints)
     ASSERT_GE(maps->Count(), 1);
     MapEntry* office = maps->GetEntry(0);
     EXPECT_STREQ(office->name.Text(), "office");
-    EXPECT_STREQ(office->loadouts[3].rifle.Text(), "Benelli");
+    EXPECT_STREQ(office->loadouts[2].rifle.Text(), "Benelli");
     EXPECT_EQ(office->loadouts[0].counts[0], 4);
 
     MapLoadDataTable* loads = Get<MapLoadDataTable>("Maps.dat");
@@ -246,19 +246,20 @@ TEST_F(DemoTables, EveryOfficerLineIsFoundUnderEachTeamNounWithASoundOfItsOwn)
         {"STK_EXT_DONE", defaults}, {"CLEARED", defaults}, {"FALL_IN_REPLY", defaults},
         {"OFFICER_DOWN", defaults},
     };
-    std::set<ResourceHandle> sounds;
+    std::set<std::string> sounds;
     for (const auto& line : lines) {
-        ResourceHandle sound = 0;
+        std::string sound;
         for (const char* noun : {"ELEMENT", "RED_TEAM", "BLUE_TEAM"}) {
             for (const std::string& c : line.cases) {
                 const DialogMessage* m = dialog->Lookup(noun, line.key, c.c_str());
                 ASSERT_NE(m, nullptr);
                 ASSERT_STRNE(m->key.Text(), "default.default.default") << noun << " " << line.key << " " << c;
                 ASSERT_FALSE(m->lines.empty());
-                EXPECT_NE(m->lines[0]->soundData, ResourceHandle(0)) << noun << " " << line.key << " " << c;
-                if (!sound)
-                    sound = m->lines[0]->soundData;
-                EXPECT_EQ(m->lines[0]->soundData, sound) << noun << " " << line.key << " " << c;
+                const std::string name = m->lines[0]->soundName.Text();
+                EXPECT_NE(name, "") << noun << " " << line.key << " " << c;
+                if (sound.empty())
+                    sound = name;
+                EXPECT_EQ(name, sound) << noun << " " << line.key << " " << c;
             }
         }
         EXPECT_TRUE(sounds.insert(sound).second) << line.key << " shares its sound";
