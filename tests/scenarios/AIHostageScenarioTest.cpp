@@ -92,14 +92,15 @@ TEST(AIHostageScenario, TheClerkLeavesItsPlaceOnceARoundHitsTheHall)
 
     ScenarioHarness game;
     game.CaptureSound("heard.raw");
-    // The lobby's sounds are silenced and the lobby's people taken away; Petrov, too far from the clerk to see
+    // The lobby's sounds are silenced and the lobby's people and the team taken away; Petrov, too far from the clerk to see
     // or alert it, looks through the opened front door at it down the hall, hears one of its soft
     // lines said from where it stands (so that one of its own would be heard from there), fires
     // his M4 past it at the hall's east wall and looks back. The clerk at last is taken away, to
     // show where it stood in the picture.
     KeyRun run = game.RunScriptWithKeys(
         "mapkey +F1 \"ent office_clock_timer delete; ent lobby_vent delete; ent office_hum delete; "
-        "ent host0 delete; ent civilian delete; ent Petrov transitem M4; ent front_door Unlock; ent front_door open\"\n"
+        "ent host0 delete; ent civilian delete; ent Sato delete; ent Grimaldi delete; ent Voss delete; "
+        "ent Mbeki delete; ent Petrov transitem M4; ent front_door Unlock; ent front_door open\"\n"
         "mapkey +F2 \"ent Petrov set Pos 100 36 170\"\n"
         "mapkey +F3 \"ent Petrov aimat 1130 40 120; dialog FH1 DOWN RANDOM_1 clerk\"\n"
         "mapkey +F4 \"screenshot before.bmp; ent Petrov aimat 1160 50 181\"\n"

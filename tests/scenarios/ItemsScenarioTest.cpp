@@ -80,15 +80,19 @@ TEST(ItemsScenario, CuffsAThrowAndAPickedLock)
     ScenarioHarness game;
     game.CaptureSound("heard.raw");
     // Petrov starts with his rifle out and gets it back after the throw; he walks to the door
-    // with empty hands, as with a gun he would step sideways aiming at the door.
+    // with empty hands, as with a gun he would step sideways aiming at the door. The team, and
+    // before he goes to the door everyone who could walk into his view, are taken away; at the
+    // door the mouse turns him to the leaf (from his eye at 365 57 115 along +z to 388 48 160).
     KeyRun run = game.RunScriptWithKeys(
-        "mapkey +F5 \"ent host0 comply; ent Petrov transitem handcuffs\"\n"
+        "mapkey +F5 \"ent Sato delete; ent Grimaldi delete; ent Voss delete; ent Mbeki delete; "
+        "ent host0 comply; ent Petrov transitem handcuffs\"\n"
         "mapkey +F6 \"screenshot complying.bmp; ent Petrov useitem host0\"\n"
         "mapkey +F7 \"screenshot cuffed.bmp; ent Petrov transitem Flashbang\"\n"
         "mapkey +F8 \"ent Petrov useitem 60\"\n"
         "mapkey +F9 \"listents; savecon thrown.txt\"\n"
         "mapkey +F4 \"ent Petrov transitem None\"\n"
-        "mapkey +F10 \"ent Petrov moveto pn_lock\"\n"
+        "mapkey +F10 \"ent AI stop; ent civilian delete; ent clerk delete; ent guard0 delete; "
+        "ent Petrov set Pos 365 36 115\"\n"
         "mapkey +F11 \"ent Petrov transitem Toolkit\"\n"
         "mapkey +F12 \"screenshot shut.bmp; ent Petrov useitem front_door\"\n"
         "mapkey +J \"screenshot still.bmp\"\n"
@@ -100,6 +104,7 @@ TEST(ItemsScenario, CuffsAThrowAndAPickedLock)
          {8600, "F9"},
          {10000, "F4"},
          {11000, "F10"},
+         LookBy(12000, 0.4728, 0.176),
          {17000, "F11"},
          {18500, "F12"},
          {23000, "j"},
