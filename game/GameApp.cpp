@@ -914,14 +914,13 @@ int GameApp::OnWindowMessage(uint32_t message, WParam wParam, LParam)
 }
 
 void GameApp::OnMouseMove(WindowPoint point) { mWindows.DispatchFirst(point, &UIWindow::OnMouseMove); }
-void GameApp::OnLButtonDown(WindowPoint point) { MouseButton(point, &UIWindow::OnLButtonDown); }
-void GameApp::OnLButtonUp(WindowPoint point) { MouseButton(point, &UIWindow::OnLButtonUp); }
-void GameApp::OnMButtonDown(WindowPoint point) { MouseButton(point, &UIWindow::OnMButtonDown); }
-void GameApp::OnMButtonUp(WindowPoint point) { MouseButton(point, &UIWindow::OnMButtonUp); }
-void GameApp::OnRButtonDown(WindowPoint point) { MouseButton(point, &UIWindow::OnRButtonDown); }
-void GameApp::OnRButtonUp(WindowPoint point) { MouseButton(point, &UIWindow::OnRButtonUp); }
+void GameApp::OnLButtonDown(WindowPoint point) { MouseButton(point, &UIWindow::OnLButtonDown, 1, 1); }
+void GameApp::OnLButtonUp(WindowPoint point) { MouseButton(point, &UIWindow::OnLButtonUp, 1, 0); }
+void GameApp::OnMButtonDown(WindowPoint point) { MouseButton(point, &UIWindow::OnMButtonDown, 4, 1); }
+void GameApp::OnMButtonUp(WindowPoint point) { MouseButton(point, &UIWindow::OnMButtonUp, 4, 0); }
+void GameApp::OnRButtonDown(WindowPoint point) { MouseButton(point, &UIWindow::OnRButtonDown, 2, 1); }
+void GameApp::OnRButtonUp(WindowPoint point) { MouseButton(point, &UIWindow::OnRButtonUp, 2, 0); }
 
-void GameApp::MouseButton(WindowPoint point, MouseOperation operation) { mWindows.DispatchFirst(point, operation); }
 
 namespace {
 
@@ -955,6 +954,12 @@ void GameApp::OnKeyUp(int key, int keyData)
     key = PlainDigit(key);
     if (!mWindows.DispatchKeyUp(key, keyData) && mConsole && !HasHud())
         mConsole->RunKeyBinding(key, keyData, 0);
+}
+
+void GameApp::MouseButton(WindowPoint point, MouseOperation operation, int key, int down)
+{
+    if (!mWindows.DispatchFirst(point, operation) && mConsole && !HasHud())
+        mConsole->RunKeyBinding(key, 0, down);
 }
 
 void GameApp::OnChar(int character, int keyData) { mWindows.DispatchChar(character, keyData); }

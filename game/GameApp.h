@@ -230,8 +230,10 @@ public:
     void GrowView();
     void ShrinkView();
     void LaunchStep(int a, int b);
-    // Offers a button to the windows; during a game the HUD takes it and runs its binding.
-    void MouseButton(WindowPoint point, MouseOperation operation);
+    // Offers a button to the windows; during a game the HUD takes it and runs its binding, and a
+    // game without a HUD leaves the binding of the button's key (1 left, 2 right, 4 middle) to the
+    // console, as with the keys.
+    void MouseButton(WindowPoint point, MouseOperation operation, int key, int down);
     // Counts one world query for the statistics line.
     void CountTrace(TraceStatKind kind);
 

@@ -89,7 +89,7 @@ TEST(GunScenario, AnAimedShotIsHeardAndTheDroppedGunIsPickedUp)
         "mapkey +F10 \"screenshot fallen.bmp\"\n"
         "mapkey +F11 \"ent guard0 delete\"\n"
         "mapkey +F12 \"screenshot empty.bmp\"\n",
-        {{3000, "F1"}, LookBy(4500, 1.1526, 0.0355), {4750, "F8"}, {5000, "F3"}, {5100, "F9"}, {8500, "F10"}, {8600, "F4"},
+        {{3000, "F1"}, LookBy(3500, 1.1526, 0.0355), {4750, "F8"}, {5000, "F3"}, {5100, "F9"}, {8500, "F10"}, {8600, "F4"},
          {10000, "F5"}, {11500, "F6"}, {14000, "F7"}, {15000, "F11"}, {15500, "F12"}},
         ScenarioHarness::kKeySettleMs, "-map office");
     ASSERT_TRUE(run.windowAppeared) << game.LastErrors();

@@ -67,12 +67,12 @@ TEST(MenuVariablesScenario, TheMissionScreenShowsTheMissionAndTheElementItsFaces
     const Picture element = ReadPicture(game.Path("element.bmp"));
     ASSERT_GE(element.width, 800);
     // The roles and their officers: leader 7, red 19 and 20, blue 21 and 22; their primary
-    // weapons MP5, M4, MP5, Benelli, MP5S.
+    // weapons MP5, M4, Benelli, MP5, MP5S.
     const struct {
         const char* face;
         int weapon;
-    } roles[] = {{"face_officer07", 1}, {"face_officer19", 0}, {"face_officer20", 1},
-                 {"face_officer21", 2}, {"face_officer22", 3}};
+    } roles[] = {{"face_officer07", 1}, {"face_officer19", 0}, {"face_officer20", 2},
+                 {"face_officer21", 1}, {"face_officer22", 3}};
     const menu_art::Item& guns = art.at("weapon_primary");
     const int gunWidth = guns.width / guns.frames;
     for (int i = 0; i < 5; ++i) {
