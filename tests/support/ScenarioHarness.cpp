@@ -278,7 +278,7 @@ KeyRun ScenarioHarness::RunWithKeys(const std::string& arguments, const std::vec
 
     Remove("result.txt");
     // Runs side by side look for a free display from different numbers, so they rarely race.
-    RunShell("timeout -s KILL " + std::to_string(kKeyRunTimeLimit) +
+    RunShell("timeout -s KILL " + std::to_string(mKeyRunTimeLimit) +
              " xvfb-run -a -n $((100 + $$ % 800)) -s '-screen 0 1024x768x24' sh session.sh >xvfb.txt 2>&1");
 
     KeyRun run;
@@ -303,7 +303,7 @@ SecondCopyRun ScenarioHarness::RunSecondCopyInDisplay(const std::string& firstAr
     WriteFile("session.sh", session.str());
     for (const char* name : {"result.txt", "hidden.txt", "second-rc.txt", "shown.txt", "focused.txt", "ready.txt"})
         Remove(name);
-    RunShell("timeout -s KILL " + std::to_string(kKeyRunTimeLimit) +
+    RunShell("timeout -s KILL " + std::to_string(mKeyRunTimeLimit) +
              " xvfb-run -a -n $((100 + $$ % 800)) -s '-screen 0 1024x768x24' sh session.sh >xvfb.txt 2>&1");
 
     SecondCopyRun run;

@@ -106,6 +106,9 @@ public:
     // Key-driven runs given "-map" wait for the mission to be in play before their first step,
     // so the steps' delays count from then; this makes them count from the window again.
     void TimeStepsFromWindow() { mStepsFromWindow = true; }
+    // Key-driven runs from here on are killed after this many seconds in place of
+    // kKeyRunTimeLimit, for runs that play a whole mission.
+    void LimitKeyRunsTo(int seconds) { mKeyRunTimeLimit = seconds; }
 
     // "" when key-driven runs can run here; otherwise the reason (a missing tool) to skip with.
     static std::string KeyRunsUnavailable();
@@ -155,4 +158,5 @@ private:
     std::string mAudioDriver;
     std::string mRuntimeDir;
     bool mStepsFromWindow = false;
+    int mKeyRunTimeLimit = kKeyRunTimeLimit;
 };
