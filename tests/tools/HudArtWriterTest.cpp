@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <utility>
 
 namespace {
 
@@ -47,6 +48,8 @@ TEST(HudArtWriterTest, ReadsEveryKindAndQuotedNamesAndStopsAtTheFirstBadLine)
         "trace t 48 48 2 E03020 22 18 striped",
         "trace t 48 48 2 E03020 22",
         "panel \"unclosed 16 16 1 D0C030",
+        "reticle r 0 32 FFFFFF",                  // no width
+        "reticle r 32 32 white",
         "sprite s 8 8 1 000000",                  // unknown kind
     };
     for (const char* line : bad) {
@@ -99,6 +102,21 @@ TEST(HudArtWriterTest, TracesRunAlongTheirBaselineWithASpikeThatMovesFromFrameTo
         EXPECT_EQ(Rgb(flat, x, 41), 0xF01010u) << x;
         EXPECT_EQ(Rgb(flat, x, 40), kKey) << x << ": a flat line has nothing above it";
     }
+}
+
+TEST(HudArtWriterTest, ReticlesAreACrossOpenInTheMiddleAndKeyedAround)
+{
+    std::istringstream list("reticle \"UI_1911 REDICAL\" 33 33 40F040\n");
+    std::string error;
+    const auto items = hud_art::ReadList(list, &error);
+    ASSERT_EQ(items.size(), 1u) << error;
+    EXPECT_EQ(items[0].name, "UI_1911 REDICAL");
+    RgbaImage reticle = hud_art::Draw(items[0]);
+    ASSERT_EQ(reticle.width, 33);
+    for (const auto& [x, y] : {std::pair{0, 16}, std::pair{32, 16}, std::pair{16, 0}, std::pair{16, 32}})
+        EXPECT_EQ(Rgb(reticle, x, y), 0x40F040u) << "an arm at " << x << ", " << y;
+    EXPECT_EQ(Rgb(reticle, 16, 16), kKey) << "the middle stays open";
+    EXPECT_EQ(Rgb(reticle, 3, 3), kKey) << "keyed between the arms";
 }
 
 } // namespace

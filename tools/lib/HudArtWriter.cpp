@@ -57,6 +57,9 @@ bool ReadItem(const std::string& kind, std::istringstream& words, Item* item)
         item->width = frameWidth * item->frames;
         item->keyed = word == "keyed";
         ok = ok && item->baseline >= 0 && item->baseline < item->height;
+    } else if (kind == "reticle") {
+        item->kind = Kind::kReticle;
+        ok = static_cast<bool>(words >> std::quoted(item->name) >> item->width >> item->height >> colour);
     }
     return ok && ParseColour(colour, &item->colour) && item->width >= 1 && item->height >= 1 && item->frames >= 1;
 }
@@ -78,7 +81,7 @@ std::vector<Item> ReadList(std::istream& in, std::string* error)
             *error = "line " + std::to_string(number) +
                      ": expected \"panel NAME FRAME_WIDTH HEIGHT FRAMES RRGGBB\", \"background NAME WIDTH HEIGHT "
                      "RRGGBB\", \"bracket NAME WIDTH HEIGHT left|right RRGGBB\" or \"trace NAME FRAME_WIDTH HEIGHT "
-                     "FRAMES RRGGBB BASELINE AMPLITUDE panel|keyed\" with sizes and frames of at least 1";
+                     "FRAMES RRGGBB BASELINE AMPLITUDE panel|keyed\" or \"reticle NAME WIDTH HEIGHT RRGGBB\" with sizes and frames of at least 1";
             return items;
         }
         items.push_back(item);
@@ -129,12 +132,32 @@ RgbaImage DrawTrace(const Item& item)
     return image;
 }
 
+RgbaImage DrawReticle(int width, int height, uint32_t colour)
+{
+    RgbaImage image(width, height);
+    const int cx = width / 2;
+    const int cy = height / 2;
+    // The arms stop short of the middle, so that what is aimed at stays in sight.
+    const int gap = std::max(1, std::min(width, height) / 6);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const bool across = y == cy && std::abs(x - cx) > gap;
+            const bool down = x == cx && std::abs(y - cy) > gap;
+            if (across || down)
+                Put(image, x, y, colour);
+            else
+                PutKey(image, x, y);
+        }
+    return image;
+}
+
 RgbaImage Draw(const Item& item)
 {
     switch (item.kind) {
     case Kind::kBackground: return menu_art::DrawBackground(item.width, item.height, item.colour);
     case Kind::kBracket: return DrawBracket(item.width, item.height, item.right, item.colour);
     case Kind::kTrace: return DrawTrace(item);
+    case Kind::kReticle: return DrawReticle(item.width, item.height, item.colour);
     default: return menu_art::DrawStrip(item.width / item.frames, item.height, item.frames, item.colour);
     }
 }

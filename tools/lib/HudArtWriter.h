@@ -12,7 +12,7 @@
 // is not drawn is the magenta key colour of the menus' art, which the HUD switches on.
 namespace hud_art {
 
-enum class Kind { kPanel, kBackground, kBracket, kTrace };
+enum class Kind { kPanel, kBackground, kBracket, kTrace, kReticle };
 
 // One line of the list:
 // A NAME with spaces is written in double quotes.
@@ -20,6 +20,7 @@ enum class Kind { kPanel, kBackground, kBracket, kTrace };
 //   "background NAME WIDTH HEIGHT RRGGBB"
 //   "bracket NAME WIDTH HEIGHT left|right RRGGBB"   a square bracket opening to the given side
 //   "trace NAME FRAME_WIDTH HEIGHT FRAMES RRGGBB BASELINE AMPLITUDE panel|keyed"
+//   "reticle NAME WIDTH HEIGHT RRGGBB"   a cross of four arms with an open middle, keyed around
 // A trace is a line of the colour at height BASELINE with one spike of AMPLITUDE pixels per frame;
 // the spike moves along with the frame, so that no two frames are alike. "panel" lays it on a dark
 // panel, "keyed" on the key colour.
@@ -43,6 +44,7 @@ std::vector<Item> ReadList(std::istream& in, std::string* error);
 
 RgbaImage DrawBracket(int width, int height, bool right, uint32_t colour);
 RgbaImage DrawTrace(const Item& item);
+RgbaImage DrawReticle(int width, int height, uint32_t colour);
 // The picture an item names.
 RgbaImage Draw(const Item& item);
 

@@ -52,38 +52,6 @@ WindowPoint SpriteSize(ResourceHandle sprite)
     return size;
 }
 
-// One row of the gauge table: the gauge's kind, the game button that selects its item, the
-// inventory index whose count it shows and whether it shows the count.
-struct GaugeRow {
-    bool thrown;
-    int key;
-    int item;
-    int showsCount;
-};
-
-constexpr GaugeRow kGaugeTable[HUD::kGaugeCount] = {
-    {false, 15, 5, 0},  {false, 15, 6, 0},  {false, 15, 4, 0},  {false, 15, 8, 0},  {false, 16, 7, 0},
-    {true, 19, 3, 1},   {true, 20, 10, 1},  {true, 21, 9, 1},   {false, 22, 1, 1},  {false, 23, 2, 1},
-    {false, 24, 12, 1}, {false, 25, 11, 0}, {false, 17, 0, 1},  {false, 17, 0, 1},  {false, 17, 0, 1},
-    {false, 17, 0, 1},  {false, 17, 0, 1},  {false, 18, 0, 1},  {false, 18, 0, 1},  {false, 18, 0, 1},
-    {false, 18, 0, 1},  {false, 18, 0, 1},  {false, -1, 0, 1},  {false, -1, 0, 1},
-};
-// The gauges of the items: the first twelve rows, one per inventory index 1 to 12.
-constexpr int kItemGauges = 12;
-
-int GaugeOfItem(int item)
-{
-    if (item < 1 || item > kItemGauges)
-        return -1;
-    for (int g = 0; g < kItemGauges; ++g)
-        if (kGaugeTable[g].item == item)
-            return g;
-    return -1;
-}
-
-// The primary guns whose ammunition the weapon status shows.
-bool IsPrimaryGun(int item) { return item == 4 || item == 5 || item == 6 || item == 8; }
-
 HudItemIcon* IconOf(HudElement* gauge) { return dynamic_cast<HudItemIcon*>(gauge); }
 
 // Every view but the character's own, so that nobody sees the inside of his own head.
@@ -208,52 +176,6 @@ void HUD::PlaceModeAndBrackets()
     const int32_t halfH = static_cast<int32_t>(Height() / 2);
     mBracketPositions[0] = {halfW - kBracketSpread - (bracket.x >> 1), halfH - (bracket.y >> 1)};
     mBracketPositions[1] = {halfW + kBracketSpread - (bracket.x >> 1), halfH - (bracket.y >> 1)};
-}
-
-void HUD::CreateItemGauge(int number)
-{
-    if (number < 0 || number >= kGaugeCount)
-        return;
-    const GaugeRow& row = kGaugeTable[number];
-    HudElement* gauge = nullptr;
-    if (row.thrown) {
-        auto* thrown = new ThrowGauge;
-        thrown->Init(nullptr, 0, 0, row.key, row.item, row.showsCount, HudItemIcon::kState_Unavailable);
-        gauge = thrown;
-    } else {
-        auto* used = new ItemGauge;
-        used->Init(nullptr, 0, 0, row.key, row.item, row.showsCount, HudItemIcon::kState_Unavailable);
-        gauge = used;
-    }
-    delete mGauges[number];
-    mGauges[number] = gauge;
-}
-
-void HUD::UpdateItemState()
-{
-    if (!mPlayer)
-        return;
-    const int next = mPlayer->GetNextItemIndex();
-    const int selected = mPlayer->GetSelectedItemIndex();
-    int shown = mShownItem;
-    if (next != 0xFF && next != selected)
-        shown = next;
-    else if (mShownItem != selected)
-        shown = selected;
-    if (shown != mShownItem) {
-        mShownItem = shown;
-        const int gauge = GaugeOfItem(shown);
-        if (gauge >= 0) {
-            mCurrentGauge = gauge;
-            if (IsPrimaryGun(shown))
-                mWeaponGroup = shown;
-        }
-        if (mCurrentGauge != kNoGauge)
-            mPanels[kPanel_Gauge] = mGauges[mCurrentGauge];
-    }
-    for (HudElement* gauge : mGauges)
-        if (gauge)
-            gauge->SetDimmed(0);
 }
 
 int HUD::IsPlayerDown() const { return !mPlayer || mPlayer->mHealth.Get() <= kDownHealth; }
@@ -414,8 +336,6 @@ void HUD::CheckGas()
     }
 }
 
-void HUD::DrawUseProgress() {}
-
 // --- Buttons and input
 
 int HUD::HandleCommand(int button, int pressed)
@@ -475,15 +395,8 @@ int HUD::CollectDrawables(RenderObject** out, int capacity)
     int count = 0;
     if (mPanels[kPanel_Main])
         count = std::clamp(mPanels[kPanel_Main]->CollectDrawables(out, capacity), 0, capacity);
-    if (mWeaponStatusShown) {
-        for (int g = kGaugeCount - 1; g >= 0 && count < capacity; --g)
-            if (HudItemIcon* icon = IconOf(mGauges[g]))
-                count += std::clamp(icon->CollectDrawables(out + count, capacity - count), 0, capacity - count);
-        GEngine* engine = Engine();
-        for (int side = 0; engine && engine->mScreenSprite && side < 2; ++side)
-            if (mBracketSprites[side])
-                engine->BlitSprite(engine->mScreenSprite, mBracketSprites[side], &mBracketPositions[side], nullptr);
-    }
+    if (mWeaponStatusShown)
+        count += CollectWeaponStatus(out + count, capacity - count);
     return count;
 }
 

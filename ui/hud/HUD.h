@@ -136,6 +136,12 @@ public:
     // Set by the main view while the client renders the world through it.
     void SetRenderingMainView(int on) { mRenderingMainView = on; }
 
+    // Item gauges.
+    HudElement* GetGauge(int number) const { return number >= 0 && number < kGaugeCount ? mGauges[number] : nullptr; }
+    int GetWeaponGroup() const { return mWeaponGroup; }
+    // The gauge of inventory index 1 to 12, else -1.
+    static int GaugeOfItem(int item);
+
 private:
     // Panel 3: the player view, or once the player is down the camera view.
     void DrawMainView();
@@ -189,4 +195,9 @@ private:
     ResourceHandle mGasWarningSound = 0;
     // Scratch for the tutorial message, so that the frame allocates nothing.
     char mTutorialMessage[kMaxTutorialMessage] = {};
+
+    // Item gauges: the weapon-status display's icons, each answering how many objects it wrote.
+    int CollectWeaponStatus(RenderObject** out, int capacity);
+    int WriteIcon(int gauge, RenderObject** out, int capacity);
+    int WriteAmmoIcons(int gun, RenderObject** out, int capacity);
 };

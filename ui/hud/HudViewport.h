@@ -66,6 +66,8 @@ public:
     // radians: colour scale and overlay by the effect, the listener (main view) or the small
     // viewport, the clearing, the frame, the client's world render with the HUD's drawables.
     virtual void RenderView(const Vector3& from, const Vector3& to, float roll);
+    // The rectangle a small view renders into, as its owner lays it out.
+    void SetViewport(const WindowRect& rect) { mViewport = rect; }
 
     // Starts view effect 1 to 5 from now; other modes are ignored.
     void SetEffect(int mode);

@@ -21,6 +21,13 @@ TutorialText::TutorialText(HUD* hud, const char* text, const WindowRect& box, co
     : mHud(hud), mText(text ? text : ""), mFont(gGameApp ? gGameApp->GetFont(fontName) : nullptr), mBox(box),
       mExpiry(GameApp::mGameTime + Duration())
 {
+    if (!mFont)
+        return;
+    const WindowRect within{mBox.left, 0, mBox.right, mBox.bottom};
+    const int lines = mFont->MeasureBlockLines(mText.Text(), within, WindowPoint{});
+    const int height = mFont->GetHeight();
+    mBox.top = mBox.bottom - (height + kLineGap) * (lines + 2);
+    mTextRect = {mBox.left + height, mBox.top + height, mBox.right + height, mBox.bottom + height};
 }
 
 void TutorialText::Draw()
@@ -30,7 +37,7 @@ void TutorialText::Draw()
         return;
     engine->FillSprite(engine->mScreenSprite, kBoxColour, &mBox, 0.5f);
     if (mFont)
-        mFont->DrawText(mText.Text(), engine->mScreenSprite, WindowPoint{}, mBox, 2, 0);
+        mFont->DrawText(mText.Text(), engine->mScreenSprite, WindowPoint{}, mTextRect, 2, 0);
 }
 
 void TutorialText::Update()
