@@ -292,6 +292,7 @@ void HUD::Draw()
     UpdateItemState();
     if (!IsPlayerDown()) {
         DrawMainView();
+        DrawWeaponStatusPictures();
         for (int p = kPanel_Main - 1; p >= 0; --p)
             if (mPanels[p])
                 mPanels[p]->Draw();

@@ -200,4 +200,9 @@ private:
     int CollectWeaponStatus(RenderObject** out, int capacity);
     int WriteIcon(int gauge, RenderObject** out, int capacity);
     int WriteAmmoIcons(int gun, RenderObject** out, int capacity);
+    // The icons' pictures and the brackets of the last collection again, after the world render:
+    // a hardware frame's picture covers what was blitted during it.
+    void DrawWeaponStatusPictures();
+    int8_t mStatusIcons[kGaugeCount] = {};
+    int32_t mStatusIconCount = 0;
 };

@@ -154,7 +154,10 @@ int HUD::WriteIcon(int gauge, RenderObject** out, int capacity)
     HudItemIcon* icon = gauge >= 0 && gauge < kGaugeCount ? IconOf(mGauges[gauge]) : nullptr;
     if (!icon || capacity <= 0)
         return 0;
-    return std::clamp(icon->CollectDrawables(out, capacity), 0, capacity);
+    const int written = std::clamp(icon->CollectDrawables(out, capacity), 0, capacity);
+    if (written > 0 && mStatusIconCount < kGaugeCount)
+        mStatusIcons[mStatusIconCount++] = static_cast<int8_t>(gauge);
+    return written;
 }
 
 int HUD::WriteAmmoIcons(int gun, RenderObject** out, int capacity)
@@ -188,6 +191,7 @@ int HUD::CollectWeaponStatus(RenderObject** out, int capacity)
         if (icon->GetItem())
             icon->SetCount(mPlayer->GetItemCount(icon->GetItem()));
     }
+    mStatusIconCount = 0;
     const int selected = mPlayer->GetSelectedItemIndex();
     bool primaryShown = false;
     bool secondaryShown = false;
@@ -217,4 +221,17 @@ int HUD::CollectWeaponStatus(RenderObject** out, int capacity)
         if (mBracketSprites[side])
             engine->BlitSprite(engine->mScreenSprite, mBracketSprites[side], &mBracketPositions[side], nullptr);
     return count;
+}
+
+void HUD::DrawWeaponStatusPictures()
+{
+    GEngine* engine = EngineGlobals::mApplication;
+    if (!mWeaponStatusShown || !engine || !engine->mScreenSprite)
+        return;
+    for (int i = 0; i < mStatusIconCount; ++i)
+        if (HudItemIcon* icon = IconOf(mGauges[mStatusIcons[i]]))
+            icon->DrawPicture();
+    for (int side = 0; side < 2; ++side)
+        if (mBracketSprites[side])
+            engine->BlitSprite(engine->mScreenSprite, mBracketSprites[side], &mBracketPositions[side], nullptr);
 }

@@ -58,6 +58,8 @@ public:
     // Prints the count into the sprite when it shows counts and the count is 0 to 999, wiping
     // out the count printed before; a count of 0 makes the icon unavailable.
     virtual void SetCount(int count);
+    // The picture alone straight onto the back buffer, for a render that cannot show blits.
+    void DrawPicture() { mPicture.mSprite.Draw(nullptr); }
 
     void SetState(int state) { mState = state; }
     int GetKey() const { return mKey; }

@@ -17,6 +17,7 @@
 #include "engine/BitmapSurface.h"
 #include "engine/EngineGlobals.h"
 #include "engine/Sprite.h"
+#include "game/EntityServices.h"
 #include "game/OfficeGameFixture.h"
 #include "objects/Client.h"
 #include "ui/hud/HUD.h"
@@ -233,6 +234,24 @@ TEST_F(ItemGaugeTest, TheWeaponStatusShowsTheGunsInHandWithTheirAmmunitionOrTheP
     hud()->SetRenderingMainView(1);
     EXPECT_LE(hud()->CollectDrawables(few, 3), 3) << "never past the room it is given";
     hud()->SetRenderingMainView(0);
+}
+
+TEST_F(ItemGaugeTest, AThrowWoundUpOnTheClientLeavesPetrovsHandAsAFlashbang)
+{
+    ASSERT_TRUE(TakeOut("Flashbang"));
+    const int carried = player()->GetItemCount(Index("Flashbang"));
+    app->mClient->SetButton(ThrowGauge::kUseButton, 1);
+    for (int i = 0; i < 50; ++i)
+        TickAfter(20);
+    app->mClient->SetButton(ThrowGauge::kUseButton, 0);
+    bool thrown = false;
+    for (int i = 0; i < 150 && !thrown; ++i) {
+        TickAfter(20);
+        EntityIterator entities;
+        thrown = entities.NextOfClass("flashbang") != nullptr;
+    }
+    EXPECT_TRUE(thrown) << "no flashbang in the world";
+    EXPECT_EQ(player()->GetItemCount(Index("Flashbang")), carried - 1);
 }
 
 } // namespace
