@@ -27,7 +27,7 @@ TEST_F(CellEntityTest, EachRoomOfTheMapAnswersForItsPoints)
     };
     const Room rooms[] = {{"lobby", {192, 64, 160}, 0},
                           {"hall", {776, 64, 160}, 0},
-                          {"backoffice", {584, 64, 392}, 1},
+                          {"backoffice", {584, 64, 392}, 0},
                           {"dock", {972, 80, 392}, 1},
                           {"yard", {1360, 64, 276}, 0}};
     Tick();

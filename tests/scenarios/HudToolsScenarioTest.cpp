@@ -1,6 +1,6 @@
 // The HUD's tools in the real program on the demo's office, driven by bound keys: the weapon status
 // shows Petrov's MP5 with the count of its rounds printed into the ammunition icon, a flashbang
-// wound up by holding the left button is thrown, and the back office's gas sounds the warning tone
+// wound up by holding the left button is thrown, and the loading dock's gas sounds the warning tone
 // and shows the gas strip until Petrov leaves it.
 
 #include <gtest/gtest.h>
@@ -111,7 +111,7 @@ TEST(HudToolsScenario, HoldingTheLeftButtonWithTheFlashbangThrowsIt)
         << "no flashbang thrown:\n" << game.ReadFile("after.txt");
 }
 
-TEST(HudToolsScenario, TheBackOfficesGasSoundsTheWarningAndShowsTheStrip)
+TEST(HudToolsScenario, TheDocksGasSoundsTheWarningAndShowsTheStrip)
 {
     std::string unavailable = ScenarioHarness::KeyRunsUnavailable();
     if (!unavailable.empty())
@@ -120,7 +120,7 @@ TEST(HudToolsScenario, TheBackOfficesGasSoundsTheWarningAndShowsTheStrip)
     ScenarioHarness game;
     game.CaptureSound("heard.raw");
     KeyRun run = game.RunScriptWithKeys(std::string("mapkey +F1 \"") + kQuiet + "\"\n" +
-                                            "mapkey +F2 \"ent Petrov set Pos 584 36 392\"\n"
+                                            "mapkey +F2 \"ent Petrov set Pos 972 36 392\"\n"
                                             "mapkey +F3 \"ent Petrov set Pos 192 36 160\"\n",
                                         {{1500, "F1"},
                                          {2600, "lobby.bmp", KeyAction::Capture},
@@ -148,7 +148,7 @@ TEST(HudToolsScenario, TheBackOfficesGasSoundsTheWarningAndShowsTheStrip)
         return changed;
     };
     EXPECT_LT(stripChanges("lobby.bmp", "lobby2.bmp"), 10);
-    EXPECT_GT(stripChanges("gas.bmp", "gas2.bmp"), 100) << "no gas strip in the back office";
+    EXPECT_GT(stripChanges("gas.bmp", "gas2.bmp"), 100) << "no gas strip in the dock";
     EXPECT_LT(stripChanges("left.bmp", "left2.bmp"), 10) << "the strip stayed after leaving";
 
     // The warning's two tones from the move in until the move out, and not before or after.
