@@ -117,7 +117,8 @@ struct ToneSeries {
     double step;
 };
 constexpr ToneSeries kQuietSeries[] = {
-    {2101, 2200, 990.0, 220.0}, {2201, 2300, 935.0, 220.0}, {2301, 2399, 907.5, 110.0}};
+    {2101, 2200, 990.0, 220.0}, {2201, 2300, 935.0, 220.0}, {2301, 2399, 907.5, 110.0},
+    {2721, 2760, 976.25, 110.0}};
 
 const ToneSeries* QuietSeries(int number)
 {
@@ -185,6 +186,31 @@ Samples GasWarning()
         const double pitch = static_cast<int>(t * 4) % 2 == 0 ? 1200.0 : 900.0;
         out[i] = Clip(0.4 * std::sin(2 * kPi * pitch * t) * 20000.0);
     }
+    return out;
+}
+
+// The radio's squelch: a short falling whistle from 3400 to 2600 Hz, and a helmet camera's
+// static: a steady hiss from a noise of its own, so that neither takes a seed.
+Samples Squelch()
+{
+    constexpr double seconds = 0.25;
+    Samples out(static_cast<std::size_t>(seconds * kRate));
+    double phase = 0.0;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const double t = i / kRate;
+        const double ramp = std::fmin(1.0, std::fmin(t, seconds - t) / 0.01);
+        phase += 2 * kPi * (3400.0 - 3200.0 * t) / kRate;
+        out[i] = Clip(0.4 * ramp * std::sin(phase) * 20000.0);
+    }
+    return out;
+}
+
+Samples TvSnow()
+{
+    Noise noise(0x7e1e5u);
+    Samples out(static_cast<std::size_t>(1.0 * kRate));
+    for (int16_t& sample : out)
+        sample = Clip(0.25 * noise.Next() * 20000.0);
     return out;
 }
 
@@ -314,6 +340,8 @@ int main(int argc, char** argv)
     ok = ok && WriteBoth(dir, "HEARTBEAT", Heartbeat());
     ok = ok && WriteBoth(dir, "FLATLINE", Tone(2.0, 1000.0));
     ok = ok && WriteBoth(dir, "GasWarning", GasWarning());
+    ok = ok && WriteBoth(dir, "SQUELCH", Squelch());
+    ok = ok && WriteBoth(dir, "APPLIANCE_TVSNOW_LP", TvSnow());
     if (!ok)
         std::fprintf(stderr, "makesounds: cannot write into %s\n", argv[2]);
     return ok ? 0 : 1;
