@@ -2,24 +2,38 @@
 
 #include "HeapBlocks.h"
 #include "OfficeGame.h"
+#include "ai/AI_Entity.h"
 #include "characters/Char.h"
 #include "platform/FakePlatform.h"
+#include "ui/hud/CommandMenu.h"
 #include "ui/hud/HUD.h"
 
 namespace {
+
+// The running office with the client's HUD for Petrov: the launch and the frames run on the fake
+// clock as the in-process tests run them, so the client's start request is answered and its
+// local player found. Null when the map did not start or made no HUD.
+HUD* StartWithHud(FakePlatform& platform, const char* work, GameApp** app)
+{
+    platform.clock.now = 10000;
+    OfficeGameOptions options;
+    options.launchStep = [&platform] { platform.clock.Advance(20); };
+    *app = StartOfficeGame(work, options);
+    for (int i = 0; i < 20 && (*app)->mServer && !((*app)->mClient && (*app)->mClient->GetHud()); ++i) {
+        platform.clock.Advance(20);
+        (*app)->Tick(platform.clock.now);
+    }
+    return (*app)->mServer && (*app)->mClient ? (*app)->mClient->GetHud() : nullptr;
+}
 
 // The HUD of the running demo map in the lobby, Petrov hurt so that the heart monitor draws too:
 // one frame of the HUD's update and draw, without the world render, and the heap blocks it takes.
 void BM_HudUpdateAndDrawInTheLobby(benchmark::State& state)
 {
     FakePlatform platform;
-    GameApp* app = StartOfficeGame("hudbench");
-    for (int i = 0; i < 3 && app->mServer; ++i) {
-        StepServer(app->mServer, 0.02f);
-        DeliverToClient(app);
-    }
-    HUD* hud = app->mClient ? app->mClient->GetHud() : nullptr;
-    if (!app->mServer || !hud) {
+    GameApp* app = nullptr;
+    HUD* hud = StartWithHud(platform, "hudbench", &app);
+    if (!hud) {
         state.SkipWithError("the map did not start or has no HUD");
         StopOfficeGame(app);
         return;
@@ -28,6 +42,7 @@ void BM_HudUpdateAndDrawInTheLobby(benchmark::State& state)
     long blocks = 0;
     for (auto _ : state) {
         GameApp::mGameTime += 0.016f;
+        platform.clock.Advance(16);
         const long before = HeapBlocks();
         hud->Update();
         hud->Draw();
@@ -38,5 +53,38 @@ void BM_HudUpdateAndDrawInTheLobby(benchmark::State& state)
     StopOfficeGame(app);
 }
 BENCHMARK(BM_HudUpdateAndDrawInTheLobby)->Unit(benchmark::kMicrosecond);
+
+// The command menu's draw with the real targeting over every enabled order, the red list open
+// (so its lines are listed and drawn), Petrov looking down the hall.
+void BM_CommandMenuDrawWithTargeting(benchmark::State& state)
+{
+    FakePlatform platform;
+    GameApp* app = nullptr;
+    HUD* hud = StartWithHud(platform, "cmdmenubench", &app);
+    CommandMenu* menu = hud ? hud->GetCommandMenu() : nullptr;
+    if (!menu || !gAIEntity) {
+        state.SkipWithError("the map did not start, has no HUD or no director");
+        StopOfficeGame(app);
+        return;
+    }
+    gAIEntity->mRunning = 0;
+    hud->Hide();
+    menu->SetLook(hud->GetPlayer()->GetAimPosition(), 1.5707964f, 0.0f);
+    menu->GetRoot(1)->GetCommand().mAvailable = 1;
+    menu->Draw();
+    menu->HandleCommand(CommandMenuItem::kFirstKey + 1, 1);
+    long blocks = 0;
+    for (auto _ : state) {
+        // A new targeting pass each frame.
+        platform.clock.Advance(16);
+        const long before = HeapBlocks();
+        menu->Draw();
+        blocks += HeapBlocks() - before;
+    }
+    state.counters["heap_blocks_per_frame"] =
+        benchmark::Counter(static_cast<double>(blocks) / static_cast<double>(state.iterations()));
+    StopOfficeGame(app);
+}
+BENCHMARK(BM_CommandMenuDrawWithTargeting)->Unit(benchmark::kMicrosecond);
 
 } // namespace
