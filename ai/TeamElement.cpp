@@ -3,6 +3,8 @@
 #include "ai/AIOfficer.h"
 #include "ai/AI_Entity.h"
 #include "ai/navigation/CubeCell.h"
+#include "entities/Door.h"
+#include "entities/Trigger.h"
 
 void TeamElement::AssignOfficer(int slot, int memberIndex, int element)
 {
@@ -43,10 +45,31 @@ int TeamElement::SetAction(uint8_t action, float now)
     return 1;
 }
 
-void TeamElement::Think(float)
+namespace {
+
+}  // namespace
+
+void TeamElement::Think(float now)
 {
     if (mMemberCount <= 0)
         return;
+    switch (mAction) {
+    case kAction_MoveToClear:
+    case kAction_Move:
+    case kAction_MoveToOpen:
+    case kAction_MoveToPosition:
+        if (AllInPosition()) {
+            const uint8_t next = mAction == kAction_MoveToClear ? kAction_OpenToClear
+                                 : mAction == kAction_Move      ? kAction_None
+                                 : mAction == kAction_MoveToOpen ? kAction_Open
+                                                                 : kAction_InPosition;
+            SetAction(next, now);
+        }
+        break;
+    case kAction_Follow: FollowThink(now); break;
+    // The door actions' steps come with the element's door work.
+    default: break;
+    }
     RefreshLeadPoint();
 }
 
@@ -60,7 +83,6 @@ void TeamElement::RefreshLeadPoint()
     }
 }
 
-void TeamElement::Report(int, AICharacter*) {}
 
 void TeamElement::ClearOrder()
 {
@@ -87,12 +109,43 @@ TeamElement* ElementOrWhole(int index)
 
 }  // namespace
 
-AIPoint TeamElement::GetMemberSpot(const AIOfficer*, int index)
+AIPoint TeamElement::GetMemberSpot(const AIOfficer* officer, int index)
 {
-    if (const TeamElement* e = At(index))
-        return e->mLeadPoint;
-    return gAIEntity ? gAIEntity->GetPlayerPosition() : AIPoint();
+    const TeamElement* e = At(index);
+    if (!e)
+        return gAIEntity ? gAIEntity->GetPlayerPosition() : AIPoint();
+    const int slot = e->SlotOf(officer);
+    return slot >= 0 ? e->mSpots[slot].mPosition : e->mLeadPoint;
 }
+
+void TeamElement::RequestRefollow(int index)
+{
+    if (TeamElement* e = At(index))
+        e->mRefollow = 1;
+}
+
+bool TeamElement::IsOtherMemberClearing(int index, const AIOfficer* officer)
+{
+    const TeamElement* e = At(index);
+    if (!e)
+        return false;
+    for (int slot = 0; slot < e->mMemberCount && slot < kMaxMembers; ++slot) {
+        const AIOfficer* other = e->Member(slot);
+        if (other && (!officer || other->mIndex != officer->mIndex) && other->IsAlive() && other->mCommandState == kOfficerCmd_Clear)
+            return true;
+    }
+    return false;
+}
+
+int TeamElement::GetTargetCell(int index)
+{
+    const TeamElement* e = At(index);
+    return e && e->mTargetCell != kNoCell ? int(e->mTargetCell) : -1;
+}
+
+door* TeamElement::GetDoor() const { return AsDoor(mDoor.ResolveServer()); }
+
+GameEntity* TeamElement::GetTrigger() const { return AsTrigger(mDoor.ResolveServer()); }
 
 void TeamElement::CancelAction(int index)
 {
@@ -100,15 +153,22 @@ void TeamElement::CancelAction(int index)
         e->SetAction(kAction_None, gAIEntity->mClock);
 }
 
-void TeamElement::OnOfficerDown(int, AICharacter*, AIOfficer*) {}
-
-void TeamElement::SwapSpots(int index, AIOfficer* a, AIOfficer* b, float)
+void TeamElement::Report(int index, AICharacter* threat)
 {
-    if (!At(index) || !a || !b)
-        return;
-    const AIPoint home = a->mHome;
-    a->mHome.AssignClear(b->mHome);
-    b->mHome.AssignClear(home);
+    if (TeamElement* e = ElementOrWhole(index))
+        e->EngageThreat(threat, 1, 0);
+}
+
+void TeamElement::OnOfficerDown(int index, AICharacter* shooter, AIOfficer* officer)
+{
+    if (TeamElement* e = ElementOrWhole(index))
+        e->ReportOfficerDown(shooter, officer);
+}
+
+void TeamElement::SwapSpots(int index, AIOfficer* a, AIOfficer* b, float now)
+{
+    if (TeamElement* e = At(index))
+        e->SwapMemberSpots(a, b, now);
 }
 
 void TeamElement::OnMemberMoved(int, float, const AIPoint&) {}

@@ -7,6 +7,9 @@
 
 class AICharacter;
 class AIOfficer;
+class AIPositionList;
+class GameEntity;
+class door;
 
 // The place of a member slot: its position, a scratch distance, its role in the last assignment
 // and the side value of its stack position.
@@ -26,8 +29,8 @@ struct TeamRoleEntry {
 };
 
 // A group of AI officers that takes one order at a time: the director holds three, 0 red, 1 blue
-// and 2 the whole team. This least form holds the members, the lead point and the action of the
-// current order; the orders' steps come with the element's own work.
+// and 2 the whole team. It moves its officers only through their command states and reads the
+// states back; a half and the whole team never both carry a live order.
 class TeamElement {
 public:
     static constexpr int kMaxMembers = 4;
@@ -99,19 +102,24 @@ public:
     // the rooms of the player's cell count as cleared.
     void ClearOrder();
 
-    // The starters of the player's orders. In this form each stores the order's data where the
-    // hand-over between the halves reads it and sets the action the order begins with; the
-    // members' steps come with the element's own work.
+    // The starters of the player's orders. The door and deploy starters in their present form
+    // store the order's data where the hand-over between the halves reads it and set the action
+    // the order begins with.
     // Stack, open, bang when asked, then clear, favouring the side (-1 left, 0 either, +1 right).
     void StartClear(uint16_t cell, const AIPoint& point, float now, int bang, int side);
     // Stack and open the door (try it or pick the lock), then hold.
     void StartOpen(uint16_t cell, const AIPoint& point, float now);
     // Stack, then one member looks under the door.
     void StartOptiwand(uint16_t cell, const AIPoint& point, float now);
+    // "Follow": the members behind the player; with reply they halt first and one says so.
     void FallIn(float now, int keepFacing, int reply);
+    // "Move": every member covers from the point; "None" once all are in position.
     void StartMove(const AIPoint& point, float now);
-    // The threat may be null.
+    // "Move To Cover": every member attacks the threat, or without one (null) takes cover
+    // against the point; a repeat within 12 units of the last point changes nothing.
     void StartMoveToCover(const AIPoint& point, AICharacter* threat, float now);
+    // "Cover Exits": every member covers from the target point (the player's position without
+    // one).
     void StartCoverExits(float now);
     void DeployFlashbang(const AIPoint& point, float now);
     void DeployGas(const AIPoint& point, float now);
@@ -123,15 +131,14 @@ public:
     void StartDisarm(const EntityHandle& device, const AIPoint& point, float now);
     // One thinking step (the director's officer pass).
     void Think(float now);
-    // Element `index` (another than 0..2: the whole element) takes the character as a threat. In
-    // this form nothing follows; the engagement comes with the element's own work.
+    // Element `index` (another than 0..2: the whole element) takes the character as a threat.
     static void Report(int index, AICharacter* threat);
 
     // The director's element of the index (0 red, 1 blue, 2 the whole team); null for another.
     static TeamElement* At(int index);
 
     // --- The officers' entry points by element index. An index outside 0..2 does nothing or
-    // answers as each says; in this form the steps they start come with the element's own work.
+    // answers as each says.
     // A member has reached its spot.
     static void OnMemberInPosition(int index);
     // The door of the opening is no longer shut: the opening goes on.
@@ -143,7 +150,7 @@ public:
     // An officer is down, shot by the shooter; officer null when a player's round downed it (a bad
     // index uses the whole element).
     static void OnOfficerDown(int index, AICharacter* shooter, AIOfficer* officer);
-    // Two members trade their spots: in this form their home points.
+    // Two members trade their spots.
     static void SwapSpots(int index, AIOfficer* a, AIOfficer* b, float now);
     // A member acting on its own moves against or fires at the point.
     static void OnMemberMoved(int index, float now, const AIPoint& point);
@@ -157,6 +164,59 @@ public:
     bool IsBangReady(int startThrow);
     // The element's stand point lies outside the room; in this form it does not.
     bool IsStandPointOutside() const;
+
+    // --- Members and choice.
+    // Every available member stands at the stack, opens, pies or bangs; true without any.
+    bool AllInPosition() const;
+    // Every available member is sent back to its own position, keeping its pending action point;
+    // its in-position flag cleared and its current action stopped.
+    void HaltMembers(float now);
+    // The actor and the bang member for an action from `from` toward `to` by the side (-1, 0,
+    // +1) with the item kind; false without an actor.
+    bool ChooseMembers(const AIPoint& from, const AIPoint& to, int side, int kind);
+    // The opener and the bang member at the door by its swing; without an opener as
+    // ChooseMembers from the stand point.
+    void ChooseDoorMembers(door* d, int kind);
+    // A bang member without a path to the stand point gives the throw to the actor, passing a
+    // flash-bang when only it has one.
+    void CheckBangHandOver();
+    // The door (or the disarm's device) of the action; null when the handle does not resolve to
+    // one.
+    door* GetDoor() const;
+    GameEntity* GetTrigger() const;
+    static void RequestRefollow(int index);
+    // Another member than the officer is on its feet and clearing; false for a bad index.
+    static bool IsOtherMemberClearing(int index, const AIOfficer* officer);
+    // The target cell; -1 for a bad index.
+    static int GetTargetCell(int index);
+    // The slot of the officer in this element; -1 when it is not a member.
+    int SlotOf(const AIOfficer* officer) const;
+
+    // --- Movement and threats.
+    // The think of "Follow": the formation behind the player rebuilt as the player moves, and the
+    // fall-in reminder.
+    void FollowThink(float now);
+    // The members' formation spots around the player for the trail point and the anchor.
+    void PlaceFollowers(const AIPoint& trail, const AIPoint& anchor);
+    // The cover candidate (its second point) the officer takes: members matched greedily to the
+    // candidates by nearness, in order; the first candidate when the officer gets none.
+    void PickCoverSpot(const AIOfficer* officer, const AIPositionList& candidates, AIPoint* pointOut) const;
+    // A member saw or was shot at by the threat: the alarm, then the members and the other half
+    // hunt it. engage 0 only alerts the other half; force alerts a half that is taking cover.
+    void EngageThreat(AICharacter* threat, int engage, int force);
+    // Every available member not already attacking hunts the threat.
+    void AlertMembers(const AIPoint& point, AICharacter* threat, float now);
+    // A member was downed by the shooter (officer null: a player's round): fight or take cover,
+    // and one "OFFICER_DOWN" per downed officer.
+    void ReportOfficerDown(AICharacter* shooter, AIOfficer* officer);
+    // The two members trade spots and walk to them again.
+    void SwapMemberSpots(AIOfficer* a, AIOfficer* b, float now);
+    // The unused candidates near where the other live officers stand or go are marked used.
+    static void ExcludeOfficerSpots(const AIOfficer* officer, AIPositionList& candidates);
+    // The same for the officers of other teams than this element's, a little closer in.
+    void ExcludeOtherElementSpots(AIPositionList& candidates) const;
+    static void GetCoverSpot(int index, const AIOfficer* officer, const AIPositionList& candidates,
+                             AIPoint* pointOut);
 
     int8_t mIndex = -1;
     AIPoint mLeadPoint;

@@ -309,6 +309,7 @@ TEST_F(AIOfficerTest, InPositionWithoutASpotEndsTheThinkBeforeItsUpkeep)
         o.mCommandState = kOfficerCmd_InPosition;
         o.mTeam = 0;
         ai->mElements[0].mLeadPoint = spot ? o.mPosition : AIPoint();
+        ai->mElements[0].mSpots[0].mPosition = spot ? o.mPosition : AIPoint();
         // An attacker memory with no attacker: only the closing upkeep drops it.
         o.mEngaged = 1;
         o.mEngagedWith = nullptr;
@@ -420,6 +421,9 @@ TEST_F(AIOfficerTest, AnOfficerShotBySuspectCoversTheShooterUntilStressDelayHasP
     ThinkAt(o, 24.5f);
     EXPECT_EQ(o.mEngagedWith, nullptr) << "forgotten 4 s after the hit";
     ThinkAt(o, 25.0f);
+    EXPECT_STREQ(o.mStatus, "Hunting") << "then it hunts the shooter its element reported";
+    EXPECT_EQ(o.mActionCharacter, &s);
+    ThinkAt(o, 25.5f);
     EXPECT_STREQ(o.mStatus, "Wait");
 }
 

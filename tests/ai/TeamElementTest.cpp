@@ -15,6 +15,7 @@
 #include "ai/TeamElement.h"
 #include "ai/navigation/CubeCell.h"
 #include "characters/Char.h"
+#include "characters/CharItem.h"
 
 namespace {
 
@@ -147,6 +148,23 @@ protected:
                AIOfficerAt(10, 140, 120), AIOfficerAt(11, 180, 120)});
     }
     void Down(int officer) { ai->mOfficers[officer].mChar->mState = AICharacter::kPosture_Downed; }
+    CharItem* FlashbangItem(int officer)
+    {
+        CharInv& inventory = ai->mOfficers[officer].mChar->mInventory;
+        const int index = inventory.FindItemIndex("Flashbang");
+        return index >= 0 ? inventory.GetItem(index) : nullptr;
+    }
+    void SetFlashbangs(int officer, int count)
+    {
+        CharItem* item = FlashbangItem(officer);
+        ASSERT_NE(item, nullptr) << officer;
+        item->SetCount(count);
+    }
+    int Flashbangs(int officer)
+    {
+        CharItem* item = FlashbangItem(officer);
+        return item ? int(item->GetCount()) : -1;
+    }
     static bool SamePoint(const AIPoint& a, const AIPoint& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 };
 
@@ -255,9 +273,231 @@ TEST_F(TeamElements, MissingOfficersAndASlotBoundTwiceKeepEveryStepInsideTheTabl
         }
         e.RankMembers(point, e.mLeadPoint);
         e.AssignRoles(point, ai->mClock);
+        e.AllInPosition();
+        e.ChooseMembers(point, e.mLeadPoint, 1, 0);
+        e.mStandPoint = At(5000, 0, 5000);
+        e.ChooseDoorMembers(nullptr, 6);
+        e.FallIn(ai->mClock, 0, 1);
+        e.FollowThink(ai->mClock + 20.0f);
+        e.StartMove(point, ai->mClock);
+        e.StartMoveToCover(point, nullptr, ai->mClock);
+        e.StartCoverExits(ai->mClock);
+        e.EngageThreat(&ai->mOfficers[0], 1, 1);
+        e.ReportOfficerDown(nullptr, &ai->mOfficers[8]);
+        e.SwapMemberSpots(&ai->mOfficers[8], &ai->mOfficers[10], ai->mClock);
+        e.HaltMembers(ai->mClock);
     }
     EXPECT_EQ(whole.mRoles[1].mDistance, 9999999);
     EXPECT_TRUE(SamePoint(whole.mLeadPoint, ai->mOfficers[8].mPosition));
+}
+
+struct CrossCase {
+    const char* name;
+    int ordered;
+    uint8_t code;
+    uint8_t before[3];
+    uint8_t after[3];
+};
+
+TEST_F(TeamElements, AHalfAndTheWholeTeamNeverBothCarryALiveOrder)
+{
+    StartTeam();
+    const CrossCase cases[] = {
+        {"the whole team while red clears", 2, 5, {3, 0, 0}, {0, 0, 5}},
+        {"the whole team ends both halves", 2, 4, {3, 7, 0}, {0, 0, 4}},
+        {"red while the whole team moves", 0, 1, {0, 0, 5}, {1, 0, 0}},
+        {"blue leaves red alone", 1, 4, {3, 0, 0}, {3, 4, 0}},
+        {"a stop touches nobody", 0, 0, {3, 4, 5}, {0, 4, 5}},
+        {"a stop of the whole team touches nobody", 2, 0, {3, 4, 5}, {3, 4, 0}},
+    };
+    for (const CrossCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int i = 0; i < 3; ++i) {
+            ai->mElements[i].mAction = c.before[i];
+            ai->mElements[i].mPositioned = 1;
+            ai->mElements[i].mActionTime = 1.0f;
+        }
+        ai->mElements[c.ordered].SetAction(c.code, 7.0f);
+        for (int i = 0; i < 3; ++i) {
+            const TeamElement& e = ai->mElements[i];
+            EXPECT_EQ(e.mAction, c.after[i]) << i;
+            const bool ended = c.before[i] != 0 && c.after[i] == 0 && i != c.ordered;
+            EXPECT_EQ(e.mPositioned, ended ? 0 : 1) << i;
+            EXPECT_FLOAT_EQ(e.mActionTime, ended || i == c.ordered ? 7.0f : 1.0f) << i;
+        }
+    }
+    TeamElement& red = ai->mElements[0];
+    red.SetAction(3, 9.0f);
+    EXPECT_EQ(red.mAction, 3);
+    EXPECT_FLOAT_EQ(red.mActionTime, 9.0f) << "a repeat only moves the time";
+}
+
+TEST_F(TeamElements, TheThinkMovesOnOnceEveryStandingMemberIsInPosition)
+{
+    StartTeam();
+    TeamElement& whole = ai->mElements[AI_Entity::kWholeElement];
+    const std::pair<uint8_t, uint8_t> steps[] = {{1, 10}, {5, 0}, {6, 8}, {16, 15}};
+    auto setStates = [&](uint8_t state) {
+        for (int i = 8; i <= 11; ++i)
+            ai->mOfficers[i].mCommandState = state;
+    };
+    for (const auto& [action, next] : steps) {
+        setStates(kOfficerCmd_InPosition);
+        ai->mOfficers[9].mCommandState = kOfficerCmd_MoveTo;
+        whole.mAction = action;
+        whole.Think(ai->mClock);
+        EXPECT_EQ(whole.mAction, action) << "officer 9 still walks";
+        ai->mOfficers[9].mCommandState = kOfficerCmd_BangRoom;
+        ai->mOfficers[10].mCommandState = kOfficerCmd_PieRoom3;
+        whole.Think(ai->mClock);
+        EXPECT_EQ(whole.mAction, next) << int(action);
+    }
+    setStates(kOfficerCmd_MoveTo);
+    whole.mAction = 5;
+    EXPECT_FALSE(whole.AllInPosition());
+    Down(8);
+    Down(9);
+    Down(10);
+    ai->mOfficers[11].mCommandState = kOfficerCmd_OpeningDoor;
+    EXPECT_TRUE(whole.AllInPosition()) << "the downed drop out";
+    Down(11);
+    ai->mOfficers[11].mCommandState = kOfficerCmd_MoveTo;
+    EXPECT_TRUE(whole.AllInPosition()) << "all down";
+}
+
+TEST_F(TeamElements, EntryPointsAnswerABadIndexAndCancelTheWholeTeamForIt)
+{
+    StartTeam();
+    const AIPoint player = ai->GetPlayerPosition();
+    for (int bad : {-1, 3, 100}) {
+        SCOPED_TRACE(bad);
+        ai->mElements[0].mAction = 3;
+        ai->mElements[AI_Entity::kWholeElement].mAction = 5;
+        EXPECT_EQ(TeamElement::GetAction(bad), 0);
+        EXPECT_EQ(TeamElement::GetTargetCell(bad), -1);
+        EXPECT_EQ(TeamElement::GetOriginCell(bad), -1);
+        EXPECT_FALSE(TeamElement::IsOtherMemberClearing(bad, &ai->mOfficers[8]));
+        EXPECT_TRUE(SamePoint(TeamElement::GetMemberSpot(&ai->mOfficers[8], bad), player));
+        TeamElement::RequestRefollow(bad);
+        TeamElement::CancelAction(bad);
+        EXPECT_EQ(ai->mElements[AI_Entity::kWholeElement].mAction, 0);
+        EXPECT_EQ(ai->mElements[0].mAction, 3);
+    }
+    TeamElement& red = ai->mElements[0];
+    red.mSpots[1].mPosition = At(20, 0, 20);
+    EXPECT_TRUE(SamePoint(TeamElement::GetMemberSpot(&ai->mOfficers[9], 0), red.mSpots[1].mPosition));
+    EXPECT_TRUE(SamePoint(TeamElement::GetMemberSpot(&ai->mOfficers[10], 0), red.mLeadPoint)) << "not a member";
+    TeamElement::RequestRefollow(0);
+    EXPECT_EQ(red.mRefollow, 1);
+
+    ai->mOfficers[9].mCommandState = kOfficerCmd_Clear;
+    EXPECT_TRUE(TeamElement::IsOtherMemberClearing(0, &ai->mOfficers[8]));
+    EXPECT_FALSE(TeamElement::IsOtherMemberClearing(0, &ai->mOfficers[9])) << "only itself";
+    Down(9);
+    EXPECT_FALSE(TeamElement::IsOtherMemberClearing(0, &ai->mOfficers[8])) << "downed";
+}
+
+TEST_F(TeamElements, AHaltSendsTheStandingMembersBackToTheirOwnPlaces)
+{
+    StartTeam();
+    TeamElement& red = ai->mElements[0];
+    for (int i : {8, 9}) {
+        AIOfficer& o = ai->mOfficers[i];
+        o.mCommandState = kOfficerCmd_InPosition;
+        o.mInPosition = 1;
+        o.mHome = At(400, 0, 200);
+        o.mAction = AIArmedCharacter::kAction_Watch;
+        o.SetLookPoint(At(300, 0, 100));
+    }
+    Down(9);
+    red.HaltMembers(ai->mClock);
+    const AIOfficer& standing = ai->mOfficers[8];
+    EXPECT_TRUE(standing.mCommandState == kOfficerCmd_MoveTo || standing.mCommandState == kOfficerCmd_Wait);
+    EXPECT_TRUE(SamePoint(standing.mHome, standing.mPosition));
+    EXPECT_EQ(standing.mInPosition, 0);
+    EXPECT_EQ(standing.mAction, 0u) << "its action stopped";
+    const AIOfficer& downed = ai->mOfficers[9];
+    EXPECT_EQ(downed.mCommandState, kOfficerCmd_InPosition);
+    EXPECT_EQ(downed.mInPosition, 1);
+}
+
+// Officers 8 to 11 stand at x = 60, 100, 140 and 180 along z = 120.
+struct ChoiceCase {
+    const char* name;
+    float fromX, toZ;
+    int side, kind;
+    std::vector<int> withoutFlashbangs;
+    int actor, bang;
+};
+
+TEST_F(TeamElements, TheChoiceTakesTheNearestAbleMemberAndGivesTheBangToAnother)
+{
+    StartTeam();
+    TeamElement& whole = ai->mElements[AI_Entity::kWholeElement];
+    whole.mStandPoint = AIPoint();  // no hand-over
+    const ChoiceCase cases[] = {
+        {"nearest acts, the next nearest bangs", 200, 240, 0, 0, {}, 3, 2},
+        {"the nearest has no flash-bang", 200, 240, 0, 6, {11}, 2, 1},
+        {"only the actor has one", 200, 240, 0, 0, {8, 9, 10}, 3, 3},
+        {"the side favoured: the far side pays 100", 110, 240, 1, 0, {}, 2, 3},
+        {"the other side favoured", 110, 240, -1, 0, {}, 1, 0},
+        {"nobody able", 200, 240, 0, 6, {8, 9, 10, 11}, -1, -1},
+    };
+    for (const ChoiceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int i = 8; i <= 11; ++i)
+            SetFlashbangs(i, 2);
+        for (int i : c.withoutFlashbangs)
+            SetFlashbangs(i, 0);
+        const bool found = whole.ChooseMembers(At(c.fromX, 0, 120), At(c.fromX, 0, c.toZ), c.side, c.kind);
+        EXPECT_EQ(found, c.actor >= 0);
+        EXPECT_EQ(whole.mActorSlot, c.actor);
+        EXPECT_EQ(whole.mBangSlot, c.bang);
+    }
+}
+
+TEST_F(TeamElements, ABangMemberWithoutAPathHandsItsThrowAndOneFlashbangToTheActor)
+{
+    StartTeam();
+    TeamElement& whole = ai->mElements[AI_Entity::kWholeElement];
+    struct HandCase {
+        const char* name;
+        AIPoint stand;
+        int actorHas, bangHas;
+        int actorAfter, bangAfter, bangSlot;
+    };
+    const HandCase cases[] = {
+        {"a path: nothing changes", At(120, 0, 60), 0, 2, 0, 2, 2},
+        {"no path, only the bang member carries one", At(5000, 0, 5000), 0, 2, 1, 1, 3},
+        {"no path, both carry one", At(5000, 0, 5000), 1, 2, 1, 2, 3},
+    };
+    for (const HandCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        whole.mStandPoint = c.stand;
+        whole.mActorSlot = 3;
+        whole.mBangSlot = 2;
+        SetFlashbangs(11, c.actorHas);
+        SetFlashbangs(10, c.bangHas);
+        whole.CheckBangHandOver();
+        EXPECT_EQ(Flashbangs(11), c.actorAfter);
+        EXPECT_EQ(Flashbangs(10), c.bangAfter);
+        EXPECT_EQ(whole.mBangSlot, c.bangSlot);
+    }
+}
+
+TEST_F(TeamElements, ADoorWithoutAnOpenerOrAnElementOfOneFallsBackOnTheStack)
+{
+    StartTeam();
+    TeamElement& red = ai->mElements[0];
+    red.mStandPoint = At(120, 0, 120);
+    red.mTargetPoint = At(120, 0, 240);
+    red.ChooseDoorMembers(nullptr, 0);
+    EXPECT_EQ(red.mActorSlot, 1) << "officer 9 stands nearer the stand point";
+    TeamElement one;
+    one.AssignOfficer(10, 0, 1);
+    one.ChooseDoorMembers(nullptr, 6);
+    EXPECT_EQ(one.mActorSlot, 0);
+    EXPECT_EQ(one.mBangSlot, 0);
 }
 
 }  // namespace
