@@ -229,6 +229,13 @@ void LowerBodyAnim::ServerUpdate(float dt)
     AnimChannel::ServerUpdate(dt);
     if (!mChar)
         return;
+    // Without this, a walk that ends unreplaced (an unseen body plays no idle) carries the body
+    // on for good.
+    if (mMotionEnded && !IsPlaying()) {
+        mRootVelocity = Vector3{};
+        mTargetVelocity = Vector3{};
+        mMotionEnded = 0;
+    }
     if (mChar->mFalling.Get()) {
         Fall(dt);
     } else if (mFollow && mLeader) {
@@ -274,8 +281,16 @@ void LowerBodyAnim::Walk(float dt)
     mChar->mPosVel = move;
 }
 
+void LowerBodyAnim::EndAnim(int done, int post)
+{
+    if (IsPlaying())
+        mMotionEnded = 1;
+    AnimChannel::EndAnim(done, post);
+}
+
 void LowerBodyAnim::SetMotion(const Vector3& startVelocity, const Vector3& step, const Vector3& target, int follow)
 {
+    mMotionEnded = 0;
     mFollow = follow ? 1 : 0;
     mRootVelocity = {ClampBetween(mRootVelocity.x, startVelocity.x, target.x),
                      ClampBetween(mRootVelocity.y, startVelocity.y, target.y),

@@ -138,6 +138,8 @@ public:
     // in follow mode, else by the root velocity ramping toward the target (at most half the
     // bound radius a frame).
     void ServerUpdate(float dt) override;
+    // Ending a record also ends its motion, once nothing plays in its place.
+    void EndAnim(int done, int post) override;
     // The tables, then the controller, both feet planted, the foot bones and the footsteps of
     // the character's footstep prefix.
     void SetClientTables(AnimDataTable* animTable, TransDataTable* transTable) override;
@@ -184,6 +186,8 @@ private:
     Vector3 mRootVelocity;
     Vector3 mVelocityStep;
     Vector3 mTargetVelocity;
+    // The record that set the motion has ended; a new motion clears it.
+    uint8_t mMotionEnded = 0;
     int32_t mFootsteps[kFootsteps] = {};
     const LowerBodyAnim* mLeader = nullptr;
 };

@@ -13,6 +13,7 @@
 
 #include "characters/AnimChannel.h"
 #include "characters/Char.h"
+#include "characters/CharBody.h"
 #include "characters/CharHandlerTable.h"
 #include "engine/TextUtils.h"
 #include "entities/MapLogicFixture.h"
@@ -359,6 +360,38 @@ TEST_F(AnimChannelTest, TheMoveAxesMaskTheMovement)
     lower.ServerUpdate(0.1f);
     EXPECT_FLOAT_EQ(mChar->mPosVel.Get().z, 5.0f);
     EXPECT_FLOAT_EQ(mChar->mPos.Get().z, from.z);
+}
+
+TEST_F(AnimChannelTest, ARecordsMotionEndsWithItUnlessAnotherRecordTakesOver)
+{
+    struct Case {
+        const char* name;
+        void (*after)(CharBody&);
+        float speed; // of the next frame
+    };
+    const Case cases[] = {
+        {"ended", [](CharBody& body) { body.PostToLower(1); }, 0.0f},
+        {"cancelled", [](CharBody& body) { body.CancelLower(); }, 0.0f},
+        // The walk's ramp (10, then 5 more a frame) goes on through a replay.
+        {"replayed", [](CharBody& body) { body.PlayAnim("Walk_F_Slow", nullptr, 0.0f); }, 30.0f},
+    };
+    for (const Case& c : cases) {
+        CharBody& body = mChar->mBody;
+        LowerBodyAnim& lower = body.GetLower();
+        mChar->mBoundRadius = 16.0f;
+        mChar->mCharHeading = 0.0f;
+        mChar->mFalling = 0;
+        body.PlayAnim("StandIdle_0", nullptr, 0.0f);
+        ASSERT_EQ(body.PlayAnim("Walk_F_Slow", nullptr, 0.0f), 1) << c.name;
+        for (int i = 0; i < 3; ++i)
+            lower.ServerUpdate(0.1f);
+        c.after(body);
+        const Vector3 from = mChar->mPos.Get();
+        lower.ServerUpdate(0.1f);
+        EXPECT_NEAR(mChar->mPos.Get().z - from.z, c.speed * 0.1f, 1e-3f) << c.name;
+        lower.ServerUpdate(0.1f);
+        EXPECT_EQ(mChar->mPosVel.Get().z == 0.0f, c.speed == 0.0f) << c.name;
+    }
 }
 
 TEST_F(AnimChannelTest, AFallingCharacterGainsDownwardSpeedToALimit)

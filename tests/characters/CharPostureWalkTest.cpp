@@ -138,6 +138,42 @@ TEST_F(CharPostureWalkTest, TheEndOfAWalkPostsTimerAndTheIdlePlays)
     EXPECT_NE(std::find(timer, events.end(), "stop"), events.end());
 }
 
+TEST_F(CharPostureWalkTest, AWalkEndsOnceTheMoveBitsStop)
+{
+    const struct {
+        const char* name;
+        const char* kind;
+        int controlled;
+        uint32_t after;  // the word each frame once the walking stops
+    } cases[] = {
+        {"a player's officer, the HUD sending stop", "TRV", 1, 1u << 18},
+        {"a player's officer, nothing sent", "TRV", 1, 0},
+        {"an unseen suspect, nothing sent", "BG1", 0, 0},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Char* walker = Walker("stopper" + std::to_string(n++), "192 36 60", 0.0f, c.kind);
+        ASSERT_NE(walker, nullptr);
+        walker->mIsClientControlled = static_cast<uint8_t>(c.controlled);
+        walker->mAimHeading = 0.0f;
+        const Vector3 start = walker->mPos.Get();
+        Walk(walker, 1, 1.0f);
+        const Vector3 released = walker->mPos.Get();
+        EXPECT_GT(std::hypot(released.x - start.x, released.z - start.z), 50.0f) << "it did not walk";
+        // The walk's cycle may play out; well after it the body stands.
+        Walk(walker, c.after, 2.0f);
+        const Vector3 settled = walker->mPos.Get();
+        Walk(walker, c.after, 1.0f);
+        const Vector3 later = walker->mPos.Get();
+        EXPECT_NE(Lower(walker), "Walk_F_Slow");
+        EXPECT_LT(std::hypot(later.x - settled.x, later.z - settled.z), 0.01f) << "still walking";
+        EXPECT_LT(std::hypot(settled.x - released.x, settled.z - released.z), 60.0f * 1.2f)
+            << "walked on for more than the cycle";
+        walker->mCollideActors = 0;
+    }
+}
+
 TEST_F(CharPostureWalkTest, AWalkToTheHallsEastEndCrouchesUnderTheBeamAndAnswers)
 {
     Char* walker = Walker("walker", "450 36 160", 0.0f);

@@ -44,7 +44,7 @@ TEST(CharMoveScenario, AWalkNearsTheWallStepsAreHeardWhileWalkingCrouchesLowerAn
     // the courier leaves the lobby to them and the AI is stopped, so that no one talks.
     // Petrov walks toward host0, then backs to the south wall, from where the view holds the lobby;
     // host0 steps aside into its right part. guard0 walks in front of Petrov from the right into the
-    // left part: each "setactions 1" walks one cycle, so the key is pressed once a second as a held
+    // left part: each "setactions" walks one cycle, so the keys are pressed once a second as a held
     // action word would be.
     KeyRun run = game.RunScriptWithKeys(
         "mapkey +F1 \"ent office_clock_timer delete; ent lobby_vent delete; ent office_hum delete; "
@@ -58,8 +58,10 @@ TEST(CharMoveScenario, AWalkNearsTheWallStepsAreHeardWhileWalkingCrouchesLowerAn
         "mapkey +F8 \"ent guard0 crouch\"\n"
         "mapkey +F9 \"screenshot crouched.bmp; ent host0 killed\"\n"
         "mapkey +F10 \"screenshot fallen.bmp; ent guard0 delete; ent host0 delete\"\n"
-        "mapkey +F11 \"screenshot empty.bmp\"\n",
-        {{3000, "F1"}, {3100, "F2"}, {3600, "F3"}, {4100, "F4"}, {7600, "F5"}, {8000, "F6"}, {9000, "F6"},
+        "mapkey +F11 \"screenshot empty.bmp\"\n"
+        "mapkey +F12 \"ent Petrov setactions 2\"\n",
+        {{3000, "F1"}, {3100, "F2"}, {3600, "F3"}, {4100, "F4"}, {5100, "F12"}, {6100, "F12"}, {7100, "F12"},
+         {7600, "F5"}, {8000, "F6"}, {8100, "F12"}, {9000, "F6"},
          {10000, "F6"}, {11000, "F7"}, {11100, "F8"}, {12500, "F9"}, {14000, "F10"}, {14500, "F11"}},
         ScenarioHarness::kKeySettleMs, "-map office");
     ASSERT_TRUE(run.windowAppeared) << game.LastErrors();

@@ -94,7 +94,10 @@ TEST(HudScenario, TheMouseTurnsThePlayersViewAndTheForwardKeyWalksIt)
          {4000, "turned.bmp", KeyAction::Capture},
          {4300, "w", KeyAction::Down},
          {5300, "w", KeyAction::Up},
-         {6000, "walked.bmp", KeyAction::Capture}},
+         {6000, "walked.bmp", KeyAction::Capture},
+         // Well after the walk's cycle has played out.
+         {7500, "stopped.bmp", KeyAction::Capture},
+         {8000, "stopped2.bmp", KeyAction::Capture}},
         ScenarioHarness::kKeySettleMs, "-map office");
     ASSERT_TRUE(run.windowAppeared) << game.LastErrors();
 
@@ -102,13 +105,16 @@ TEST(HudScenario, TheMouseTurnsThePlayersViewAndTheForwardKeyWalksIt)
     const Picture still2 = ReadPicture(game.Path("still2.bmp"));
     const Picture turned = ReadPicture(game.Path("turned.bmp"));
     const Picture walked = ReadPicture(game.Path("walked.bmp"));
-    for (const Picture* p : {&still, &still2, &turned, &walked})
+    const Picture stopped = ReadPicture(game.Path("stopped.bmp"));
+    const Picture stopped2 = ReadPicture(game.Path("stopped2.bmp"));
+    for (const Picture* p : {&still, &still2, &turned, &walked, &stopped, &stopped2})
         ASSERT_EQ(p->width, kWidth) << "no picture";
     // A view left alone stands still; the turn and the walk each change much of it.
     const int settled = ComparePictures(still, still2).count;
     EXPECT_LT(settled, 200);
     EXPECT_GT(ComparePictures(still, turned).count, kWidth * kHeight / 8) << "the mouse did not turn the view";
     EXPECT_GT(ComparePictures(turned, walked).count, kWidth * kHeight / 20) << "the forward key did not walk";
+    EXPECT_LT(ComparePictures(stopped, stopped2).count, 200) << "still walking after the key's release";
 }
 
 TEST(HudScenario, TheHeartMonitorIsDrawnOverTheWorldOnceThePlayerIsHurt)
