@@ -52,6 +52,8 @@ protected:
 
 TEST_F(CareerScenario, TheSuspectArrestedAndTheHostageBroughtOutWinTheMission)
 {
+    // The team's own orders to comply would move and warn the people Petrov cuffs.
+    Do("ent AI stop", 0.1f);
     ASSERT_NE(career().mRecord, nullptr);
     const MissionRecord& record = *career().mRecord;
     const MissionCharacter* guard = record.FindNamedRecord("guard0");
