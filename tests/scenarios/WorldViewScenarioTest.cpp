@@ -136,7 +136,10 @@ TEST(WorldViewScenario, SoftwareAndOpenGLDrawTheFlatViewAlike)
     const char* arguments[2] = {"-software -map office", "-map office"};
     for (int i = 0; i < 2; ++i) {
         ScenarioHarness game;
-        KeyRun run = game.RunScriptWithKeys("mapkey +F5 \"ent front_door UseToolkit\"\n"
+        // Everyone who could walk or turn in the view goes first: the two runs must see one room.
+        KeyRun run = game.RunScriptWithKeys("mapkey +F5 \"ent AI stop; ent Sato delete; ent Grimaldi delete; "
+                                            "ent Voss delete; ent Mbeki delete; ent host0 delete; ent civilian delete; "
+                                            "ent guard0 delete; ent clerk delete; ent front_door UseToolkit\"\n"
                                             "mapkey +F6 flat\n"
                                             "mapkey +F7 \"dflag nofilter\"\n"
                                             "mapkey +F8 \"screenshot view.bmp\"\n",
