@@ -52,7 +52,7 @@ protected:
 
 TEST_F(CareerScenario, TheSuspectArrestedAndTheHostageBroughtOutWinTheMission)
 {
-    // The team's own orders to comply would move and warn the people Petrov cuffs.
+    // The team's own moves must not come between Petrov and the people he cuffs.
     Do("ent AI stop", 0.1f);
     ASSERT_NE(career().mRecord, nullptr);
     const MissionRecord& record = *career().mRecord;
