@@ -921,7 +921,6 @@ void GameApp::OnMButtonUp(WindowPoint point) { MouseButton(point, &UIWindow::OnM
 void GameApp::OnRButtonDown(WindowPoint point) { MouseButton(point, &UIWindow::OnRButtonDown, 2, 1); }
 void GameApp::OnRButtonUp(WindowPoint point) { MouseButton(point, &UIWindow::OnRButtonUp, 2, 0); }
 
-
 namespace {
 
 bool HasHud()

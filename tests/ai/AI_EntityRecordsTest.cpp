@@ -18,34 +18,10 @@
 #include "game/GameServices.h"
 #include "platform/Clock.h"
 #include "support/FatalCapture.h"
+#include "ai/TwoRoomMap.h"
 #include "ai/navigation/AIWorldFixture.h"
 
 namespace {
-
-// Two rooms joined by a doorway, a waypoint in each.
-constexpr const char* kMap = R"(
-cell a    0 0 0   240 120 240  floor=hall_floor wall=hall_wall ceiling=ceiling_panel
-cell b  248 0 0   488 120 240  floor=hall_floor wall=hall_wall ceiling=ceiling_panel
-doorway ab a b 120 64 96
-entity worldspawn
-end
-entity cell
-  TargetName a
-  @cell a
-end
-entity cell
-  TargetName b
-  @cell b
-end
-entity waypointnode
-  TargetName wa
-  Origin 120 30 120
-end
-entity waypointnode
-  TargetName wb
-  Origin 360 30 120
-end
-)";
 
 // The tick counter the passes read: the listed values first, then one more millisecond at
 // every read.
@@ -92,7 +68,7 @@ protected:
     void SetUp() override
     {
         AIWorldFixture::SetUp();
-        StartMap(kMap);
+        StartMap(kTwoRoomMap);
         gAIPassState = AIPassState{};
         mSavedParams = gAIParams;
     }

@@ -13,36 +13,12 @@
 #include "ai/AIPeopleFixture.h"
 #include "ai/AI_Entity.h"
 #include "ai/TeamElement.h"
+#include "ai/TwoRoomMap.h"
 #include "ai/navigation/AIPositionList.h"
 #include "characters/Char.h"
 #include "game/GameServices.h"
 
 namespace {
-
-// Room a with a doorway to room b.
-constexpr const char* kMap = R"(
-cell a    0 0 0   240 120 240  floor=hall_floor wall=hall_wall ceiling=ceiling_panel
-cell b  248 0 0   488 120 240  floor=hall_floor wall=hall_wall ceiling=ceiling_panel
-doorway ab a b 120 64 96
-entity worldspawn
-end
-entity cell
-  TargetName a
-  @cell a
-end
-entity cell
-  TargetName b
-  @cell b
-end
-entity waypointnode
-  TargetName wa
-  Origin 120 30 120
-end
-entity waypointnode
-  TargetName wb
-  Origin 360 30 120
-end
-)";
 
 std::vector<std::string> gLines;
 
@@ -65,7 +41,7 @@ protected:
     void SetUp() override
     {
         AIPeopleFixture::SetUp();
-        StartWithPeople(kMap, {AIOfficerAt(0, 30, 120), AIOfficerAt(8, 60, 60), AIOfficerAt(9, 60, 180),
+        StartWithPeople(kTwoRoomMap, {AIOfficerAt(0, 30, 120), AIOfficerAt(8, 60, 60), AIOfficerAt(9, 60, 180),
                                AIOfficerAt(10, 180, 60), AIOfficerAt(11, 180, 180), AISuspectAt(400, 120)});
         ai->mRunning = 0;
         ai->mClock = 5.0f;

@@ -13,6 +13,7 @@
 #include "ai/AIPeopleFixture.h"
 #include "ai/AI_Entity.h"
 #include "ai/TeamElement.h"
+#include "ai/TwoRoomMap.h"
 #include "ai/navigation/CubeCell.h"
 #include "characters/Char.h"
 #include "characters/CharItem.h"
@@ -108,36 +109,11 @@ TEST(TeamElementRecord, TheRoleSortsRankByDistanceOrClearingFirst)
     }
 }
 
-// One room with a doorway to a second; the team's officers stand in the first.
-constexpr const char* kMap = R"(
-cell a    0 0 0   240 120 240  floor=hall_floor wall=hall_wall ceiling=ceiling_panel
-cell b  248 0 0   488 120 240  floor=hall_floor wall=hall_wall ceiling=ceiling_panel
-doorway ab a b 120 64 96
-entity worldspawn
-end
-entity cell
-  TargetName a
-  @cell a
-end
-entity cell
-  TargetName b
-  @cell b
-end
-entity waypointnode
-  TargetName wa
-  Origin 120 30 120
-end
-entity waypointnode
-  TargetName wb
-  Origin 360 30 120
-end
-)";
-
 class TeamElements : public AIPeopleFixture {
 protected:
     void Start(const std::vector<AIPerson>& people)
     {
-        StartWithPeople(kMap, people);
+        StartWithPeople(kTwoRoomMap, people);
         ASSERT_NE(ai, nullptr);
         ai->mRunning = 0;
         ai->mClock = 5.0f;
