@@ -70,14 +70,15 @@ TEST(GunScenario, AnAimedShotIsHeardAndTheDroppedGunIsPickedUp)
 
     ScenarioHarness game;
     game.CaptureSound("heard.raw");
-    // The lobby's clock, vent and hum are silenced and the courier and host0, who walk about the
-    // lobby, taken out first; guard0 comes into the lobby before Petrov with just enough health to
-    // stand, so the round downs him wherever the spread puts it; both draw, Petrov turns by the
-    // mouse to guard0's chest (from his eye at 120 57 120 along +z to 300 50 200) and fires once;
+    // The lobby's clock, vent and hum are silenced, the AI stops and the courier, host0 and the
+    // team, who walk about the lobby, are taken out first; guard0 comes into the lobby before
+    // Petrov with just enough health to stand, so the round downs him wherever the spread puts it;
+    // both draw, Petrov turns by the mouse to guard0's chest (from his eye at 120 57 120 along +z to 300 50 200) and fires once;
     // guard0 drops his gun, Petrov puts his away, picks it up with his empty hands and fires it.
     KeyRun run = game.RunScriptWithKeys(
         "mapkey +F1 \"ent office_clock_timer delete; ent lobby_vent delete; ent office_hum delete; "
-        "ent civilian delete; ent host0 delete; "
+        "ent civilian delete; ent host0 delete; ent AI stop; "
+        "ent Sato delete; ent Grimaldi delete; ent Voss delete; ent Mbeki delete; "
         "ent guard0 set Pos 300 36 200; ent guard0 set Health 16; ent guard0 transitem UZI; ent Petrov transitem M4\"\n"
         "mapkey +F3 \"ent Petrov useitem 0\"\n"
         "mapkey +F4 \"ent guard0 drop\"\n"
