@@ -183,6 +183,20 @@ public:
     // The slot word; empty for an officer outside the team slots.
     char mRadioName[kRadioNameSize] = "";
 
+    // --- Door actions and room clearing steps.
+    // A throwing position toward the target: the five flags go to the firing search as its shot
+    // mode and its arguments s3 to s6.
+    void MoveToThrowPosition(const AIPoint& target, float now, const int (&flags)[5]);
+    // The clear's next point: walks to the candidate, or takes the element's next one.
+    void ClearNextPoint(float now, int team);
+    // Home becomes the approach point to the candidate; answers the passing side.
+    int ComputeApproachPoint(const AIPositionCandidate& candidate, int useDistance);
+    // Where to look on the way: the candidate pushed far out along the turned approach direction.
+    void ComputeLookPoint(const AIPoint& from, const AIPoint& approach, const AIPoint& candidate,
+                          AIPoint* out) const;
+    // The door the clear meets on its way to the candidate: true when it took the think.
+    bool HandleDoorOnTheWay(float now);
+
 private:
     // The think's autonomous modes in order: true when one took the think.
     bool RunAutonomousMode(float now);

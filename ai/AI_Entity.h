@@ -244,6 +244,18 @@ public:
             fn(static_cast<AICharacter&>(r));
     }
 
+    // --- Door reach (AI_EntityDoors.cpp).
+    // The two points lie in one cell or are joined by a node route; `door` (may be null) takes
+    // the first door on the straight segment between them, or is cleared.
+    bool CanReach(const AIPoint& a, const AIPoint& b, EntityHandle* door);
+    // The first door within twice MaxReachDistance of the point in the eight directions.
+    bool ProbeDirectionsB(const AIPoint& point, EntityHandle* door);
+    // The point's cell's candidates that the point sees count as cleared.
+    void AddClearPositions(const AIPoint& point);
+    // The waypoint route between two cells run to its end into `search`; false when there is none.
+    bool FindNodeRoute(int16_t fromCell, int16_t toCell, const AIPoint& from, const AIPoint& to,
+                       AINodeSearch& search);
+
     static constexpr int kMaxOfficers = 12;
     static constexpr int kMaxHostages = 50;
     static constexpr int kMaxSuspects = 50;

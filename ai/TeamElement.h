@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "ai/navigation/AIPoint.h"
+#include "ai/navigation/AIPositionList.h"
 #include "objects/EntityHandle.h"
 
 class AICharacter;
@@ -160,9 +161,10 @@ public:
     static uint8_t GetAction(int index);
     // The element starts clearing no earlier than the time.
     static void SetClearTime(int index, float time);
-    // The element's entry waits for its flash-bang: in this form it never does (true).
+    // The element's entry waits for its flash-bang: true once it may go on; with startThrow the
+    // bang member is told to throw.
     bool IsBangReady(int startThrow);
-    // The element's stand point lies outside the room; in this form it does not.
+    // The stand point's room lies outdoors.
     bool IsStandPointOutside() const;
 
     // --- Members and choice.
@@ -217,6 +219,43 @@ public:
     void ExcludeOtherElementSpots(AIPositionList& candidates) const;
     static void GetCoverSpot(int index, const AIOfficer* officer, const AIPositionList& candidates,
                              AIPoint* pointOut);
+
+    // --- Door actions (TeamElementDoors.cpp).
+    // Stacks at the door of the cell's point; false when everyone already stands there.
+    bool MoveToDoor(uint16_t cell, const AIPoint& point, float now);
+    // The stand and target points of the door between the lead and the cell's point.
+    void SelectDoor(uint16_t cell, const AIPoint& point);
+    // Every available member's spot beside the door.
+    void PlaceStack(const AIPoint& stand, const AIPoint& target);
+    // The think's door steps: the opening (actions 8 and 10), its wait (9 and 11), the stack held
+    // (15) and the pie approach (18).
+    void PrepareOpenDoor(float now);
+    void OpeningWait(float now);
+    void InPositionStep(float now);
+    void PieApproach(float now);
+    // One member throws a flash-bang into the cell's room from the stack.
+    void StartBang(uint16_t cell, const AIPoint& point, float now);
+    // The members go in, once the clear time has passed.
+    void StartClearing(float now, int side);
+    // The next room position for a clearing officer; false when none is left.
+    bool NextClearSpot(const AIPoint& position, AIPoint* lookOut, const AIOfficer* officer,
+                       AIPositionCandidate* spotOut);
+    // A member has cleared the room position at the point.
+    void ReportCleared(const AIPoint& point);
+    // A member has reached its spot: the stack is complete once everyone has.
+    void ReportStackDone();
+    // A member acting on its own heads for the point.
+    void OnMemberPosition(float now, const AIPoint& point);
+    // The door search of the target cell from the stand point, with its stop points rated.
+    void FindDoorPositions();
+    // An officer record of the director stands in the cell.
+    bool IsCellEntered(uint16_t cell) const;
+    // The side of the door that holds most of the target cell's positions.
+    int TargetSide() const;
+    // Entry points of the clear, by element index.
+    static void OnSpotCleared(int index, const AIPoint& point);
+    static bool GetNextClearSpot(const AIPoint& position, AIPoint* lookOut, const AIOfficer* officer,
+                                 AIPositionCandidate* spotOut, int index);
 
     int8_t mIndex = -1;
     AIPoint mLeadPoint;
