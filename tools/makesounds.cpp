@@ -107,7 +107,8 @@ double Music(double t, Noise&)
 // for each number) and three quiet series a tenth as loud, so that the people's talk stays among
 // the office's own sounds: the hostages' and civilians' from "A2101" (990 Hz, then 220 Hz higher
 // each), the suspects' from "A2201" (935 Hz, then 220 Hz higher each) and the officers' from
-// "A2301" (907.5 Hz, then 110 Hz higher each), no two lines of a mission sharing a pitch; the
+// "A2301" (907.5 Hz, then 110 Hz higher each), the officers' door lines from "A2501" (1072.5 Hz, then
+// 220 Hz higher each), no two lines of a mission sharing a pitch; the
 // menus' voice-overs and citations "A9001" on from 330 Hz, 55 Hz apart; 0 for any
 // other name. The earlier lines keep the plain beep.
 struct ToneSeries {
@@ -118,7 +119,7 @@ struct ToneSeries {
 };
 constexpr ToneSeries kQuietSeries[] = {
     {2101, 2200, 990.0, 220.0}, {2201, 2300, 935.0, 220.0}, {2301, 2399, 907.5, 110.0},
-    {2721, 2760, 976.25, 110.0}};
+    {2721, 2760, 976.25, 110.0}, {2501, 2599, 1072.5, 220.0}};
 
 const ToneSeries* QuietSeries(int number)
 {
