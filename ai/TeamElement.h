@@ -227,6 +227,8 @@ public:
     void SelectDoor(uint16_t cell, const AIPoint& point);
     // Every available member's spot beside the door.
     void PlaceStack(const AIPoint& stand, const AIPoint& target);
+    // The think's step of a door action (2, 8 to 11, 14, 15, 17 to 19, 29, 30); nothing for another.
+    void ThinkDoorAction(float now);
     // The think's door steps: the opening (actions 8 and 10), its wait (9 and 11), the stack held
     // (15) and the pie approach (18).
     void PrepareOpenDoor(float now);
@@ -256,6 +258,8 @@ public:
     static void OnSpotCleared(int index, const AIPoint& point);
     static bool GetNextClearSpot(const AIPoint& position, AIPoint* lookOut, const AIOfficer* officer,
                                  AIPositionCandidate* spotOut, int index);
+    // The mission's opening stack holds the team where the map put it until a stack is ordered.
+    uint8_t mOpeningStack = 0;
 
     int8_t mIndex = -1;
     AIPoint mLeadPoint;

@@ -1,6 +1,7 @@
 // The element's door actions: stacking, opening, banging and clearing the room beyond.
 
 #include <cmath>
+#include <initializer_list>
 #include <strings.h>
 
 #include "ai/TeamElement.h"
@@ -75,6 +76,12 @@ int TeamElement::StartPosition(uint16_t cell, const AIPoint& point, float now)
     if (now <= 0.0f && !mSearchPosition) {
         mTargetCell = cell;
         mTargetPoint.AssignClear(point);
+        mStandPoint.AssignClear(point);
+        for (int slot = 0; slot < mMemberCount && slot < kMaxMembers; ++slot)
+            if (const AIOfficer* officer = Member(slot))
+                mSpots[slot].mPosition.AssignClear(officer->mPosition);
+        mPositioned = 1;
+        mOpeningStack = 1;
         SetAction(kAction_InPosition, now);
         return 0;
     }
@@ -210,6 +217,7 @@ bool TeamElement::MoveToDoor(uint16_t cell, const AIPoint& point, float now)
 {
     if (!gAIEntity)
         return false;
+    mOpeningStack = 0;
     if (mPositioned && now <= mActionTime + kSameDoorTime && mTargetPoint.IsValid() && cell == mTargetCell &&
         AILevelWeightedDistanceSq(point, mTargetPoint) <= Sq(2 * int64_t(gAIParams.mCharacterProximity)) &&
         AllInPosition())
@@ -373,6 +381,48 @@ void TeamElement::FindDoorPositions()
 
 // --- The think's steps.
 
+void TeamElement::ThinkDoorAction(float now)
+{
+    auto inState = [this](int slot, std::initializer_list<uint8_t> states) {
+        const AIOfficer* o = slot >= 0 ? Member(slot) : nullptr;
+        if (!o)
+            return false;
+        for (uint8_t s : states)
+            if (o->mCommandState == s)
+                return true;
+        return false;
+    };
+    switch (mAction) {
+    case kAction_Clear: StartClearing(now, mSide); break;
+    case kAction_Open:
+    case kAction_OpenToClear: PrepareOpenDoor(now); break;
+    case kAction_Opening:
+    case kAction_OpeningToClear: OpeningWait(now); break;
+    case kAction_Banging:
+        if (!inState(mBangSlot, {kOfficerCmd_BangRoom}))
+            StartClearing(now, mSide);
+        break;
+    case kAction_InPosition: InPositionStep(now); break;
+    case kAction_Pieing:
+        if (!inState(mActorSlot, {kOfficerCmd_PieRoom1, kOfficerCmd_PieRoom2, kOfficerCmd_PieRoom3}))
+            StartClearing(now, mSide);
+        break;
+    case kAction_MovingToPie: PieApproach(now); break;
+    case kAction_BangPositioning: StartBang(mTargetCell, mTargetPoint, now); break;
+    case kAction_Optiwand:
+        if (inState(mActorSlot, {kOfficerCmd_Optiwand}))
+            break;
+        SetAction(kAction_MoveToPosition, now);
+        mSide = 0;
+        mBang = 0;
+        if (!MoveToDoor(mTargetCell, mTargetPoint, now))
+            SetAction(kAction_InPosition, now);
+        break;
+    case kAction_OptiwandPositioning: StartOptiwand(mTargetCell, mTargetPoint, now); break;
+    default: break;
+    }
+}
+
 void TeamElement::PrepareOpenDoor(float now)
 {
     if (!mPositioned || !gAIEntity)
@@ -476,7 +526,8 @@ void TeamElement::PieApproach(float now)
 
 void TeamElement::InPositionStep(float now)
 {
-    MoveToDoor(mTargetCell, mTargetPoint, now);
+    if (!mOpeningStack)
+        MoveToDoor(mTargetCell, mTargetPoint, now);
     const door* d = DoorAt(mDoor);
     if (!mPositioned || !d || !d->mSemtexPlaced.Get() || d->mState.Get() != door::kDoorState_Closed)
         return;

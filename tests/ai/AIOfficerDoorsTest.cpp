@@ -304,7 +304,8 @@ TEST_F(AIOfficerDoors, AnOpenDoorCandidateIsAnnouncedBySideAndCoveredWhileAnothe
             cand.Set(At(c.x, 0, 160), At(120, 0, 20), gAIParams.mThreatOpenDoor, 0, 0);
             o.Clear(ai->mClock);
             EXPECT_TRUE(Said(c.line));
-            EXPECT_EQ(cand.mUsed, 1);
+            // Covering takes the door as a fresh candidate of its own.
+            EXPECT_EQ(cand.mUsed, otherClears ? 0 : 1);
             const bool covers = o.mCommandState == kOfficerCmd_Covering || o.mCommandState == kOfficerCmd_MoveToCover;
             EXPECT_EQ(covers, otherClears);
         }

@@ -376,7 +376,8 @@ TEST_F(Doors, ABlownDoorSendsTheWaitingElementInAndAStimulusToTheOthers)
     Wait(*ai, door, TeamElement::kAction_InPosition);
     NotifyAIDoorNoSource(door);
     EXPECT_EQ(ai->mAlarm, 1);
-    EXPECT_EQ(ai->mElements[0].mAction, TeamElement::kAction_MoveToClear);
+    // Its officer already stands in the room behind the door: the clear starts at once.
+    EXPECT_EQ(ai->mElements[0].mAction, TeamElement::kAction_Clearing);
     EXPECT_EQ(ai->mElements[0].mBang, 1);
     EXPECT_EQ(ai->mHostages[0].mSoundKind, gAIParams.mBlowOpenDoor);
 }
@@ -394,7 +395,7 @@ TEST_F(Doors, ADoorShotOpenByATeamOfficerStartsNoElement)
     EXPECT_EQ(ai->mAlarm, 1);
     EXPECT_EQ(ai->mElements[0].mAction, TeamElement::kAction_MoveToPosition) << "slot 8";
     NotifyAIDoor(door, player);
-    EXPECT_EQ(ai->mElements[0].mAction, TeamElement::kAction_MoveToClear) << "slot 0";
+    EXPECT_EQ(ai->mElements[0].mAction, TeamElement::kAction_Clearing) << "slot 0, its officer in the room";
     EXPECT_EQ(ai->mElements[0].mBang, 1);
 }
 
