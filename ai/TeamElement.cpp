@@ -67,8 +67,7 @@ void TeamElement::Think(float now)
         }
         break;
     case kAction_Follow: FollowThink(now); break;
-    // The door actions' steps come with the element's door work.
-    default: break;
+    default: ThinkDoorAction(now); break;
     }
     RefreshLeadPoint();
 }
@@ -171,7 +170,11 @@ void TeamElement::SwapSpots(int index, AIOfficer* a, AIOfficer* b, float now)
         e->SwapMemberSpots(a, b, now);
 }
 
-void TeamElement::OnMemberMoved(int, float, const AIPoint&) {}
+void TeamElement::OnMemberMoved(int index, float now, const AIPoint& point)
+{
+    if (TeamElement* e = At(index))
+        e->OnMemberPosition(now, point);
+}
 
 int16_t TeamElement::GetOriginCell(int index)
 {
