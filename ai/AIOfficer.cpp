@@ -101,6 +101,8 @@ void AIOfficer::CancelItemAction()
 void AIOfficer::Think(float now)
 {
     mEngageFlag = 0;
+    // An item ordered last think runs its steps from this one on, as a suspect's does.
+    mOrdered = 0;
     const bool onFeet = PostureIn(*this, {kPosture_Standing, kPosture_Complying});
     if (mMovement.IsSearching() && mPosition.IsValid() && mActive &&
         PostureIn(*this, {kPosture_Standing, kPosture_Complying, kPosture_Hiding})) {

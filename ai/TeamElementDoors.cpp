@@ -217,13 +217,15 @@ bool TeamElement::MoveToDoor(uint16_t cell, const AIPoint& point, float now)
 {
     if (!gAIEntity)
         return false;
+    // The opening stack's points are where the map put the team, not a door's.
+    const bool openingStack = mOpeningStack != 0;
     mOpeningStack = 0;
     if (mPositioned && now <= mActionTime + kSameDoorTime && mTargetPoint.IsValid() && cell == mTargetCell &&
         AILevelWeightedDistanceSq(point, mTargetPoint) <= Sq(2 * int64_t(gAIParams.mCharacterProximity)) &&
         AllInPosition())
         return false;
     mActionTime = now;
-    const bool sameDoor = mTargetPoint.IsValid() && mStandPoint.IsValid() && cell == mTargetCell &&
+    const bool sameDoor = !openingStack && mTargetPoint.IsValid() && mStandPoint.IsValid() && cell == mTargetCell &&
                           AIDistanceSq(mTargetPoint, point) <= Sq(2 * int64_t(gAIParams.mCharacterProximity));
     if (!sameDoor) {
         HaltMembers(now);

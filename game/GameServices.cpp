@@ -421,6 +421,8 @@ float PlayDialog(const char* noun, const char* verb, const char* dialogCase, Gam
 
 float PlayDialogRandom(GameEntity* subject, const char* verb)
 {
+    if (gDialogObserver && subject)
+        gDialogObserver(subject->GetClassName(), verb, "RANDOM", subject, subject);
     DialogPlayer* player = GetDialogPlayer();
     return player ? player->PlayRandom(subject, verb) : 0.0f;
 }

@@ -139,7 +139,8 @@ void SendEffect(const char* name, const Vector3* position, const Vector3* direct
 // first line's length in seconds.
 float PlayDialog(const char* noun, const char* verb, const char* dialogCase, GameEntity* speaker,
                  GameEntity* subject);
-// Told of every PlayDialog before it plays (null: nobody); answers the observer installed before.
+// Told of every PlayDialog, and of every PlayDialogRandom as its subject's class with the case
+// "RANDOM", before it plays (null: nobody); answers the observer installed before.
 using DialogObserver = void (*)(const char* noun, const char* verb, const char* dialogCase, GameEntity* speaker,
                                 GameEntity* subject);
 DialogObserver SetDialogObserver(DialogObserver observer);
