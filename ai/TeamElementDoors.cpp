@@ -578,12 +578,15 @@ bool TeamElement::NextClearSpot(const AIPoint& position, AIPoint* lookOut, const
     AIPositionList ranked(kListCapacity);
     bool tooFar = false;
     const int16_t positionCell = CellOf(position);
-    for (int k = 0;; ++k) {
-        AIPoint p;
-        double rating = 0.0;
-        target->GetFreePosition(k, &p, &rating);
+    // The free candidates in list order, as GetFreePosition hands them out one by one.
+    for (int i = 0; i < target->mPositions.mCount; ++i) {
+        const AIPositionCandidate& free = target->mPositions.mEntries[i];
+        if (free.mUsed)
+            continue;
+        const AIPoint& p = free.mPoint;
         if (!p.IsValid())
             break;
+        const double rating = free.mRating;
         bool stopBusy = false;
         bool taken = false;
         for (int slot = 0; slot < mMemberCount && slot < kMaxMembers && !taken; ++slot) {
