@@ -151,6 +151,31 @@ TraceResult ClientWorldTrace(const Vector3& start, const Vector3& end, GameEntit
     return Trace(client ? &client->mActors : nullptr, start, end, &ignore, 1, mask, extra);
 }
 
+int PointHitsActor(const Vector3& point, float radius, Vector3* freePoint, GameEntity* ignore)
+{
+    Client* client = GetClient();
+    if (!client)
+        return 0;
+    Vector3 p = point;
+    int hit = 0;
+    const EntityList& actors = client->mActors;
+    for (int i = 0; i < actors.GetCount(); ++i) {
+        EntityRecord* record = actors.GetAt(i);
+        actor* other = record ? AsActor(record->mEntity) : nullptr;
+        if (!other || other == ignore || !other->mCollideActors.Get())
+            continue;
+        float sqDist = kTraceNoHit;
+        Vector3 contact;
+        if (other->TestPoint(p, radius, radius, radius, &sqDist, &contact)) {
+            p = other->NearestSurfacePoint(p, radius, sqDist, contact);
+            hit = 1;
+        }
+    }
+    if (hit && freePoint)
+        *freePoint = p;
+    return hit;
+}
+
 void TraceEntities(const EntityList& actors, const Vector3& start, const Vector3& end,
                    GameEntity* const* ignore, int ignoreCount, uint32_t mask, TraceResult& result,
                    uint32_t extra)

@@ -58,6 +58,11 @@ TraceResult WorldTraceNoCount(const Vector3& start, const Vector3& end, GameEnti
 TraceResult ClientWorldTrace(const Vector3& start, const Vector3& end, GameEntity* ignore,
                              uint32_t mask, uint32_t extra);
 
+// Whether the point lies within `radius` of a client actor that collides with actors, other than
+// `ignore` (horizontally from its cylinder, within its height grown by the radius). `freePoint`
+// gets the point pushed out of each actor it touches in turn; unchanged when none.
+int PointHitsActor(const Vector3& point, float radius, Vector3* freePoint, GameEntity* ignore = nullptr);
+
 // The entity pass over an actor list: every actor not in the ignore list whose bounding test
 // meets the segment is a candidate (the first kMaxTraceCandidates only); the candidates run
 // their precise tests nearest entry first, until one's entry lies no nearer than the best hit so

@@ -305,6 +305,15 @@ void CameraView::Draw()
             back.Normalize();
             mCamera = Minus(hit.mPoint, Scaled(back, kWallGap));
         }
+        Vector3 free;
+        if (PointHitsActor(mCamera, kActorGap, &free, mPlayer)) {
+            if (ClientPointInCell(free)) {
+                mCamera = free;
+            } else {
+                mCamera = mPreviousCamera;
+                mFrozen = 1;
+            }
+        }
     }
     mPreviousCamera = mCamera;
     if (mPlayer)

@@ -93,6 +93,7 @@ public:
     static constexpr float kAboveHeight = 60.0f;
     static constexpr float kMinDistance = 72.0f;
     static constexpr float kWallGap = 8.0f;
+    static constexpr float kActorGap = 8.0f;
     static constexpr float kOrbitRate = 0.7853982f; // 45 degrees a second
     static constexpr float kOrbitGrowth = 12.0f;
     static constexpr float kNoAttackerTurn = 0.5235988f; // 30 degrees

@@ -1,8 +1,8 @@
 // The helmet-camera and death-camera views in the real game on the demo's office: the frame's
 // layout at 640, 800 and 1024 with the name plate's font; the static of a downed officer, never
 // the same frame twice running, with its noise, read back from the screen; the death camera's
-// stage timelines in game time with the mission end they post, the framing without an attacker
-// and the quit button.
+// stage timelines in game time with the mission end they post, the framing without an attacker,
+// the clearance it keeps from others and the quit button.
 
 #include "ui/hud/RemoteView.h"
 
@@ -16,6 +16,8 @@
 #include "engine/BitmapSurface.h"
 #include "engine/ObjectRegistry.h"
 #include "engine/Sprite.h"
+#include "characters/Char.h"
+#include "game/GameServices.h"
 #include "game/OfficeGameFixture.h"
 #include "ui/Font.h"
 #include "ui/hud/HUD.h"
@@ -214,6 +216,58 @@ TEST_F(RemoteViewTest, WithoutAnAttackerTheBodyIsFramedFromTheAimPlusThirtyDegre
     }
     const Vector3 out = Minus(camera.GetCameraPoint(), centre);
     EXPECT_GE(out.Length(), 72.0f - 0.01f) << "the camera keeps its distance from the body";
+}
+
+float Horizontal(const Vector3& a, const Vector3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+// The camera stays 8 units clear of anyone but the player: pushed out when the free point is in a
+// room, else held where it was for good. Petrov's own body never counts.
+TEST_F(RemoteViewTest, TheDeathCameraKeepsClearOfOthersOrFreezesOutsideTheRooms)
+{
+    const Vector3 lobby{192.0f, 36.0f, 160.0f};
+    const Vector3 outside{20000.0f, 5000.0f, 20000.0f};
+    struct Case {
+        const char* what;
+        Vector3 at;
+        bool someoneNear;
+        bool moved, frozen;
+    } cases[] = {
+        {"nobody near in the lobby", lobby, false, false, false},
+        {"an officer at the eye in the lobby", lobby, true, true, false},
+        {"an officer at the eye outside the rooms", outside, true, false, true},
+    };
+    Char* other = officers[0];
+    const Vector3 otherHome = other->mPos.Get();
+    for (const Case& c : cases) {
+        player->mPos.Set(c.at);
+        ASSERT_EQ(ClientPointInCell(c.at) != nullptr, c.at.x == lobby.x) << c.what;
+        const Vector3 eye = player->GetAimPosition();
+        other->mPos.Set(c.someoneNear ? Vector3{eye.x + 4.0f, eye.y, eye.z} : otherHome);
+        CameraView camera(player);
+        camera.Start();
+        camera.SetMode(CameraView::kMode_Flight);
+        GameApp::mGameTime += 0.05f;
+        camera.Update();
+        camera.Draw();
+        const Vector3 shown = camera.GetCameraPoint();
+        EXPECT_EQ(camera.IsFrozen(), c.frozen) << c.what;
+        EXPECT_EQ(Horizontal(shown, eye) > 1.0f, c.moved) << c.what;
+        if (c.moved) {
+            EXPECT_GE(Horizontal(shown, other->mPos.Get()), other->mBoundRadius.Get() + 8.0f - 0.01f) << c.what;
+        }
+        if (!c.frozen)
+            continue;
+        // Frozen for good: the flight goes on, the picture stays, even with the officer gone.
+        other->mPos.Set(otherHome);
+        for (int frame = 0; frame < 20; ++frame) {
+            GameApp::mGameTime += 0.05f;
+            camera.Update();
+            camera.Draw();
+        }
+        EXPECT_EQ(camera.GetStage(), 1) << c.what;
+        EXPECT_LT(Minus(camera.GetCameraPoint(), shown).Length(), 0.001f) << c.what;
+    }
+    other->mPos.Set(otherHome);
 }
 
 TEST_F(RemoteViewTest, AfterDeathTheQuitButtonEndsTheMissionUnlessMapFlagBitZero)
