@@ -31,6 +31,8 @@ struct OfficeGameOptions {
     // Scan the work folder before the demo sources (its files win) or after them.
     bool workFirst = false;
     bool workLast = false;
+    // Runs once the application and its consoles exist, before the map starts (a display, say).
+    std::function<void(GameApp*)> beforeStart;
     // Run between the launch's frames; a fake clock must be advanced here, or the launch waits.
     std::function<void()> launchStep = [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); };
 };
@@ -75,6 +77,8 @@ inline GameApp* StartOfficeGame(const char* workName, const OfficeGameOptions& o
     app->mWindows.AddWindow(app->mCursor);
     app->mWindows.AddWindow(app->mScreenStack);
     app->mWindows.AddWindow(app->mConsole);
+    if (options.beforeStart)
+        options.beforeStart(app);
     app->OnAppEvent(GameApp::kAppEvent_StartMap, const_cast<char*>(options.map), 0);
     HurryLaunch(app, options.launchStep);
     return app;
