@@ -1,12 +1,19 @@
 // The tutorial caption on the fake 800 x 600 display with the demo's 12-pixel slide font: the box
 // as high as its lines and two more, ending where the HUD puts its bottom, the half-dark fill and
-// the centred text read back from the screen, and its expiry in game time.
+// the centred text read back from the screen, and its expiry in game time; in the real game's HUD
+// a second message replaces the shown caption at once and keeps its own full duration.
 
 #include "ui/hud/TutorialText.h"
 
 #include <gtest/gtest.h>
 
+#include "engine/BitmapSurface.h"
+#include "characters/Char.h"
 #include "game/GameApp.h"
+#include "game/GameServices.h"
+#include "game/OfficeGameFixture.h"
+#include "objects/Client.h"
+#include "ui/hud/HUD.h"
 #include "ui/Font.h"
 #include "ui/hud/HudArtFixture.h"
 
@@ -70,6 +77,54 @@ TEST_F(TutorialTextTest, TheCaptionDarkensItsBoxDrawsItsTextAndExpiresAfterItsDu
     GameApp::mGameTime += 0.01f;
     caption.Update();
     EXPECT_TRUE(caption.IsExpired());
+}
+
+// The HUD of the real game takes Petrov's tutorial messages: a second one while the first shows.
+class TutorialMessageTest : public OfficeGameFixture {
+protected:
+    void BeforeStart() override { UseDisplay(); }
+    DDSurface* Screen() { return app->GetSprite(app->mScreenSprite)->GetSurface(); }
+    // The HUD's frame on a black screen with the message newly given to Petrov (none for null):
+    // the caption shown.
+    TutorialText* Frame(HUD* hud, const char* message)
+    {
+        if (message)
+            hud->GetPlayer()->mTutorialMsg.Set(message);
+        Screen()->FillRect(0, nullptr, 1.0f);
+        hud->Update();
+        hud->Draw();
+        return hud->GetTutorialText();
+    }
+};
+
+TEST_F(TutorialMessageTest, ASecondMessageReplacesTheFirstAtOnceAndShowsForItsFullDuration)
+{
+    HUD* hud = app->mClient ? app->mClient->GetHud() : nullptr;
+    ASSERT_NE(hud, nullptr);
+    Run("ent AI stop");
+    const char* tall = "tutorial_crouch";
+    const char* flat = "tutorial_lean";
+    // The first caption's top corner lies above where the one-line caption's box begins.
+    TutorialText* first = Frame(hud, tall);
+    ASSERT_NE(first, nullptr);
+    EXPECT_STREQ(first->GetText(), GetString(tall));
+    const WindowRect firstBox = first->GetBox();
+    const float firstEnd = first->GetExpiry();
+    EXPECT_NE(Screen()->GetPixel(firstBox.left + 2, firstBox.top + 2), 0u) << "the first caption's box";
+
+    GameApp::mGameTime += 0.5f;
+    TutorialText* second = Frame(hud, flat);
+    ASSERT_NE(second, nullptr);
+    EXPECT_STREQ(second->GetText(), GetString(flat));
+    ASSERT_GT(second->GetBox().top, firstBox.top + 4);
+    EXPECT_EQ(Screen()->GetPixel(firstBox.left + 2, firstBox.top + 2), 0u) << "the first caption still shows";
+    EXPECT_NE(Screen()->GetPixel(firstBox.left + 2, second->GetBox().top + 2), 0u) << "the second caption's box";
+    EXPECT_FLOAT_EQ(second->GetExpiry(), GameApp::mGameTime + TutorialText::kDefaultDuration);
+
+    GameApp::mGameTime = firstEnd + 0.1f;
+    EXPECT_EQ(Frame(hud, nullptr), second) << "the second keeps its own duration";
+    GameApp::mGameTime = second->GetExpiry() + 0.1f;
+    EXPECT_EQ(Frame(hud, nullptr), nullptr);
 }
 
 } // namespace
