@@ -32,7 +32,7 @@ struct OfficeGameOptions {
     bool workFirst = false;
     bool workLast = false;
     // Runs once the application and its consoles exist, before the map starts (a display, say).
-    std::function<void(GameApp*)> beforeStart;
+    std::function<void(GameApp*)> beforeStart = nullptr;
     // Run between the launch's frames; a fake clock must be advanced here, or the launch waits.
     std::function<void()> launchStep = [] { std::this_thread::sleep_for(std::chrono::milliseconds(10)); };
 };
