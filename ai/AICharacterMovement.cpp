@@ -50,6 +50,18 @@ AIPoint AIPointOf(const Vector3& w)
     return p;
 }
 
+// The point of the shut leaf nearest to the point, in AI units: a walker that reaches any part
+// of a wide door reaches the door, not only one that passes near its hinge.
+AIPoint NearestLeafPoint(const door& d, const AIPoint& from)
+{
+    const Vector3 hinge = d.mOrigin.Get();
+    const Vector3 dir = d.mDir.Get();
+    const Vector3 at = from.ToWorldPoint();
+    const float along = (at.x - hinge.x) * dir.x + (at.z - hinge.z) * dir.z;
+    const float t = std::fmin(std::fmax(along, 0.0f), d.mLength.Get());
+    return AIPointOf(Vector3{hinge.x + dir.x * t, hinge.y, hinge.z + dir.z * t});
+}
+
 bool IsPlayersOfficer(const AICharacter& c) { return c.IsOfficer() && c.mIndex >= 0 && c.mIndex < 8; }
 
 bool HeardGunshot(const AICharacter& c, float now)
@@ -278,7 +290,7 @@ void AICharacter::StepMovement(float now)
     EntityHandle doorHandle;
     if (FindDoorAhead(&doorHandle, 1)) {
         door* d = DoorOf(doorHandle);
-        const AIPoint doorPoint = d ? AIPointOf(d->mOrigin.Get()) : AIPoint();
+        const AIPoint doorPoint = d ? NearestLeafPoint(*d, mPosition) : AIPoint();
         const int64_t d2 = AIHorizontalDistanceSq(mPosition, doorPoint);
         if (d && d2 < kDoorNear2) {
             const int64_t r2 = TruncatedSquare(d2);

@@ -181,7 +181,10 @@ void PolySprite::Draw(void*)
     GEngine* engine = EngineGlobals::mApplication;
     if (!engine)
         return;
+    // Without a screen sprite (no window yet) handle 0 would name some other sprite.
     if (mSprite) {
+        if (!engine->mScreenSprite)
+            return;
         engine->BlitSprite(engine->mScreenSprite, mSprite, &mPosition, &mRect);
         return;
     }
@@ -194,7 +197,7 @@ void PolySprite::Draw(void*)
         DrawScreenRect(*r, area.left, area.top, area.right, area.bottom, mColor, kBlendMode_ScreenOver);
         return;
     }
-    if (!mTexture) {
+    if (!mTexture && engine->mScreenSprite) {
         uint32_t colourWord = ((mColor >> 16) & 0xFF) | (mColor & 0xFF00) | ((mColor & 0xFF) << 16);
         engine->FillSprite(engine->mScreenSprite, colourWord, &area, static_cast<float>(mColor >> 24) / 255.0f);
         return;

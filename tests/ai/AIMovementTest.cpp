@@ -325,9 +325,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, AIMovementWayBackTest,
 
 // A civilian 10 units from the shut door walks toward the far side of the doorway: a generic
 // use opens the door and it waits, longer when the door swings toward it and less when it runs.
+// The door is reached anywhere along its leaf, not only beside its hinge (z 88).
 struct DoorCase {
     const char* name;
-    float fromX, toX;
+    float fromX, toX, z;
     int run;
     const char* status;
     float wait;
@@ -337,13 +338,13 @@ class AIMovementDoorTest : public AIMovementTest, public ::testing::WithParamInt
 TEST_P(AIMovementDoorTest, AShutDoorAheadIsOpenedAndWaitedFor)
 {
     const DoorCase& k = GetParam();
-    Start(true, {CivilianAt(k.fromX, 100)});
+    Start(true, {CivilianAt(k.fromX, k.z)});
     AICharacter& c = Civilian(0);
     auto* d = static_cast<door*>(FindEntity("door", "shut"));
     ASSERT_NE(d, nullptr);
     ASSERT_EQ(d->mState.Get(), door::kDoorState_Closed);
     c.mMovement.mOrderRun = uint8_t(k.run);
-    WalkStraight(c, At(k.toX, 36, 110));
+    WalkStraight(c, At(k.toX, 36, k.z + 10.0f));
     ASSERT_EQ(c.mMovement.mState.mState, AIMovement::kMove_Walking);
     const float now = Now();
     c.StepMovement(now);
@@ -359,10 +360,13 @@ TEST_P(AIMovementDoorTest, AShutDoorAheadIsOpenedAndWaitedFor)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AIMovementDoorTest,
-                         ::testing::Values(DoorCase{"away, walking", 232, 268, 0, "Opening Away Door", 1.0f},
-                                           DoorCase{"away, running", 232, 268, 1, "Opening Away Door", 0.5f},
-                                           DoorCase{"toward, walking", 256, 220, 0, "Opening Towards Door", 2.0f},
-                                           DoorCase{"toward, running", 256, 220, 1, "Opening Towards Door", 1.0f}));
+                         ::testing::Values(DoorCase{"away, walking", 232, 268, 100, 0, "Opening Away Door", 1.0f},
+                                           DoorCase{"away, running", 232, 268, 100, 1, "Opening Away Door", 0.5f},
+                                           DoorCase{"toward, walking", 256, 220, 100, 0, "Opening Towards Door", 2.0f},
+                                           DoorCase{"toward, running", 256, 220, 100, 1, "Opening Towards Door", 1.0f},
+                                           DoorCase{"away, mid-leaf", 232, 268, 120, 0, "Opening Away Door", 1.0f},
+                                           DoorCase{"toward, by the free edge", 256, 220, 140, 0,
+                                                    "Opening Towards Door", 2.0f}));
 
 // A walker that makes no progress for longer than DelayedTime takes a waypoint 12 units away as
 // reached and plans again around its own spot from 14 units.

@@ -11,6 +11,8 @@
 #include "ai/AISuspect.h"
 #include "ai/AI_Entity.h"
 #include "characters/Char.h"
+#include "entities/Door.h"
+#include "entities/Trigger.h"
 #include "game/GameApp.h"
 #include "game/OfficeGameFixture.h"
 
@@ -60,6 +62,41 @@ TEST_F(DemoSuspects, AfterPetrovsRoundsGuard0LeavesIdlingAndSaysSoInHisStatus)
                                                  : b == AISuspect::kBehaviour_Hunt ? 3
                                                                                    : 2];
     EXPECT_EQ(allowed.count(guard->mStatus), 1u) << guard->mStatus;
+}
+
+}  // namespace
+
+namespace {
+
+// The director's "bombtime" with the back office's bomb sends guard0 from the hall; he opens the
+// shut door on his way (a wide one, met away from its hinge), says his line and sets the bomb off.
+TEST_F(DemoSuspects, BombtimeSendsGuard0ThroughTheShutDoorToSetOffTheBackOfficesBomb)
+{
+    Char* g = AsChar(FindEntity("Char", "guard0"));
+    ASSERT_NE(g, nullptr);
+    auto* guard = static_cast<AISuspect*>(gAIEntity->FindCharacter(g));
+    auto* bomb = AsTrigger(FindEntity("Trigger", "bomb1"));
+    door* shut = AsDoor(FindEntity("door", "door1"));
+    ASSERT_NE(bomb, nullptr);
+    ASSERT_NE(shut, nullptr);
+    ASSERT_EQ(shut->mState.Get(), door::kDoorState_Closed);
+    Seconds(2.0f);
+
+    Run("ent AI bombtime bomb1");
+    TickAfter(100);
+    EXPECT_EQ(guard->mBehaviour, AISuspect::kBehaviour_Bomb);
+    EXPECT_STREQ(guard->mStatus, "Blowing a Bomb");
+    bool opened = false;
+    for (int i = 0; i < 300 && bomb->mState.Get() == trigger::kTriggerState_Ready; ++i) {
+        TickAfter(100);
+        opened = opened || shut->mState.Get() != door::kDoorState_Closed;
+    }
+    EXPECT_TRUE(opened) << "he opened the door";
+    ASSERT_NE(bomb->mState.Get(), trigger::kTriggerState_Ready)
+        << "the bomb never went off: " << guard->mStatus << " at " << guard->mPosition.x << " " << guard->mPosition.z;
+    Seconds(1.0f);
+    EXPECT_NE(guard->mBehaviour, AISuspect::kBehaviour_Bomb) << "a spent bomb is left";
+    EXPECT_EQ(guard->mBombTrigger.mMagic, 0u);
 }
 
 }  // namespace

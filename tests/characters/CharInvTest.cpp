@@ -24,8 +24,13 @@ namespace {
 class CharInvTest : public OfficeGameFixture {
 public:
     // Petrov turns his back on the hostage before he fires: a killed hostage would decide the
-    // mission, and the briefing that follows would pause the game.
-    void AfterStart() override { Run("ent Petrov aim 180 0"); }
+    // mission, and the briefing that follows would pause the game. The AI stops, so that no one
+    // walks in through the doors to shoot him or take up what he drops.
+    void AfterStart() override
+    {
+        Run("ent AI stop");
+        Run("ent Petrov aim 180 0");
+    }
     Char& Petrov() { return *AsChar(FindEntity("TRV", "Petrov")); }
     CharInv& Inv() { return Petrov().mInventory; }
     int Index(const char* name) { return Inv().FindItemIndex(name); }

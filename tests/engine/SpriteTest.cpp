@@ -204,4 +204,25 @@ TEST_F(SpriteTest, PolySpriteDrawsItsSpriteOrItsFill)
     EXPECT_EQ(poly.mRect.right, 0);
 }
 
+// Before the display makes its screen sprite, handle 0 is no sprite: a fill or a blit draws
+// nothing, and the sprite that happens to hold the first slot is neither loaded nor drawn on.
+TEST_F(SpriteTest, PolySpriteWithoutAScreenSpriteDrawsNothing)
+{
+    WritePicture("icon", 4, 4, 0, 255, 0, 0, 255, 0);
+    ResourceHandle icon = engine->LoadSprite("icon", 0);
+    const ResourceHandle screen = engine->mScreenSprite;
+    engine->FillSprite(screen, 0, nullptr, 1.0f);
+    engine->mScreenSprite = 0;
+    engine->mRasterizerChoice = GEngine::kRasterizer_Software;
+    PolySprite poly;
+    WindowRect rect{0, 0, 4, 4};
+    for (ResourceHandle sprite : {ResourceHandle(0), icon}) {
+        poly.SetRect(WindowPoint{2, 2}, &rect, 0xFFFF0000, sprite, 0);
+        poly.Draw(nullptr);
+    }
+    engine->mRasterizerChoice = GEngine::kRasterizer_Primary;
+    engine->mScreenSprite = screen;
+    EXPECT_EQ(engine->GetSprite(screen)->GetSurface()->GetPixel(3, 3), 0u);
+}
+
 } // namespace

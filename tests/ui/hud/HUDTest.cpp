@@ -38,6 +38,8 @@ protected:
         // As the application's start shows it.
         app->mCursor->Show();
     }
+    // No one comes through the doors to shoot or speak over the lines the tests listen for.
+    void AfterStart() override { Run("ent AI stop"); }
     void SetUp() override
     {
         OfficeGameFixture::SetUp();
