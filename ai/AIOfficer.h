@@ -156,9 +156,27 @@ public:
     // breaching rounds left. False for a record that is not placed, bound and on its feet.
     bool CanUseItemKind(int kind);
 
-    // Handling of suspects and civilians; in this form they find nothing to do (0).
+    // Handling of the nearest suspect, or of the most relevant hostage or civilian: reports,
+    // orders to comply, approach, cuffing, gas and cover. 0 when that person is not this
+    // officer's business (the think tries its next mode), 1 when handled.
     int ReportSuspect(float now);
     int ReportCivilian(float now);
+
+    // --- Handling of suspects and civilians (AIOfficerHandling.cpp).
+    // Shouts the order to comply at the character, when it is within CoverDistance: the key
+    // "SUS_COMPLY_n", "HOST_COMPLY_n" or "CIVI_COMPLY_n" by its warnings, or "HOST_RELEASE" at a
+    // stubborn suspect holding a hostage. A spoken order warns the people around and stresses
+    // the character.
+    void OrderCompliance(AICharacter* character, float now);
+    // Whether the officer may close in on the character: always from a state other than
+    // covering and in its own cell, else only when it sees the character now in its own cell or
+    // the element's target cell.
+    bool IsInReach(AICharacter& character);
+    // The other AI-driven officer of the pair (8 with 9, 10 with 11); null for another slot.
+    AIOfficer* Partner();
+    // The gun in hand has rounds, and a full magazine unless experience is below
+    // MinReloadExperience.
+    bool IsReadyToFire();
 
     // Fields in order, behind the armed base's.
     int8_t mTeam = -1;
@@ -217,4 +235,20 @@ private:
     void OrderHome(float now);
     void EnterRestHere(uint8_t state);
     void ReportInPosition();
+
+    // --- Handling (AIOfficerHandling.cpp).
+    // A complying character: its report once (the key), cuffing when due, else the approach,
+    // and its first warning.
+    void HandleComplying(AICharacter& character, bool inReach, const char* compliedKey, float now);
+    // A stubborn character this officer handles, at the warnings' top, near and free of gas,
+    // gets CS gas thrown in front of it: true when the throw began.
+    bool GasIfStubborn(AICharacter& character, float now);
+    // The item action dropped, then closing in on the character without firing.
+    void Approach(AICharacter& character, bool inReach, float now);
+    // Cover from an armed character when stress beats experience or the gun is not ready.
+    bool CoverIfShaken(AICharacter& character, float now);
+    // Fire back at a threatening character: the running fight goes on, else an engagement.
+    void FightThreat(AICharacter& character, bool inReach, float now);
+    // A partner on its feet that sees no suspect now goes hunting the character.
+    void SendPartner(AICharacter& character);
 };
