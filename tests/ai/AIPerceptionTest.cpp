@@ -294,6 +294,10 @@ TEST_F(AIPerceptionTest, ThePerceptionPassPublishesWhatThePlayerSees)
     Face(player, AIDirection(6));
     Pose(Suspect(1), AICharacter::kPosture_Complying);
     Pose(Hostage(1), AICharacter::kPosture_Hiding);
+    // The player's record, which no person drives here, and the team hold still: their orders to
+    // comply would move them and change whom the player sees.
+    for (int slot : {0, 8, 9, 10, 11})
+        Officer(slot).mMobile = 0;
     for (int i = 0; i < 60; ++i)
         ai->Update(0.1f);
     ASSERT_NE(ai->mSender, nullptr);

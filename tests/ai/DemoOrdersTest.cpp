@@ -21,9 +21,13 @@ TEST_F(DemoOrders, ComplianceWithoutATargetWarnsHost0AndIsHeardFromPetrov)
     AICharacter* petrov = ai.FindCharacter(FindEntity("Char", "Petrov"));
     AICharacter* host0 = ai.FindCharacter(FindEntity("Char", "host0"));
     ASSERT_TRUE(petrov && host0);
-    // host0 faces Petrov across the lobby and comes to know him.
+    // host0 faces Petrov across the lobby and comes to know him; then the team holds still and
+    // its own orders to her are set aside, so that only Petrov's shout follows.
     Seconds(2.0f);
-    ASSERT_EQ(host0->mWarningLevel, 0);
+    ai.mRunning = 0;
+    host0->mWarned = 0;
+    host0->mWarnedBy = AICharacter::kNoOfficer;
+    host0->mWarningLevel = 0;
     host0->mHasSound = 0;
 
     Run("ent Petrov set AICmd 6");
