@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/BlindAI.h"
 #include "support/ScenarioHarness.h"
 #include "support/SoundCapture.h"
 
@@ -39,6 +40,8 @@ TEST(AIAlarmDialogScenario, TheHallDoorsLineTurnsDynamicOnceARoundIsFired)
         GTEST_SKIP() << unavailable;
 
     ScenarioHarness game;
+    // The team would order the people it sees to comply, and the alarm would rise with it.
+    ASSERT_TRUE(UseBlindAI(game));
     game.CaptureSound("heard.raw");
     // The lobby's clock, vent and hum are silenced; the trigger fires (its line 0.5 s later); Petrov
     // turns by the mouse (from his eye at 120 57 120 along +z to 500 50 223) and fires his M4

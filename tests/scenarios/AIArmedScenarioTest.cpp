@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/Picture.h"
+#include "support/BlindAI.h"
 #include "support/ScenarioHarness.h"
 
 namespace {
@@ -27,6 +28,8 @@ TEST(AIArmedScenario, ShowShotsWithoutAShotLineChangesNoPictureAndTheGameRunsOn)
         GTEST_SKIP() << unavailable;
 
     ScenarioHarness game;
+    // The team would order the people it sees to comply, and the alarm would rise with it.
+    ASSERT_TRUE(UseBlindAI(game));
     // The courier and the clock, which move, go first; host0 is asked and then taken out of the
     // view; guard0 stands in the lobby before Petrov, who turns by the mouse to look at him (from
     // his eye at 120 57 120 along +z to 300 50 200).

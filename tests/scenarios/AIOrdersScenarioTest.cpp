@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/BlindAI.h"
 #include "support/ScenarioHarness.h"
 #include "support/SoundCapture.h"
 
@@ -40,6 +41,8 @@ TEST(AIOrdersScenario, ACompromisedReportTurnsTheHallDoorsLineDynamic)
         GTEST_SKIP() << unavailable;
 
     ScenarioHarness game;
+    // The team would order the people it sees to comply, and the alarm would rise with it.
+    ASSERT_TRUE(UseBlindAI(game));
     game.CaptureSound("heard.raw");
     // The lobby's clock, vent and hum are silenced; the trigger fires
     // (its line 0.5 s later); Petrov's order COMPROMISED; a chemlight at a point that is no

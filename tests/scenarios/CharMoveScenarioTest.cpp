@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/Picture.h"
+#include "support/BlindAI.h"
 #include "support/ScenarioHarness.h"
 #include "support/SoundCapture.h"
 
@@ -39,6 +40,8 @@ TEST(CharMoveScenario, AWalkNearsTheWallStepsAreHeardWhileWalkingCrouchesLowerAn
         GTEST_SKIP() << unavailable;
 
     ScenarioHarness game;
+    // The team would order the people it sees to comply, and the alarm would rise with it.
+    ASSERT_TRUE(UseBlindAI(game));
     game.CaptureSound("heard.raw");
     // The lobby's clock, vent and hum are silenced first, so that nothing but the characters sounds,
     // the courier leaves the lobby to them and the AI is stopped, so that no one talks.

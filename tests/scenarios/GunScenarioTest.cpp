@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/Picture.h"
+#include "support/BlindAI.h"
 #include "support/ScenarioHarness.h"
 #include "support/SoundCapture.h"
 
@@ -69,6 +70,8 @@ TEST(GunScenario, AnAimedShotIsHeardAndTheDroppedGunIsPickedUp)
         GTEST_SKIP() << unavailable;
 
     ScenarioHarness game;
+    // The team would order the people it sees to comply, and the alarm would rise with it.
+    ASSERT_TRUE(UseBlindAI(game));
     game.CaptureSound("heard.raw");
     // The lobby's clock, vent and hum are silenced, the AI stops and the courier, host0 and the
     // team, who walk about the lobby, are taken out first; guard0 comes into the lobby before
