@@ -65,9 +65,11 @@ TEST(AIHostageScenario, Host0KeepsComplyingWhereSheStandsInPetrovsView)
         GTEST_SKIP() << unavailable;
 
     ScenarioHarness game;
-    // Petrov looks at host0 across the lobby from his start; at last she is taken away, to show
-    // how much of the picture is hers.
-    KeyRun run = game.RunScriptWithKeys("mapkey +F1 \"ent office_clock_timer delete; screenshot early.bmp\"\n"
+    // Petrov looks at host0 across the lobby from his start, the team, who would come to cuff her,
+    // taken away; at last she is taken away, to show how much of the picture is hers.
+    KeyRun run = game.RunScriptWithKeys("mapkey +F1 \"ent office_clock_timer delete; ent Sato delete; "
+                                        "ent Grimaldi delete; ent Voss delete; ent Mbeki delete; "
+                                        "screenshot early.bmp\"\n"
                                         "mapkey +F2 \"screenshot late.bmp; ent host0 delete\"\n"
                                         "mapkey +F3 \"screenshot gone.bmp\"\n",
                                         {{3000, "F1"}, {9000, "F2"}, {11000, "F3"}}, 2000, "-map office");
