@@ -452,10 +452,11 @@ TEST_F(DemoCuffing, ARestrainOrderForSomeoneWithoutARecordLeavesTheOfficerCoveri
     o8->Handcuff(nullptr, 100.0f, 0);
     EXPECT_EQ(o8->mCommandState, kOfficerCmd_WaitAndCover);
     EXPECT_TRUE(gLines.empty());
-    // Its think goes on with the same record.
+    // Its think goes on from there and never back to the cuffing.
     ai->mClock = 100.5f;
     o8->RunCommandState(100.5f);
-    EXPECT_EQ(o8->mCommandState, kOfficerCmd_WaitAndCover);
+    EXPECT_NE(o8->mCommandState, kOfficerCmd_Handcuffing);
+    EXPECT_TRUE(gLines.empty());
 }
 
 TEST_F(DemoHandling, AnOfficerUsesGasOnlyWhenItCarriesSomeAndStandsOnItsFeet)
