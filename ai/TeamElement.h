@@ -261,6 +261,13 @@ public:
     // The mission's opening stack holds the team where the map put it until a stack is ordered.
     uint8_t mOpeningStack = 0;
 
+    // --- Deploys (TeamElementDeploys.cpp).
+    // The deploys' shared start: cover the exits, the action, the halt, then the member that
+    // carries the item kind, from one point toward the other. Without one the nearest member says
+    // the missing item's line and none is answered (also for a point that is none).
+    AIOfficer* StartDeploy(uint8_t action, const AIPoint& from, const AIPoint& to, int kind, const char* missingLine,
+                           float now);
+
     int8_t mIndex = -1;
     AIPoint mLeadPoint;
     uint8_t mAction = kAction_None;

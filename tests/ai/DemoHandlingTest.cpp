@@ -538,3 +538,137 @@ TEST_F(DemoDisarm, WithoutADeviceTheOfficerWaits)
 }
 
 }  // namespace
+
+namespace {
+
+// The team in the lobby, the hall's point before it and the lobby's hall door.
+class DemoDeploys : public DemoHandling {
+protected:
+    void SetUp() override
+    {
+        DemoHandling::SetUp();
+        if (HasFatalFailure())
+            return;
+        KeepOnly({&Officer(8), &Officer(9), &Officer(10), &Officer(11)});
+        const float spots[4][2] = {{200, 120}, {200, 200}, {260, 120}, {260, 200}};
+        for (int i = 0; i < 4; ++i) {
+            AIOfficer& o = Officer(8 + i);
+            Place(o, spots[i][0], spots[i][1], 1.5708f);
+            FreeSpeech(o);
+            o.SetCommandState(kOfficerCmd_None, AIOfficer::kKeepTeam);
+            o.ClearAction();
+        }
+        hall = At(600.0f, 0.0f, 160.0f);
+        door.SetFromRecord(FindEntity("door", "front_door"));
+        gLines.clear();
+    }
+    static AIPoint At(float x, float y, float z)
+    {
+        AIPoint p;
+        p.FromWorld(x, y, z);
+        return p;
+    }
+    TeamElement& Element(int index) { return ai->mElements[index]; }
+    // The members of the element in the state.
+    int InState(int element, uint8_t state)
+    {
+        int n = 0;
+        TeamElement& e = Element(element);
+        for (int slot = 0; slot < e.mMemberCount; ++slot)
+            if (AIOfficer* o = e.Member(slot))
+                n += o->mCommandState == state ? 1 : 0;
+        return n;
+    }
+    AIPoint hall;
+    EntityHandle door;
+};
+
+TEST_F(DemoDeploys, EachDeploySendsOneMemberWithItsItemAndKeepsItsAction)
+{
+    struct Case {
+        const char* what;
+        void (*deploy)(TeamElement&, const AIPoint&, const EntityHandle&, float);
+        uint8_t action;
+        uint8_t state;
+    };
+    const Case cases[] = {
+        {"flashbang", [](TeamElement& e, const AIPoint& p, const EntityHandle&, float t) { e.DeployFlashbang(p, t); },
+         TeamElement::kAction_Flashbang, kOfficerCmd_UseFlashbang},
+        {"gas", [](TeamElement& e, const AIPoint& p, const EntityHandle&, float t) { e.DeployGas(p, t); },
+         TeamElement::kAction_Gas, kOfficerCmd_Gas},
+        {"chemlight", [](TeamElement& e, const AIPoint& p, const EntityHandle&, float t) { e.DeployChemlite(p, t); },
+         TeamElement::kAction_Chemlite, kOfficerCmd_Chemlite},
+        {"breaching shot", [](TeamElement& e, const AIPoint&, const EntityHandle& d, float t) { e.Deploy1oz(d, t); },
+         TeamElement::kAction_1oz, kOfficerCmd_Breach},
+    };
+    float now = 100.0f;
+    for (const Case& c : cases) {
+        for (int i = 0; i < 4; ++i)
+            Officer(8 + i).SetCommandState(kOfficerCmd_None, AIOfficer::kKeepTeam);
+        TeamElement& whole = Element(AI_Entity::kWholeElement);
+        c.deploy(whole, hall, door, now);
+        EXPECT_EQ(whole.mAction, c.action) << c.what;
+        EXPECT_EQ(InState(AI_Entity::kWholeElement, c.state), 1) << c.what;
+        now += 10.0f;
+    }
+}
+
+TEST_F(DemoDeploys, WithoutTheItemTheNearestMemberSaysSoAndWithoutMembersNobodySpeaks)
+{
+    // Blue carries no breaching rounds.
+    TeamElement& blue = Element(1);
+    ASSERT_GT(blue.mMemberCount, 0);
+    blue.Deploy1oz(door, 100.0f);
+    EXPECT_EQ(blue.mAction, TeamElement::kAction_1oz);
+    EXPECT_EQ(Count("DEPLOY_NO_1OZ"), 1);
+    EXPECT_EQ(InState(1, kOfficerCmd_Breach), 0);
+    gLines.clear();
+    for (int i = 0; i < 4; ++i) {
+        FreeSpeech(Officer(8 + i));
+        Officer(8 + i).mChar->mState = AICharacter::kPosture_Downed;
+    }
+    blue.Deploy1oz(door, 110.0f);
+    EXPECT_EQ(blue.mAction, TeamElement::kAction_1oz);
+    EXPECT_TRUE(gLines.empty());
+}
+
+TEST_F(DemoDeploys, AGasDeployHandedOverToAHalfIsRepeatedThereAndStaysSet)
+{
+    TeamElement& whole = Element(AI_Entity::kWholeElement);
+    whole.DeployGas(hall, 100.0f);
+    ASSERT_EQ(whole.mAction, TeamElement::kAction_Gas);
+    ai->SelectElement(1);
+    EXPECT_EQ(Element(0).mAction, TeamElement::kAction_Gas) << "red takes the gas over";
+    EXPECT_EQ(InState(0, kOfficerCmd_Gas), 1);
+    EXPECT_TRUE(Element(0).mTargetPoint.IsSame(hall));
+    EXPECT_EQ(whole.mAction, TeamElement::kAction_None);
+}
+
+TEST_F(DemoDeploys, ARestrainOrderWithoutACharacterSendsNobody)
+{
+    TeamElement& whole = Element(AI_Entity::kWholeElement);
+    whole.StartHandcuff(nullptr, 100.0f);
+    EXPECT_EQ(whole.mAction, TeamElement::kAction_Handcuff);
+    EXPECT_EQ(whole.mCoverThreat, nullptr);
+    EXPECT_EQ(InState(AI_Entity::kWholeElement, kOfficerCmd_Handcuffing), 0);
+    EXPECT_TRUE(gLines.empty());
+}
+
+TEST_F(DemoDeploys, TheDisarmSendsOneMemberToTheDeviceAndTheCuffingOneToTheCharacter)
+{
+    TeamElement& whole = Element(AI_Entity::kWholeElement);
+    EntityHandle bomb;
+    bomb.SetFromRecord(FindEntity("trigger", "bomb1"));
+    whole.StartDisarm(bomb, At(740.0f, 0.0f, 300.0f), 100.0f);
+    EXPECT_EQ(whole.mAction, TeamElement::kAction_Disarm);
+    EXPECT_EQ(InState(AI_Entity::kWholeElement, kOfficerCmd_Disarm), 1);
+    AICharacter& c = Person("civilian");
+    Place(c, 300.0f, 160.0f);
+    c.mChar->mState = AICharacter::kPosture_Complying;
+    whole.StartHandcuff(&c, 110.0f);
+    EXPECT_EQ(whole.mAction, TeamElement::kAction_Handcuff);
+    EXPECT_EQ(whole.mCoverThreat, &c);
+    EXPECT_EQ(InState(AI_Entity::kWholeElement, kOfficerCmd_Handcuffing), 1);
+}
+
+}  // namespace
