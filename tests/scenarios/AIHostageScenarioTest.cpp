@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/BlindAI.h"
 #include "support/Picture.h"
 #include "support/ScenarioHarness.h"
 #include "support/SoundCapture.h"
@@ -65,14 +66,17 @@ TEST(AIHostageScenario, Host0KeepsComplyingWhereSheStandsInPetrovsView)
         GTEST_SKIP() << unavailable;
 
     ScenarioHarness game;
-    // Petrov looks at host0 across the lobby from his start, the team, who would come to cuff her,
-    // taken away; at last she is taken away, to show how much of the picture is hers.
-    KeyRun run = game.RunScriptWithKeys("mapkey +F1 \"ent office_clock_timer delete; ent Sato delete; "
-                                        "ent Grimaldi delete; ent Voss delete; ent Mbeki delete; "
-                                        "screenshot early.bmp\"\n"
+    // Petrov looks at host0 across the lobby from his start, the team, who would order her about
+    // and come to cuff her, blind and taken away; at last she is taken away, to show how much of
+    // the picture is hers.
+    ASSERT_TRUE(UseBlindAI(game));
+    KeyRun run = game.RunScriptWithKeys("mapkey +F4 \"ent office_clock_timer delete; ent Sato delete; "
+                                        "ent Grimaldi delete; ent Voss delete; ent Mbeki delete\"\n"
+                                        "mapkey +F1 \"screenshot early.bmp\"\n"
                                         "mapkey +F2 \"screenshot late.bmp; ent host0 delete\"\n"
                                         "mapkey +F3 \"screenshot gone.bmp\"\n",
-                                        {{3000, "F1"}, {9000, "F2"}, {11000, "F3"}}, 2000, "-map office");
+                                        {{2500, "F4"}, {3000, "F1"}, {9000, "F2"}, {11000, "F3"}}, 2000,
+                                        "-map office");
     ASSERT_TRUE(run.windowAppeared) << game.LastErrors();
 
     const Picture early = ReadPicture(game.Path("early.bmp"));

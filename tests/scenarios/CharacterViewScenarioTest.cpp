@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/BlindAI.h"
 #include "support/Picture.h"
 #include "support/ScenarioHarness.h"
 
@@ -25,10 +26,15 @@ TEST(CharacterViewScenario, TheOfficersEyesSeeTheHostageUntilSheIsDeleted)
         GTEST_SKIP() << unavailable;
 
     ScenarioHarness game;
-    KeyRun run = game.RunScriptWithKeys("mapkey +F5 \"listents; savecon before.txt; screenshot with.bmp\"\n"
+    // The team, who would order her about and walk into the view to cuff her, is blind and then
+    // taken away before the pictures.
+    ASSERT_TRUE(UseBlindAI(game));
+    KeyRun run = game.RunScriptWithKeys("mapkey +F4 \"ent AI stop; ent Sato delete; ent Grimaldi delete; "
+                                        "ent Voss delete; ent Mbeki delete\"\n"
+                                        "mapkey +F5 \"listents; savecon before.txt; screenshot with.bmp\"\n"
                                         "mapkey +F6 \"ent host0 delete\"\n"
                                         "mapkey +F7 \"listents; savecon after.txt; screenshot without.bmp\"\n",
-                                        {{3000, "F5"}, {3500, "F6"}, {4000, "F7"}},
+                                        {{2500, "F4"}, {3000, "F5"}, {3500, "F6"}, {4000, "F7"}},
                                         ScenarioHarness::kKeySettleMs, "-map office");
     ASSERT_TRUE(run.windowAppeared) << game.LastErrors();
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/BlindAI.h"
 #include "support/ScenarioHarness.h"
 #include "support/SoundCapture.h"
 
@@ -29,6 +30,10 @@ TEST(EffectScenario, ARainThatNamesItselfIsHeardAndTheGameClosesNormally)
                                       "rain       MultiEffects (0=rain, 1=rain_voice)\n"
                                       "rain_voice SoundEffect  (sound=dialog_1001)\n"
                                       "}\n");
+    // The team would shout its orders to comply at the people it sees over the voice.
+    const std::string blind = BlindAIConfig();
+    ASSERT_FALSE(blind.empty());
+    game.WriteFile("mod/config.dat", blind);
     game.WriteFile("vedidadu.ini", "[Trov3Demo]\nPaths=mod;trov3demo.res;data\n");
     game.CaptureSound("heard.raw");
     const int code = game.RunScriptUntilPlay("", "-map office", 2500);

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "support/BlindAI.h"
 #include "support/Picture.h"
 #include "support/ScenarioHarness.h"
 
@@ -18,8 +19,10 @@ TEST(RatViewScenario, ARatOnTheLobbyFloorIsDrawnAndGoneOnceDead)
 
     ScenarioHarness game;
     // The start looks along +x from 120 0 120 once the map's officer is gone; the rat is held
-    // still 140 ahead of it.
-    KeyRun run = game.RunScriptWithKeys("mapkey +F1 \"ent Petrov delete; ent host0 delete; ent civilian delete\"\n"
+    // still 140 ahead of it. The team, who would walk to the people it sees, is blind and goes too.
+    ASSERT_TRUE(UseBlindAI(game));
+    KeyRun run = game.RunScriptWithKeys("mapkey +F1 \"ent Petrov delete; ent host0 delete; ent civilian delete; "
+                                        "ent Sato delete; ent Grimaldi delete; ent Voss delete; ent Mbeki delete\"\n"
                                         "mapkey +F2 \"screenshot empty.bmp\"\n"
                                         "mapkey +F3 \"ent rat1 set MoveAxes 0 0 0\"\n"
                                         "mapkey +F4 \"ent rat1 set Pos 260 7 120\"\n"

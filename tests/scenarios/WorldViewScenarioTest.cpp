@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "support/BlindAI.h"
 #include "support/Picture.h"
 #include "support/ScenarioHarness.h"
 
@@ -137,6 +138,8 @@ TEST(WorldViewScenario, SoftwareAndOpenGLDrawTheFlatViewAlike)
     for (int i = 0; i < 2; ++i) {
         ScenarioHarness game;
         // Everyone who could walk or turn in the view goes first: the two runs must see one room.
+        // The team is blind till then, or its orders and walks would differ between the runs.
+        ASSERT_TRUE(UseBlindAI(game));
         KeyRun run = game.RunScriptWithKeys("mapkey +F5 \"ent AI stop; ent Sato delete; ent Grimaldi delete; "
                                             "ent Voss delete; ent Mbeki delete; ent host0 delete; ent civilian delete; "
                                             "ent guard0 delete; ent clerk delete; ent front_door UseToolkit\"\n"
@@ -173,8 +176,11 @@ TEST(WorldViewScenario, LmapsReturnsFromTheWireframeAndSoftwareDrawsNoLightmaps)
 
     for (const char* arguments : {"-software -map office", "-map office"}) {
         ScenarioHarness game;
-        // The hall's camera is switched off, so its light spot holds still.
-        KeyRun run = game.RunScriptWithKeys("mapkey +F12 \"ent cam1 Off\"\n"
+        // The hall's camera is switched off, so its light spot holds still; the team, blind, is
+        // taken away before it walks through the view.
+        ASSERT_TRUE(UseBlindAI(game));
+        KeyRun run = game.RunScriptWithKeys("mapkey +F12 \"ent cam1 Off; ent AI stop; ent Sato delete; "
+                                            "ent Grimaldi delete; ent Voss delete; ent Mbeki delete\"\n"
                                             "mapkey +F6 \"screenshot lit.bmp\"\n"
                                             "mapkey +F5 wire\n"
                                             "mapkey +F8 lmaps\n"

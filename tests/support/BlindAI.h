@@ -10,8 +10,8 @@
 
 #include "support/ScenarioHarness.h"
 
-// False when the demo's configuration holds no view range to cut.
-inline bool UseBlindAI(const ScenarioHarness& game)
+// The demo's configuration text with the view range cut; empty when it holds no view range to cut.
+inline std::string BlindAIConfig()
 {
     std::ifstream in(TROV_SOURCE_DIR "/content/demo/config.dat", std::ios::binary);
     std::stringstream text;
@@ -20,8 +20,17 @@ inline bool UseBlindAI(const ScenarioHarness& game)
     const std::string row = "MaxViewRange                1000";
     const size_t at = config.find(row);
     if (at == std::string::npos)
-        return false;
+        return {};
     config.replace(at, row.size(), "MaxViewRange                1");
+    return config;
+}
+
+// False when the demo's configuration holds no view range to cut.
+inline bool UseBlindAI(const ScenarioHarness& game)
+{
+    const std::string config = BlindAIConfig();
+    if (config.empty())
+        return false;
     game.WriteFile("data/config.dat", config);
     game.WriteFile("vedidadu.ini", "[Trov3Demo]\nPaths=data;trov3demo.res\n");
     return true;
