@@ -29,6 +29,10 @@ protected:
         SeedRandom(GetParam());
         LaunchMap("office");
         ASSERT_NE(app->mServer, nullptr);
+        // The team would come to cuff host0 while she complies.
+        for (const char* officer : {"Sato", "Grimaldi", "Voss", "Mbeki"})
+            if (GameEntity* e = FindEntity("Char", officer))
+                e->Remove();
         TickAfter(kFrameMs);
         ai = gAIEntity;
         ASSERT_NE(ai, nullptr);
