@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/BlindAI.h"
 #include "support/Picture.h"
 #include "support/ScenarioHarness.h"
 #include "support/SoundCapture.h"
@@ -78,6 +79,8 @@ TEST(ItemsScenario, CuffsAThrowAndAPickedLock)
         GTEST_SKIP() << unavailable;
 
     ScenarioHarness game;
+    // The team would order host0 about and cuff her before Petrov does.
+    ASSERT_TRUE(UseBlindAI(game));
     game.CaptureSound("heard.raw");
     // Petrov starts with his rifle out and gets it back after the throw; he walks to the door
     // with empty hands, as with a gun he would step sideways aiming at the door. The team, and
