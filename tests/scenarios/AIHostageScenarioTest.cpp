@@ -31,6 +31,14 @@ constexpr Region kWhole{0, 0, 100, 100};
 // The lobby's doorway as Petrov sees it from beside his start.
 constexpr Region kDoorway{48, 37, 60, 63};
 
+// Petrov's turns by the mouse from his start heading (along +z): from his eye at 100 57 170 to the
+// clerk at 1130 40 120, and past it to the hall's east wall at 1160 50 181.
+struct Turn {
+    double heading, pitch;
+};
+constexpr Turn kToClerk{1.6193, 0.0165};
+constexpr Turn kToWall{1.5604, 0.0066};
+
 // Pixels of the region of the two pictures (of one size) with a colour channel apart by more
 // than a flicker.
 int PixelsChanged(const Picture& a, const Picture& b, const Region& r = kWhole)
@@ -98,8 +106,8 @@ TEST(AIHostageScenario, TheClerkLeavesItsPlaceOnceARoundHitsTheHall)
 
     ScenarioHarness game;
     game.CaptureSound("heard.raw");
-    // The lobby's sounds are silenced and the lobby's people and the team taken away; Petrov, too far from the clerk to see
-    // or alert it, looks through the opened front door at it down the hall, hears one of its soft
+    // The suspects, who would come through the doors to shoot Petrov, go once the mission is in
+    // play; the lobby's sounds are silenced and the lobby's people and the team taken away; Petrov, too far from the clerk to see or alert it, looks through the opened front door at it down the hall, hears one of its soft
     // lines said from where it stands (so that one of its own would be heard from there), fires
     // his M4 past it at the hall's east wall and looks back. The clerk at last is taken away, to
     // show where it stood in the picture.
@@ -107,20 +115,23 @@ TEST(AIHostageScenario, TheClerkLeavesItsPlaceOnceARoundHitsTheHall)
         "mapkey +F1 \"ent office_clock_timer delete; ent lobby_vent delete; ent office_hum delete; "
         "ent host0 delete; ent civilian delete; ent Sato delete; ent Grimaldi delete; ent Voss delete; "
         "ent Mbeki delete; ent Petrov transitem M4; ent front_door Unlock; ent front_door open\"\n"
+        "mapkey +F10 \"ent guard0 delete; ent guard2 delete; ent suspect delete; ent Kessler delete\"\n"
         "mapkey +F2 \"ent Petrov set Pos 100 36 170\"\n"
-        "mapkey +F3 \"ent Petrov aimat 1130 40 120; dialog FH1 DOWN RANDOM_1 clerk\"\n"
-        "mapkey +F4 \"screenshot before.bmp; ent Petrov aimat 1160 50 181\"\n"
+        "mapkey +F3 \"dialog FH1 DOWN RANDOM_1 clerk\"\n"
+        "mapkey +F4 \"screenshot before.bmp\"\n"
         "mapkey +F5 \"ent Petrov useitem 0\"\n"
-        "mapkey +F6 \"ent Petrov aimat 1130 40 120\"\n"
         "mapkey +F7 \"screenshot after.bmp\"\n"
         "mapkey +F8 \"ent clerk delete\"\n"
         "mapkey +F9 \"screenshot empty.bmp\"\n",
-        {{3000, "F1"},
+        {{200, "F10"},
+         {3000, "F1"},
          {3500, "F2"},
-         {4000, "F3"},
+         LookBy(4000, kToClerk.heading, kToClerk.pitch),
+         {4500, "F3"},
          {6500, "F4"},
+         LookBy(6700, kToWall.heading - kToClerk.heading, kToWall.pitch - kToClerk.pitch),
          {7000, "F5"},
-         {7500, "F6"},
+         LookBy(7500, kToClerk.heading - kToWall.heading, kToClerk.pitch - kToWall.pitch),
          {12000, "F7"},
          {12500, "F8"},
          {13000, "F9"}},

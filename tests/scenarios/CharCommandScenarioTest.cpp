@@ -27,12 +27,16 @@ TEST(CharCommandScenario, AnEvacuatedHostageIsHeardOnTheRadioAndGoneFromTheViewA
 
     ScenarioHarness game;
     game.CaptureSound("heard.raw");
-    KeyRun run = game.RunScriptWithKeys("mapkey +F5 \"listents; savecon before.txt; screenshot with.bmp\"\n"
+    // Once the mission is in play the AI stops and the team and the courier, who would walk about
+    // host0, go.
+    KeyRun run = game.RunScriptWithKeys("mapkey +F1 \"ent AI stop; ent Sato delete; ent Grimaldi delete; "
+                                        "ent Voss delete; ent Mbeki delete; ent civilian delete\"\n"
+                                        "mapkey +F5 \"listents; savecon before.txt; screenshot with.bmp\"\n"
                                         "mapkey +F6 \"ent host0 evacuate\"\n"
                                         "mapkey +F7 \"listents; savecon after.txt; screenshot without.bmp\"\n"
                                         "mapkey +F8 \"ent guard0 aim 1e30 0\"\n"
                                         "mapkey +F9 \"listents; savecon last.txt\"\n",
-                                        {{3000, "F5"}, {3500, "F6"}, {5000, "F7"}, {5500, "F8"}, {6000, "F9"}},
+                                        {{200, "F1"}, {3000, "F5"}, {3500, "F6"}, {5000, "F7"}, {5500, "F8"}, {6000, "F9"}},
                                         ScenarioHarness::kKeySettleMs, "-map office");
     ASSERT_TRUE(run.windowAppeared) << game.LastErrors();
 

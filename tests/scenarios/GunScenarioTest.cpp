@@ -73,14 +73,16 @@ TEST(GunScenario, AnAimedShotIsHeardAndTheDroppedGunIsPickedUp)
     // The team would order the people it sees to comply, and the alarm would rise with it.
     ASSERT_TRUE(UseBlindAI(game));
     game.CaptureSound("heard.raw");
-    // The lobby's clock, vent and hum are silenced, the AI stops and the courier, host0 and the
-    // team, who walk about the lobby, are taken out first; guard0 comes into the lobby before
-    // Petrov with just enough health to stand, so the round downs him wherever the spread puts it;
-    // both draw, Petrov turns by the mouse to guard0's chest (from his eye at 120 57 120 along +z to 300 50 200) and fires once;
+    // The AI stops once the mission is in play (a walk already begun would go on); the lobby's
+    // clock, vent and hum are silenced and the courier, host0 and the team, who walk about the
+    // lobby, are taken out first; guard0 comes into the lobby before Petrov with just enough health
+    // to stand, so the round downs him wherever the spread puts it; both draw, Petrov turns by the
+    // mouse to guard0's chest (from his eye at 120 57 120 along +z to 300 50 200) and fires once;
     // guard0 drops his gun, Petrov puts his away, picks it up with his empty hands and fires it.
     KeyRun run = game.RunScriptWithKeys(
+        "mapkey +F2 \"ent AI stop\"\n"
         "mapkey +F1 \"ent office_clock_timer delete; ent lobby_vent delete; ent office_hum delete; "
-        "ent civilian delete; ent host0 delete; ent AI stop; "
+        "ent civilian delete; ent host0 delete; "
         "ent Sato delete; ent Grimaldi delete; ent Voss delete; ent Mbeki delete; "
         "ent guard0 set Pos 300 36 200; ent guard0 set Health 16; ent guard0 transitem UZI; ent Petrov transitem M4\"\n"
         "mapkey +F3 \"ent Petrov useitem 0\"\n"
@@ -93,7 +95,7 @@ TEST(GunScenario, AnAimedShotIsHeardAndTheDroppedGunIsPickedUp)
         "mapkey +F10 \"screenshot fallen.bmp\"\n"
         "mapkey +F11 \"ent guard0 delete\"\n"
         "mapkey +F12 \"screenshot empty.bmp\"\n",
-        {{3000, "F1"}, LookBy(3500, 1.1526, 0.0355), {4750, "F8"}, {5000, "F3"}, {5100, "F9"}, {8500, "F10"}, {8600, "F4"},
+        {{200, "F2"}, {3000, "F1"}, LookBy(3500, 1.1526, 0.0355), {4750, "F8"}, {5000, "F3"}, {5100, "F9"}, {8500, "F10"}, {8600, "F4"},
          {10000, "F5"}, {11500, "F6"}, {14000, "F7"}, {15000, "F11"}, {15500, "F12"}},
         ScenarioHarness::kKeySettleMs, "-map office");
     ASSERT_TRUE(run.windowAppeared) << game.LastErrors();

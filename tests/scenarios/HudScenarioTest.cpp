@@ -124,8 +124,10 @@ TEST(HudScenario, TheHeartMonitorIsDrawnOverTheWorldOnceThePlayerIsHurt)
         GTEST_SKIP() << unavailable;
 
     ScenarioHarness game;
-    KeyRun run = game.RunScriptWithKeys("mapkey +F1 \"ent Petrov set Health 60\"\n",
-                                        {{2000, "whole.bmp", KeyAction::Capture},
+    // The AI stops once the mission is in play: nobody comes through a door and hurts Petrov first.
+    KeyRun run = game.RunScriptWithKeys("mapkey +F2 \"ent AI stop\"\nmapkey +F1 \"ent Petrov set Health 60\"\n",
+                                        {{200, "F2"},
+                                         {2000, "whole.bmp", KeyAction::Capture},
                                          {2500, "F1"},
                                          {5000, "hurt.bmp", KeyAction::Capture}},
                                         ScenarioHarness::kKeySettleMs, "-map office");

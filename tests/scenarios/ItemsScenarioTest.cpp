@@ -83,10 +83,12 @@ TEST(ItemsScenario, CuffsAThrowAndAPickedLock)
     ASSERT_TRUE(UseBlindAI(game));
     game.CaptureSound("heard.raw");
     // Petrov starts with his rifle out and gets it back after the throw; he walks to the door
-    // with empty hands, as with a gun he would step sideways aiming at the door. The team, and
+    // with empty hands, as with a gun he would step sideways aiming at the door. The AI stops as
+    // soon as the mission is in play, so that the team neither orders nor cuffs host0 first. The team, and
     // before he goes to the door everyone who could walk into his view, are taken away; at the
     // door the mouse turns him to the leaf (from his eye at 365 57 115 along +z to 388 48 160).
     KeyRun run = game.RunScriptWithKeys(
+        "mapkey +F3 \"ent AI stop\"\n"
         "mapkey +F5 \"ent Sato delete; ent Grimaldi delete; ent Voss delete; ent Mbeki delete; "
         "ent host0 comply; ent Petrov transitem handcuffs\"\n"
         "mapkey +F6 \"screenshot complying.bmp; ent Petrov useitem host0\"\n"
@@ -100,7 +102,8 @@ TEST(ItemsScenario, CuffsAThrowAndAPickedLock)
         "mapkey +F12 \"screenshot shut.bmp; ent Petrov useitem front_door\"\n"
         "mapkey +J \"screenshot still.bmp\"\n"
         "mapkey +K \"screenshot open.bmp; listents; savecon last.txt\"\n",
-        {{3000, "F5"},
+        {{200, "F3"},
+         {3000, "F5"},
          {4500, "F6"},
          {6500, "F7"},
          {8000, "F8"},
