@@ -6,6 +6,7 @@
 #include "ai/navigation/AIPositionList.h"
 #include "ai/navigation/CubeCell.h"
 #include "characters/Char.h"
+#include "engine/Geometry.h"
 #include "engine/MathUtils.h"
 #include "entities/Door.h"
 #include "objects/EntityHandleProperty.h"
@@ -55,11 +56,9 @@ AIPoint AIPointOf(const Vector3& w)
 AIPoint NearestLeafPoint(const door& d, const AIPoint& from)
 {
     const Vector3 hinge = d.mOrigin.Get();
-    const Vector3 dir = d.mDir.Get();
-    const Vector3 at = from.ToWorldPoint();
-    const float along = (at.x - hinge.x) * dir.x + (at.z - hinge.z) * dir.z;
-    const float t = std::fmin(std::fmax(along, 0.0f), d.mLength.Get());
-    return AIPointOf(Vector3{hinge.x + dir.x * t, hinge.y, hinge.z + dir.z * t});
+    Vector3 nearest;
+    ClosestPointOnSegment(nearest, from.ToWorldPoint(), hinge, Plus(hinge, Scaled(d.mDir.Get(), d.mLength.Get())));
+    return AIPointOf(nearest);
 }
 
 bool IsPlayersOfficer(const AICharacter& c) { return c.IsOfficer() && c.mIndex >= 0 && c.mIndex < 8; }

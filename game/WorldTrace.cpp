@@ -11,6 +11,7 @@
 #include "game/GameApp.h"
 #include "game/GameServices.h"
 #include "objects/Client.h"
+#include "objects/CollisionPass.h"
 #include "objects/EntityList.h"
 #include "objects/EntityRecord.h"
 #include "objects/Server.h"
@@ -157,20 +158,7 @@ int PointHitsActor(const Vector3& point, float radius, Vector3* freePoint, GameE
     if (!client)
         return 0;
     Vector3 p = point;
-    int hit = 0;
-    const EntityList& actors = client->mActors;
-    for (int i = 0; i < actors.GetCount(); ++i) {
-        EntityRecord* record = actors.GetAt(i);
-        actor* other = record ? AsActor(record->mEntity) : nullptr;
-        if (!other || other == ignore || !other->mCollideActors.Get())
-            continue;
-        float sqDist = kTraceNoHit;
-        Vector3 contact;
-        if (other->TestPoint(p, radius, radius, radius, &sqDist, &contact)) {
-            p = other->NearestSurfacePoint(p, radius, sqDist, contact);
-            hit = 1;
-        }
-    }
+    const int hit = PushOutOfActors(client->mActors, p, ignore, radius, radius, radius, false);
     if (hit && freePoint)
         *freePoint = p;
     return hit;

@@ -382,17 +382,8 @@ void PushFree(Vector3& p, actor* self, float radius, float up, float down)
     Server* server = GetServer();
     for (int round = 0; round < kMaxWorldPushes; ++round) {
         bool hit = PushOnce(p, radius, up, down, true);
-        for (int i = 0; server && i < server->mActors.GetCount(); ++i) {
-            actor* other = ActorAt(server->mActors, i);
-            if (!other || other == self || !other->mCollideActors.Get() || !other->IsImmovable())
-                continue;
-            float sqDist = kTraceNoHit;
-            Vector3 contact;
-            if (other->TestPoint(p, radius, up, down, &sqDist, &contact)) {
-                p = other->NearestSurfacePoint(p, radius, sqDist, contact);
-                hit = true;
-            }
-        }
+        if (server && PushOutOfActors(server->mActors, p, self, radius, up, down, true))
+            hit = true;
         if (!hit)
             return;
     }
@@ -450,6 +441,24 @@ void Resolve(actor* mover, int moverIndex, int depth, float minMass)
 }
 
 }  // namespace
+
+int PushOutOfActors(const EntityList& actors, Vector3& p, const GameEntity* self, float radius, float up, float down,
+                    bool immovableOnly)
+{
+    int hit = 0;
+    for (int i = 0; i < actors.GetCount(); ++i) {
+        actor* other = ActorAt(actors, i);
+        if (!other || other == self || !other->mCollideActors.Get() || (immovableOnly && !other->IsImmovable()))
+            continue;
+        float sqDist = kTraceNoHit;
+        Vector3 contact;
+        if (other->TestPoint(p, radius, up, down, &sqDist, &contact)) {
+            p = other->NearestSurfacePoint(p, radius, sqDist, contact);
+            hit = 1;
+        }
+    }
+    return hit;
+}
 
 void CollisionPass()
 {

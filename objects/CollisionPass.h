@@ -5,6 +5,8 @@
 #include "engine/Vector3.h"
 
 class actor;
+class EntityList;
+class GameEntity;
 
 // Most contacts one collision pass records; later ones are neither kept nor notified.
 constexpr int kMaxCollisionContacts = 128;
@@ -37,6 +39,11 @@ void CollisionMassShares(const actor* a, const actor* b, float* shareA, float* s
 // world, 1 when it was pushed free, 2 when it still touches.
 int PushCylinderOutOfWorld(const Vector3& point, float radius, float up, float down, Vector3* result);
 int PushSphereOutOfWorld(const Vector3& point, float radius, Vector3* result);
+
+// Pushes `p` out of each actor of `actors` that collides with actors, but `self` (and, with
+// `immovableOnly`, but those that can move), in list order; 1 when any was touched.
+int PushOutOfActors(const EntityList& actors, Vector3& p, const GameEntity* self, float radius, float up, float down,
+                    bool immovableOnly);
 
 // The heading (0 to 2 pi) in which a falling character at `start` has room to lie down, searched
 // from its "CharHeading" round in 5 degree steps; `pitch` gets the slope toward the chosen place,
