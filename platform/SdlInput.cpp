@@ -49,6 +49,8 @@ WindowPoint SdlInput::GetCursorPos()
 {
     if (!StartSdlVideo())
         return {};
+    // SDL learns that the pointer moved only from the events it reads.
+    SDL_PumpEvents();
     int x = 0, y = 0;
     SDL_GetGlobalMouseState(&x, &y);
     if (mPlaced && x == mPlacedOver.x && y == mPlacedOver.y)
@@ -62,6 +64,12 @@ void SdlInput::SetCursorPos(int x, int y)
     if (!StartSdlVideo())
         return;
     mPlaced = false;
+    // A warp to where the pointer already stands would only undo a motion made since it was read.
+    SDL_PumpEvents();
+    int px = 0, py = 0;
+    SDL_GetGlobalMouseState(&px, &py);
+    if (px == x && py == y)
+        return;
     if (SDL_WarpMouseGlobal(x, y) == 0)
         return;
     // Drivers without a global warp move the cursor inside the focused window.
@@ -73,8 +81,6 @@ void SdlInput::SetCursorPos(int x, int y)
     }
     // Without any pointer to move the point is held until a real pointer moves, so that a look
     // that puts the cursor back reads no motion.
-    int px = 0, py = 0;
-    SDL_GetGlobalMouseState(&px, &py);
     mPlaced = true;
     mPlacedAt = {x, y};
     mPlacedOver = {px, py};

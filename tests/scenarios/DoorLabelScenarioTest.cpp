@@ -23,13 +23,18 @@ TEST(DoorLabelScenario, TheLabelOverTheHallDoorShowsItsTextInTheBitmapFont)
         GTEST_SKIP() << unavailable;
 
     ScenarioHarness game;
-    // The map's officer goes, so the view stands at the officer start, and so do the people who
-    // stand and move in the lobby; the second picture is taken with the label hidden.
-    KeyRun run = game.RunScriptWithKeys("mapkey +F5 \"ent Petrov delete; ent host0 delete; ent civilian delete\"\n"
+    // The AI stops once the mission is in play and the team and the suspects, who would walk
+    // through the lobby, go. The map's officer goes, so the view stands at the officer start, and
+    // so do the people who stand and move in the lobby; the second picture is taken with the
+    // label hidden.
+    KeyRun run = game.RunScriptWithKeys("mapkey +F4 \"ent AI stop; ent Sato delete; ent Grimaldi delete; "
+                                        "ent Voss delete; ent Mbeki delete; ent guard0 delete; ent guard2 delete; "
+                                        "ent suspect delete; ent Kessler delete\"\n"
+                                        "mapkey +F5 \"ent Petrov delete; ent host0 delete; ent civilian delete\"\n"
                                         "mapkey +F6 \"screenshot label.bmp\"\n"
                                         "mapkey +F7 \"ent door_label Hide\"\n"
                                         "mapkey +F8 \"screenshot bare.bmp\"\n",
-                                        {{3000, "F5"}, {4000, "F6"}, {4500, "F7"}, {5500, "F8"}},
+                                        {{200, "F4"}, {3000, "F5"}, {4000, "F6"}, {4500, "F7"}, {5500, "F8"}},
                                         ScenarioHarness::kKeySettleMs, "-software -map office");
     ASSERT_TRUE(run.windowAppeared) << game.LastErrors();
     const Picture label = ReadPicture(game.Path("label.bmp"));
