@@ -61,10 +61,7 @@ int PixelsChanged(const Picture& a, const Picture& b, const Region& r = kWhole)
 // The bursts of the capture that hold the tone.
 int LinesWithTone(const std::vector<int16_t>& samples, double pitch)
 {
-    int lines = 0;
-    for (const SampleSpan& s : Bursts(samples, kLineThreshold))
-        lines += ComponentAt(Slice(samples, s.first, s.last + 1), pitch) > 200.0 ? 1 : 0;
-    return lines;
+    return BurstsWithTone(samples, kLineThreshold, pitch, 200.0);
 }
 
 TEST(AIHostageScenario, Host0KeepsComplyingWhereSheStandsInPetrovsView)

@@ -31,6 +31,14 @@ std::vector<SampleSpan> Bursts(const std::vector<int16_t>& channel, int threshol
     return bursts;
 }
 
+int BurstsWithTone(const std::vector<int16_t>& channel, int threshold, double frequency, double amplitude)
+{
+    int bursts = 0;
+    for (const SampleSpan& s : Bursts(channel, threshold))
+        bursts += ComponentAt(Slice(channel, s.first, s.last + 1), frequency) > amplitude ? 1 : 0;
+    return bursts;
+}
+
 SampleSpan LoudSpan(const std::vector<int16_t>& channel, int threshold)
 {
     SampleSpan span;

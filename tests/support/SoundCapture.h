@@ -29,6 +29,9 @@ SampleSpan LoudSpan(const std::vector<int16_t>& channel, int threshold);
 double CrossingFrequency(const std::vector<int16_t>& channel, SampleSpan span);
 // Stretches louder than the threshold, joined across gaps shorter than a tenth of a second.
 std::vector<SampleSpan> Bursts(const std::vector<int16_t>& channel, int threshold);
+// The bursts louder than the threshold whose component at the frequency passes the amplitude: a
+// line of the quiet tone series is one burst.
+int BurstsWithTone(const std::vector<int16_t>& channel, int threshold, double frequency, double amplitude);
 // The amplitude of the frequency's component in the samples.
 double ComponentAt(const std::vector<int16_t>& samples, double frequency);
 // Root mean square of the samples.
