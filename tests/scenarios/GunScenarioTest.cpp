@@ -94,8 +94,11 @@ TEST(GunScenario, AnAimedShotIsHeardAndTheDroppedGunIsPickedUp)
         "mapkey +F9 \"screenshot hit.bmp\"\n"
         "mapkey +F10 \"screenshot fallen.bmp\"\n"
         "mapkey +F11 \"ent guard0 delete\"\n"
-        "mapkey +F12 \"screenshot empty.bmp\"\n",
-        {{200, "F2"}, {3000, "F1"}, LookBy(3500, 1.1526, 0.0355), {4750, "F8"}, {5000, "F3"}, {5100, "F9"}, {8500, "F10"}, {8600, "F4"},
+        "mapkey +F12 \"screenshot empty.bmp\"\n"
+        "mapkey +J \"screenshot hit2.bmp\"\n"
+        "mapkey +K \"screenshot hit3.bmp\"\n",
+        {{200, "F2"}, {3000, "F1"}, LookBy(3500, 1.1526, 0.0355), {4750, "F8"}, {5000, "F3"}, {5100, "F9"},
+         {5300, "J"}, {5600, "K"}, {8500, "F10"}, {8600, "F4"},
          {10000, "F5"}, {11500, "F6"}, {14000, "F7"}, {15000, "F11"}, {15500, "F12"}},
         ScenarioHarness::kKeySettleMs, "-map office");
     ASSERT_TRUE(run.windowAppeared) << game.LastErrors();
@@ -110,11 +113,10 @@ TEST(GunScenario, AnAimedShotIsHeardAndTheDroppedGunIsPickedUp)
     EXPECT_EQ(ShotsHeard(heard), 2) << "in " << heard.size() << " samples";
 
     const Picture before = ReadPicture(game.Path("before.bmp"));
-    const Picture hit = ReadPicture(game.Path("hit.bmp"));
     const Picture fallen = ReadPicture(game.Path("fallen.bmp"));
     const Picture empty = ReadPicture(game.Path("empty.bmp"));
     ASSERT_GT(empty.width, 0) << "no screenshot";
-    for (const Picture* p : {&before, &hit, &fallen})
+    for (const Picture* p : {&before, &fallen})
         ASSERT_EQ(p->width, empty.width);
     // guard0 stands in the middle of the view, left of the hall's door.
     const int x0 = empty.width * 3 / 8, x1 = empty.width * 3 / 5;
@@ -128,6 +130,15 @@ TEST(GunScenario, AnAimedShotIsHeardAndTheDroppedGunIsPickedUp)
 
     // guard0 starts wounded, so his old stain shows when he faces Petrov; the round's wound is
     // the blood that was not there before, on his chest in the upper half of the upright figure.
+    // A loaded machine can take the first picture before the shot's frame: the first of three
+    // pictures that shows the wound is the one looked at.
+    Picture hit;
+    for (const char* name : {"hit.bmp", "hit2.bmp", "hit3.bmp"}) {
+        hit = ReadPicture(game.Path(name));
+        ASSERT_EQ(hit.width, empty.width) << name;
+        if (NewBloodIn(hit, before, x0, x1) >= 12)
+            break;
+    }
     EXPECT_GE(NewBloodIn(hit, before, x0, x1), 12) << "no wound on guard0";
     int woundTop = hit.height;
     for (int y = 0; y < hit.height && woundTop == hit.height; ++y)

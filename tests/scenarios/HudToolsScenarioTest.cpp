@@ -45,7 +45,8 @@ int Near(const Picture& p, int x0, int y0, int w, int h, uint32_t colour, int to
 // Everyone who could walk into the view or speak goes, and the AI stops.
 constexpr const char* kQuiet =
     "ent office_clock_timer delete; ent lobby_vent delete; ent office_hum delete; ent civilian delete; "
-    "ent host0 delete; ent guard0 delete; ent clerk delete; ent AI stop";
+    "ent host0 delete; ent guard0 delete; ent clerk delete; ent AI stop; ent guard2 delete; ent suspect delete; "
+    "ent Kessler delete; ent Sato delete; ent Grimaldi delete; ent Voss delete; ent Mbeki delete";
 
 TEST(HudToolsScenario, TheWeaponStatusShowsTheMp5WithItsRoundsCounted)
 {
