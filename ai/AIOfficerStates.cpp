@@ -194,7 +194,10 @@ void AIOfficer::ResolveCrowding(float now)
     const int64_t otherToMyHome = Isqrt(AILevelWeightedDistanceSq(other.mPosition, mHome));
     const int64_t meToMyHome = Isqrt(AILevelWeightedDistanceSq(mPosition, mHome));
     const int64_t meToOtherHome = Isqrt(AILevelWeightedDistanceSq(mPosition, other.mHome));
-    if (otherToMyHome < meToMyHome && meToOtherHome < meToMyHome)
+    const int64_t otherToOtherHome = Isqrt(AILevelWeightedDistanceSq(other.mPosition, other.mHome));
+    // Only a swap that shortens the pair's walk: judged from one side alone, the next pass swaps back.
+    const bool shorter = otherToMyHome + meToOtherHome < meToMyHome + otherToOtherHome;
+    if (otherToMyHome < meToMyHome && meToOtherHome < meToMyHome && shorter)
         TeamElement::SwapSpots(mTeam, this, &other, now);
 }
 
