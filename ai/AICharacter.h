@@ -149,9 +149,9 @@ public:
     // direct 0: a move order to the own position with the stored styles and threats; direct 1:
     // a stand-still goal facing the look point, the movement idle.
     void StopMoving(float now, int direct);
-    // Holds the character where it stands until now ("Delaying"), unless it is near a doorway
-    // waypoint and not forced, or now is the AI clock.
-    void DelayInPlace(float now, int force);
+    // Holds the character where it stands ("Delaying") until `until`, or for the pause before a
+    // walk when that is not later than the AI clock; not near a doorway waypoint unless forced.
+    void DelayInPlace(float until, int force);
     // One 0.2 s step toward the waypoint: a door ahead, a blocker, the stuck rule.
     void StepMovement(float now);
     // An idle character makes way for a door being opened or for a player's officer.

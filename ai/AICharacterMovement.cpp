@@ -23,6 +23,9 @@ int64_t TruncatedSquare(int64_t d2) { return Square(int64_t(std::sqrt(double(d2)
 // walks away from it.
 constexpr float kStepInterval = 0.2f;
 constexpr float kMakeWayWait = 0.2f;
+// The pause before a walk, shorter while the alarm is up.
+constexpr float kPauseBeforeWalk = 0.5f;
+constexpr float kAlarmPauseBeforeWalk = 0.1f;
 // The lead point lies this far ahead; a waypoint nearer than kLeadReach is the lead itself.
 constexpr int kLeadDistance = 6;
 constexpr int64_t kLeadReach = 8;
@@ -109,17 +112,16 @@ void AICharacter::StopMoving(float now, int direct)
     mMovement.IssueGoal(*this, here, GetLookPoint(), now, 0, 1, 1, 0);
 }
 
-void AICharacter::DelayInPlace(float now, int force)
+void AICharacter::DelayInPlace(float until, int force)
 {
-    if (!gAIEntity || now == gAIEntity->mClock)
+    if (!gAIEntity)
         return;
+    // Callers pass the clock itself for a pause before a walk: that pause takes its usual length.
+    const float clock = gAIEntity->mClock;
+    const float t = until > clock ? until : clock + (gAIEntity->mAlarm ? kAlarmPauseBeforeWalk : kPauseBeforeWalk);
     if (!force && gAIEntity->mMap.IsNearDoorwayWaypoint(mPosition))
         return;
-    if (mMovement.mNavigator.mMode != AINavigator::kMode_Idle)
-        mMovement.mNavigator.InsertDetour(mPosition);
-    StopMoving(now, 1);
-    mMovement.mState.WaitUntil(now);
-    SetMoveStatus(AIMovement::kStatus_Delaying);
+    HoldUntil(t);
 }
 
 void AICharacter::UpdateMovement(float now, int stop)

@@ -323,6 +323,43 @@ INSTANTIATE_TEST_SUITE_P(Cases, AIMovementWayBackTest,
                                            WayBackCase{"old spot", false, false, 1.0f},
                                            WayBackCase{"old spot, alarm", true, false, 0.2f}));
 
+// A pause before a walk: an officer ordered across room a holds where he stands ("Delaying") for
+// the pause, 0.5 s or 0.1 s with the alarm up, or until the later time given, then walks on.
+struct PauseCase {
+    const char* name;
+    bool alarm;
+    float untilAfter;
+    float pause;
+};
+class AIMovementPauseTest : public AIMovementTest, public ::testing::WithParamInterface<PauseCase> {};
+
+TEST_P(AIMovementPauseTest, AnOfficerHeldBeforeHisWalkStandsStillForThePauseThenWalksOn)
+{
+    const PauseCase& k = GetParam();
+    Start(false, {AIOfficerAt(8, 60, 160)});
+    AICharacter& o = ai->mOfficers[8];
+    ai->mAlarm = k.alarm ? 1 : 0;
+    ASSERT_TRUE(Order(o, At(200, 36, 160)));
+    const float start = Now();
+    const AIPoint here = o.mPosition;
+    o.DelayInPlace(start + k.untilAfter, 1);
+    EXPECT_EQ(Status(o), "Delaying");
+    while (Now() < start + k.pause - 0.06f) {
+        Frame({&o});
+        ASSERT_EQ(Status(o), "Delaying") << Now() - start;
+        ASSERT_LE(AIDistanceSq(o.mPosition, here), 4) << Now() - start;
+    }
+    for (int i = 0; i < 40; ++i)
+        Frame({&o});
+    EXPECT_EQ(Status(o), "Moving");
+    EXPECT_GT(AIDistanceSq(o.mPosition, here), 24 * 24) << "walked on";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AIMovementPauseTest,
+                         ::testing::Values(PauseCase{"the clock", false, 0.0f, 0.5f},
+                                           PauseCase{"the clock, alarm", true, 0.0f, 0.1f},
+                                           PauseCase{"a later time", false, 1.0f, 1.0f}));
+
 // A civilian 10 units from the shut door walks toward the far side of the doorway: a generic
 // use opens the door and it waits, longer when the door swings toward it and less when it runs.
 // The door is reached anywhere along its leaf, not only beside its hinge (z 88).
