@@ -12,6 +12,7 @@
 #include "ai/AIParameters.h"
 #include "ai/AIPeopleFixture.h"
 #include "ai/AI_Entity.h"
+#include "ai/TeamElement.h"
 #include "ai/navigation/AIDirection.h"
 #include "characters/Char.h"
 #include "game/GameServices.h"
@@ -334,6 +335,52 @@ TEST_F(AIOfficerTest, TwoStackedOfficersOnEachOthersHomeSwapSpots)
         a.ResolveCrowding(1.0f);
         EXPECT_EQ(a.mHome.IsSame(a.mPosition), bState == kOfficerCmd_InPosition) << int(bState);
         EXPECT_EQ(b.mHome.IsSame(b.mPosition), bState == kOfficerCmd_InPosition) << int(bState);
+    }
+}
+
+// Officer 8 walks home and meets officer 9 "In Position"; points are AI-unit offsets from 8. The
+// spots are traded only when that shortens the pair's walk, and a traded pair does not trade back.
+TEST_F(AIOfficerTest, CrowdedOfficersTradeSpotsOnlyWhenTheirWalkTogetherGetsShorter)
+{
+    AIOfficer& a = Officer(8);
+    AIOfficer& b = Officer(9);
+    TeamElement& red = ai->mElements[0];
+    struct Offset {
+        int x, z;
+    };
+    const struct {
+        const char* name;
+        Offset other, myHome, otherHome;
+        bool traded;
+    } cases[] = {
+        {"head-on, each bound past the other", {0, 16}, {0, 60}, {0, -44}, true},
+        // Each nearer the other's home than 8 is to his own, yet 9 stands almost home: 76 against 74.
+        {"past one almost home", {14, 0}, {50, 30}, {30, 0}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Place(a, 60, 60);
+        Place(b, 60 + 1.5f * c.other.x, 60 + 1.5f * c.other.z);
+        auto from = [&](Offset o) { return AIPoint(a.mPosition.x + o.x, a.mPosition.y, a.mPosition.z + o.z); };
+        const AIPoint myHome = from(c.myHome);
+        const AIPoint otherHome = from(c.otherHome);
+        a.mTeam = b.mTeam = 0;
+        red.mSpots[0].mPosition = a.mHome = myHome;
+        red.mSpots[1].mPosition = b.mHome = otherHome;
+        a.mCommandState = kOfficerCmd_MovingToPosition;
+        b.mCommandState = kOfficerCmd_InPosition;
+        a.ResolveCrowding(1.0f);
+        EXPECT_TRUE(red.mSpots[0].mPosition.IsSame(c.traded ? otherHome : myHome));
+        EXPECT_TRUE(red.mSpots[1].mPosition.IsSame(c.traded ? myHome : otherHome));
+        // Where they stand, the next check of either one keeps the trade.
+        for (AIOfficer* checker : {&a, &b}) {
+            a.mCommandState = b.mCommandState = kOfficerCmd_InPosition;
+            a.mHome = red.mSpots[0].mPosition;
+            b.mHome = red.mSpots[1].mPosition;
+            checker->mMovement.mNavigator.Clear();
+            checker->ResolveCrowding(1.5f);
+            EXPECT_TRUE(red.mSpots[0].mPosition.IsSame(c.traded ? otherHome : myHome)) << checker->mIndex;
+        }
     }
 }
 

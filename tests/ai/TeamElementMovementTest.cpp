@@ -247,6 +247,44 @@ TEST_F(ElementMovement, SwappedMembersTradeSpotsAndOutsidersChangeNothing)
     }
 }
 
+// Red's two members stand across a and are sent each to a spot past the other: they meet, trade
+// once and each walks to the nearer spot, where both stay at rest.
+TEST_F(ElementMovement, MembersSentPastEachOtherTradeSpotsOnceAndSettle)
+{
+    TeamElement& red = Element(0);
+    const AIPoint north = At(60, 0, 215);
+    const AIPoint south = At(60, 0, 25);
+    red.mSpots[0].mPosition = north;
+    red.mSpots[1].mPosition = south;
+    for (int i : {8, 9}) {
+        Officer(i).mTeam = 0;
+        Officer(i).mCommandState = kOfficerCmd_InPosition;
+    }
+    for (int i : {10, 11})
+        Officer(i).mCommandState = kOfficerCmd_Wait;
+    ai->mRunning = 1;
+    int trades = 0;
+    AIPoint last = north;
+    auto settled = [&](int i) {
+        const AIOfficer& o = Officer(i);
+        return o.mCommandState == kOfficerCmd_InPosition && !o.mMovement.IsWalkingPath() &&
+               AIHorizontalDistanceSq(o.mPosition, red.mSpots[i - 8].mPosition) <= 24 * 24;
+    };
+    float restingSince = -1.0f;
+    while (ai->mClock < 40.0f && !(restingSince >= 0.0f && ai->mClock > restingSince + 5.0f)) {
+        TickAfter(50);
+        if (!Same(last, red.mSpots[0].mPosition)) {
+            ++trades;
+            last = red.mSpots[0].mPosition;
+        }
+        const bool both = settled(8) && settled(9);
+        restingSince = both ? (restingSince < 0.0f ? ai->mClock : restingSince) : -1.0f;
+    }
+    EXPECT_EQ(trades, 1);
+    EXPECT_TRUE(Same(red.mSpots[0].mPosition, south)) << "8 took the spot on his side";
+    EXPECT_GE(restingSince, 0.0f) << "both at rest at their spots for five seconds";
+}
+
 TEST_F(ElementMovement, CoverCandidatesGoToTheNearestMembersInTurn)
 {
     TeamElement& whole = Element(AI_Entity::kWholeElement);
