@@ -214,6 +214,8 @@ public:
                           AIPoint* out) const;
     // The door the clear meets on its way to the candidate: true when it took the think.
     bool HandleDoorOnTheWay(float now);
+    // Opens the door and orders whoever hides by it to comply, dated orderTime.
+    void OpenDoorOnHider(const EntityHandle& handle, const AIPoint& doorPoint, float now, float orderTime);
 
 private:
     // The think's autonomous modes in order: true when one took the think.

@@ -26,6 +26,10 @@ constexpr int kPieRaise = 6;
 constexpr int64_t kStopCheckRange2 = 576;
 constexpr float kDarkHold = 3.0f;
 constexpr float kDarkAlarmHold = 5.0f;
+// A hider by a door the clear opens is ordered with a time this far ahead, so it answers only
+// once the leaf has swung.
+constexpr float kFarHiderDelay = 0.5f;
+constexpr float kNearHiderDelay = 1.5f;
 
 int64_t Sq(int64_t v) { return v * v; }
 int64_t IntRoot(int64_t v) { return v > 0 ? int64_t(std::sqrt(double(v))) : 0; }
@@ -140,12 +144,20 @@ bool AIOfficer::HandleDoorOnTheWay(float now)
             return true;
         const bool ordered = SetMoveOrder(stand, now, &at, AIPoint(), AIPoint(), 0, gAIEntity->mAlarm, nullptr);
         if (!ordered || AIMovement::IsWithinMinMove(mPosition, stand))
-            OpenDoor(handle, now);
+            OpenDoorOnHider(handle, at, now, now + kFarHiderDelay);
         return true;
     }
     if (d->mState.Get() == door::kDoorState_Closed && !SpeechBusy(mSpeech, now))
-        OpenDoor(handle, now);
+        OpenDoorOnHider(handle, at, now, now + kNearHiderDelay);
     return true;
+}
+
+void AIOfficer::OpenDoorOnHider(const EntityHandle& handle, const AIPoint& doorPoint, float now, float orderTime)
+{
+    OpenDoor(handle, now);
+    AIPoint near = doorPoint;
+    if (AICharacter* hider = gAIEntity->FindHiddenCharacterAt(near))
+        OrderCompliance(hider, orderTime);
 }
 
 void AIOfficer::ClearNextPoint(float now, int team)

@@ -1,7 +1,8 @@
 // The officer's door and room actions on a compiled two-room map with the real director: opening a
 // door near and far, a door opened meanwhile or locked with its timed line, picking, C2 and
 // breaching through a handle that no longer resolves, the bang's clear time, and the clear's
-// open-door announcement, door probe, look points and pie stage.
+// open-door announcement, door probe, the order to a hider by a door it opens, look points
+// and pie stage.
 
 #include <gtest/gtest.h>
 
@@ -79,8 +80,7 @@ protected:
     void SetUp() override
     {
         AIPeopleFixture::SetUp();
-        StartWithPeople(kMap, {AIOfficerAt(0, 30, 30), AIOfficerAt(8, 120, 60), AIOfficerAt(9, 120, 180),
-                               AIOfficerAt(10, 60, 60), AIOfficerAt(11, 60, 180)});
+        StartWithPeople(kMap, People());
         ai->mRunning = 0;
         ai->mClock = 5.0f;
         gLines.clear();
@@ -96,6 +96,11 @@ protected:
     {
         SetDialogObserver(mObserverBefore);
         AIPeopleFixture::TearDown();
+    }
+    virtual std::vector<AIPerson> People() const
+    {
+        return {AIOfficerAt(0, 30, 30), AIOfficerAt(8, 120, 60), AIOfficerAt(9, 120, 180), AIOfficerAt(10, 60, 60),
+                AIOfficerAt(11, 60, 180)};
     }
     AIOfficer& Red1() { return ai->mOfficers[8]; }
     static door* Door() { return AsDoor(FindEntity("door", "ab_door")); }
@@ -346,6 +351,54 @@ TEST_F(AIOfficerDoors, AClosedDoorOnTheWayThatJoinsNoTwoCellsIsOpened)
     o.mClearCandidate.Set(p, p, gAIParams.mThreat, 0, 0);
     o.Clear(ai->mClock);
     EXPECT_EQ(o.mDoorWait.mState, AIWaitState::kState_WaitingForNotice) << "the door is used";
+}
+
+// A suspect stands in room b just behind the door.
+class AIOfficerDoorsHider : public AIOfficerDoors {
+protected:
+    std::vector<AIPerson> People() const override
+    {
+        std::vector<AIPerson> people = AIOfficerDoors::People();
+        people.push_back(AISuspectAt(270, 92));
+        return people;
+    }
+};
+
+TEST_F(AIOfficerDoorsHider, ADoorOpenedOnTheWayOrdersWhoeverHidesByItToComplyOnceItSwings)
+{
+    const struct {
+        int distance;
+        int posture;
+        bool ordered;
+    } cases[] = {{20, AICharacter::kPosture_Hiding, true},
+                 {20, AICharacter::kPosture_Standing, false},
+                 // Walking to the door first, it orders nobody yet.
+                 {60, AICharacter::kPosture_Hiding, false}};
+    AIOfficer& o = Red1();
+    AISuspect& s = ai->mSuspects[0];
+    ASSERT_TRUE(s.mActive);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.distance << " units, posture " << c.posture);
+        gLines.clear();
+        Door()->mState = door::kDoorState_Closed;
+        s.mChar->mState = uint8_t(c.posture);
+        s.mWarned = 0;
+        s.mWarningTime = 0.0f;
+        s.mWarnedBy = AICharacter::kNoOfficer;
+        PlaceWestOfDoor(o, c.distance);
+        o.mSpeech.Reset();
+        o.mCommandState = kOfficerCmd_Clear;
+        o.mClearCandidate = AIPositionCandidate{};
+        const AIPoint p = At(360, 0, 100);
+        o.mClearCandidate.Set(p, p, gAIParams.mThreat, 0, 0);
+        o.Clear(ai->mClock);
+        EXPECT_EQ(s.mWarned, c.ordered ? 1 : 0);
+        EXPECT_EQ(Said("RED_TEAM SUS_COMPLY_1 UNARMED"), c.ordered);
+        if (c.ordered) {
+            EXPECT_EQ(s.mWarnedBy, o.mIndex);
+            EXPECT_FLOAT_EQ(s.mWarningTime, ai->mClock + 1.5f) << "the order counts once the door has swung";
+        }
+    }
 }
 
 TEST_F(AIOfficerDoors, TheLookPointTurnsAQuarterTowardTheCandidateOrByTheClearFacing)
