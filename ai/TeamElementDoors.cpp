@@ -533,8 +533,11 @@ void TeamElement::InPositionStep(float now)
     const door* d = DoorAt(mDoor);
     if (!mPositioned || !d || !d->mSemtexPlaced.Get() || d->mState.Get() != door::kDoorState_Closed)
         return;
-    if (ChooseMembers(mStandPoint, mTargetPoint, 0, AIOfficer::kItemKind_Flashbang) && mBangSlot >= 0)
-        StartBang(mTargetCell, mTargetPoint, now);
+    if (!ChooseMembers(mStandPoint, mTargetPoint, 0, AIOfficer::kItemKind_Flashbang) || mBangSlot < 0)
+        return;
+    // A stack holds no room positions yet; without them the clear after the bang finds nothing.
+    FindDoorPositions();
+    StartBang(mTargetCell, mTargetPoint, now);
 }
 
 void TeamElement::StartClearing(float now, int side)

@@ -1,11 +1,13 @@
 // The team's room entries in the real game on the demo office, the orders written into Petrov's
 // client copy as the command menu writes them: the team tries the locked front door and says so;
 // with the alarm raised it breaches, bangs and clears the hall; without it the opener pies the
-// doorway before the team goes in; and a look under door1 reports the back office's suspect and
-// hostage.
+// doorway before the team goes in; stacked at the front door, the team bangs and clears the hall
+// once Petrov blows his own charge on it; and a look under door1 reports the back office's suspect
+// and hostage.
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <set>
 #include <string>
@@ -14,6 +16,7 @@
 #include "ai/AIOfficer.h"
 #include "ai/AI_Entity.h"
 #include "ai/CommandRecord.h"
+#include "ai/TeamElement.h"
 #include "ai/navigation/CubeCell.h"
 #include "characters/Char.h"
 #include "entities/CellEntity.h"
@@ -37,6 +40,10 @@ protected:
     void BeforeStart() override { UseDisplay(); }
     void SetUp() override
     {
+        // Each entry starts from the same round-robin passes and random numbers, whatever ran
+        // before it in this process.
+        gAIPassState = AIPassState{};
+        std::srand(1);
         OfficeGameFixture::SetUp();
         ai = gAIEntity;
         ASSERT_NE(ai, nullptr);
@@ -155,6 +162,36 @@ TEST_F(TeamEntryScenario, WithoutTheAlarmTheOpenerPiesTheDoorwayBeforeTheTeamCle
     EXPECT_TRUE(pieBeforeClear);
     EXPECT_EQ(ai->mAlarm, 0);
     ASSERT_NE(Hall(), nullptr);
+    EXPECT_TRUE(Hall()->mPositions.AllUsed());
+}
+
+TEST_F(TeamEntryScenario, StackedAtTheFrontDoorTheTeamBangsAndClearsTheHallOncePetrovBlowsHisC2)
+{
+    RemoveSuspects();
+    Run("ent Petrov set Pos 365 36 115");
+    Order(kOrder_Stack, "hall", "front_door", kHallPoint);
+    TeamElement& team = ai->mElements[2];
+    ASSERT_TRUE(RunUntil([&] { return team.mAction == TeamElement::kAction_InPosition && team.mPositioned; }, 30.0f));
+    // The members settle into their places at the door.
+    Seconds(12.0f);
+    Run("ent Petrov transitem Semtex");
+    Seconds(1.5f);
+    Run("ent Petrov useitem front_door");
+    ASSERT_TRUE(RunUntil([&] { return frontDoor->mSemtexPlaced.Get() != 0; }, 10.0f));
+    EXPECT_TRUE(RunUntil([&] { return team.mAction == TeamElement::kAction_BangPositioning ||
+                                      team.mAction == TeamElement::kAction_Banging; },
+                         10.0f))
+        << "the stack readies its bang once the charge is on";
+    // Petrov steps back into the lobby, out of the thrower's way, and blows the charge.
+    Run("ent Petrov set Pos 200 36 200");
+    Seconds(1.0f);
+    Run("ent Petrov useitem front_door");
+    ASSERT_TRUE(RunUntil([&] { return frontDoor->mState.Get() != door::kDoorState_Closed; }, 5.0f));
+    EXPECT_TRUE(RunUntil([&] { return Said("CLEARED"); }, 90.0f, [&] { NoteStates(); })) << Heard();
+    EXPECT_TRUE(Passed(kOfficerCmd_BangRoom));
+    EXPECT_TRUE(Passed(kOfficerCmd_Clear));
+    ASSERT_NE(Hall(), nullptr);
+    EXPECT_GT(Hall()->mPositions.mCount, 0);
     EXPECT_TRUE(Hall()->mPositions.AllUsed());
 }
 
