@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -41,19 +40,6 @@ int ToneTenths(const std::vector<int16_t>& heard, double pitch)
     for (std::size_t at = 0; at + kTenth <= heard.size(); at += kTenth)
         tenths += ComponentAt(Slice(heard, at, at + kTenth), pitch) > 1500.0;
     return tenths;
-}
-
-// Pixels of the two pictures (of one size) with a colour channel apart by more than a flicker.
-int PixelsChanged(const Picture& a, const Picture& b)
-{
-    int changed = 0;
-    for (std::size_t i = 0; i < a.pixels.size() && i < b.pixels.size(); ++i)
-        for (int shift : {0, 8, 16})
-            if (std::abs(int((a.pixels[i] >> shift) & 0xFF) - int((b.pixels[i] >> shift) & 0xFF)) > 40) {
-                ++changed;
-                break;
-            }
-    return changed;
 }
 
 // The strongest tenth of a second before the given one, measured on the sample-to-sample steps:
@@ -127,7 +113,7 @@ TEST(ItemsScenario, CuffsAThrowAndAPickedLock)
     const Picture cuffed = ReadPicture(game.Path("cuffed.bmp"));
     ASSERT_GT(complying.width, 0) << "no screenshot";
     ASSERT_EQ(complying.width, cuffed.width);
-    EXPECT_GT(PixelsChanged(complying, cuffed), complying.width * complying.height / 200)
+    EXPECT_GT(PixelsApart(complying, cuffed), complying.width * complying.height / 200)
         << "the hostage did not go down once cuffed";
     const PictureChange kneel = ComparePictures(complying, cuffed);
     EXPECT_LT(kneel.x1 - kneel.x0, complying.width / 2) << "only her part of the picture";
@@ -139,8 +125,8 @@ TEST(ItemsScenario, CuffsAThrowAndAPickedLock)
     const Picture open = ReadPicture(game.Path("open.bmp"));
     ASSERT_EQ(shut.width, open.width);
     const int area = shut.width * shut.height;
-    EXPECT_LT(PixelsChanged(shut, still), area / 50) << "the door moved before the lock was picked";
-    EXPECT_GT(PixelsChanged(still, open), area / 10) << "the door did not open";
+    EXPECT_LT(PixelsApart(shut, still), area / 50) << "the door moved before the lock was picked";
+    EXPECT_GT(PixelsApart(still, open), area / 10) << "the door did not open";
 
     const std::vector<int16_t> heard = SoundCapture::Read(game.Path("heard.raw")).left;
     ASSERT_FALSE(heard.empty());

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -60,19 +59,6 @@ std::size_t ClearedTenth(const std::vector<int16_t>& heard, std::size_t from)
             return t;
     }
     return 0;
-}
-
-// Pixels of the two pictures (of one size) with a colour channel apart by more than a flicker.
-int PixelsChanged(const Picture& a, const Picture& b)
-{
-    int changed = 0;
-    for (std::size_t i = 0; i < a.pixels.size() && i < b.pixels.size(); ++i)
-        for (int shift : {0, 8, 16})
-            if (std::abs(int((a.pixels[i] >> shift) & 0xFF) - int((b.pixels[i] >> shift) & 0xFF)) > 40) {
-                ++changed;
-                break;
-            }
-    return changed;
 }
 
 TEST(StackAndBlowScenario, TheStackedTeamBangsAndClearsTheHallOncePetrovBlowsHisChargeOnTheFrontDoor)
@@ -149,7 +135,7 @@ TEST(StackAndBlowScenario, TheStackedTeamBangsAndClearsTheHallOncePetrovBlowsHis
         const Picture empty = ReadPicture(game.Path(std::string("empty") + view + ".bmp"));
         ASSERT_GT(hall.width, 0) << "no picture " << view;
         ASSERT_EQ(hall.width, empty.width);
-        changed += PixelsChanged(hall, empty);
+        changed += PixelsApart(hall, empty);
         area += hall.width * hall.height;
     }
     EXPECT_GT(changed, area / 1000) << "no officer in view in the hall";

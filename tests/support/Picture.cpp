@@ -43,6 +43,18 @@ PictureChange ComparePictures(const Picture& a, const Picture& b)
     return c;
 }
 
+int PixelsApart(const Picture& a, const Picture& b)
+{
+    int apart = 0;
+    for (std::size_t i = 0; i < a.pixels.size() && i < b.pixels.size(); ++i)
+        for (int shift : {0, 8, 16})
+            if (std::abs(int((a.pixels[i] >> shift) & 0xFF) - int((b.pixels[i] >> shift) & 0xFF)) > 40) {
+                ++apart;
+                break;
+            }
+    return apart;
+}
+
 PictureChange ChangeIn(const Picture& a, const Picture& b, int x0, int x1, int tolerance)
 {
     PictureChange change;

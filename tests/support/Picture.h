@@ -24,6 +24,9 @@ struct PictureChange {
 
 PictureChange ComparePictures(const Picture& a, const Picture& b);
 
+// Pixels of two pictures of one size with a colour channel apart by more than a flicker.
+int PixelsApart(const Picture& a, const Picture& b);
+
 // Where two pictures of the same view differ by more than the tolerance (the sum of the three
 // channels' differences) between columns x0 and x1: a figure against the empty room.
 PictureChange ChangeIn(const Picture& a, const Picture& b, int x0, int x1, int tolerance = 60);
