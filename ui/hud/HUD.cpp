@@ -255,7 +255,7 @@ void HUD::PlaceListenerAndLook(GameEntity* cell)
 {
     const Vector3 eye = GetEyePoint();
     if (GEngine* engine = Engine())
-        engine->SetListener(eye, Vector3(0.0f, HudState::mAimHeading, 0.0f));
+        engine->SetListener(eye, Vector3{0.0f, HudState::mAimHeading, 0.0f});
     mSoundMixer->Update(cell, IsDynamicMode());
     mCommandMenu->SetLook(eye, HudState::mAimHeading, HudState::mAimPitch);
 }
