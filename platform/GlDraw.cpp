@@ -220,3 +220,13 @@ uint32_t GlValidateStages(const GlDrawState& s, uint32_t* passes)
         *passes = 1;
     return 0;
 }
+
+void GlUseFirstTextureUnitOnly()
+{
+    const int units = TextureUnits();
+    for (int unit = 1; unit < units; ++unit) {
+        glActiveTexture(GL_TEXTURE0 + unit);
+        glDisable(GL_TEXTURE_2D);
+    }
+    glActiveTexture(GL_TEXTURE0);
+}

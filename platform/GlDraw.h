@@ -25,5 +25,9 @@ struct GlDrawState {
 uint32_t GlDrawPrimitive(const GlDrawState& state, int type, uint32_t format, const void* vertices, int count,
                          const uint16_t* indices, int indexCount);
 
+// Turns texturing off on every unit but the first and makes the first the active one, so that a
+// plain textured draw is not combined with what the stages left bound.
+void GlUseFirstTextureUnitOnly();
+
 // 0 with the passes (1) when the enabled stages fit the context's texture units.
 uint32_t GlValidateStages(const GlDrawState& state, uint32_t* passes);

@@ -85,6 +85,7 @@ void DrawPicture(PictureTexture& texture, const DisplaySurface& picture, int vie
                  int w, int h)
 {
     glPushAttrib(GL_ALL_ATTRIB_BITS);
+    GlUseFirstTextureUnitOnly();
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();

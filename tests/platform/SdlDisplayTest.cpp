@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "engine/ByteOrder.h"
 #include "engine/EngineGlobals.h"
 #include "engine/ObjectRegistry.h"
+#include "engine/Rasterizer.h"
 #include "engine/Sprite.h"
 #include "platform/Device3D.h"
 #include "platform/SdlVideo.h"
@@ -234,6 +236,52 @@ TEST_F(SdlDisplayTest, ScenesStartFromWhatTheBackBufferShows)
     };
     for (const Probe& p : probes)
         EXPECT_EQ(shot.At(p.x, 50), p.colour) << p.name;
+}
+
+// A lightmapped draw leaves its second stage bound. The picture a scene starts from is drawn with
+// the first texture unit alone, so nothing the last scene left tints it.
+TEST_F(SdlDisplayTest, TheSecondStageOfTheLastDrawDoesNotTintThePictureTheNextSceneStartsFrom)
+{
+    ASSERT_EQ(engine->SetVideoMode(800, 600, 1, 1), 1);
+    Device3D* device = engine->mDevice3D;
+    ASSERT_NE(device, nullptr);
+    engine->FillRects(0x000000, nullptr, 0);
+    std::unique_ptr<DeviceTexture> white(device->CreateTexture());
+    std::unique_ptr<DeviceTexture> dark(device->CreateTexture());
+    ASSERT_TRUE(white && dark);
+    const uint16_t whiteTexels[4] = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+    const uint16_t darkTexels[4] = {0x0841, 0x0841, 0x0841, 0x0841};
+    white->Upload(whiteTexels, 2, 2, false);
+    dark->Upload(darkTexels, 2, 2, false);
+
+    ASSERT_EQ(device->BeginScene(), kDisplay_Ok);
+    device->SetTexture(0, white.get());
+    device->SetTexture(1, dark.get());
+    for (int stage : {0, 1}) {
+        device->SetTextureStageState(stage, kStage_ColorOp, kTextureOp_Modulate);
+        device->SetTextureStageState(stage, kStage_ColorArg1, kTextureArg_Texture);
+        device->SetTextureStageState(stage, kStage_ColorArg2, stage == 0 ? kTextureArg_Diffuse : kTextureArg_Current);
+        device->SetTextureStageState(stage, kStage_TexCoordIndex, stage);
+    }
+    auto corner = [](float x, float y, float u, float v) {
+        return Vertex40{x, y, 0.5f, 1.0f, 0xFFFFFFFF, 0, u, v, u, v};
+    };
+    const Vertex40 quad[4] = {corner(0, 0, 0, 0), corner(100, 0, 1, 0), corner(100, 100, 1, 1), corner(0, 100, 0, 1)};
+    ASSERT_EQ(device->DrawPrimitive(kPrimitive_TriangleFan, kVertexFormat_Tex2, quad, 4, 0), kDisplay_Ok);
+    ASSERT_EQ(device->EndScene(), kDisplay_Ok);
+    // A 2D fill after the scene: the next scene starts from the picture with it.
+    WindowRect fill{200, 0, 300, 100};
+    engine->FillRects(0x00FF00, &fill, 1);
+    ASSERT_EQ(device->BeginScene(), kDisplay_Ok);
+    ASSERT_EQ(device->EndScene(), kDisplay_Ok);
+
+    engine->Present();
+    std::string path = dir / "stages.bmp";
+    ASSERT_EQ(engine->SaveSprite(engine->mScreenSprite, path.c_str()), 1);
+    Picture shot = ReadPicture(path);
+    ASSERT_EQ(shot.width, 800);
+    EXPECT_LT(shot.At(50, 50) >> 16 & 0xFF, 0x20u) << "the draw itself is darkened by its second stage";
+    EXPECT_EQ(shot.At(250, 50), Unpacked(0, 255, 0)) << "the fill came back tinted";
 }
 
 TEST_F(SdlDisplayTest, TwoDimensionalModeAndRepeatedModeChanges)
