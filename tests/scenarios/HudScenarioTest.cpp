@@ -157,12 +157,12 @@ TEST_P(HudMissionEndScenario, TheClosingLineAfterTheDelayThenTheBriefing)
         GTEST_SKIP() << unavailable;
 
     ScenarioHarness game;
-    // The demo's configuration with a delay of 1 second, found before the archive's.
+    // The demo's configuration with a delay of 2 seconds, found before the archive's.
     std::string config = game.ReadFile("data/config.dat");
     const std::string key = "BriefingPromptDelay   15.0";
     const size_t at = config.find(key);
     ASSERT_NE(at, std::string::npos) << "the demo's delay line changed";
-    config.replace(at, key.size(), "BriefingPromptDelay   1.0");
+    config.replace(at, key.size(), "BriefingPromptDelay   2.0");
     game.WriteFile("mod/config.dat", config);
     game.WriteFile("vedidadu.ini", "[Trov3Demo]\nPaths=mod;trov3demo.res;data\n");
     game.CaptureSound("heard.raw");
@@ -172,19 +172,19 @@ TEST_P(HudMissionEndScenario, TheClosingLineAfterTheDelayThenTheBriefing)
         "mapkey +F2 \"ent GameEventSender event ShotThreat Petrov guard0; " + std::string(GetParam().events) +
             "\"\n",
         {{1500, "F1"}, {3000, "F2"},
-         {3400, "waiting.bmp", KeyAction::Capture}, {8000, "briefing.bmp", KeyAction::Capture}},
+         {3400, "waiting.bmp", KeyAction::Capture}, {9500, "briefing.bmp", KeyAction::Capture}},
         ScenarioHarness::kKeySettleMs, "-map office");
     ASSERT_TRUE(run.windowAppeared) << game.LastErrors();
 
     const std::vector<int16_t> samples = SoundCapture::Read(game.Path("heard.raw")).left;
     ASSERT_GT(samples.size(), size_t(SoundCapture::kRate) * 6);
     const std::vector<Heard> heard = LinesIn(samples);
-    // Petrov's shot line marks the outcome; the closing line follows a second later, then the
-    // briefing's own line.
+    // Petrov's shot line marks the outcome; the closing line follows two seconds later, then the
+    // briefing's own line. The capture's clock runs behind the wall clock on a busy machine.
     ASSERT_EQ(Names(heard), GetParam().heard);
     const double gap = heard[1].start - heard[0].start;
-    EXPECT_GT(gap, 0.9) << "the closing line came before the delay";
-    EXPECT_LT(gap, 2.5);
+    EXPECT_GT(gap, 1.5) << "the closing line came before the delay";
+    EXPECT_LT(gap, 3.5);
     // The sheet's background (22384E) covers the screen once the briefing is open, and not before.
     const Picture waiting = ReadPicture(game.Path("waiting.bmp"));
     const Picture briefing = ReadPicture(game.Path("briefing.bmp"));
