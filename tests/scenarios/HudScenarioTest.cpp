@@ -83,9 +83,11 @@ TEST(HudScenario, TheMouseTurnsThePlayersViewAndTheForwardKeyWalksIt)
         GTEST_SKIP() << unavailable;
 
     ScenarioHarness game;
-    // Whatever moves in the lobby goes first, so that only Petrov's look and walk change the view.
+    // Whatever moves in the lobby goes first (the team would still walk after Petrov), so that only
+    // his look and walk change the view.
     KeyRun run = game.RunScriptWithKeys(
-        "mapkey +F1 \"ent office_clock_timer delete; ent civilian delete; ent host0 delete; ent AI stop\"\n",
+        "mapkey +F1 \"ent office_clock_timer delete; ent civilian delete; ent host0 delete; ent AI stop; "
+        "ent guard0 delete; ent Sato delete; ent Grimaldi delete; ent Voss delete; ent Mbeki delete\"\n",
         {{1500, "F1"},
          {2500, "still.bmp", KeyAction::Capture},
          {3000, "still2.bmp", KeyAction::Capture},
