@@ -205,6 +205,10 @@ public:
     // A throwing position toward the target: the five flags go to the firing search as its shot
     // mode and its arguments s3 to s6.
     void MoveToThrowPosition(const AIPoint& target, float now, const int (&flags)[5]);
+    // In throwing range of the target with a straight line to it.
+    bool CanThrowFromHere(const AIPoint& target);
+    // Already there, or the last order there found no route.
+    bool ThrowSpotLeadsNowhere(const AIPoint& spot);
     // The clear's next point: walks to the candidate, or takes the element's next one.
     void ClearNextPoint(float now, int team);
     // Home becomes the approach point to the candidate; answers the passing side.

@@ -136,15 +136,41 @@ void AIOfficer::MoveToThrowPosition(const AIPoint& target, float now, const int 
     AIPoint goal = mPosition;
     uint8_t nearFlag = 0;
     uint8_t lean = 0;
-    const bool found = gAIEntity->mMap.FindFiringPosition(
+    bool found = gAIEntity->mMap.FindFiringPosition(
         from, toward, shot, &avoid, gAIParams.mThrowDistance, 2 * gAIParams.mCharacterClearance, 0, &goal,
         &nearFlag, &lean, 0, 0);
+    // A spot that gives no throw and no progress would be chosen again every think.
+    if (found && !CanThrowFromHere(target) && ThrowSpotLeadsNowhere(goal)) {
+        found = false;
+        goal = mPosition;
+    }
     if (!found)
         gAIEntity->mMap.FindStandPoint(mPosition, target, &goal, gAIParams.mCharacterProximity, 0, 1);
     if (!goal.IsValid())
         goal = mPosition;
     SetSidePreference(found ? int(int8_t(lean)) : 0);
+    if (SetMoveOrder(goal, now, &target, AIPoint(), AIPoint(), 0, AlarmFlag(), nullptr) || !found)
+        return;
+    // No route reaches the spot found: the stand point near the target instead.
+    goal = mPosition;
+    gAIEntity->mMap.FindStandPoint(mPosition, target, &goal, gAIParams.mCharacterProximity, 0, 1);
+    if (!goal.IsValid())
+        goal = mPosition;
+    SetSidePreference(0);
     SetMoveOrder(goal, now, &target, AIPoint(), AIPoint(), 0, AlarmFlag(), nullptr);
+}
+
+bool AIOfficer::CanThrowFromHere(const AIPoint& target)
+{
+    return AIDistanceSq(mPosition, target) <= Sq(gAIParams.mThrowDistance) && TestLineOfFire(target, 0, 0, 0, 0);
+}
+
+bool AIOfficer::ThrowSpotLeadsNowhere(const AIPoint& spot)
+{
+    if (AIMovement::IsWithinMinMove(mPosition, spot))
+        return true;
+    // The last order to the spot ended without a route.
+    return !mMovement.IsSearching() && !mMovement.IsWalkingPath() && mMovement.mNavigator.mGoal.IsSame(spot);
 }
 
 namespace {
@@ -165,11 +191,9 @@ static void RunThrow(AIOfficer& o, ThrowKind kind, const AIPoint& target, float 
         }
         return false;
     };
-    AIPoint from = o.mPosition;
     const int64_t range2 = Sq(gAIParams.mThrowDistance);
     if (o.mInPosition) {
-        const bool inRange = AIDistanceSq(from, target) <= range2;
-        if (inRange && o.TestLineOfFire(target, 0, 0, 0, 0)) {
+        if (o.CanThrowFromHere(target)) {
             SpineAim* spine = o.mChar ? &o.mChar->mBody.GetSpine() : nullptr;
             o.SetLookPoint(target);
             if (spine && !spine->CanTurnTo(kThrowAimTolerance))
