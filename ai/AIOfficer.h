@@ -207,6 +207,8 @@ public:
     void MoveToThrowPosition(const AIPoint& target, float now, const int (&flags)[5]);
     // In throwing range of the target with a straight line to it.
     bool CanThrowFromHere(const AIPoint& target);
+    // Sent to bang a room whose door his team has not opened yet.
+    bool WaitsOnTeamDoor() const;
     // Already there, or the last order there found no route.
     bool ThrowSpotLeadsNowhere(const AIPoint& spot);
     // The clear's next point: walks to the candidate, or takes the element's next one.

@@ -139,8 +139,10 @@ void AIOfficer::MoveToThrowPosition(const AIPoint& target, float now, const int 
     bool found = gAIEntity->mMap.FindFiringPosition(
         from, toward, shot, &avoid, gAIParams.mThrowDistance, 2 * gAIParams.mCharacterClearance, 0, &goal,
         &nearFlag, &lean, 0, 0);
-    // A spot that gives no throw and no progress would be chosen again every think.
-    if (found && !CanThrowFromHere(target) && ThrowSpotLeadsNowhere(goal)) {
+    // A spot that gives no throw and no progress would be chosen again every think. Behind his
+    // team's shut door no route is expected: he keeps his stack spot until it opens.
+    const bool doorShut = WaitsOnTeamDoor();
+    if (found && !doorShut && !CanThrowFromHere(target) && ThrowSpotLeadsNowhere(goal)) {
         found = false;
         goal = mPosition;
     }
@@ -149,7 +151,7 @@ void AIOfficer::MoveToThrowPosition(const AIPoint& target, float now, const int 
     if (!goal.IsValid())
         goal = mPosition;
     SetSidePreference(found ? int(int8_t(lean)) : 0);
-    if (SetMoveOrder(goal, now, &target, AIPoint(), AIPoint(), 0, AlarmFlag(), nullptr) || !found)
+    if (SetMoveOrder(goal, now, &target, AIPoint(), AIPoint(), 0, AlarmFlag(), nullptr) || !found || doorShut)
         return;
     // No route reaches the spot found: the stand point near the target instead.
     goal = mPosition;
@@ -163,6 +165,15 @@ void AIOfficer::MoveToThrowPosition(const AIPoint& target, float now, const int 
 bool AIOfficer::CanThrowFromHere(const AIPoint& target)
 {
     return AIDistanceSq(mPosition, target) <= Sq(gAIParams.mThrowDistance) && TestLineOfFire(target, 0, 0, 0, 0);
+}
+
+bool AIOfficer::WaitsOnTeamDoor() const
+{
+    if (mCommandState != kOfficerCmd_BangRoom)
+        return false;
+    const TeamElement* element = TeamElement::At(mTeam);
+    const door* d = element ? DoorAt(element->mDoor) : nullptr;
+    return d && !IsOpenOrOpening(d->mState.Get());
 }
 
 bool AIOfficer::ThrowSpotLeadsNowhere(const AIPoint& spot)
