@@ -1,7 +1,7 @@
 // The team's entry behind the player's own charge in the real program on the demo office: the team
 // stacks at the locked front door by the command menu's keys, Petrov places his C2 on it and
 // blows it from the lobby, and the team's flash-bang is heard after the blast, then its "CLEARED"
-// line; at last pictures from the doorway show the officers in the hall.
+// line; at last pictures from the doorway and from inside the hall show officers there.
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,14 @@
 namespace {
 
 constexpr std::size_t kTenth = SoundCapture::kRate / 10;
-// From the doorway Petrov looks down the hall and to either side of it.
-constexpr double kSideTurn = 0.7;
+// From the hall's west part Petrov looks at its two west corners, 52 degrees to either side of
+// west, so the lobby beyond the doorway stays out of view. A mouse move turns him 2 radians at
+// most: the turn from east to the first corner takes two.
+constexpr double kToCorner = 1.117;
+constexpr double kCornerToCorner = 1.815;
+// The corners by the doorway lie in deep shadow, where an officer's colours are a few steps
+// off the black wall's.
+constexpr int kShadowTolerance = 6;
 // The tools give the team's "CLEARED" line this tone, softly.
 constexpr double kClearedHz = 7947.5;
 constexpr double kBesideHz = kClearedHz - 110.0;
@@ -74,13 +80,15 @@ TEST(StackAndBlowScenario, TheStackedTeamBangsAndClearsTheHallOncePetrovBlowsHis
     // triggers and the lobby's sounds. Petrov stands before the front door, turns to its leaf
     // and orders the whole team to stack there ("1", then "1": the menu's stack line for a shut
     // door). While the team gathers he places his charge, steps back into the lobby, turns to the
-    // door and blows it. Long after the clear he steps into the doorway and looks down the hall
-    // and to both sides; the team is taken away and the same views are taken again.
+    // door and blows it. Long after the clear he looks down the hall from the doorway, then at
+    // the hall's west corners from inside it (the open leaf hides one from the doorway); the team
+    // is taken away and the same views are taken again. The hall's camera is switched off, so its
+    // sweeping light does not change the pictures.
     KeyRun run = game.RunScriptWithKeys(
         "mapkey +F1 \"ent guard0 delete; ent guard2 delete; ent suspect delete; ent suspect delete; "
         "ent Kessler delete; ent host0 delete; ent civilian delete; ent clerk delete; ent Marguerite delete; "
         "ent hall_alarm delete; ent hall_door1 delete; ent office_clock_timer delete; ent lobby_vent delete; "
-        "ent office_hum delete\"\n"
+        "ent office_hum delete; ent cam1 Off\"\n"
         "mapkey +F2 \"ent Petrov set Pos 365 36 115\"\n"
         "mapkey +F3 \"ent Petrov transitem Semtex\"\n"
         "mapkey +F4 \"ent Petrov useitem front_door\"\n"
@@ -89,6 +97,7 @@ TEST(StackAndBlowScenario, TheStackedTeamBangsAndClearsTheHallOncePetrovBlowsHis
         "mapkey +F7 \"ent Petrov set Pos 378 36 160\"\n"
         "mapkey +F8 \"screenshot hall0.bmp\"\n"
         "mapkey +F11 \"screenshot hall1.bmp\"\n"
+        "mapkey +n \"ent Petrov set Pos 520 36 160\"\n"
         "mapkey +F12 \"screenshot hall2.bmp\"\n"
         "mapkey +F9 \"ent Sato delete; ent Grimaldi delete; ent Voss delete; ent Mbeki delete\"\n"
         "mapkey +F10 \"screenshot empty2.bmp\"\n"
@@ -107,16 +116,20 @@ TEST(StackAndBlowScenario, TheStackedTeamBangsAndClearsTheHallOncePetrovBlowsHis
          {60000, "F7"},
          LookBy(60500, -0.209, 0.0),
          {62000, "F8"},
-         LookBy(62500, kSideTurn, 0.0),
-         {63500, "F11"},
-         LookBy(64000, -2 * kSideTurn, 0.0),
-         {65000, "F12"},
-         {66000, "F9"},
-         {68000, "F10"},
-         LookBy(68500, kSideTurn, 0.0),
-         {69500, "j"},
-         LookBy(70000, kSideTurn, 0.0),
-         {71000, "k"}},
+         {62500, "n"},
+         LookBy(63000, kToCorner, 0.0),
+         LookBy(63500, kToCorner, 0.0),
+         {65000, "F11"},
+         LookBy(65500, kCornerToCorner, 0.0),
+         {67000, "F12"},
+         {68000, "F9"},
+         {70000, "F10"},
+         LookBy(70500, -kCornerToCorner, 0.0),
+         {72000, "k"},
+         {72500, "F7"},
+         LookBy(73000, -kToCorner, 0.0),
+         LookBy(73500, -kToCorner, 0.0),
+         {75000, "j"}},
         2000, "-map office");
     ASSERT_TRUE(run.windowAppeared) << game.LastErrors();
 
@@ -135,7 +148,7 @@ TEST(StackAndBlowScenario, TheStackedTeamBangsAndClearsTheHallOncePetrovBlowsHis
         const Picture empty = ReadPicture(game.Path(std::string("empty") + view + ".bmp"));
         ASSERT_GT(hall.width, 0) << "no picture " << view;
         ASSERT_EQ(hall.width, empty.width);
-        changed += PixelsApart(hall, empty);
+        changed += ChangeIn(hall, empty, 0, hall.width, kShadowTolerance).count;
         area += hall.width * hall.height;
     }
     EXPECT_GT(changed, area / 1000) << "no officer in view in the hall";
