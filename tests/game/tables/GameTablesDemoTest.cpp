@@ -211,15 +211,16 @@ TEST_F(DemoTables, PresentationSoundAndDialogTablesLoad)
 }
 
 // Every line the officers and their elements speak is found under each of the three team nouns
-// with each case it is spoken with, and each key (each slot word for "DOWN") has a sound of its
-// own that the other nouns and cases share.
+// with each case it is spoken with, and each key (each slot word for "DOWN", each of "ARMED" and
+// "UNARMED" for an order to comply) has a sound of its own that the other nouns and cases share.
 TEST_F(DemoTables, EveryOfficerLineIsFoundUnderEachTeamNounWithASoundOfItsOwn)
 {
     DialogDataTable* dialog = Get<DialogDataTable>("Dialog.dat");
     ASSERT_NE(dialog, nullptr);
     const std::vector<std::string> defaults = {"STEALTH", "DYNAMIC"};
     const std::vector<std::string> all = {"ALL"};
-    const std::vector<std::string> weapon = {"ARMED", "UNARMED"};
+    const std::vector<std::string> armed = {"ARMED"};
+    const std::vector<std::string> unarmed = {"UNARMED"};
     const struct {
         const char* key;
         std::vector<std::string> cases;
@@ -229,10 +230,12 @@ TEST_F(DemoTables, EveryOfficerLineIsFoundUnderEachTeamNounWithASoundOfItsOwn)
         {"SUSPECT_NEUT", {"STEALTH"}}, {"SUSPECT_DOWN", {"STEALTH"}}, {"SUS_SECURED", all},
         {"HOST_CONTACT", defaults}, {"CIVI_CONTACT", defaults}, {"HOST_COMPLIED", all}, {"CIVI_COMPLIED", all},
         {"HOST_NEUT", all}, {"HOST_DOWN", all}, {"HOST_SECURED", all}, {"CIVI_NEUT", all}, {"CIVI_DOWN", all},
-        {"CIVI_SECURED", all}, {"MULTI_DOWN", all}, {"SUS_COMPLY_1", weapon}, {"SUS_COMPLY_2", weapon},
-        {"SUS_COMPLY_3", weapon}, {"HOST_COMPLY_1", weapon}, {"HOST_COMPLY_2", weapon},
-        {"HOST_COMPLY_3", weapon}, {"CIVI_COMPLY_1", weapon}, {"CIVI_COMPLY_2", weapon},
-        {"CIVI_COMPLY_3", weapon}, {"HOST_RELEASE", all}, {"DYNAMIC_ENTRY", {"RANDOM_1", "RANDOM_2", "RANDOM_3"}},
+        {"CIVI_SECURED", all}, {"MULTI_DOWN", all}, {"SUS_COMPLY_1", armed}, {"SUS_COMPLY_1", unarmed},
+        {"SUS_COMPLY_2", armed}, {"SUS_COMPLY_2", unarmed}, {"SUS_COMPLY_3", armed}, {"SUS_COMPLY_3", unarmed},
+        {"HOST_COMPLY_1", armed}, {"HOST_COMPLY_1", unarmed}, {"HOST_COMPLY_2", armed}, {"HOST_COMPLY_2", unarmed},
+        {"HOST_COMPLY_3", armed}, {"HOST_COMPLY_3", unarmed}, {"CIVI_COMPLY_1", armed}, {"CIVI_COMPLY_1", unarmed},
+        {"CIVI_COMPLY_2", armed}, {"CIVI_COMPLY_2", unarmed}, {"CIVI_COMPLY_3", armed}, {"CIVI_COMPLY_3", unarmed},
+        {"HOST_RELEASE", all}, {"DYNAMIC_ENTRY", {"RANDOM_1", "RANDOM_2", "RANDOM_3"}},
         {"OPEN_DOOR_CENTE", defaults}, {"OPEN_DOOR_RIGHT", defaults}, {"OPEN_DOOR_LEFT", defaults},
         {"PIE_CLEAR", defaults}, {"STK_EXT_DOROPEN", defaults}, {"STK_INT_DOROPEN", defaults},
         {"DISABLE_YES", all}, {"RESTRAIN_NOT", all}, {"MIRROR_THR_WEAP", defaults}, {"MIRROR_THR_+1", defaults},
@@ -262,7 +265,7 @@ TEST_F(DemoTables, EveryOfficerLineIsFoundUnderEachTeamNounWithASoundOfItsOwn)
                 EXPECT_EQ(name, sound) << noun << " " << line.key << " " << c;
             }
         }
-        EXPECT_TRUE(sounds.insert(sound).second) << line.key << " shares its sound";
+        EXPECT_TRUE(sounds.insert(sound).second) << line.key << " " << line.cases[0] << " shares its sound";
     }
 }
 
