@@ -300,6 +300,21 @@ TEST_F(DemoHallSuspect, TheArmedSuspectWhoSeesTheTeamFirstMakesItCompromisedAndI
     EXPECT_EQ(o9->mActionCharacter, s);
 }
 
+// An officer speaks one line at a time: the order refused while "COMPROMISED" plays is not lost,
+// it is given at the next handling once the line has ended.
+TEST_F(DemoHallSuspect, TheOrderHeldBackByTheCompromisedLineIsGivenOnceTheLineHasEnded)
+{
+    EXPECT_EQ(o8->ReportSuspect(100.0f), 1);
+    ASSERT_EQ(Count("COMPROMISED"), 1);
+    EXPECT_EQ(Count("SUS_COMPLY_1"), 0);
+    EXPECT_EQ(s->mWarned, 0) << "warned by an order nobody heard";
+    See(*o8, 102.0f);
+    EXPECT_EQ(o8->ReportSuspect(102.0f), 1);
+    EXPECT_EQ(Count("SUS_COMPLY_1"), 1);
+    EXPECT_EQ(Count("COMPROMISED"), 1);
+    EXPECT_EQ(s->mWarned, 1);
+}
+
 class DemoPeople : public DemoHandling {
 protected:
     void SetUp() override
