@@ -112,15 +112,16 @@ TEST(AIHandlingScenario, AFlashbangDeployedIntoTheHallIsHeardGoingOff)
 }
 
 
-// The first tenth of a second from the given one on in which the tone stands out from its
-// neighbours in the soft series, -1 when none does.
+// The first tenth of a second from the given one on in which the tone stands out from one of its
+// neighbours in the soft series at least (noise raises both; two officers may speak at once),
+// -1 when none does.
 int FirstToneTenth(const std::vector<int16_t>& heard, double pitch, int from = 0)
 {
     for (std::size_t at = std::size_t(from) * kTenth; at + kTenth <= heard.size(); at += kTenth) {
         const std::vector<int16_t> part = Slice(heard, at, at + kTenth);
         const double level = ComponentAt(part, pitch);
         const double beside =
-            std::max(ComponentAt(part, pitch - kSeriesStepHz), ComponentAt(part, pitch + kSeriesStepHz));
+            std::min(ComponentAt(part, pitch - kSeriesStepHz), ComponentAt(part, pitch + kSeriesStepHz));
         if (level > 100.0 && level > 4.0 * beside)
             return int(at / kTenth);
     }
@@ -158,9 +159,11 @@ TEST(AIHandlingScenario, TheTeamOrdersTheHallsSuspectToComplyAndCuffsHimOnceHeDo
     // fires in the hall or the lobby, and the hall's other doors are locked, so he neither shoots
     // nor leaves. Petrov turns to the lobby's east side, where guard0 is brought to comply, a
     // hostage's line marking that moment in the capture; the team is put by the west wall,
-    // behind Petrov. Once guard0 is cuffed the team goes. Petrov is put back where the team may
-    // have pushed him from before the pictures, so that all of them show one view.
+    // behind Petrov. Once guard0 is cuffed the team goes and he is put back where he complied,
+    // wherever he was cuffed; Petrov is put back where the team may have pushed him from, so that
+    // all pictures show one view.
     const std::string petrov = "ent Petrov set Pos 120 36 120";
+    const std::string guard0 = "ent guard0 set Pos 290 36 120; ent guard0 aimat 120 50 120";
     constexpr int kPictures = 6;
     std::vector<KeyStep> steps = {{200, "F1"}, LookBy(5000, 1.5708, 0.1), {8000, "F2"}};
     const char* const keys[kPictures] = {"F3", "F4", "F5", "F6", "F10", "F11"};
@@ -177,11 +180,11 @@ TEST(AIHandlingScenario, TheTeamOrdersTheHallsSuspectToComplyAndCuffsHimOnceHeDo
         "ent hall set Atmosphere 1; ent lobby set Atmosphere 1; ent door1 set Locked 1; "
         "ent dock_double_left set Locked 1; ent dock_double_right set Locked 1; "
         "ent front_door set Locked 0; ent front_door open; " + petrov + "\"\n"
-        "mapkey +F2 \"ent guard0 set Pos 290 36 120; ent guard0 aimat 120 50 120; ent guard0 comply; "
+        "mapkey +F2 \"" + guard0 + "; ent guard0 comply; "
         "dialog FH1 DOWN RANDOM_1; ent Sato set Pos 24 36 60; ent Grimaldi set Pos 24 36 120; "
         "ent Voss set Pos 24 36 180; ent Mbeki set Pos 24 36 240; " + petrov + "\"\n" + script +
         "mapkey +F7 \"ent AI stop; ent Sato delete; ent Grimaldi delete; ent Voss delete; ent Mbeki delete; " +
-            petrov + "\"\n"
+            petrov + "; " + guard0 + "\"\n"
         "mapkey +F8 \"screenshot cuffed.bmp; ent guard0 delete\"\n"
         "mapkey +F9 \"screenshot gone.bmp\"\n",
         steps, ScenarioHarness::kKeySettleMs, "-map office");
