@@ -146,20 +146,21 @@ void AIOfficer::MoveToThrowPosition(const AIPoint& target, float now, const int 
         found = false;
         goal = mPosition;
     }
+    // The stand point near the target, searched from the given point; where he stands without one.
+    auto standPoint = [&](AIPoint point) {
+        gAIEntity->mMap.FindStandPoint(mPosition, target, &point, gAIParams.mCharacterProximity, 0, 1);
+        return point.IsValid() ? point : mPosition;
+    };
     if (!found)
-        gAIEntity->mMap.FindStandPoint(mPosition, target, &goal, gAIParams.mCharacterProximity, 0, 1);
-    if (!goal.IsValid())
+        goal = standPoint(goal);
+    else if (!goal.IsValid())
         goal = mPosition;
     SetSidePreference(found ? int(int8_t(lean)) : 0);
     if (SetMoveOrder(goal, now, &target, AIPoint(), AIPoint(), 0, AlarmFlag(), nullptr) || !found || doorShut)
         return;
     // No route reaches the spot found: the stand point near the target instead.
-    goal = mPosition;
-    gAIEntity->mMap.FindStandPoint(mPosition, target, &goal, gAIParams.mCharacterProximity, 0, 1);
-    if (!goal.IsValid())
-        goal = mPosition;
     SetSidePreference(0);
-    SetMoveOrder(goal, now, &target, AIPoint(), AIPoint(), 0, AlarmFlag(), nullptr);
+    SetMoveOrder(standPoint(mPosition), now, &target, AIPoint(), AIPoint(), 0, AlarmFlag(), nullptr);
 }
 
 bool AIOfficer::CanThrowFromHere(const AIPoint& target)
